@@ -1,0 +1,57 @@
+# Helpers that turn the source layout into targets: every folder's .cpp files make one library,
+# and every tests/**/<name>_test.cpp makes one test program of its own, so that a test that does
+# not build never stops the others.
+
+function(arvelo_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+endfunction()
+
+# arvelo_library(name "dir1;dir2" deps...)
+function(arvelo_library name dirs)
+  set(sources "")
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.qrc)
+    list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN})
+    arvelo_warnings(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# arvelo_tests("dir1;dir2" lib [QT] [LABELS l1 l2...])
+function(arvelo_tests dirs lib)
+  cmake_parse_arguments(T "QT" "" "LABELS" ${ARGN})
+  foreach(dir IN LISTS dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*_test.cpp)
+    string(REPLACE "/" "_" prefix ${dir})
+    string(REGEX REPLACE "^tests_" "" prefix ${prefix})
+    foreach(src IN LISTS found)
+      get_filename_component(stem ${src} NAME_WE)
+      set(exe "${prefix}_${stem}")
+      add_executable(${exe} ${src})
+      target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+      if(T_QT)
+        target_sources(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/qt_main.cpp)
+        target_link_libraries(${exe} PRIVATE ${lib} Qt6::Test GTest::gtest)
+      else()
+        target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest GTest::gtest_main)
+      endif()
+      arvelo_warnings(${exe})
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+          LABELS "${T_LABELS}"
+          TIMEOUT 300
+          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ALSOFT_DRIVERS=null;ARVELO_MIDI_BACKEND=virtual;ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+    endforeach()
+  endforeach()
+endfunction()
