@@ -1,0 +1,14 @@
+#pragma once
+// The row of the track grid that shows a track, as the track sees it: a track writes its channel
+// and volume cells through this and knows nothing of the window behind it. The main window's grid
+// implements it; tests use a plain record.
+#include <string>
+
+class ITrackGrid {
+public:
+    virtual ~ITrackGrid() = default;
+    // Columns used by tracks: 4 (channel + 1, right-aligned in three places) and 12 (volume).
+    static constexpr int kChannelColumn = 4;
+    static constexpr int kVolumeColumn = 12;
+    virtual void setCellText(int row, int column, const std::string& text) = 0;
+};

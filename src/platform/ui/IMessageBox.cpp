@@ -1,0 +1,136 @@
+#include "platform/ui/IMessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+IMessageBoxAnswerer& answerer()
+{
+    static IMessageBoxAnswerer installed;
+    return installed;
+}
+
+IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
+{
+    QMessageBox box(request.owner);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setTextFormat(Qt::PlainText);
+    switch (request.kind) {
+    case IMessageBoxKind::error:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case IMessageBoxKind::question:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    case IMessageBoxKind::retryCancel:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes:
+        return IMessageBoxReply::yes;
+    case QMessageBox::No:
+        return IMessageBoxReply::no;
+    case QMessageBox::Retry:
+        return IMessageBoxReply::retry;
+    case QMessageBox::Cancel:
+        return IMessageBoxReply::cancel;
+    case QMessageBox::Ok:
+        return IMessageBoxReply::ok;
+    default:
+        // Closed by the window system without a button: the box's safe answer.
+        return request.kind == IMessageBoxKind::question
+                   ? IMessageBoxReply::no
+                   : (request.kind == IMessageBoxKind::retryCancel ? IMessageBoxReply::cancel : IMessageBoxReply::ok);
+    }
+}
+
+} // namespace
+
+IMessageBoxReply defaultReply(IMessageBoxKind kind)
+{
+    switch (kind) {
+    case IMessageBoxKind::question:
+        return IMessageBoxReply::yes;
+    case IMessageBoxKind::retryCancel:
+        return IMessageBoxReply::retry;
+    case IMessageBoxKind::error:
+        break;
+    }
+    return IMessageBoxReply::ok;
+}
+
+bool isReplyOf(IMessageBoxKind kind, IMessageBoxReply reply)
+{
+    switch (kind) {
+    case IMessageBoxKind::error:
+        return reply == IMessageBoxReply::ok;
+    case IMessageBoxKind::question:
+        return reply == IMessageBoxReply::yes || reply == IMessageBoxReply::no;
+    case IMessageBoxKind::retryCancel:
+        return reply == IMessageBoxReply::retry || reply == IMessageBoxReply::cancel;
+    }
+    return false;
+}
+
+IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QString& text, IMessageBoxKind kind)
+{
+    const IMessageBoxRequest request{owner, title, text, kind};
+    if (answerer())
+        return answerer()(request);
+    return runRealBox(request);
+}
+
+IMessageBoxAnswerer setMessageBoxAnswerer(IMessageBoxAnswerer replacement)
+{
+    IMessageBoxAnswerer previous = std::move(answerer());
+    answerer() = std::move(replacement);
+    return previous;
+}
+
+IMessageBoxScript::IMessageBoxScript()
+{
+    m_Previous = setMessageBoxAnswerer([this](const IMessageBoxRequest& request) { return answer(request); });
+}
+
+IMessageBoxScript::IMessageBoxScript(std::initializer_list<IMessageBoxReply> replies) : IMessageBoxScript()
+{
+    m_Replies.assign(replies.begin(), replies.end());
+}
+
+IMessageBoxScript::~IMessageBoxScript()
+{
+    setMessageBoxAnswerer(std::move(m_Previous));
+}
+
+IMessageBoxScript& IMessageBoxScript::then(IMessageBoxReply reply)
+{
+    m_Replies.push_back(reply);
+    return *this;
+}
+
+IMessageBoxReply IMessageBoxScript::answer(const IMessageBoxRequest& request)
+{
+    m_Boxes.push_back(request);
+    if (m_Replies.empty())
+        return defaultReply(request.kind);
+    const IMessageBoxReply reply = m_Replies.front();
+    m_Replies.pop_front();
+    if (!isReplyOf(request.kind, reply)) {
+        ++m_Mismatches;
+        return defaultReply(request.kind);
+    }
+    return reply;
+}
