@@ -1,0 +1,433 @@
+#include "mainwindow/SequencerProfile.h"
+
+#include "platform/IException.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace
+{
+
+constexpr const char* connections = "Connections";
+constexpr const char* patchNames = "Patch Names";
+constexpr const char* windowPos = "WindowPos";
+constexpr const char* windowSize = "WindowSize";
+constexpr const char* mixerPos = "MixerPos";
+constexpr const char* mixerSize = "MixerSize";
+constexpr const char* metronome = "Metronome";
+constexpr const char* colorsApp = "Colors";
+constexpr const char* drumGrid = "Drum Grid";
+constexpr const char* fileHistory = "File History";
+constexpr const char* advanced = "Advanced";
+constexpr const char* autostart = "Autostart";
+constexpr const char* midiThru = "MIDI Thru";
+
+constexpr const char* generalMidi = "General MIDI";
+constexpr const char* noPort = "None Available";
+constexpr const char* absentPort = "N/A";
+constexpr const char* defaultDrumList = "MIDI Default Percussion List";
+constexpr const char* standardTag = "MThd";
+constexpr const char* ownTag = "Arvq";
+constexpr int defaultDivision = 480;
+constexpr int defaultTimerPeriod = 5;
+
+constexpr int portNameLength = 32;
+constexpr int instanceNameBufferSize = 199;
+
+// Ranges that a hand-edited or damaged profile must not carry into the engine or a new file.
+constexpr int maxColor = 0xFFFFFF;
+constexpr int minTimerPeriod = 1;
+constexpr int maxTimerPeriod = 250;
+constexpr int minDivision = 1;
+constexpr int maxDivision = 0x7FFF; // the top bit of a file's division means SMPTE time
+
+struct ColorKey {
+    const char* item;
+    SequencerSettings::Color fore;
+    SequencerSettings::Color back;
+    int firstRunFore;
+    int firstRunBack;
+};
+
+using S = SequencerSettings;
+// In the order in which a first run writes them (each item's "Fore" before its "Back").
+constexpr ColorKey colorKeys[] = {
+    {"Title", S::TitleFore, S::TitleBack, 0x000000, 0x808000},
+    {"Punch", S::PunchFore, S::PunchBack, 0x000000, 0xFFFFFF},
+    {"TName", S::TNameFore, S::TNameBack, 0x3558FB, 0xFFFFFF},
+    {"Channel", S::ChannelFore, S::ChannelBack, 0x000000, 0xFFFFFF},
+    {"No", S::NoFore, S::NoBack, 0x000000, 0xFFFFFF},
+    {"Bank", S::BankFore, S::BankBack, 0x000000, 0xFFFFFF},
+    {"Trans", S::TransFore, S::TransBack, 0x000000, 0xFFFFFF},
+    {"Mute", S::MuteFore, S::MuteBack, 0x000000, 0xFFFFFF},
+    {"Loop", S::LoopFore, S::LoopBack, 0x000000, 0xFFFFFF},
+    {"Port", S::PortFore, S::PortBack, 0x000000, 0xFFFFFF},
+    {"Vol", S::VolFore, S::VolBack, 0xF70600, 0xFFFFFF},
+};
+// The only colour keys that may be missing; the Port column is then black on white.
+constexpr std::string_view optionalColorItem = "Port";
+
+std::string foreKey(const ColorKey& key)
+{
+    return std::string(key.item) + " Fore";
+}
+std::string backKey(const ColorKey& key)
+{
+    return std::string(key.item) + " Back";
+}
+
+std::string historyKey(int entry)
+{
+    return "File" + std::to_string(entry + 1);
+}
+
+// Integers are stored as 32-bit numbers, so they always fit an int.
+int readInt(const IProfile& profile, const std::string& key, const std::string& application)
+{
+    return static_cast<int>(profile.integerWithKey(key, application));
+}
+
+int readColor(IProfile& profile, const std::string& key)
+{
+    return static_cast<int>(std::clamp(profile.integerWithKey(key, colorsApp), 0L, long{maxColor}));
+}
+
+// A MIDI data byte or channel number read from the profile, kept inside what a message can carry.
+int readClamped(IProfile& profile, const char* key, const char* application, int low, int high)
+{
+    return static_cast<int>(std::clamp(profile.integerWithKey(key, application), long{low}, long{high}));
+}
+
+struct DefaultKey {
+    const char* application;
+    const char* key;
+    bool isText;
+    const char* text;
+    int integer;
+};
+
+void addIfMissing(IProfile& profile, const DefaultKey& entry, int& added)
+{
+    if (profile.containsKeyName(entry.key, entry.application))
+        return;
+    if (entry.isText)
+        profile.addOrReplaceElementWithKey(entry.key, std::string(entry.text), entry.application);
+    else
+        profile.addOrReplaceElementWithKey(entry.key, entry.integer, entry.application);
+    ++added;
+}
+
+} // namespace
+
+SequencerProfile::SequencerProfile(SequencerProfileHost& host, const std::string& name)
+    : m_Host(host), m_Profile(std::make_unique<IProfile>(name))
+{
+}
+
+SequencerProfile::~SequencerProfile() = default;
+
+IProfile& SequencerProfile::profile()
+{
+    if (!m_Profile)
+        throw IInvalidRequest("The profile is closed");
+    return *m_Profile;
+}
+
+void SequencerProfile::close()
+{
+    m_Profile.reset();
+}
+
+SequencerSettings SequencerProfile::firstRunColors()
+{
+    SequencerSettings settings;
+    for (const ColorKey& key : colorKeys) {
+        settings.setColor(key.fore, key.firstRunFore);
+        settings.setColor(key.back, key.firstRunBack);
+    }
+    return settings;
+}
+
+IRectangle SequencerProfile::defaultMixerRect(int desktopHeight)
+{
+    return IRectangle{1, desktopHeight - 583, 809, desktopHeight};
+}
+
+bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& history, IRectangle& mixerRect)
+{
+    IProfile& ini = profile();
+    if (ini.numberOfApplications() == 0) {
+        seedConnectionsAndPatches();
+        m_Host.initializeMidiSystem();
+        seedRest(settings);
+        // Nothing names the mixer's place yet; without this the autostarted mixer of a first run
+        // would open as an empty rectangle.
+        mixerRect = defaultMixerRect(m_Host.desktopHeight());
+        return true;
+    }
+
+    readColors(settings);
+
+    if (!ini.containsApplication(drumGrid))
+        ini.addOrReplaceElementWithKey("Default", std::string(defaultDrumList), drumGrid);
+
+    if (ini.containsApplication(windowPos))
+        m_Host.moveFrameTo(readInt(ini, "XValue", windowPos), readInt(ini, "YValue", windowPos));
+    if (ini.containsApplication(windowSize))
+        m_Host.sizeFrameTo(readInt(ini, "Width", windowSize), readInt(ini, "Height", windowSize));
+
+    if (ini.containsApplication(mixerPos)) {
+        mixerRect = IRectangle::fromSize(readInt(ini, "XValue", mixerPos), readInt(ini, "YValue", mixerPos),
+                                         readInt(ini, "Width", mixerSize), readInt(ini, "Height", mixerSize));
+    } else {
+        mixerRect = defaultMixerRect(m_Host.desktopHeight());
+    }
+
+    if (ini.containsApplication(fileHistory)) {
+        m_Host.addFileMenuSeparator();
+        for (int i = 0; i < historySize; ++i) {
+            const std::string key = historyKey(i);
+            if (!ini.containsKeyName(key, fileHistory))
+                continue;
+            history[static_cast<std::size_t>(i)] = ini.elementWithKey(key, fileHistory);
+            const std::string text = "~" + std::to_string(i) + " " + history[static_cast<std::size_t>(i)];
+            m_Host.addFileMenuItem(firstHistoryItemId + static_cast<unsigned long>(i), text);
+        }
+    }
+
+    const auto portName = [&ini](const char* key) {
+        return ini.containsKeyName(key, connections) ? ini.elementWithKey(key, connections)
+                                                     : std::string(absentPort);
+    };
+    m_Host.setPortNameFields(portName("Input Port"), portName("Output Port"));
+
+    m_Host.initializeMidiSystem();
+    return false;
+}
+
+void SequencerProfile::seedConnectionsAndPatches()
+{
+    IProfile& ini = profile();
+    char names[instanceNameBufferSize];
+    std::memset(names, 0, sizeof names);
+    std::string port = noPort;
+    if (m_Host.instanceNames(names, static_cast<int>(sizeof names)) >= 1)
+        port.assign(names, static_cast<std::size_t>(portNameLength));
+    ini.addOrReplaceElementWithKey("Input Port", port, connections);
+    ini.addOrReplaceElementWithKey("Output Port", port, connections);
+    ini.addOrReplaceElementWithKey("Patch Type", std::string(generalMidi), patchNames);
+    ini.addOrReplaceElementWithKey("Patch Range", 0, patchNames);
+}
+
+void SequencerProfile::seedRest(SequencerSettings& settings)
+{
+    IProfile& ini = profile();
+    ini.addOrReplaceElementWithKey("XValue", 30, windowPos);
+    ini.addOrReplaceElementWithKey("YValue", m_Host.desktopHeight() - 588, windowPos);
+    ini.addOrReplaceElementWithKey("Width", 627, windowSize);
+    ini.addOrReplaceElementWithKey("Height", 568, windowSize);
+
+    ini.addOrReplaceElementWithKey("Speakers", std::string("0"), metronome);
+    ini.addOrReplaceElementWithKey("MIDI Out", std::string("1"), metronome);
+    ini.addOrReplaceElementWithKey("Wave File", std::string("METNOME.WAV"), metronome);
+    ini.addOrReplaceElementWithKey("MIDI Channel", 16, metronome);
+    ini.addOrReplaceElementWithKey("Note", 60, metronome);
+    ini.addOrReplaceElementWithKey("Note Name", std::string("C5"), metronome);
+    ini.addOrReplaceElementWithKey("Volume", 100, metronome);
+    ini.addOrReplaceElementWithKey("Countoff", 4, metronome);
+    ini.addOrReplaceElementWithKey("Playback", 1, metronome);
+    ini.addOrReplaceElementWithKey("Record", 1, metronome);
+
+    for (const ColorKey& key : colorKeys) {
+        ini.addOrReplaceElementWithKey(foreKey(key), key.firstRunFore, colorsApp);
+        ini.addOrReplaceElementWithKey(backKey(key), key.firstRunBack, colorsApp);
+    }
+    settings.colors = firstRunColors().colors;
+    settings.colorsChanged = 0;
+}
+
+void SequencerProfile::readColors(SequencerSettings& settings)
+{
+    IProfile& ini = profile();
+    for (const ColorKey& key : colorKeys) {
+        const std::string fore = foreKey(key);
+        const std::string back = backKey(key);
+        if (key.item == optionalColorItem) {
+            settings.setColor(key.fore,
+                              ini.containsKeyName(fore, colorsApp) ? readColor(ini, fore) : 0x000000);
+            settings.setColor(key.back,
+                              ini.containsKeyName(back, colorsApp) ? readColor(ini, back) : 0xFFFFFF);
+        } else {
+            settings.setColor(key.fore, readColor(ini, fore));
+            settings.setColor(key.back, readColor(ini, back));
+        }
+    }
+    settings.colorsChanged = 0;
+}
+
+void SequencerProfile::applyMetronome()
+{
+    if (!m_Host.hasEngine())
+        return;
+    IProfile& ini = profile();
+    m_Host.setCountoff(std::max(0, readInt(ini, "Countoff", metronome)));
+    m_Host.setMetronomeModes(readInt(ini, "Playback", metronome), readInt(ini, "Record", metronome));
+    if (ini.elementWithKey("MIDI Out", metronome) == "1") {
+        // Channels are stored 1 to 16 and sent 0 to 15; anything else would make another status byte.
+        const int channel = readClamped(ini, "MIDI Channel", metronome, 1, 16) - 1;
+        const int note = readClamped(ini, "Note", metronome, 0, 127);
+        const int velocity = readClamped(ini, "Volume", metronome, 0, 127);
+        m_Host.setMetronomeNote(channel, note, velocity);
+    } else {
+        m_Host.setMetronomeWave(ini.elementWithKey("Wave File", metronome));
+    }
+}
+
+void SequencerProfile::readAdvanced(std::string& defaultFileTag, int& defaultDivisionOut)
+{
+    IProfile& ini = profile();
+    if (!ini.containsApplication(advanced)) {
+        defaultFileTag = standardTag;
+        defaultDivisionOut = defaultDivision;
+        return;
+    }
+    const int period = readClamped(ini, "Timer Sensitivity", advanced, minTimerPeriod, maxTimerPeriod);
+    if (m_Host.hasEngine())
+        m_Host.setTimerSensitivity(period);
+    // Only the two known tags make files that can be read back.
+    defaultFileTag = ini.elementWithKey("File Format", advanced) == ownTag ? ownTag : standardTag;
+    defaultDivisionOut = readClamped(ini, "Division", advanced, minDivision, maxDivision);
+}
+
+void SequencerProfile::applyAutostartAndThru()
+{
+    if (!m_Host.hasEngine())
+        return;
+    IProfile& ini = profile();
+    using W = SequencerProfileHost::ToolWindow;
+    if (ini.containsApplication(autostart)) {
+        // Read all four before opening any: a missing key fails the start-up before a window opens.
+        const bool mixer = readInt(ini, "Mixer Window", autostart) >= 1;
+        const bool bars = readInt(ini, "Bars Window", autostart) >= 1;
+        const bool controllers = readInt(ini, "Controllers Window", autostart) >= 1;
+        const bool sysEx = readInt(ini, "SysEx Window", autostart) >= 1;
+        if (mixer)
+            m_Host.openAutostartWindow(W::Mixer);
+        if (bars)
+            m_Host.openAutostartWindow(W::BarsWindow);
+        if (controllers)
+            m_Host.openAutostartWindow(W::Controllers);
+        if (sysEx)
+            m_Host.openAutostartWindow(W::SysExWindow);
+    } else {
+        m_Host.openAutostartWindow(W::Mixer);
+    }
+    if (ini.containsApplication(midiThru)) {
+        const int channel = readClamped(ini, "Thru Channel", midiThru, 0, 16);
+        const int velocity = readClamped(ini, "Thru Velocity", midiThru, 0, 127);
+        m_Host.setThruFilter(channel, velocity);
+    }
+}
+
+void SequencerProfile::applyPatchNames()
+{
+    IProfile& ini = profile();
+    if (!ini.containsApplication(patchNames)) {
+        m_Host.setPatchNumbering(0, generalMidi);
+        return;
+    }
+    const int rangeType = readInt(ini, "Patch Range", patchNames) == 0 ? 0 : 1;
+    const std::string title = ini.elementWithKey("Patch Type", patchNames);
+    m_Host.setPatchNumbering(rangeType, title);
+    patchRangeType = rangeType;
+}
+
+void SequencerProfile::writeOnClose(const SequencerProfileHost& host, const FileHistory& history,
+                                    const std::string& name)
+{
+    IProfile ini(name);
+    const IRectangle frame = host.frameRect();
+    ini.addOrReplaceElementWithKey("XValue", frame.left, windowPos);
+    ini.addOrReplaceElementWithKey("YValue", frame.bottom, windowPos);
+    ini.addOrReplaceElementWithKey("Width", frame.width(), windowSize);
+    ini.addOrReplaceElementWithKey("Height", frame.height(), windowSize);
+    IRectangle mixer;
+    if (host.mixerWindowRect(mixer)) {
+        ini.addOrReplaceElementWithKey("XValue", mixer.left, mixerPos);
+        ini.addOrReplaceElementWithKey("YValue", mixer.bottom, mixerPos);
+        ini.addOrReplaceElementWithKey("Width", mixer.width(), mixerSize);
+        ini.addOrReplaceElementWithKey("Height", mixer.height(), mixerSize);
+    }
+    for (int i = 0; i < historySize; ++i) {
+        const std::string& path = history[static_cast<std::size_t>(i)];
+        if (!path.empty())
+            ini.addOrReplaceElementWithKey(historyKey(i), path, fileHistory);
+    }
+}
+
+int SequencerProfile::repair(int desktopHeight, const std::string& name)
+{
+    IProfile ini(name);
+    // An empty profile is a first run, which writes everything itself.
+    if (ini.numberOfApplications() == 0)
+        return 0;
+    int added = 0;
+
+    static constexpr DefaultKey metronomeKeys[] = {
+        {metronome, "MIDI Out", true, "1", 0},           {metronome, "Wave File", true, "METNOME.WAV", 0},
+        {metronome, "MIDI Channel", false, nullptr, 16}, {metronome, "Note", false, nullptr, 60},
+        {metronome, "Volume", false, nullptr, 100},      {metronome, "Countoff", false, nullptr, 4},
+        {metronome, "Playback", false, nullptr, 1},      {metronome, "Record", false, nullptr, 1},
+    };
+    for (const DefaultKey& entry : metronomeKeys)
+        addIfMissing(ini, entry, added);
+
+    for (const ColorKey& key : colorKeys) {
+        if (key.item == optionalColorItem)
+            continue;
+        const std::string fore = foreKey(key);
+        const std::string back = backKey(key);
+        if (!ini.containsKeyName(fore, colorsApp)) {
+            ini.addOrReplaceElementWithKey(fore, key.firstRunFore, colorsApp);
+            ++added;
+        }
+        if (!ini.containsKeyName(back, colorsApp)) {
+            ini.addOrReplaceElementWithKey(back, key.firstRunBack, colorsApp);
+            ++added;
+        }
+    }
+
+    // Applications whose keys must all exist once the application does.
+    static constexpr DefaultKey groupKeys[] = {
+        {patchNames, "Patch Type", true, generalMidi, 0},
+        {patchNames, "Patch Range", false, nullptr, 0},
+        {windowSize, "Width", false, nullptr, 627},
+        {windowSize, "Height", false, nullptr, 568},
+        {advanced, "Timer Sensitivity", false, nullptr, defaultTimerPeriod},
+        {advanced, "File Format", true, standardTag, 0},
+        {advanced, "Division", false, nullptr, defaultDivision},
+        {autostart, "Mixer Window", false, nullptr, 1},
+        {autostart, "Bars Window", false, nullptr, 0},
+        {autostart, "Controllers Window", false, nullptr, 0},
+        {autostart, "SysEx Window", false, nullptr, 0},
+        {midiThru, "Thru Channel", false, nullptr, 0},
+        {midiThru, "Thru Velocity", false, nullptr, 0},
+    };
+    for (const DefaultKey& entry : groupKeys) {
+        if (ini.containsApplication(entry.application))
+            addIfMissing(ini, entry, added);
+    }
+    if (ini.containsApplication(windowPos)) {
+        addIfMissing(ini, DefaultKey{windowPos, "XValue", false, nullptr, 30}, added);
+        addIfMissing(ini, DefaultKey{windowPos, "YValue", false, nullptr, desktopHeight - 588}, added);
+    }
+    if (ini.containsApplication(mixerPos)) {
+        const IRectangle mixer = defaultMixerRect(desktopHeight);
+        addIfMissing(ini, DefaultKey{mixerPos, "XValue", false, nullptr, mixer.left}, added);
+        addIfMissing(ini, DefaultKey{mixerPos, "YValue", false, nullptr, mixer.bottom}, added);
+        addIfMissing(ini, DefaultKey{mixerSize, "Width", false, nullptr, mixer.width()}, added);
+        addIfMissing(ini, DefaultKey{mixerSize, "Height", false, nullptr, mixer.height()}, added);
+    }
+    return added;
+}

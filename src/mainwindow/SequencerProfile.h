@@ -1,0 +1,103 @@
+#pragma once
+// SEQUENCE.INI as the main window sees it: the start-up read (or the first-run seeding of an empty
+// profile) and the geometry and history written when the window closes. The window itself is reached
+// through SequencerProfileHost, so this code needs no windows and no engine of its own.
+#include "mainwindow/SequencerSettings.h"
+#include "platform/IProfile.h"
+#include "platform/ui/IRectangle.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+// What the profile code asks of the main window while it starts and closes.
+class SequencerProfileHost
+{
+  public:
+    enum class ToolWindow { Mixer, BarsWindow, Controllers, SysExWindow };
+
+    virtual ~SequencerProfileHost() = default;
+
+    virtual int desktopHeight() const = 0;
+    // Geometry is in desktop coordinates (origin at the desktop's lower left, y upward).
+    virtual void moveFrameTo(int x, int y) = 0;
+    virtual void sizeFrameTo(int width, int height) = 0;
+    virtual IRectangle frameRect() const = 0;
+    // The mixer window's rectangle; false when no mixer exists.
+    virtual bool mixerWindowRect(IRectangle& rect) const = 0;
+
+    virtual void addFileMenuSeparator() = 0;
+    virtual void addFileMenuItem(unsigned long id, const std::string& text) = 0;
+
+    // IRealTimeMidi::portNames of the window's real-time MIDI connection.
+    virtual int instanceNames(char* buffer, int size) = 0;
+    // The window's own port-name fields, which the MIDI start-up matches against the ports.
+    virtual void setPortNameFields(const std::string& inputPort, const std::string& outputPort) = 0;
+    // The real-time MIDI start-up (IArveloSequencer::initializeMIDISystem).
+    virtual void initializeMidiSystem() = 0;
+
+    // The engine front's settings; called only while hasEngine() is true.
+    virtual bool hasEngine() const = 0;
+    virtual void setCountoff(int quarters) = 0;
+    virtual void setMetronomeModes(int duringPlayback, int duringRecording) = 0;
+    virtual void setMetronomeNote(int channel, int note, int velocity) = 0;
+    virtual void setMetronomeWave(const std::string& waveFile) = 0;
+    virtual void setTimerSensitivity(int milliseconds) = 0;
+    virtual void setThruFilter(int channel, int velocity) = 0;
+
+    // Creates, initialises and shows a tool window and adds its Window-menu item.
+    virtual void openAutostartWindow(ToolWindow window) = 0;
+    // The track properties dialog's program numbering and patch list title.
+    virtual void setPatchNumbering(int rangeType, const std::string& listTitle) = 0;
+};
+
+class SequencerProfile
+{
+  public:
+    static constexpr const char* fileName = "SEQUENCE.INI";
+    static constexpr int historySize = 10;
+    static constexpr unsigned long firstHistoryItemId = 15030;
+    using FileHistory = std::array<std::string, historySize>;
+
+    // Opens the profile; it stays open until close() or destruction (the constructor's whole run).
+    explicit SequencerProfile(SequencerProfileHost& host, const std::string& name = fileName);
+    ~SequencerProfile();
+    SequencerProfile(const SequencerProfile&) = delete;
+    SequencerProfile& operator=(const SequencerProfile&) = delete;
+
+    // Seeds an empty profile or reads the colours, drum list, geometry, mixer rectangle, history and
+    // port names; runs the MIDI start-up in both cases. Returns true on a first run. A key that must
+    // exist and is missing throws IAccessError.
+    bool readOrSeed(SequencerSettings& settings, FileHistory& history, IRectangle& mixerRect);
+    // The metronome settings handed to the engine front (only with one).
+    void applyMetronome();
+    // The "Advanced" settings: the engine's timer period (with an engine) and the defaults for new
+    // sequences.
+    void readAdvanced(std::string& defaultFileTag, int& defaultDivision);
+    // The autostart tool windows and the MIDI thru filter (only with an engine).
+    void applyAutostartAndThru();
+    // The program numbering of the track properties dialog and patchRangeType.
+    void applyPatchNames();
+    void close();
+
+    // Adds every key that a start-up reads without a test and that is missing, with its default, so
+    // that a retried start-up can succeed. Returns the number of keys added.
+    static int repair(int desktopHeight, const std::string& name = fileName);
+    // Writes the frame's and the mixer's geometry and the non-empty history entries (closing).
+    static void writeOnClose(const SequencerProfileHost& host, const FileHistory& history,
+                             const std::string& name = fileName);
+
+    // The colours that a first run writes.
+    static SequencerSettings firstRunColors();
+    // The mixer rectangle used when the profile names none.
+    static IRectangle defaultMixerRect(int desktopHeight);
+
+  private:
+    void seedConnectionsAndPatches();
+    void seedRest(SequencerSettings& settings);
+    void readColors(SequencerSettings& settings);
+    IProfile& profile();
+
+    SequencerProfileHost& m_Host;
+    std::unique_ptr<IProfile> m_Profile;
+};

@@ -1,0 +1,3 @@
+#include "mainwindow/SequencerSettings.h"
+
+int patchRangeType = 0;

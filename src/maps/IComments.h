@@ -1,0 +1,84 @@
+#pragma once
+// The comments window: a multi-line edit under a tool bar (Cut, Copy, Paste, Clear) with an Ok
+// button that puts the window away. Its text is the sequence's comments: the sequence writer reads
+// it, and a new or opened sequence replaces it. The main window creates it once, hidden, and only
+// shows and hides it afterwards, so the text survives hiding.
+#include "platform/ui/IRectangle.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPlainTextEdit;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+class IComments : public QMainWindow
+{
+    Q_OBJECT
+
+  public:
+    // Offsets of the children's ids from the window's id.
+    enum ChildOffset {
+        editOffset = 1,
+        okOffset = 2,
+        toolBarOffset = 5,
+        cutOffset = 6,
+        copyOffset = 7,
+        pasteOffset = 8,
+        clearOffset = 9,
+        flyTextOffset = 10,
+        infoAreaOffset = 11
+    };
+
+    // Desktop coordinates (origin at the desktop's lower left).
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    IComments(unsigned long id, QWidget* parent, QWidget* owner,
+              const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+              const QString& title = defaultTitle());
+    ~IComments() override;
+
+    unsigned long id() const { return m_Id; }
+
+    // Wires Ok and the four tool-bar buttons and announces the part.
+    void initializePart();
+
+    // The edit area's whole text.
+    QString text() const;
+    void setText(const QString& text);
+
+    // The fly-over help texts (short, long) of one of this window's ids; empty where none exists.
+    static QString shortHelpText(unsigned long windowId);
+    static QString longHelpText(unsigned long windowId);
+
+    // Children, for the main window's focus handling and for tests.
+    QPlainTextEdit* editArea() const { return m_Edit; }
+    QPushButton* okButton() const { return m_Ok; }
+    QToolBar* toolBar() const { return m_ToolBar; }
+    QToolButton* toolButton(ChildOffset offset) const;
+
+  signals:
+    void ready();
+
+  private:
+    // What one button does when clicked. The action runs inside a handler that drops the
+    // library's exceptions, as every command of this window does.
+    class ICommentsConnection;
+
+    void makeConnections();
+    QToolButton* addToolButton(ChildOffset offset);
+
+    unsigned long m_Id;
+    QPlainTextEdit* m_Edit;
+    QPushButton* m_Ok;
+    QToolBar* m_ToolBar;
+    std::vector<QToolButton*> m_ToolButtons;
+    std::vector<std::unique_ptr<ICommentsConnection>> m_Connections;
+};
