@@ -45,13 +45,20 @@ function(arvelo_tests dirs lib)
         target_link_libraries(${exe} PRIVATE ${lib} GTest::gtest GTest::gtest_main)
       endif()
       arvelo_warnings(${exe})
+      # gtest_discover_tests passes each element of a list-valued property as an argument of
+      # its own (ENVIRONMENT "A;B" would set only A, and make B a property name), so the
+      # environment comes through `cmake -E env` and the labels are joined into one label:
+      # ctest -L takes a regular expression, so -L tsan still finds "headless+tsan".
+      set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+        QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null ARVELO_MIDI_BACKEND=virtual
+        ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data)
+      list(JOIN T_LABELS "+" label)
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-          LABELS "${T_LABELS}"
-          TIMEOUT 300
-          ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ALSOFT_DRIVERS=null;ARVELO_MIDI_BACKEND=virtual;ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+          LABELS "${label}"
+          TIMEOUT 300)
     endforeach()
   endforeach()
 endfunction()

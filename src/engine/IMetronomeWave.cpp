@@ -1,0 +1,65 @@
+#include "engine/IMetronomeWave.h"
+
+IMetronomeWave::~IMetronomeWave()
+{
+    unload();
+}
+
+std::unique_ptr<IWaveVoice> IMetronomeWave::takeVoice()
+{
+    std::lock_guard lock(m_Lock);
+    return std::move(m_Voice);
+}
+
+int IMetronomeWave::load(const std::string& name)
+{
+    // The old voice goes back to the pool first, so that the new one can take it when it was
+    // the last. Reading the file happens without the lock: clicks meanwhile are simply silent.
+    takeVoice().reset();
+    auto fresh = std::make_unique<IWaveVoice>(name, 0);
+    if (fresh->hasVoice()) {
+        fresh->setVolume(64);
+        fresh->setPanning(128);
+        fresh->setFrequency(fresh->wave != nullptr ? fresh->wave->sampleRate : 0);
+    }
+    std::lock_guard lock(m_Lock);
+    m_Voice = std::move(fresh);
+    return 0;
+}
+
+void IMetronomeWave::unload()
+{
+    takeVoice().reset();
+}
+
+void IMetronomeWave::click()
+{
+    std::unique_lock lock(m_Lock, std::try_to_lock);
+    if (!lock.owns_lock() || !m_Voice || !m_Voice->hasVoice() || !m_Voice->hasWave())
+        return;
+    m_Voice->restart();
+}
+
+std::string IMetronomeWave::fileName() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Voice ? m_Voice->fileName : std::string();
+}
+
+bool IMetronomeWave::canClick() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Voice && m_Voice->hasVoice() && m_Voice->hasWave();
+}
+
+int IMetronomeWave::voiceStatus() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Voice ? m_Voice->voiceStatus : 0;
+}
+
+int IMetronomeWave::waveStatus() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Voice ? m_Voice->waveStatus : 0;
+}

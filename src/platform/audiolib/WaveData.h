@@ -1,0 +1,22 @@
+#pragma once
+// The library's record of a loaded wave file. Callers hold it by pointer (the wave handle) and
+// read and write its fields directly: the wave bank draws the samples, reverses them in place and
+// sets the loop points and flags; attaching the wave to a voice again makes a change audible.
+#include <cstdint>
+#include <vector>
+
+struct WaveData {
+    static constexpr std::uint16_t loopFlag = 0x10;
+    static constexpr std::uint16_t reverseFlag = 0x80;
+
+    // One mono sample per byte, unsigned 8-bit (128 is silence); a stereo file is mixed down.
+    // The bytes play in their stored order: reversing is done on the bytes themselves and the
+    // reverse flag only records that it was.
+    std::vector<std::uint8_t> samples;
+    std::uint32_t loopStart = 0; // sample index where a loop pass starts
+    std::uint32_t loopEnd = 0;   // sample index where a loop pass ends (exclusive)
+    std::uint16_t sampleRate = 0;
+    std::uint16_t flags = 0;
+
+    std::uint32_t sampleCount() const { return static_cast<std::uint32_t>(samples.size()); }
+};

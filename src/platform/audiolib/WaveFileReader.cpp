@@ -1,0 +1,133 @@
+#include "platform/audiolib/WaveFileReader.h"
+
+#include "platform/audiolib/AudioStatus.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+
+struct SndFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
+
+constexpr int maxRecordRate = 65535;
+constexpr sf_count_t chunkFrames = 4096;
+
+std::uint8_t toUnsigned8(double value)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    value = std::clamp(value, -1.0, 1.0);
+    return static_cast<std::uint8_t>(std::lround(value * 127.0) + 128);
+}
+
+bool isWaveFormat(int format)
+{
+    const int major = format & SF_FORMAT_TYPEMASK;
+    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
+}
+
+} // namespace
+
+int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, std::uint32_t maxSamples)
+{
+    // Refuse what is not a regular file before libsndfile sees it: a FIFO would block the read.
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        detail = path + ": " + std::strerror(errno);
+        return AudioFileNotFound;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        detail = path + ": not a regular file";
+        return AudioFileNotFound;
+    }
+
+    SF_INFO info{};
+    SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    if (!file) {
+        const int code = sf_error(nullptr);
+        detail = path + ": " + sf_error_number(code);
+        // libsndfile names a file it cannot open for reading a system error; anything else it
+        // could open but not recognise.
+        return code == SF_ERR_SYSTEM ? AudioFileNotFound : AudioNotWave;
+    }
+    if (!isWaveFormat(info.format)) {
+        SF_FORMAT_INFO formatInfo{};
+        formatInfo.format = info.format & SF_FORMAT_TYPEMASK;
+        std::string name = "another format";
+        if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &formatInfo, sizeof formatInfo) == 0 && formatInfo.name)
+            name = formatInfo.name;
+        detail = path + ": " + name + ", not a wave file";
+        return AudioNotWave;
+    }
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
+        detail = path + ": the wave header is not valid";
+        return AudioNotWave;
+    }
+
+    const int factor = (info.samplerate + maxRecordRate - 1) / maxRecordRate;
+    const sf_count_t outFrames = info.frames / factor;
+    if (outFrames > static_cast<sf_count_t>(maxSamples)) {
+        detail = path + ": " + std::to_string(outFrames) + " samples, at most " + std::to_string(maxSamples);
+        return AudioWaveTooLarge;
+    }
+
+    // Read as float whatever the stored format is: the library converts integer data, and
+    // float data read as integers would come out as zeros.
+    sf_command(file.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    const int channels = info.channels;
+    std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * static_cast<std::size_t>(channels));
+    std::vector<std::uint8_t> samples;
+    samples.reserve(static_cast<std::size_t>(outFrames));
+    double sum = 0.0;
+    int inGroup = 0;
+    sf_count_t readTotal = 0;
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file.get(), chunk.data(), chunkFrames);
+        if (got <= 0)
+            break;
+        readTotal += got;
+        for (sf_count_t f = 0; f < got; ++f) {
+            const float* frame = chunk.data() + f * channels;
+            double mix = 0.0;
+            for (int c = 0; c < channels; ++c)
+                mix += frame[c];
+            sum += mix / channels;
+            if (++inGroup == factor) {
+                if (samples.size() >= maxSamples) {
+                    detail = path + ": more than " + std::to_string(maxSamples) + " samples";
+                    return AudioWaveTooLarge;
+                }
+                samples.push_back(toUnsigned8(sum / factor));
+                sum = 0.0;
+                inGroup = 0;
+            }
+        }
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
+        detail = path + ": " + sf_strerror(file.get());
+        return AudioReadError;
+    }
+    if (readTotal == 0 && info.frames > 0) {
+        detail = path + ": the sample data is missing";
+        return AudioReadError;
+    }
+
+    wave.samples = std::move(samples);
+    wave.sampleRate = static_cast<std::uint16_t>(info.samplerate / factor);
+    wave.loopStart = 0;
+    wave.loopEnd = wave.sampleCount();
+    wave.flags = 0;
+    return AudioOk;
+}

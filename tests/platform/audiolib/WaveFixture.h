@@ -1,0 +1,79 @@
+#pragma once
+// Small wave files made on the spot for the audio tests, written with libsndfile into a
+// temporary folder that goes away with the fixture.
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class WaveFolder
+{
+  public:
+    WaveFolder()
+    {
+        std::random_device seed;
+        m_Path = std::filesystem::temp_directory_path() /
+                 ("arvelo-audio-" + std::to_string(seed()) + "-" + std::to_string(seed()));
+        std::filesystem::create_directories(m_Path);
+    }
+    ~WaveFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Path, ignored);
+    }
+    WaveFolder(const WaveFolder&) = delete;
+    WaveFolder& operator=(const WaveFolder&) = delete;
+
+    std::string path(const std::string& name) const { return (m_Path / name).string(); }
+
+    // Writes interleaved frames (values -1..1) in the given major format and subtype.
+    std::string write(const std::string& name, const std::vector<float>& interleaved, int channels, int rate,
+                      int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) const
+    {
+        const std::string file = path(name);
+        SF_INFO info{};
+        info.channels = channels;
+        info.samplerate = rate;
+        info.format = format;
+        SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+        if (out == nullptr)
+            throw std::runtime_error("cannot write " + file + ": " + sf_strerror(nullptr));
+        const sf_count_t frames = static_cast<sf_count_t>(interleaved.size()) / channels;
+        if (sf_writef_float(out, interleaved.data(), frames) != frames)
+            throw std::runtime_error("short write of " + file);
+        sf_close(out);
+        return file;
+    }
+
+    // A mono sine tone of `frames` samples.
+    std::string tone(const std::string& name, int frames, int rate, double hz = 440.0, double amplitude = 0.5,
+                     int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) const
+    {
+        return write(name, sine(frames, rate, hz, amplitude), 1, rate, format);
+    }
+
+    std::string text(const std::string& name, const std::string& content) const
+    {
+        const std::string file = path(name);
+        std::ofstream(file, std::ios::binary) << content;
+        return file;
+    }
+
+    static std::vector<float> sine(int frames, int rate, double hz, double amplitude)
+    {
+        std::vector<float> out(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+            out[static_cast<std::size_t>(i)] =
+                static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate));
+        return out;
+    }
+
+  private:
+    std::filesystem::path m_Path;
+};
