@@ -3,11 +3,12 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libxkbcommon-dev
+  qt6-base-dev libxkbcommon-dev libqt6svg6
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   libopenal-dev libsndfile1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  openttd-openmsx clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
+# Real MIDI files written by other programs, for the corpus test (openttd-openmsx).
+export MIDI_CORPUS_DIR=/usr/share/games/openttd/baseset/openmsx
 supp="$PWD/tests/support"
 
 run_suite() { # name, extra cmake args..., then "--" and ctest args
@@ -32,3 +34,13 @@ run_suite asan -DCMAKE_BUILD_TYPE=Debug -DARVELO_SANITIZE=address -DARVELO_BENCH
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
 run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread -DARVELO_HEADLESS_ONLY=ON \
   -DARVELO_BENCHMARKS=OFF -- -L tsan
+
+# The sequence reader under libFuzzer for a bounded time, seeded with the corpus; any finding fails.
+echo "=== fuzz build ==="
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
+cmake --build build/fuzz --target sequence_reader_fuzz -j "$jobs"
+echo "=== fuzz run (60 s) ==="
+mkdir -p build/fuzz/corpus
+build/fuzz/sequence_reader_fuzz -artifact_prefix=build/fuzz/ -max_total_time=60 -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
+  build/fuzz/corpus "$MIDI_CORPUS_DIR"

@@ -294,6 +294,17 @@ void IProfile::addOrReplaceElementWithKey(const std::string& key, const std::str
     });
 }
 
+void IProfile::addOrReplaceElements(const std::vector<TextElement>& elements)
+{
+    if (elements.empty())
+        return;
+    change([&](ProfileContents& contents) {
+        for (const TextElement& element : elements)
+            contents.setText(element.application, element.key, element.value);
+        return true;
+    });
+}
+
 void IProfile::deleteElementWithKey(const std::string& key, const std::string& applicationName)
 {
     change([&](ProfileContents& contents) { return contents.removeKey(applicationName, key); });

@@ -53,6 +53,15 @@ class IProfile
     void deleteElementWithKey(const std::string& key, const std::string& application);
     void deleteElementWithApplication(const std::string& application);
 
+    // Adds or replaces many texts, of one application or several, in one write of the file: either
+    // all of them reach it or, when the write fails (IAccessError), none does.
+    struct TextElement {
+        std::string application;
+        std::string key;
+        std::string value;
+    };
+    void addOrReplaceElements(const std::vector<TextElement>& elements);
+
     // What identifies the version of the file that was read last.
     struct FileSignature {
         bool exists = false;

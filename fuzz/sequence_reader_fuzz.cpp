@@ -1,0 +1,37 @@
+// The sequence reader on any bytes: it reads them or refuses them with a message and a code, and
+// never reads outside the input, hangs or allocates without bound. A file it reads must save and
+// read back to the same events.
+#include "model/MusicalTime.h"
+#include "model/SequenceFile.h"
+#include "model/SequenceHostRecord.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    resetModelGlobals();
+    SequenceHostRecord host;
+    Sequence sequence;
+    const FileStatus status = readSequence(std::span<const std::uint8_t>(data, size), host, sequence);
+    if (!status.ok()) {
+        if (status.code >= 0 || status.message.empty() || host.calls != 0)
+            std::abort();
+        return 0;
+    }
+    for (const CEvent& e : host.loadedLibrary)
+        if (e.kind() == CEvent::SysEx)
+            host.library.emplace_back("", e);
+    std::vector<std::uint8_t> saved;
+    if (!writeSequence(sequence, host, saved))
+        std::abort();
+    SequenceHostRecord again;
+    Sequence reread;
+    if (!readSequence(saved, again, reread).ok() || reread.trackCount() != sequence.trackCount())
+        std::abort();
+    for (std::size_t n = 1; n <= sequence.trackCount(); ++n)
+        if (!(reread.track(n).events() == sequence.track(n).events()))
+            std::abort();
+    return 0;
+}

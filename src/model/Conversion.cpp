@@ -1,0 +1,190 @@
+#include "model/Conversion.h"
+
+#include <array>
+#include <memory>
+#include <queue>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+bool isTimeMeta(const CEvent& e)
+{
+    if (e.kind() != CEvent::Meta)
+        return false;
+    const unsigned char type = e.firstByte();
+    return type == 0x51 || type == 0x58 || type == 0x59;
+}
+
+bool checkNotEmpty(const Sequence& sequence, ISequenceHost& host)
+{
+    if (sequence.hasEvents())
+        return true;
+    host.showMessage("Sequence is empty - Cannot convert");
+    return false;
+}
+
+std::unique_ptr<IMidiTrack> newTrack(int number, int channel, const Sequence& sequence, ISequenceHost& host)
+{
+    auto track = std::make_unique<IMidiTrack>(number, host.trackGrid(), host.connection(),
+                                              static_cast<int>(sequence.division));
+    track->setChannel(channel);
+    track->makeAbsolute(); // filled with absolute times
+    return track;
+}
+
+void finishTrack(IMidiTrack& track)
+{
+    track.makeDelta();
+    track.computeLength();
+    track.buildPlayList();
+}
+
+void toMidiExtension(ISequenceHost& host)
+{
+    host.setCurrentPath(replaceExtension(host.currentPath(), ".arv", ".ARV", ".mid"));
+}
+
+} // namespace
+
+std::string replaceExtension(const std::string& path, const std::string& from,
+                             const std::string& fromCapitals, const std::string& to)
+{
+    std::string result = path;
+    std::size_t at = result.find(from);
+    std::size_t length = from.size();
+    if (at == std::string::npos) {
+        at = result.find(fromCapitals);
+        length = fromCapitals.size();
+    }
+    if (at != std::string::npos)
+        result.replace(at, length, to);
+    return result;
+}
+
+Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
+{
+    if (!checkNotEmpty(sequence, host))
+        return Conversion::Empty;
+
+    auto merged = newTrack(1, -1, sequence, host);
+    const std::size_t count = sequence.trackCount();
+    std::size_t total = 0;
+    for (IMidiTrack* t : sequence.tracks()) {
+        t->makeAbsolute();
+        total += t->eventCount();
+    }
+    merged->events().reserve(total);
+
+    // Smallest time first; on equal times the track nearest the front of the list.
+    using Head = std::pair<std::uint32_t, std::size_t>; // time, track index (0-based)
+    std::priority_queue<Head, std::vector<Head>, std::greater<>> heads;
+    std::vector<std::size_t> next(count, 1);
+    for (std::size_t i = 0; i < count; ++i)
+        if (sequence.track(i + 1).eventCount() != 0)
+            heads.emplace(sequence.track(i + 1).events().firstElement().utime(), i);
+    while (!heads.empty()) {
+        const std::size_t i = heads.top().second;
+        heads.pop();
+        auto& events = sequence.track(i + 1).events();
+        CEvent& e = events.elementAtPosition(next[i]);
+        const bool keep = e.kind() == CEvent::Channel || e.kind() == CEvent::SysEx ||
+                          e.kind() == CEvent::SysExEscape || isTimeMeta(e);
+        if (keep)
+            merged->events().add(std::move(e));
+        if (++next[i] <= events.numberOfElements())
+            heads.emplace(events.elementAtPosition(next[i]).utime(), i);
+    }
+    finishTrack(*merged);
+
+    sequence.removeAllTracks();
+    sequence.addTrack(std::move(merged));
+    sequence.fileType = 0;
+    sequence.fileFormatTag = Sequence::kMidiTag;
+    toMidiExtension(host);
+    sequence.track(1).setChannel(-1);
+    host.layOutGrid(2);
+    host.setUpTrackGrid(1);
+
+    host.enableMenuItem(ISequenceHost::kConvertType0, false);
+    host.enableMenuItem(ISequenceHost::kConvertType1, true);
+    host.enableMenuItem(ISequenceHost::kConvertOwn, true);
+    host.setModified(true);
+    host.tracksReplaced();
+    return Conversion::Done;
+}
+
+Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
+{
+    if (!checkNotEmpty(sequence, host))
+        return Conversion::Empty;
+    if (sequence.isOwnFormat()) {
+        sequence.fileFormatTag = Sequence::kMidiTag;
+        return Conversion::TagOnly;
+    }
+    // Only the one track of a type 0 sequence is distributed; the others would be lost.
+    if (sequence.trackCount() != 1)
+        return Conversion::Refused;
+
+    IMidiTrack& source = sequence.track(1);
+    source.makeAbsolute();
+    Sequence result;
+    result.division = sequence.division;
+    result.addTrack(newTrack(1, -1, sequence, host));
+    std::array<IMidiTrack*, 16> byChannel{};
+    for (CEvent& e : source.events()) {
+        IMidiTrack* target = nullptr;
+        if (isTimeMeta(e)) {
+            target = &result.track(1);
+        } else {
+            const int c = e.firstByte() & 0x0F;
+            if (byChannel[c] == nullptr) {
+                const int number = static_cast<int>(result.trackCount()) + 1;
+                result.addTrack(newTrack(number, c, sequence, host));
+                byChannel[c] = &result.track(result.trackCount());
+            }
+            target = byChannel[c];
+        }
+        target->events().add(std::move(e));
+    }
+
+    sequence.removeAllTracks();
+    for (IMidiTrack*& t : result.tracks()) {
+        sequence.addTrack(std::unique_ptr<IMidiTrack>(t));
+        t = nullptr;
+    }
+    result.tracks().removeAll();
+    sequence.fileType = 1;
+    toMidiExtension(host);
+    sequence.track(1).setChannel(-1);
+    host.layOutGrid(33);
+    host.setUpTrackGrid(static_cast<int>(sequence.trackCount()) - 1);
+    for (IMidiTrack* t : sequence.tracks())
+        finishTrack(*t);
+
+    host.enableMenuItem(ISequenceHost::kConvertType0, true);
+    host.enableMenuItem(ISequenceHost::kConvertType1, false);
+    host.enableMenuItem(ISequenceHost::kConvertOwn, true);
+    host.enableMenuItem(ISequenceHost::kTrackMerge, true);
+    host.setModified(true);
+    host.tracksReplaced();
+    return Conversion::Done;
+}
+
+Conversion convertToOwnFormat(Sequence& sequence, ISequenceHost& host)
+{
+    if (!checkNotEmpty(sequence, host))
+        return Conversion::Empty;
+    if (sequence.fileType == 0)
+        convertToType1(sequence, host);
+    sequence.fileFormatTag = Sequence::kOwnTag;
+    host.setCurrentPath(replaceExtension(host.currentPath(), ".mid", ".MID", ".arv"));
+    host.setModified(true);
+    host.enableMenuItem(ISequenceHost::kConvertType0, true);
+    host.enableMenuItem(ISequenceHost::kConvertType1, true);
+    host.enableMenuItem(ISequenceHost::kConvertOwn, false);
+    host.enableMenuItem(ISequenceHost::kTrackMerge, true);
+    host.tracksReplaced();
+    return Conversion::Done;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Conversion of the sequence in memory between type 0 (one track holding every event), type 1
+// (a conductor track for tempo, time signature and key, then one track per channel) and the own
+// format (the "Arvq" tag). Nothing is written to disk: the conversions change the tracks, the file
+// type, the tag, the extension of the current path and the menu states, and mark the sequence
+// modified.
+#include "model/ISequenceHost.h"
+#include "model/Sequence.h"
+
+#include <string>
+
+enum class Conversion {
+    Done,    // the tracks, the type or the tag changed
+    TagOnly, // an own-format sequence became a Standard MIDI File sequence; nothing else changed
+    Empty,   // no track holds an event: "Sequence is empty - Cannot convert" was shown
+    Refused, // to type 1 with more than one track: the tracks stay as they are
+};
+
+// Merges every track into one (earliest event first; on equal times the track nearer the front
+// wins), keeping channel messages, system-exclusive and escape events and of the meta events only
+// tempo, time signature and key signature.
+Conversion convertToType0(Sequence& sequence, ISequenceHost& host);
+// Distributes the one track of a type 0 sequence: tempo, time-signature and key-signature events
+// to the conductor track (position 1, channel -1, made first), every other event by the low four
+// bits of its first byte to the track of that channel, made at the end of the list when there is
+// none yet. Every event keeps its absolute time. An own-format sequence only becomes "MThd".
+Conversion convertToType1(Sequence& sequence, ISequenceHost& host);
+// Makes the sequence an own-format one (a type 0 sequence is first converted to type 1).
+Conversion convertToOwnFormat(Sequence& sequence, ISequenceHost& host);
+
+// The path with the first occurrence of `from` (else of `fromCapitals`) replaced by `to`.
+std::string replaceExtension(const std::string& path, const std::string& from,
+                             const std::string& fromCapitals, const std::string& to);

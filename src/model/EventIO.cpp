@@ -1,0 +1,242 @@
+#include "model/EventIO.h"
+
+#include "model/MidiUtil.h"
+
+#include <istream>
+#include <ostream>
+#include <vector>
+
+int channelDataBytes(std::uint8_t status)
+{
+    switch (status >> 4) {
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+    case 0xE:
+        return 2;
+    case 0xC:
+    case 0xD:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+namespace
+{
+
+// The byte sources an event can be read from: a chunk cursor, or a file stream that counts what it
+// gives. Both answer nothing once they have run out.
+struct CursorSource {
+    ByteCursor& in;
+    std::optional<std::uint8_t> byte() { return in.byte(); }
+    std::optional<std::uint32_t> varLen() { return in.varLen(); }
+    bool appendTo(CEvent& event, std::uint32_t count)
+    {
+        const auto data = in.bytes(count);
+        if (!data)
+            return false;
+        event.appendBytes(data->data(), data->size());
+        return true;
+    }
+};
+
+struct StreamSource {
+    std::istream& in;
+    int consumed = 0;
+    std::optional<std::uint8_t> byte()
+    {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof())
+            return std::nullopt;
+        ++consumed;
+        return static_cast<std::uint8_t>(c);
+    }
+    std::optional<std::uint32_t> varLen()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto b = byte();
+            if (!b)
+                return std::nullopt;
+            value = (value << 7) | (*b & 0x7Fu);
+            if ((*b & 0x80) == 0)
+                return value;
+        }
+        return std::nullopt;
+    }
+    bool appendTo(CEvent& event, std::uint32_t count)
+    {
+        // In pieces, so a size that the stream cannot back never allocates more than it holds.
+        char piece[4096];
+        while (count > 0) {
+            const auto want = static_cast<std::streamsize>(std::min<std::uint32_t>(count, sizeof piece));
+            in.read(piece, want);
+            const std::streamsize got = in.gcount();
+            consumed += static_cast<int>(got);
+            event.appendBytes(reinterpret_cast<const unsigned char*>(piece), static_cast<std::size_t>(got));
+            if (got != want)
+                return false;
+            count -= static_cast<std::uint32_t>(got);
+        }
+        return true;
+    }
+};
+
+template <class Source> bool readFrom(Source& in, RunningStatus& status, CEvent& event)
+{
+    event.clear();
+    const auto delta = in.varLen();
+    if (!delta)
+        return false;
+    event.setTime(static_cast<int>(*delta));
+    const auto first = in.byte();
+    if (!first)
+        return false;
+    const std::uint8_t b = *first;
+    const bool running = b < 0x80;
+    if (!running)
+        status.last = b;
+
+    const int dataBytes = channelDataBytes(status.last);
+    if (dataBytes > 0) {
+        unsigned char bytes[3] = {status.last, 0, 0};
+        int n = 1;
+        if (running) {
+            bytes[n++] = b;
+        } else {
+            const auto d = in.byte();
+            if (!d)
+                return false;
+            bytes[n++] = *d;
+        }
+        if (dataBytes == 2) {
+            const auto d = in.byte();
+            if (!d)
+                return false;
+            bytes[n++] = *d;
+        }
+        // A status byte where a data byte belongs: the chunk is corrupt.
+        if ((bytes[1] | bytes[2]) & 0x80)
+            return false;
+        event.setKind(CEvent::Channel);
+        event.setBytes(bytes, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    if (b == 0xF0 || b == 0xF7) {
+        const auto size = in.varLen();
+        if (!size)
+            return false;
+        event.setKind(b == 0xF0 ? CEvent::SysEx : CEvent::SysExEscape);
+        event.setBytes(&b, 1);
+        return in.appendTo(event, *size);
+    }
+    if (b == 0xFF) {
+        const auto type = in.byte();
+        if (!type)
+            return false;
+        const auto size = in.varLen();
+        if (!size)
+            return false;
+        unsigned char head[5] = {*type};
+        const int n = encodeVarLen(*size, head + 1);
+        event.setKind(CEvent::Meta);
+        event.setBytes(head, static_cast<std::size_t>(1 + n));
+        return in.appendTo(event, *size);
+    }
+    event.setKind(CEvent::Empty);
+    return true;
+}
+
+// The writer's and the stream reader's running status for the stream forms below, which carry it
+// from call to call as a file stream gives no chunk to keep it in.
+RunningStatus& streamReadStatus()
+{
+    static RunningStatus status;
+    return status;
+}
+
+RunningStatus& streamWriteStatus()
+{
+    static RunningStatus status;
+    return status;
+}
+
+} // namespace
+
+bool readEvent(ByteCursor& in, RunningStatus& status, CEvent& event)
+{
+    CursorSource source{in};
+    return readFrom(source, status, event);
+}
+
+bool writeEvent(ByteWriter& out, RunningStatus& status, const CEvent& event, std::uint32_t delta)
+{
+    const unsigned char* bytes = event.data();
+    const std::size_t size = event.size();
+    switch (event.kind()) {
+    case CEvent::Channel: {
+        if (size == 0)
+            return false;
+        const std::uint8_t s = bytes[0];
+        const int dataBytes = channelDataBytes(s);
+        if (dataBytes == 0 || size < static_cast<std::size_t>(1 + dataBytes))
+            return false;
+        out.varLen(delta);
+        if (s != status.last)
+            out.byte(s);
+        status.last = s;
+        // Data bytes are 7-bit; a set top bit would read back as a status byte.
+        for (int i = 1; i <= dataBytes; ++i)
+            out.byte(bytes[i] & 0x7F);
+        return true;
+    }
+    case CEvent::Meta: {
+        if (size == 0)
+            return false;
+        const std::size_t offset = size >= 2 ? event.metaDataOffset() : 1;
+        const std::size_t dataSize = size - offset;
+        out.varLen(delta);
+        out.byte(0xFF);
+        out.byte(bytes[0]);
+        out.varLen(static_cast<std::uint32_t>(dataSize));
+        out.bytes({bytes + offset, dataSize});
+        status.last = 0;
+        return true;
+    }
+    case CEvent::SysEx:
+    case CEvent::SysExEscape: {
+        if (size == 0)
+            return false;
+        out.varLen(delta);
+        out.byte(event.kind() == CEvent::SysEx ? 0xF0 : 0xF7);
+        out.varLen(static_cast<std::uint32_t>(size - 1));
+        out.bytes({bytes + 1, size - 1});
+        status.last = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int CEvent::read(std::istream& in)
+{
+    StreamSource source{in};
+    if (!readFrom(source, streamReadStatus(), *this)) {
+        in.setstate(std::ios::failbit);
+        if (kind() != Empty)
+            clear();
+    }
+    return source.consumed;
+}
+
+void CEvent::write(std::ostream& out) const
+{
+    ByteWriter bytes;
+    if (writeEvent(bytes, streamWriteStatus(), *this, utime()))
+        out.write(reinterpret_cast<const char*>(bytes.data().data()),
+                  static_cast<std::streamsize>(bytes.size()));
+}

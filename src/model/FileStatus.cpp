@@ -1,0 +1,24 @@
+#include "model/FileStatus.h"
+
+FileStatus refusal(FileRefusal why, std::string_view path)
+{
+    switch (why) {
+    case FileRefusal::NotSequenceFile:
+        return {-10, "This is not a valid MIDI or Arvelo Sequencer file"};
+    case FileRefusal::HeaderLength:
+        return {-14, "Invalid Header Length"};
+    case FileRefusal::Type2:
+        return {-10, "Type 2 files not supported"};
+    case FileRefusal::InvalidFormat:
+        return {-10, "Invalid format"};
+    case FileRefusal::NoTracks:
+        return {-12, "Wrong number of tracks"};
+    case FileRefusal::SmpteTiming:
+        return {-1, " File has SMPTE timing.\n SMPTE timing not supported."};
+    case FileRefusal::ReadError:
+        return {-1, "Error reading file - Aborting"};
+    case FileRefusal::CannotOpen:
+        return {-13, "Can't open file: " + std::string(path)};
+    }
+    return {-1, "Error reading file - Aborting"};
+}

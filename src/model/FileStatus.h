@@ -1,0 +1,26 @@
+#pragma once
+// The answer of the sequence reader: 0, or a refusal with the text the user is shown and the
+// result code the callers test. Every refusal of the file side is made here, so a message and its
+// code never drift apart.
+#include <string>
+#include <string_view>
+
+struct FileStatus {
+    int code = 0;
+    std::string message;
+    bool ok() const { return code == 0; }
+    bool operator==(const FileStatus&) const = default;
+};
+
+enum class FileRefusal {
+    NotSequenceFile, // the tag is neither "MThd" nor "Arvq"
+    HeaderLength,    // the header length is not 6
+    Type2,           // format 2
+    InvalidFormat,   // format 3 or higher
+    NoTracks,        // no track chunk announced
+    SmpteTiming,     // division with bit 15 set
+    ReadError,       // a track chunk that is missing, cut short or malformed; a division of 0
+    CannotOpen,      // the file cannot be opened (the path follows the message)
+};
+
+FileStatus refusal(FileRefusal why, std::string_view path = {});

@@ -1,0 +1,227 @@
+#pragma once
+// One track of the sequence: its events in time order, its settings (channel, port, volume, mute,
+// loop, echo, text), the chunk length the file writer puts in front of its events, and the play
+// list of MidiMessage records that the engine plays. Track 1 is the conductor track (channel -1).
+//
+// Event times are delta ticks at rest (a new, cleared or read track) or absolute ticks between
+// makeAbsolute and makeDelta; the edits by time (insertEvent, removeEvents, deleteEvent) refuse
+// with -1 on a delta track.
+//
+// Threads. The engine's fill thread calls rewind/seekBar/startAt (or has thread 1 call them before
+// it starts), then nextMessage, advance and isFinished, and reads the volume, the mute and the
+// record-target flags. The rule that keeps this race-free:
+//   - mute, saved mute, volume and record target are atomic words: thread 1 may change them at any
+//     time (mixer, rhythm editor) and the change applies to the next message handed out;
+//   - the play list, the play cursor, the play index, the loop fields and the bar count belong to
+//     the fill thread while the engine plays; thread 1 rebuilds the play list, edits events or
+//     moves the cursor only while the engine is stopped, and the engine's start and stop hand the
+//     track over with a happens-before edge (its gate semaphore);
+//   - eventText reads events on the event list's loader thread while the list window, which
+//     started it, offers no editing; barCount and ticksInBar may run on a worker (the bar
+//     counter) while no one edits the track or the maps: the ticks per bar and the current meter
+//     they set are atomic words.
+// No operation takes a lock.
+#include "midi/MidiMessage.h"
+#include "model/CEvent.h"
+#include "model/ITrackGrid.h"
+#include "model/MusicalTime.h"
+#include "platform/ISequence.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+class IRealTimeMidi;
+class IEventTextSink;
+
+class IMidiTrack {
+public:
+    IMidiTrack(int number, ITrackGrid* grid, IRealTimeMidi* connection, int division);
+    virtual ~IMidiTrack();
+    // A copy holds the other's events and chunk length; its settings are the other's too.
+    IMidiTrack(const IMidiTrack& other);
+    // Copies the chunk length, the events with their time mode, loops done, mute, loop flag,
+    // channel, play index and loop count (a target with events is cleared first).
+    IMidiTrack& operator=(const IMidiTrack& other);
+    // Same chunk length and equal events.
+    bool operator==(const IMidiTrack& other) const;
+
+    // Plain accessors.
+    int number() const { return m_Number; }
+    void setNumber(int number) { m_Number = number; }
+    std::uint32_t trackLength() const { return m_TrackLength; }
+    ILinkedSequence<CEvent>& events() { return m_Events; }
+    const ILinkedSequence<CEvent>& events() const { return m_Events; }
+    std::size_t eventCount() const { return m_Events.numberOfElements(); }
+    const std::string& text() const { return m_Text; }
+    void setText(const std::string& text) { m_Text = text; }
+    int channel() const { return m_Channel; }
+    void setChannel(int channel) { m_Channel = channel; } // no grid update
+    int port() const { return m_Port; }
+    void setPort(int port) { m_Port = port; }
+    int volume() const { return m_Volume.load(std::memory_order_relaxed); }
+    int isMuted() const { return m_Mute.load(std::memory_order_relaxed); }
+    void setMute(int mute) { m_Mute.store(mute, std::memory_order_relaxed); }
+    void saveMute() { m_SavedMute.store(isMuted(), std::memory_order_relaxed); }
+    void restoreMute() { setMute(m_SavedMute.load(std::memory_order_relaxed)); }
+    int isRecordTarget() const { return m_RecordTarget.load(std::memory_order_relaxed); }
+    void setRecordTarget(int flag) { m_RecordTarget.store(flag, std::memory_order_relaxed); }
+    int echo() const { return m_Echo; }
+    void setEcho(int echo) { m_Echo = echo; }
+    // loop count := n; loop := n > 0.
+    void setLoopCount(int count);
+    int loopCount() const { return m_LoopCount; }
+    int isLooping() const { return m_Loop; }
+    int loopsDone() const { return m_LoopsDone; }
+    int division() const { return m_Division; }
+    int isAbsolute() const { return m_Absolute; }
+    // Ticks per bar last computed by ticksInBar.
+    int ticksPerBar() const { return m_TicksPerBar.load(std::memory_order_relaxed); }
+    ITrackGrid* grid() const { return m_Grid; }
+    IRealTimeMidi* connection() const { return m_Connection; }
+    // The grid row that shows this track: its number, except that track 1 uses row 2.
+    int gridRow() const { return m_Number == 1 ? 2 : m_Number; }
+
+    // Settings with side effects.
+    // volume := percent; with a grid, column 12 of the track's row shows it. No range check.
+    void setVolume(int percent);
+    // Every channel event gets the channel (0..15); channel := channel; with a grid, column 4.
+    void rechannel(int channel);
+    void transpose(int semitones);
+    // Removes every program change; unless program is -1, one program change (0xC0 + channel,
+    // program) becomes the first event at time 0.
+    void setProgram(int program);
+    // The same for bank selects (controller 0).
+    void setBank(int bank);
+    // Data byte of the first program change, value of the first bank select; -1 when none.
+    int program() const;
+    int bank() const;
+    // A Text meta event with the string as the first event at time 0.
+    void addText(const std::string& text);
+    // 0x59 0x02 sf minor as the first event at time 0, when sf is -7..7 and minor 0 or 1.
+    void addKeySignature(int sf, int minor);
+
+    // Event list.
+    // Appends a copy; the chunk length grows by the event's contribution.
+    void addEvent(const CEvent& event);
+    void append(const CEvent& event) { addEvent(event); }
+    // Appends CEvent::fromMessage of the message (a system message is left out: it would be an
+    // empty event).
+    void addMessage(const MidiMessage& message);
+    // Absolute mode only (else -1): inserts a copy at `time` after the events already at that
+    // time, so a run of insertions keeps its order; returns its 1-based position.
+    int insertEvent(const CEvent& event, int time);
+    // Absolute mode only (else -1): removes every event whose first byte and kind match; returns
+    // the number removed.
+    int removeEvents(int firstByte, int kind);
+    // Absolute mode only, position 1..count (else -1): removes the event; with closeGap set and the
+    // event neither first nor last, every later event moves earlier by the distance from the
+    // removed event to the next one. Returns 0.
+    int deleteEvent(std::size_t position, int closeGap);
+    // Copies the event under the event cursor: 1, or 0 when the cursor is on no event.
+    int currentEvent(CEvent& event) const;
+    void setEventCursor(std::size_t position) { m_EventCursor = position; }
+    // First meta event of the type: 0x58 gives numerator and denominator (2^exponent), 0x59 sf and
+    // minor flag; 0, or -1 when none (and for every other type, type 7 included). A meta event too
+    // short for its type is passed over.
+    int findMeta(int type, int& a, int& b) const;
+    // First meta event of the type: 0x51 gives the beats per minute; type 7 gives 0 with nothing
+    // set; -1 otherwise. A tempo event too short, or of tempo 0, is passed over.
+    int findTempo(int type, int& bpm) const;
+    // Appends a copy of the whole track after its last bar; returns the number appended.
+    int repeat();
+    // Removes all events and play-list messages; back to delta mode with the defaults (number,
+    // channel, port, loop flag, text and division stay).
+    void clear();
+    void makeAbsolute();
+    void makeDelta();
+    // Recomputes the chunk length from the events, with the running-status rebate; equal to the
+    // bytes the file writer writes for them (system-exclusive sizes as variable-length numbers,
+    // empty events left out with their delta time moved to the next event).
+    void computeLength();
+    // Sends the event at the position at once through the real-time MIDI service.
+    void playEvent(int position);
+    static int varLenSize(unsigned value);
+
+    // Musical time (process-wide maps; see MusicalTime.h).
+    // Ticks of the bar under the meter in force there; also current meter := that meter and the
+    // track's ticks per bar := the result.
+    int ticksInBar(int bar);
+    // The meter in force at the bar; changes nothing.
+    void meterAtBar(int bar, int& numerator, int& denominator) const;
+    // Copies the first tempo-map entry of the bar: 0, or -1 when the bar has none.
+    int tempoAtBar(int bar, CEvent& tempo) const;
+    // Rebuild the process-wide maps from this (conductor, delta-mode) track: meter map first.
+    // Time signatures with numerator 0, an exponent above 30 or fewer than 4 data bytes and tempo
+    // events with fewer than 3 data bytes or tempo 0 are left out. Return the number of entries.
+    int buildMeterMap();
+    int buildTempoMap();
+    // Bars of the track; an event exactly on a bar line counts in the bar before it.
+    int barCount();
+    static void setMeterNumerator(int numerator);
+    static void setMeterDenominator(int denominator);
+    static ILinkedSequence<CEvent>& sysExList();
+
+    // Play list.
+    void buildPlayList();
+    const ILinkedSequence<MidiMessage>& playList() const { return m_PlayList; }
+    int playIndex() const { return m_PlayIndex; }
+    int cachedBarCount() const { return m_BarCount; }
+    void rewind();
+    void startAt();
+    // Cursor on the first message in the bar or later: 0, or -1 (no events, or none that late).
+    int seekBar(int bar);
+    // 1 with the current message (note-on velocity scaled by the volume); 0 when past the end or
+    // muted (a muted track still advances).
+    int nextMessage(MidiMessage& out);
+    void advance();
+    // 1 when the track has nothing more to play at the playback's current bar; moves a looping
+    // track back to its start.
+    int isFinished(int currentBar);
+
+    // Defined with the file reader and writer: one "MTrk" chunk from or to a stream, and the event
+    // list text.
+    int read(std::istream& in);
+    void write(std::ostream& out);
+    void eventText(IEventTextSink& sink) const;
+
+    // The event-to-message rule shared by playEvent and the play list.
+    MidiMessage messageOf(const CEvent& event) const;
+    // An event's share of the chunk length without the running-status rebate.
+    static std::uint32_t contribution(const CEvent& event);
+
+private:
+    void addLength(std::uint64_t bytes);
+    void subtractLength(std::uint64_t bytes);
+    void removeWhere(bool (*match)(const CEvent&));
+    void insertFirst(const CEvent& event);
+    void showChannel();
+    std::uint32_t instanceForPort() const;
+
+    int m_Number;
+    std::uint32_t m_TrackLength = 0;
+    ILinkedSequence<CEvent> m_Events;
+    std::size_t m_EventCursor = 0;
+    ILinkedSequence<MidiMessage> m_PlayList;
+    std::size_t m_PlayCursor = 0; // 0: on no message
+    IRealTimeMidi* m_Connection;
+    int m_Absolute = 0;
+    std::string m_Text;
+    std::atomic<int> m_RecordTarget{0};
+    std::atomic<int> m_Mute{0};
+    std::atomic<int> m_SavedMute{0};
+    std::atomic<int> m_Volume{100};
+    int m_Loop = 0;
+    int m_Echo = 0;
+    int m_Division;
+    int m_Channel = 1;
+    int m_PlayIndex = 1;
+    int m_LoopCount = 0;
+    int m_LoopsDone = 0;
+    int m_Port = -1;
+    int m_BarCount = 0;
+    ITrackGrid* m_Grid;
+    std::atomic<int> m_TicksPerBar{1920}; // set by bar arithmetic on any thread
+};

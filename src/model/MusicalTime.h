@@ -1,0 +1,107 @@
+#pragma once
+// Musical time: ticks per bar, the meter in force at a bar, the tempo and meter maps rebuilt from
+// the conductor track, and the process-wide state kept beside the tracks (the maps, the current
+// meter, the system-exclusive list taken out of a file, the running status of the live input).
+//
+// Bar lengths are never below 1 tick and never above INT_MAX, whatever the meter or division
+// (a numerator or division of 0, a denominator of 0 or a huge one), and bar walks step over runs
+// of bars of one meter in one go, so no walk over bars runs long or forever.
+#include "model/CEvent.h"
+#include "platform/ISequence.h"
+
+#include <atomic>
+#include <cstdint>
+
+// One entry per tempo event of the conductor track: a copy of the event (0x51 0x03 t1 t2 t3) and
+// the 1-based bar it lies in.
+struct TempoMapEntry {
+    CEvent tempo;
+    int bar = 1;
+    bool operator==(const TempoMapEntry&) const = default;
+};
+
+// One entry per time-signature event of the conductor track: the denominator is the note value
+// itself (4 for a quarter), not the exponent.
+struct MeterMapEntry {
+    int numerator = 4;
+    int denominator = 4;
+    int bar = 1;
+    bool operator==(const MeterMapEntry&) const = default;
+};
+
+struct Meter {
+    int numerator = 4;
+    int denominator = 4;
+    bool operator==(const Meter&) const = default;
+};
+
+// Both maps are in time order, so their bars never decrease.
+using TempoMap = ILinkedSequence<TempoMapEntry>;
+using MeterMap = ILinkedSequence<MeterMapEntry>;
+
+// trunc(4.0 / denominator * division * numerator), kept within 1 .. INT_MAX: 1920 for 4/4, 1440 for
+// 3/4 and 6/8, 1680 for 7/8 at division 480.
+int ticksPerBar(int numerator, int denominator, int division);
+int ticksPerBar(const Meter& meter, int division);
+
+// The meter in force at a bar: the first entry of that bar, else the last entry before it, else
+// (a bar before every entry) the first entry; 4/4 for an empty map. Changes nothing.
+Meter meterAt(const MeterMap& map, int bar);
+// The ticks of a bar under the map's meter there. Changes nothing.
+int barTicksAt(const MeterMap& map, int bar, int division);
+// The first bar after `bar` at which the map's meter may differ from the meter at `bar`; INT64_MAX
+// when none.
+std::int64_t nextMeterChange(const MeterMap& map, std::int64_t bar);
+// Ticks from the start of bar 1 to the start of `bar` (the sum of the lengths of bars 1 .. bar-1).
+std::uint64_t ticksBeforeBar(const MeterMap& map, int bar, int division);
+
+// Walks ticks bar by bar under a meter map: bar 1, offset 0 at the start; advance adds ticks and,
+// while the offset reaches a whole bar, moves to the next bar. Runs of bars of one meter are
+// crossed by division, so a walk costs one step per meter change, not one per bar.
+class BarWalker {
+public:
+    BarWalker(const MeterMap& map, int division);
+    // Moves on while offset >= the bar's length (an event on a bar line starts the new bar).
+    void advance(std::uint64_t ticks) { step(ticks, false); }
+    // Moves on while offset > the bar's length (an event on a bar line stays in the bar before it).
+    void advanceStrict(std::uint64_t ticks) { step(ticks, true); }
+    // The bar reached (clamped to INT_MAX), the ticks into it and its length.
+    int bar() const;
+    std::int64_t bar64() const { return m_Bar; }
+    std::uint64_t offset() const { return m_Offset; }
+    int barTicks() const { return m_BarTicks; }
+
+private:
+    void step(std::uint64_t ticks, bool strict);
+    void enterBar(std::int64_t bar);
+
+    const MeterMap& m_Map;
+    int m_Division;
+    std::int64_t m_Bar = 1;
+    std::uint64_t m_Offset = 0;
+    int m_BarTicks = 1;
+    std::int64_t m_NextChange = 0;
+};
+
+// The process-wide state of the track unit. The maps and the list are written on thread 1 while
+// the engine is stopped (file reading, the map dialogs) and nothing reads them meanwhile. The
+// current meter is one atomic word: bar arithmetic sets it wherever it runs (thread 1, the bar
+// counter's worker). Tests reset it all.
+struct ModelGlobals {
+    TempoMap tempoMap;
+    MeterMap meterMap;
+    // The meter last set: by every track constructor (4/4), by ticksInBar and buildMeterMap, and by
+    // the two meter setters.
+    std::atomic<Meter> currentMeter{Meter{}};
+    // System-exclusive events taken out of a file by the reader, for the librarian.
+    ILinkedSequence<CEvent> sysExList;
+    // Status byte remembered by CEvent::fromMessage across calls; 0 = none yet.
+    unsigned char liveRunningStatus = 0;
+};
+
+ModelGlobals& modelGlobals();
+// Back to the start-up state: empty maps and list, 4/4, no running status.
+void resetModelGlobals();
+
+// The track-chunk tag used by the file reader and writer.
+inline constexpr char kChunkTag[] = "MTrk";

@@ -1,0 +1,294 @@
+#include "model/SequenceFile.h"
+
+#include "model/ByteCursor.h"
+#include "model/ByteWriter.h"
+#include "model/MidiUtil.h"
+#include "model/MusicalTime.h"
+#include "model/TrackChunk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+
+// A sequence read from a file and not yet handed to the windows.
+struct ParsedSequence {
+    Sequence sequence;
+    std::vector<TrackSettings> settings; // one per track
+    ILinkedSequence<CEvent> sysEx;
+    std::string key; // the key field's text; empty when the file has no key signature
+};
+
+// Preset channels of a track read from a file: -1 for the conductor track, 0..14 for tracks 2..16
+// and 0 beyond.
+int presetChannel(int number)
+{
+    if (number == 1)
+        return -1;
+    return number <= 16 ? number - 2 : 0;
+}
+
+FileStatus parse(ByteCursor& in, ISequenceHost& host, ParsedSequence& out)
+{
+    Sequence& seq = out.sequence;
+    const auto tag = in.tag();
+    if (!tag)
+        return refusal(FileRefusal::NotSequenceFile);
+    const std::string tagText(tag->data(), tag->size());
+    if (tagText != Sequence::kMidiTag && tagText != Sequence::kOwnTag)
+        return refusal(FileRefusal::NotSequenceFile);
+    seq.fileFormatTag = tagText;
+
+    const auto headerLength = in.be32();
+    if (!headerLength || *headerLength != 6)
+        return refusal(FileRefusal::HeaderLength);
+    seq.headerLength = *headerLength;
+
+    const auto format = in.be16();
+    if (!format)
+        return refusal(FileRefusal::ReadError);
+    if (*format == 2)
+        return refusal(FileRefusal::Type2);
+    if (*format > 2)
+        return refusal(FileRefusal::InvalidFormat);
+    seq.fileType = *format;
+
+    const auto trackCount = in.be16();
+    if (!trackCount)
+        return refusal(FileRefusal::ReadError);
+    if (*trackCount == 0)
+        return refusal(FileRefusal::NoTracks);
+
+    const auto division = in.be16();
+    if (!division)
+        return refusal(FileRefusal::ReadError);
+    if (*division & 0x8000)
+        return refusal(FileRefusal::SmpteTiming);
+    if (*division == 0)
+        return refusal(FileRefusal::ReadError);
+    seq.division = *division;
+
+    // Tracks are made as their chunks are found, so a header that promises more chunks than the
+    // file holds costs nothing before it is refused.
+    ITrackGrid* grid = host.trackGrid();
+    for (int number = 1; number <= *trackCount; ++number) {
+        auto track =
+            std::make_unique<IMidiTrack>(number, grid, host.connection(), static_cast<int>(seq.division));
+        track->setChannel(presetChannel(number));
+        TrackSettings settings;
+        if (!readTrackChunk(in, *track, settings, out.sysEx))
+            return refusal(FileRefusal::ReadError);
+        seq.addTrack(std::move(track));
+        out.settings.push_back(std::move(settings));
+    }
+
+    // The key lives in the key field only: the conductor track's first key signature, when it
+    // lies at tick 0 (where the writer puts it back), leaves the track.
+    IMidiTrack& conductor = seq.track(1);
+    auto& events = conductor.events();
+    for (std::size_t i = 1; i <= events.numberOfElements(); ++i) {
+        const CEvent& e = events.elementAtPosition(i);
+        if (e.time() != 0)
+            break;
+        if (e.kind() == CEvent::Meta && e.firstByte() == 0x59) {
+            const std::size_t offset = e.metaDataOffset();
+            const int sf = static_cast<signed char>(e.data()[offset]);
+            const int minor = e.data()[offset + 1];
+            const std::string name = keyName(sf, minor);
+            if (name != "Err" && (minor == 0 || minor == 1)) {
+                out.key = name;
+                events.removeAtPosition(i);
+                conductor.computeLength();
+            }
+            break;
+        }
+    }
+    return {};
+}
+
+void setMenus(ISequenceHost& host, const Sequence& seq)
+{
+    if (seq.fileType == 0) {
+        host.enableMenuItem(ISequenceHost::kConvertOwn, true);
+        host.enableMenuItem(ISequenceHost::kConvertType1, true);
+        host.enableMenuItem(ISequenceHost::kConvertType0, false);
+        host.enableMenuItem(ISequenceHost::kTrackMerge, false);
+    } else {
+        host.enableMenuItem(ISequenceHost::kConvertOwn, true);
+        host.enableMenuItem(ISequenceHost::kConvertType0, true);
+        host.enableMenuItem(ISequenceHost::kTrackMerge, true);
+        host.enableMenuItem(ISequenceHost::kConvertType1, false);
+    }
+    if (seq.isOwnFormat()) {
+        host.enableMenuItem(ISequenceHost::kConvertOwn, false);
+        host.enableMenuItem(ISequenceHost::kConvertType0, true);
+        host.enableMenuItem(ISequenceHost::kConvertType1, true);
+    }
+}
+
+// Hands a parsed sequence to the windows and makes it the caller's.
+void apply(ParsedSequence&& parsed, ISequenceHost& host, Sequence& target)
+{
+    Sequence& seq = parsed.sequence;
+    setMenus(host, seq);
+
+    // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
+    // whatever the format says: a format 0 file of one chunk has 2 rows.
+    const int count = static_cast<int>(seq.trackCount());
+    const int rows = std::max(count, 2);
+    host.layOutGrid(rows);
+    host.setUpTrackGrid(rows - 1);
+    host.setEngineDivision(static_cast<int>(seq.division));
+
+    target = std::move(seq);
+    for (int n = 1; n <= count; ++n) {
+        IMidiTrack& track = target.track(static_cast<std::size_t>(n));
+        const TrackSettings& s = parsed.settings[static_cast<std::size_t>(n - 1)];
+        const int row = track.gridRow();
+        if (s.name && n != 1)
+            host.setCellText(row, GridColumn::Name, *s.name);
+        if (s.loopCell)
+            host.setCellText(row, GridColumn::Loop, *s.loopCell);
+        if (s.volume)
+            track.setVolume(*s.volume);
+        if (s.bankCell)
+            host.setCellText(row, GridColumn::Bank, *s.bankCell);
+        if (s.programCell)
+            host.setCellText(row, GridColumn::Program, *s.programCell);
+        if (s.channelCell)
+            host.setCellText(row, GridColumn::Channel, *s.channelCell);
+        if (s.port)
+            host.setCellText(row, GridColumn::Port, std::to_string(*s.port + 1));
+
+        if (n != 1 && track.channel() >= 0 && track.channel() <= 15) {
+            const auto channel = static_cast<std::uint8_t>(track.channel());
+            const int bank = track.bank();
+            if (bank != -1) {
+                host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xB0 | channel), 0,
+                              static_cast<std::uint8_t>(bank), 0});
+                host.setCellText(row, GridColumn::Bank, std::to_string(bank));
+            } else {
+                host.setCellText(row, GridColumn::Bank, "-");
+            }
+            const int program = track.program();
+            if (program != -1) {
+                host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xC0 | channel),
+                              static_cast<std::uint8_t>(program), 0, 0});
+                host.setCellText(row, GridColumn::Program,
+                                 std::to_string(program + (host.patchesFromOne() ? 1 : 0)));
+            } else {
+                host.setCellText(row, GridColumn::Program, "-");
+            }
+        }
+    }
+
+    IMidiTrack& conductor = target.track(1);
+    int bpm = 0;
+    if (conductor.findTempo(0x51, bpm) == 0 && bpm != 0) {
+        host.setTempoField(bpm);
+        host.setEngineTempo(bpm);
+    } else {
+        host.setTempoField(120);
+        host.setEngineTempo(120);
+    }
+    host.setCommentsText(conductor.text());
+    int numerator = 4;
+    int denominator = 4;
+    if (conductor.findMeta(0x58, numerator, denominator) != 0) {
+        numerator = 4;
+        denominator = 4;
+    }
+    host.setEngineMeter(numerator, denominator);
+    host.setMeterFieldText(std::to_string(numerator) + "/" + std::to_string(denominator));
+    conductor.buildMeterMap();
+    conductor.buildTempoMap();
+    host.setKeyFieldText(parsed.key.empty() ? "C+ " : parsed.key);
+
+    auto& list = IMidiTrack::sysExList();
+    list = std::move(parsed.sysEx);
+    host.loadLibrary(list);
+}
+
+int cellNumber(const ISequenceHost& host, int row, int column)
+{
+    return std::atoi(host.cellText(row, column).c_str());
+}
+
+} // namespace
+
+FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host, Sequence& sequence)
+{
+    ParsedSequence parsed;
+    ByteCursor in(bytes);
+    FileStatus status = parse(in, host, parsed);
+    if (!status.ok())
+        return status;
+    apply(std::move(parsed), host, sequence);
+    return status;
+}
+
+FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequence& sequence)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return refusal(FileRefusal::CannotOpen, path);
+    std::vector<std::uint8_t> bytes;
+    char piece[65536];
+    while (file) {
+        file.read(piece, sizeof piece);
+        bytes.insert(bytes.end(), piece, piece + file.gcount());
+        if (bytes.size() > kMaxSequenceFileBytes)
+            return refusal(FileRefusal::ReadError);
+    }
+    if (file.bad())
+        return refusal(FileRefusal::CannotOpen, path);
+    return readSequence(bytes, host, sequence);
+}
+
+bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    const std::size_t count = sequence.trackCount();
+    if (count == 0 || count > 0xFFFF || sequence.division == 0 || sequence.division > 0x7FFF)
+        return false;
+
+    ByteWriter w;
+    std::size_t events = 0;
+    for (const IMidiTrack* t : sequence.tracks())
+        events += t->eventCount();
+    w.reserve(64 + count * 64 + events * 4);
+    w.text(sequence.fileFormatTag.substr(0, 4));
+    w.be32(sequence.headerLength);
+    w.be16(static_cast<std::uint16_t>(sequence.fileType));
+    w.be16(static_cast<std::uint16_t>(count));
+    w.be16(static_cast<std::uint16_t>(sequence.division));
+
+    for (std::size_t n = 1; n <= count; ++n) {
+        const IMidiTrack& track = sequence.track(n);
+        TrackChunkExtras extras;
+        if (n == 1) {
+            const std::string key = host.keyFieldText();
+            const int sf = parseKeyName(key);
+            if (sf >= -7 && sf <= 7) {
+                const char bytes[2] = {static_cast<char>(sf),
+                                       key.find('-') != std::string::npos ? '\1' : '\0'};
+                extras.leading.push_back(metaEvent(0x59, std::string(bytes, 2)));
+            }
+            extras.leading.push_back(metaEvent(0x01, host.commentsText()));
+            for (const CEvent& e : host.libraryEvents(sequence.isOwnFormat()))
+                extras.trailing.push_back(e);
+        } else if (track.grid() != nullptr) {
+            const int row = track.gridRow();
+            extras.leading.push_back(settingsRecord("LOOP", cellNumber(host, row, GridColumn::Loop)));
+            extras.leading.push_back(settingsRecord("VOLM", cellNumber(host, row, GridColumn::Volume)));
+            extras.leading.push_back(metaEvent(0x03, host.cellText(row, GridColumn::Name)));
+        }
+        writeTrackChunk(w, track, extras);
+    }
+    out = w.release();
+    return true;
+}

@@ -1,0 +1,326 @@
+#include "model/TrackChunk.h"
+
+#include "model/EventIO.h"
+#include "model/MidiUtil.h"
+#include "model/MusicalTime.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace
+{
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isCapital(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+// The data bytes of a meta event (after its type and length).
+struct MetaData {
+    const unsigned char* bytes;
+    std::size_t size;
+};
+
+MetaData metaData(const CEvent& event)
+{
+    const std::size_t offset = event.metaDataOffset();
+    return {event.data() + offset, event.size() - offset};
+}
+
+std::uint32_t tempoOf(const MetaData& d)
+{
+    return (std::uint32_t{d.bytes[0]} << 16) | (std::uint32_t{d.bytes[1]} << 8) | d.bytes[2];
+}
+
+// Tempo, time-signature and key-signature events that the musical time cannot use.
+bool unusableTimeEvent(unsigned char type, const MetaData& d)
+{
+    switch (type) {
+    case 0x51:
+        return d.size < 3 || tempoOf(d) == 0;
+    case 0x58:
+        return d.size < 4 || d.bytes[0] == 0 || d.bytes[1] > 30;
+    case 0x59:
+        return d.size < 2;
+    default:
+        return false;
+    }
+}
+
+// A settings record: seven data bytes, four identifier letters, three digits.
+void readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& track)
+{
+    if (d.size != 7 || !isDigit(d.bytes[4]) || !isDigit(d.bytes[5]) || !isDigit(d.bytes[6]))
+        return;
+    for (int i = 0; i < 4; ++i)
+        if (!isCapital(d.bytes[i]))
+            return;
+    const std::string id(reinterpret_cast<const char*>(d.bytes), 4);
+    const std::string digits(reinterpret_cast<const char*>(d.bytes) + 4, 3);
+    const int value = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+    if (id == "LOOP") {
+        settings.loopCell = digitsCell(digits);
+        settings.loopCount = value;
+        track.setLoopCount(value);
+    } else if (id == "VOLM") {
+        if (value <= 100)
+            settings.volume = value;
+    } else if (id[0] == 'B') {
+        settings.bankCell = digitsCell(digits);
+    } else if (id[0] == 'C') {
+        if (value >= 1 && value <= 16) {
+            settings.channelCell = digitsCell(digits);
+            track.setChannel(value - 1);
+        }
+    } else if (id[0] == 'P') {
+        settings.programCell = digitsCell(digits);
+    }
+}
+
+} // namespace
+
+std::string digitsCell(const std::string& digits)
+{
+    std::string cell = digits;
+    if (cell.size() == 3 && cell[0] == '0') {
+        cell[0] = ' ';
+        if (cell[1] == '0')
+            cell[1] = ' ';
+    }
+    return cell;
+}
+
+std::string channelCell(int channel)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, channel + 1 < 10 ? "  %d" : " %d", channel + 1);
+    return text;
+}
+
+bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
+                    ILinkedSequence<CEvent>& sysEx)
+{
+    if (!file.skipTag(kChunkTag))
+        return false;
+    const auto length = file.be32();
+    if (!length || *length > static_cast<std::uint32_t>(INT_MAX))
+        return false;
+    auto chunk = file.take(*length);
+    if (!chunk)
+        return false;
+
+    auto& events = track.events();
+    events.reserve(events.numberOfElements() + *length / 3);
+    RunningStatus status;
+    bool channelFound = false; // a channel message gave the channel
+    std::uint64_t carried = 0; // delta times of events that left the track
+    std::uint64_t total = 0;   // absolute time, to keep the track within int ticks
+    CEvent event;
+    while (!chunk->atEnd()) {
+        if (!readEvent(*chunk, status, event))
+            return false;
+        total += event.utime();
+        if (total > static_cast<std::uint64_t>(INT_MAX))
+            return false;
+        const std::uint64_t delta = carried + event.utime();
+        carried = delta; // unless the event stays
+
+        bool stays = true;
+        bool endOfTrack = false;
+        switch (event.kind()) {
+        case CEvent::Channel:
+            if (!channelFound && !settings.channelCell) { // a channel record wins
+                track.setChannel(event.firstByte() & 0x0F);
+                channelFound = true;
+            }
+            break;
+        case CEvent::SysEx:
+            sysEx.add(event);
+            stays = false;
+            break;
+        case CEvent::Empty:
+            stays = false;
+            break;
+        case CEvent::Meta: {
+            const unsigned char type = event.firstByte();
+            const MetaData d = metaData(event);
+            switch (type) {
+            case 0x01:
+                track.setText(std::string(reinterpret_cast<const char*>(d.bytes), d.size));
+                stays = false;
+                break;
+            case 0x03:
+                settings.name =
+                    std::string(reinterpret_cast<const char*>(d.bytes), std::min(d.size, kMaxTrackName));
+                stays = false;
+                break;
+            case 0x20:
+                if (d.size >= 1 && d.bytes[0] <= 127) {
+                    settings.port = d.bytes[0];
+                    track.setPort(d.bytes[0]);
+                }
+                stays = false;
+                break;
+            case 0x2F:
+                stays = false;
+                endOfTrack = true;
+                break;
+            case 0x7F:
+                if (d.size >= 4 && std::memcmp(d.bytes, "SYSX", 4) == 0)
+                    sysEx.add(event);
+                else
+                    readSettingsRecord(d, settings, track);
+                stays = false;
+                break;
+            default:
+                stays = !unusableTimeEvent(type, d);
+                break;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (endOfTrack)
+            break;
+        if (stays) {
+            if (delta > kMaxVarLen)
+                return false; // no file could hold this gap before the event
+            event.setTime(static_cast<int>(delta));
+            carried = 0;
+            events.add(std::move(event));
+            event = CEvent();
+        }
+    }
+    if (channelFound && !settings.channelCell)
+        settings.channelCell = channelCell(track.channel());
+    track.computeLength();
+    return true;
+}
+
+CEvent settingsRecord(const char identifier[4], int value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.3d", value);
+    std::string data(identifier, 4);
+    data.append(digits, 3);
+    return metaEvent(0x7F, data);
+}
+
+CEvent metaEvent(unsigned char type, const std::string& data)
+{
+    unsigned char head[5] = {type};
+    const int n = encodeVarLen(static_cast<std::uint32_t>(data.size()), head + 1);
+    CEvent event(0, CEvent::Meta, head, static_cast<std::size_t>(1 + n));
+    event.appendBytes(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    return event;
+}
+
+std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const TrackChunkExtras& extras)
+{
+    out.text(kChunkTag);
+    const std::size_t lengthAt = out.placeholder32();
+    const std::size_t start = out.size();
+    RunningStatus status;
+    for (const CEvent& e : extras.leading)
+        writeEvent(out, status, e, 0);
+
+    const bool absolute = track.isAbsolute() != 0;
+    std::uint32_t previous = 0; // absolute time of the previous event
+    std::uint64_t carried = 0;  // delta of events that wrote nothing
+    for (const CEvent& e : track.events()) {
+        std::uint64_t delta = e.utime();
+        if (absolute) {
+            delta = e.utime() >= previous ? e.utime() - previous : 0;
+            previous = e.utime();
+        }
+        delta += carried;
+        if (writeEvent(out, status, e,
+                       static_cast<std::uint32_t>(std::min<std::uint64_t>(delta, kMaxVarLen))))
+            carried = 0;
+        else
+            carried = delta;
+    }
+
+    for (const CEvent& e : extras.trailing)
+        writeEvent(out, status, e, 0);
+    if (track.port() != -1)
+        writeEvent(out, status, metaEvent(0x20, std::string(1, static_cast<char>(track.port() & 0x7F))), 0);
+    writeEvent(out, status, metaEvent(0x2F, std::string()), 0);
+    const auto length = static_cast<std::uint32_t>(out.size() - start);
+    out.patchBe32(lengthAt, length);
+    return length;
+}
+
+// ---- the stream forms, for files of one chunk (drum patterns) ----------------------------------
+
+int IMidiTrack::read(std::istream& in)
+{
+    if (number() == 1)
+        sysExList().removeAll();
+    char head[8];
+    in.read(head, sizeof head);
+    if (in.gcount() != static_cast<std::streamsize>(sizeof head) || std::memcmp(head, kChunkTag, 4) != 0)
+        return -1;
+    const std::uint32_t length = (std::uint32_t{static_cast<unsigned char>(head[4])} << 24) |
+                                 (std::uint32_t{static_cast<unsigned char>(head[5])} << 16) |
+                                 (std::uint32_t{static_cast<unsigned char>(head[6])} << 8) |
+                                 std::uint32_t{static_cast<unsigned char>(head[7])};
+    // Read what the stream holds of the chunk, in pieces, so a false length never allocates more
+    // than the file has.
+    std::vector<std::uint8_t> bytes(head, head + sizeof head);
+    char piece[65536];
+    std::uint32_t left = length;
+    while (left > 0 && in) {
+        const auto want = static_cast<std::streamsize>(std::min<std::uint32_t>(left, sizeof piece));
+        in.read(piece, want);
+        bytes.insert(bytes.end(), piece, piece + in.gcount());
+        left -= static_cast<std::uint32_t>(in.gcount());
+        if (in.gcount() != want)
+            break;
+    }
+    if (left != 0)
+        return -1;
+    ByteCursor cursor(bytes);
+    TrackSettings settings;
+    ILinkedSequence<CEvent> sysEx;
+    clear();
+    if (!readTrackChunk(cursor, *this, settings, sysEx)) {
+        clear();
+        return -1;
+    }
+    for (CEvent& e : sysEx)
+        sysExList().add(e);
+    if (settings.volume)
+        setVolume(*settings.volume);
+    if (ITrackGrid* g = grid()) {
+        const int row = gridRow();
+        if (settings.name && number() != 1)
+            g->setCellText(row, GridColumn::Name, *settings.name);
+        if (settings.loopCell)
+            g->setCellText(row, GridColumn::Loop, *settings.loopCell);
+        if (settings.bankCell)
+            g->setCellText(row, GridColumn::Bank, *settings.bankCell);
+        if (settings.programCell)
+            g->setCellText(row, GridColumn::Program, *settings.programCell);
+        if (settings.channelCell)
+            g->setCellText(row, GridColumn::Channel, *settings.channelCell);
+        if (settings.port)
+            g->setCellText(row, GridColumn::Port, std::to_string(*settings.port + 1));
+    }
+    return 0;
+}
+
+void IMidiTrack::write(std::ostream& out)
+{
+    ByteWriter bytes;
+    writeTrackChunk(bytes, *this, {});
+    out.write(reinterpret_cast<const char*>(bytes.data().data()), static_cast<std::streamsize>(bytes.size()));
+}

@@ -1,0 +1,84 @@
+#pragma once
+// One "MTrk" chunk of a sequence file: the track's events between the settings records that the
+// writer adds in front of and behind them and that the reader takes out again.
+//
+// Settings records (sequencer-specific meta events, FF 7F, of seven data bytes: a four-letter
+// identifier and three decimal digits): "LOOP" (loop count), "VOLM" (volume percent, 0..100), and
+// the bank, channel (1..16) and program records, whose identifiers are four capital letters
+// beginning with B, C and P. A record is recognised only by all seven bytes, so other programs'
+// sequencer-specific events (which begin with a manufacturer's id) are never read as settings; a
+// value out of its range is ignored. Every sequencer-specific event leaves the track; "SYSX"
+// (a library description) goes to the system-exclusive list.
+#include "model/ByteCursor.h"
+#include "model/ByteWriter.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Grid columns that carry a track's settings.
+namespace GridColumn
+{
+constexpr int Name = 3;
+constexpr int Channel = 4;
+constexpr int Program = 5;
+constexpr int Bank = 6;
+constexpr int Loop = 9;
+constexpr int Port = 10;
+constexpr int Volume = 12;
+constexpr int Count = 12;
+} // namespace GridColumn
+
+// What a chunk said about its track beside the events; the cell texts are as the grid shows them.
+struct TrackSettings {
+    std::optional<std::string> name;     // at most 54 characters
+    std::optional<std::string> loopCell; // the digits, leading zeros shown as blanks
+    std::optional<int> loopCount;
+    std::optional<int> volume;
+    std::optional<std::string> bankCell;
+    std::optional<std::string> programCell;
+    std::optional<std::string> channelCell; // from a channel record or the first channel message
+    std::optional<int> port;
+    bool operator==(const TrackSettings&) const = default;
+};
+
+// The longest track name kept.
+constexpr std::size_t kMaxTrackName = 54;
+
+// Reads one chunk from the file cursor into `track` (which should be empty and in delta mode):
+// events in delta times, the track's text (the last Text event), channel (a channel record, else
+// the first channel message, else unchanged), port and loop count; what goes to the grid and the
+// volume goes into `settings`; system-exclusive events and library descriptions are appended to
+// `sysEx`. Events that leave the track (settings, text, name, port, end of track, system
+// exclusive, empty events, and tempo, time-signature and key-signature events too short or
+// invalid for their type) give their delta time to the event after them, so every event that
+// stays keeps its time. The chunk ends at its End of track or its last byte.
+// False when the chunk does not begin with "MTrk", its length reaches past the file, an event
+// reaches past the chunk, the track would last more than 2^31 - 1 ticks, or the events that leave
+// the track would leave a gap of more than 0x0FFFFFFF ticks (the largest delta time on file).
+bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
+                    ILinkedSequence<CEvent>& sysEx);
+
+// Events the writer puts around a track's own events, each at delta time 0.
+struct TrackChunkExtras {
+    std::vector<CEvent> leading;  // before the track's events
+    std::vector<CEvent> trailing; // after them, before the port record and the End of track
+};
+
+// Writes one chunk: "MTrk", its length, the leading events, the track's events (delta or absolute
+// mode; empty events are left out and their delta goes to the next event), the trailing events,
+// the port record when the port is not -1, End of track. The track does not change. Returns the
+// chunk's length.
+std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const TrackChunkExtras& extras);
+
+// A settings record: FF 7F 07 identifier d d d, the value cut to three digits ("%.3d").
+CEvent settingsRecord(const char identifier[4], int value);
+// A meta event of the type holding the bytes.
+CEvent metaEvent(unsigned char type, const std::string& data);
+// The three digits of a record as the grid shows them: "007" as "  7", "050" as " 50".
+std::string digitsCell(const std::string& digits);
+// Channel + 1 as the grid shows it: "  1" .. "  9", " 10" .. " 16".
+std::string channelCell(int channel);

@@ -1,0 +1,220 @@
+#include "platform/midiservice/AlsaPortDriver.h"
+
+#include "platform/midiservice/MidiServiceRecords.h"
+#include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/PortNames.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace midiservice
+{
+
+namespace
+{
+
+constexpr std::size_t kInputQueueLimit = 8192;
+
+struct External {
+    std::string name; // the sequencer's name of the port
+    DriverPort port;
+    bool vanished = false;
+};
+
+std::string ownPortName(bool output, const std::string& port)
+{
+    return (output ? "to " : "from ") + port;
+}
+
+} // namespace
+
+struct AlsaPortDriver::State {
+    Opener opener;
+    std::unique_ptr<AlsaSequencer> sequencer;
+    PortListener* listener = nullptr;
+
+    std::mutex mutex; // the port table
+    std::map<std::uint64_t, External> externals;
+    std::uint64_t nextKey = 1;
+
+    // Input on its way from the sequencer's threads to the worker, and the worker's stop flag.
+    std::mutex queueMutex;
+    std::condition_variable queueCv;
+    std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> queue;
+    bool stopping = false;
+    std::thread worker;
+
+    void work()
+    {
+        auto nextWatch = std::chrono::steady_clock::now();
+        std::unique_lock lock(queueMutex);
+        while (!stopping) {
+            queueCv.wait_until(lock, nextWatch, [&] { return stopping || !queue.empty(); });
+            auto received = std::move(queue);
+            queue.clear();
+            lock.unlock();
+            for (const auto& [key, bytes] : received)
+                listener->portInput(key, bytes.data(), bytes.size());
+            if (std::chrono::steady_clock::now() >= nextWatch) {
+                watch();
+                nextWatch = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWatchMilliseconds);
+            }
+            lock.lock();
+        }
+    }
+
+    // Reports the ports that are no longer there.
+    void watch()
+    {
+        std::vector<AlsaSequencer::Port> present = sequencer->ports();
+        std::vector<std::uint64_t> gone;
+        {
+            std::lock_guard lock(mutex);
+            for (auto& [key, external] : externals) {
+                bool there = false;
+                for (const auto& port : present)
+                    there |= port.name == external.name;
+                if (!there && !external.vanished) {
+                    external.vanished = true;
+                    gone.push_back(key);
+                }
+            }
+        }
+        for (std::uint64_t key : gone)
+            listener->portVanished(key);
+    }
+
+    void received(std::uint64_t key, const std::uint8_t* bytes, std::size_t length)
+    {
+        std::lock_guard lock(queueMutex);
+        if (queue.size() >= kInputQueueLimit)
+            return;
+        queue.emplace_back(key, std::vector<std::uint8_t>(bytes, bytes + length));
+        queueCv.notify_one();
+    }
+};
+
+AlsaPortDriver::AlsaPortDriver(Opener opener) : m(std::make_unique<State>())
+{
+    m->opener = opener ? std::move(opener) : [] { return openRtMidiSequencer("Arvelo Sequencer"); };
+}
+
+AlsaPortDriver::~AlsaPortDriver()
+{
+    close();
+}
+
+int AlsaPortDriver::open(PortListener& listener)
+{
+    if (m->sequencer != nullptr)
+        return kOk;
+    m->sequencer = m->opener();
+    if (m->sequencer == nullptr)
+        return kNoDefaultHardware;
+    m->listener = &listener;
+    std::vector<AlsaSequencer::Port> ports = m->sequencer->ports();
+    std::vector<std::string> names;
+    for (const auto& port : ports)
+        names.push_back(port.name);
+    std::vector<std::string> shown = hardwareInstanceNames(names);
+    {
+        std::lock_guard lock(m->mutex);
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            std::uint64_t key = m->nextKey++;
+            std::uint32_t attributes =
+                (ports[i].sends ? kAttributeInput : 0) | (ports[i].receives ? kAttributeOutput : 0);
+            m->externals.emplace(key, External{ports[i].name, DriverPort{key, shown[i], attributes}, false});
+        }
+    }
+    m->stopping = false;
+    m->worker = std::thread([this] { m->work(); });
+    return kOk;
+}
+
+void AlsaPortDriver::close()
+{
+    if (m->sequencer == nullptr)
+        return;
+    {
+        std::lock_guard lock(m->queueMutex);
+        m->stopping = true;
+        m->queueCv.notify_all();
+    }
+    if (m->worker.joinable())
+        m->worker.join();
+    m->sequencer.reset(); // closes every port of ours, input threads first
+    std::lock_guard lock(m->mutex);
+    m->externals.clear();
+}
+
+std::vector<DriverPort> AlsaPortDriver::ports()
+{
+    std::lock_guard lock(m->mutex);
+    std::vector<DriverPort> list;
+    for (const auto& [key, external] : m->externals)
+        if (!external.vanished)
+            list.push_back(external.port);
+    return list;
+}
+
+int AlsaPortDriver::enable(std::uint64_t key, std::uint32_t direction)
+{
+    std::string name;
+    {
+        std::lock_guard lock(m->mutex);
+        auto found = m->externals.find(key);
+        if (m->sequencer == nullptr || found == m->externals.end() || found->second.vanished)
+            return kPortVanished;
+        name = found->second.name;
+    }
+    const bool output = direction == kDirectionOutput;
+    bool opened =
+        output
+            ? m->sequencer->openOutput(name, ownPortName(true, name))
+            : m->sequencer->openInput(name, ownPortName(false, name),
+                                      [state = m.get(), key](const std::uint8_t* bytes, std::size_t length) {
+                                          state->received(key, bytes, length);
+                                      });
+    if (opened)
+        return kOk;
+    for (const auto& port : m->sequencer->ports())
+        if (port.name == name)
+            return kHardwareFailure;
+    return kPortVanished;
+}
+
+int AlsaPortDriver::disable(std::uint64_t key, std::uint32_t direction)
+{
+    std::string name;
+    {
+        std::lock_guard lock(m->mutex);
+        auto found = m->externals.find(key);
+        if (m->sequencer == nullptr || found == m->externals.end())
+            return kPortVanished;
+        name = found->second.name;
+    }
+    if (direction == kDirectionOutput)
+        m->sequencer->closeOutput(name);
+    else
+        m->sequencer->closeInput(name);
+    return kOk;
+}
+
+int AlsaPortDriver::emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint32_t)
+{
+    std::string name;
+    {
+        std::lock_guard lock(m->mutex);
+        auto found = m->externals.find(key);
+        if (m->sequencer == nullptr || found == m->externals.end() || found->second.vanished)
+            return kPortVanished;
+        name = found->second.name;
+    }
+    return m->sequencer->send(name, bytes, length) ? kOk : kHardwareFailure;
+}
+
+} // namespace midiservice

@@ -1,0 +1,474 @@
+#include "platform/midiservice/JackPortDriver.h"
+
+#include "platform/midiservice/MidiServiceRecords.h"
+#include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/PortNames.h"
+#include "platform/midiservice/SpscRing.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <semaphore.h>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace midiservice
+{
+
+namespace
+{
+
+constexpr std::size_t kMaxOwnPorts = 128;
+constexpr std::size_t kOutputRingBytes = 1u << 17; // room for a long system-exclusive message
+constexpr std::size_t kInputRingBytes = 1u << 16;
+constexpr long kWatchMilliseconds = 250;
+
+// An emitted message in an output ring: this head, then `length` bytes.
+struct OutputHead {
+    jack_nframes_t frame; // the frame time of its emission
+    std::uint32_t length;
+};
+
+// A received message in the input ring (system exclusive does not fit a record and stays out).
+struct InputEvent {
+    std::uint32_t slot;
+    std::uint8_t length;
+    std::uint8_t bytes[3];
+};
+
+// libjack reports errors on stderr; while we only look for a server, a missing one is no error.
+std::atomic<bool> g_Probing{false};
+
+void reportJackError(const char* text)
+{
+    if (!g_Probing.load())
+        std::fprintf(stderr, "JACK: %s\n", text);
+}
+
+void installErrorFunction()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(reportJackError);
+        jack_set_info_function([](const char*) {});
+    });
+}
+
+jack_client_t* openClient(const std::string& clientName, const std::string& serverName)
+{
+    installErrorFunction();
+    jack_status_t status{};
+    if (serverName.empty())
+        return jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    return jack_client_open(clientName.c_str(),
+                            static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                            serverName.c_str());
+}
+
+struct External {
+    std::uint64_t key;
+    std::string jackName;
+    DriverPort port;
+    bool vanished = false;
+};
+
+// A port of our own client. The fields other than the atomics are written before `port` is
+// published and never change afterwards, so the process callback reads them freely.
+struct Slot {
+    std::atomic<jack_port_t*> port{nullptr};
+    std::atomic<bool> active{false};
+    bool output = false;
+    std::uint64_t key = 0;
+    std::string jackName;           // our port's full name
+    std::unique_ptr<SpscRing> ring; // output ports: emitted messages on their way to the process callback
+};
+
+} // namespace
+
+struct JackPortDriver::State {
+    std::string clientName;
+    std::string serverName;
+    jack_client_t* client = nullptr;
+    jack_nframes_t sampleRate = 48000;
+    PortListener* listener = nullptr;
+
+    std::mutex mutex; // the external port table and slot creation (never taken by JACK's threads)
+    std::map<std::uint64_t, External> externals;
+    std::uint64_t nextKey = 1;
+    std::array<Slot, kMaxOwnPorts> slots;
+    std::atomic<std::size_t> slotCount{0};
+
+    std::unique_ptr<SpscRing> inputRing;
+    sem_t wake{};
+    std::atomic<bool> portsChanged{false};
+    std::atomic<bool> serverGone{false};
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+
+    // The real-time thread.
+    int process(jack_nframes_t frames)
+    {
+        const jack_nframes_t cycleStart = jack_last_frame_time(client);
+        bool received = false;
+        const std::size_t count = slotCount.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < count; ++i) {
+            Slot& slot = slots[i];
+            jack_port_t* port = slot.port.load(std::memory_order_acquire);
+            if (port == nullptr)
+                continue;
+            void* buffer = jack_port_get_buffer(port, frames);
+            if (slot.output) {
+                jack_midi_clear_buffer(buffer);
+                writeDue(slot, buffer, cycleStart, frames);
+            } else if (slot.active.load(std::memory_order_acquire)) {
+                received |= readInput(static_cast<std::uint32_t>(i), buffer);
+            }
+        }
+        if (received)
+            sem_post(&wake);
+        return 0;
+    }
+
+    // Writes the messages of an output ring whose place falls in this cycle: one period after
+    // their emission, at their frame offset (never before an event already written).
+    void writeDue(Slot& slot, void* buffer, jack_nframes_t cycleStart, jack_nframes_t frames)
+    {
+        const bool active = slot.active.load(std::memory_order_acquire);
+        jack_nframes_t lastOffset = 0;
+        OutputHead head;
+        while (slot.ring->peek(&head, sizeof head)) {
+            auto offset = static_cast<std::int32_t>(head.frame + frames - cycleStart);
+            if (active && offset >= static_cast<std::int32_t>(frames))
+                break; // its place is in a later cycle
+            slot.ring->skip(sizeof head);
+            jack_nframes_t at = offset < 0 ? 0 : static_cast<jack_nframes_t>(offset);
+            at = std::max(at, lastOffset);
+            jack_midi_data_t* data = active ? jack_midi_event_reserve(buffer, at, head.length) : nullptr;
+            if (data == nullptr) { // disabled, or no room left in this period's buffer
+                slot.ring->skip(head.length);
+                continue;
+            }
+            slot.ring->read(data, head.length);
+            lastOffset = at;
+        }
+    }
+
+    bool readInput(std::uint32_t slotIndex, void* buffer)
+    {
+        bool received = false;
+        const std::uint32_t events = jack_midi_get_event_count(buffer);
+        for (std::uint32_t e = 0; e < events; ++e) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, e) != 0 || event.size == 0 || event.size > 3)
+                continue;
+            InputEvent record{slotIndex, static_cast<std::uint8_t>(event.size), {0, 0, 0}};
+            std::memcpy(record.bytes, event.buffer, event.size);
+            received |= inputRing->write(&record, sizeof record);
+        }
+        return received;
+    }
+
+    // The worker: hands received messages and vanished ports to the listener.
+    // The port list is also looked at every kWatchMilliseconds: a registration notice can come
+    // while the port is still listed.
+    void work()
+    {
+        while (true) {
+            timespec until{};
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_nsec += kWatchMilliseconds * 1000000L;
+            until.tv_sec += until.tv_nsec / 1000000000L;
+            until.tv_nsec %= 1000000000L;
+            bool timedOut = false;
+            while (sem_timedwait(&wake, &until) != 0) {
+                if (errno == ETIMEDOUT) {
+                    timedOut = true;
+                    break;
+                }
+            }
+            if (stopping.load(std::memory_order_acquire))
+                return;
+            InputEvent record;
+            while (inputRing->read(&record, sizeof record)) {
+                listener->portInput(slots[record.slot].key, record.bytes, record.length);
+            }
+            if (portsChanged.exchange(false) || serverGone.load() || timedOut)
+                reportVanished();
+        }
+    }
+
+    void reportVanished()
+    {
+        std::vector<std::uint64_t> gone;
+        {
+            std::lock_guard lock(mutex);
+            const char** names =
+                serverGone.load() ? nullptr : jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+            for (auto& [key, external] : externals) {
+                bool present = false;
+                for (const char** name = names; name != nullptr && *name != nullptr; ++name)
+                    present |= external.jackName == *name;
+                if (!present && !external.vanished) {
+                    external.vanished = true;
+                    gone.push_back(key);
+                }
+            }
+            if (names != nullptr)
+                jack_free(names);
+        }
+        for (std::uint64_t key : gone)
+            listener->portVanished(key);
+    }
+
+    Slot* findSlot(std::uint64_t key, bool output)
+    {
+        const std::size_t count = slotCount.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < count; ++i)
+            if (slots[i].key == key && slots[i].output == output && slots[i].port.load() != nullptr)
+                return &slots[i];
+        return nullptr;
+    }
+
+    // Our port for an external one, registered on first use and kept until close.
+    Slot* ownPort(const External& external, bool output)
+    {
+        if (Slot* slot = findSlot(external.key, output))
+            return slot;
+        std::size_t index = slotCount.load(std::memory_order_relaxed);
+        if (index >= kMaxOwnPorts)
+            return nullptr;
+        std::string shortName = (output ? "to " : "from ") + external.jackName;
+        for (char& c : shortName)
+            if (c == ':')
+                c = '/';
+        jack_port_t* port = jack_port_register(client, shortName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                               output ? JackPortIsOutput : JackPortIsInput, 0);
+        if (port == nullptr)
+            return nullptr;
+        Slot& slot = slots[index];
+        slot.output = output;
+        slot.key = external.key;
+        slot.jackName = jack_port_name(port);
+        if (output)
+            slot.ring = std::make_unique<SpscRing>(kOutputRingBytes);
+        slot.port.store(port, std::memory_order_release);
+        slotCount.store(index + 1, std::memory_order_release);
+        return &slot;
+    }
+};
+
+JackPortDriver::JackPortDriver(std::string clientName, std::string serverName) : m(std::make_unique<State>())
+{
+    m->clientName = std::move(clientName);
+    m->serverName = std::move(serverName);
+    sem_init(&m->wake, 0, 0);
+}
+
+JackPortDriver::~JackPortDriver()
+{
+    close();
+    sem_destroy(&m->wake);
+}
+
+bool JackPortDriver::serverRunning(const std::string& serverName)
+{
+    g_Probing = true;
+    jack_client_t* client = openClient("arvelo-probe", serverName);
+    g_Probing = false;
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+int JackPortDriver::open(PortListener& listener)
+{
+    std::lock_guard lock(m->mutex);
+    if (m->client != nullptr)
+        return kOk;
+    g_Probing = true;
+    m->client = openClient(m->clientName, m->serverName);
+    g_Probing = false;
+    if (m->client == nullptr)
+        return kNoDefaultHardware;
+    m->listener = &listener;
+    m->sampleRate = jack_get_sample_rate(m->client);
+    m->inputRing = std::make_unique<SpscRing>(kInputRingBytes);
+    jack_set_process_callback(
+        m->client,
+        [](jack_nframes_t frames, void* state) { return static_cast<State*>(state)->process(frames); },
+        m.get());
+    jack_set_port_registration_callback(
+        m->client,
+        [](jack_port_id_t, int registered, void* arg) {
+            auto* state = static_cast<State*>(arg);
+            if (registered == 0) {
+                state->portsChanged.store(true);
+                sem_post(&state->wake);
+            }
+        },
+        m.get());
+    jack_on_shutdown(
+        m->client,
+        [](void* arg) {
+            auto* state = static_cast<State*>(arg);
+            state->serverGone.store(true);
+            sem_post(&state->wake);
+        },
+        m.get());
+
+    const std::string own = std::string(jack_get_client_name(m->client)) + ":";
+    std::vector<External> found;
+    if (const char** names = jack_get_ports(m->client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0)) {
+        for (const char** name = names; *name != nullptr; ++name) {
+            if (std::strncmp(*name, own.c_str(), own.size()) == 0)
+                continue;
+            jack_port_t* port = jack_port_by_name(m->client, *name);
+            if (port == nullptr)
+                continue;
+            int flags = jack_port_flags(port);
+            External external{m->nextKey++, *name, {}, false};
+            external.port.key = external.key;
+            // A port that sends (a JACK output) is an input of ours, and the other way round.
+            external.port.attributes = ((flags & JackPortIsOutput) != 0 ? kAttributeInput : 0) |
+                                       ((flags & JackPortIsInput) != 0 ? kAttributeOutput : 0);
+            found.push_back(external);
+        }
+        jack_free(names);
+    }
+    std::vector<std::string> jackNames;
+    for (const External& external : found)
+        jackNames.push_back(external.jackName);
+    std::vector<std::string> shown = hardwareInstanceNames(jackNames);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        found[i].port.name = shown[i];
+        m->externals.emplace(found[i].key, found[i]);
+    }
+
+    m->stopping = false;
+    m->worker = std::thread([this] { m->work(); });
+    if (jack_activate(m->client) != 0) {
+        m->stopping = true;
+        sem_post(&m->wake);
+        m->worker.join();
+        jack_client_close(m->client);
+        m->client = nullptr;
+        m->externals.clear();
+        return kNoDefaultHardware;
+    }
+    return kOk;
+}
+
+void JackPortDriver::close()
+{
+    jack_client_t* client;
+    {
+        std::lock_guard lock(m->mutex);
+        client = m->client;
+    }
+    if (client == nullptr)
+        return;
+    // Deactivate first: after it the process callback no longer runs, so nothing it uses can
+    // be pulled from under it.
+    jack_deactivate(client);
+    m->stopping.store(true, std::memory_order_release);
+    sem_post(&m->wake);
+    if (m->worker.joinable())
+        m->worker.join();
+    jack_client_close(client);
+    std::lock_guard lock(m->mutex);
+    m->client = nullptr;
+    const std::size_t count = m->slotCount.load();
+    for (std::size_t i = 0; i < count; ++i) {
+        Slot& slot = m->slots[i];
+        slot.port.store(nullptr);
+        slot.active.store(false);
+        slot.ring.reset();
+    }
+    m->slotCount.store(0);
+    m->inputRing.reset();
+    m->externals.clear();
+}
+
+std::string JackPortDriver::clientName() const
+{
+    std::lock_guard lock(m->mutex);
+    return m->client != nullptr ? jack_get_client_name(m->client) : "";
+}
+
+std::vector<DriverPort> JackPortDriver::ports()
+{
+    std::lock_guard lock(m->mutex);
+    std::vector<DriverPort> list;
+    for (const auto& [key, external] : m->externals)
+        if (!external.vanished)
+            list.push_back(external.port);
+    return list;
+}
+
+int JackPortDriver::enable(std::uint64_t key, std::uint32_t direction)
+{
+    std::lock_guard lock(m->mutex);
+    auto found = m->externals.find(key);
+    if (m->client == nullptr || found == m->externals.end() || found->second.vanished)
+        return kPortVanished;
+    const bool output = direction == kDirectionOutput;
+    Slot* slot = m->ownPort(found->second, output);
+    if (slot == nullptr)
+        return kResourceNotAvailable;
+    const std::string& from = output ? slot->jackName : found->second.jackName;
+    const std::string& to = output ? found->second.jackName : slot->jackName;
+    int result = jack_connect(m->client, from.c_str(), to.c_str());
+    if (result != 0 && result != EEXIST)
+        return jack_port_by_name(m->client, found->second.jackName.c_str()) == nullptr ? kPortVanished
+                                                                                       : kHardwareFailure;
+    slot->active.store(true, std::memory_order_release);
+    return kOk;
+}
+
+int JackPortDriver::disable(std::uint64_t key, std::uint32_t direction)
+{
+    std::lock_guard lock(m->mutex);
+    auto found = m->externals.find(key);
+    if (m->client == nullptr || found == m->externals.end() || found->second.vanished)
+        return kPortVanished;
+    const bool output = direction == kDirectionOutput;
+    Slot* slot = m->findSlot(key, output);
+    if (slot == nullptr)
+        return kOk;
+    slot->active.store(false, std::memory_order_release);
+    const std::string& from = output ? slot->jackName : found->second.jackName;
+    const std::string& to = output ? found->second.jackName : slot->jackName;
+    jack_disconnect(m->client, from.c_str(), to.c_str());
+    return kOk;
+}
+
+int JackPortDriver::emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                         std::uint32_t lateness)
+{
+    // No lock: the core serialises emits, and the slot table only grows.
+    Slot* slot = m->findSlot(key, true);
+    if (slot == nullptr || !slot->active.load(std::memory_order_acquire) || m->serverGone.load())
+        return kPortVanished;
+    // Its place: the frame of its due time, so a late wake-up of the service thread does not
+    // move it (up to a period; later ones go at the start of the next period).
+    const auto late =
+        static_cast<jack_nframes_t>(static_cast<std::uint64_t>(lateness) * m->sampleRate / 1000);
+    OutputHead head{jack_frame_time(m->client) - late, static_cast<std::uint32_t>(length)};
+    // One write, so the process callback never sees a head without its bytes.
+    std::vector<char> entry(sizeof head + length);
+    std::memcpy(entry.data(), &head, sizeof head);
+    std::memcpy(entry.data() + sizeof head, bytes, length);
+    return slot->ring->write(entry.data(), entry.size()) ? kOk : kResourceNotAvailable;
+}
+
+} // namespace midiservice

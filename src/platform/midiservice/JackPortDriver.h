@@ -1,0 +1,48 @@
+#pragma once
+// The ports of the JACK backend, through libjack directly. Every MIDI port of another JACK
+// client is a hardware instance; enabling it registers a port of our own client and connects
+// the two in the direction enabled ("to <port>" for output, "from <port>" for input), so other
+// programs and the usual connection tools see and can connect our ports.
+//
+// Real-time rules: the process callback never locks and never calls the listener. Emitted
+// messages reach it through a lock-free ring per own port and are written one period after
+// their emission at their frame offset, so their spacing is kept to the frame; received events
+// leave it through a lock-free ring to a worker thread that hands them to the listener. Own
+// ports are never unregistered while the client is active: disable only disconnects, and close
+// deactivates the client before anything is freed.
+#include "platform/midiservice/PortDriver.h"
+
+#include <memory>
+#include <string>
+
+namespace midiservice
+{
+
+class JackPortDriver : public PortDriver
+{
+  public:
+    // `serverName` empty: the default server (or the one JACK_DEFAULT_SERVER names).
+    explicit JackPortDriver(std::string clientName = "Arvelo Sequencer", std::string serverName = "");
+    ~JackPortDriver() override;
+    JackPortDriver(const JackPortDriver&) = delete;
+    JackPortDriver& operator=(const JackPortDriver&) = delete;
+
+    const char* name() const override { return "jack"; }
+    int open(PortListener& listener) override;
+    void close() override;
+    std::vector<DriverPort> ports() override;
+    int enable(std::uint64_t key, std::uint32_t direction) override;
+    int disable(std::uint64_t key, std::uint32_t direction) override;
+    int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint32_t time) override;
+
+    // The JACK name of our client once open (JACK may add a suffix to make it unique).
+    std::string clientName() const;
+    // True when a JACK server answers (without starting one).
+    static bool serverRunning(const std::string& serverName = "");
+
+  private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+} // namespace midiservice

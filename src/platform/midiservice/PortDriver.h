@@ -1,0 +1,57 @@
+#pragma once
+// The seam between the service's common core (instances, links, timed sends, receive queues,
+// clock and pace) and one MIDI layer's ports. The virtual, ALSA and JACK backends each supply a
+// PortDriver; everything else is shared.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace midiservice
+{
+
+// One external port as the driver sees it. `key` identifies it for the life of the driver and
+// is never reused, so a port that vanishes and comes back is a new port.
+struct DriverPort {
+    std::uint64_t key = 0;
+    std::string name;             // shown to the user; the core cuts it to 32 characters
+    std::uint32_t attributes = 0; // kAttributeInput | kAttributeOutput
+};
+
+// What a driver reports to the core. Calls may come from any driver thread, but never from
+// inside a call that the core made into the driver.
+class PortListener
+{
+  public:
+    virtual ~PortListener() = default;
+    // MIDI bytes (one whole message) arrived on a port enabled for input.
+    virtual void portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length) = 0;
+    // The port went away; its hardware instance now fails with kPortVanished.
+    virtual void portVanished(std::uint64_t key) = 0;
+};
+
+class PortDriver
+{
+  public:
+    virtual ~PortDriver() = default;
+    virtual const char* name() const = 0;
+    // Opens the MIDI layer; a status (kNoDefaultHardware when it cannot be reached). The
+    // listener outlives the driver's open period.
+    virtual int open(PortListener& listener) = 0;
+    // Stops every driver thread and closes every port; no listener call after it returns.
+    virtual void close() = 0;
+    // The external ports at this moment.
+    virtual std::vector<DriverPort> ports() = 0;
+    // Enable or disable a port in one direction (kDirectionInput / kDirectionOutput).
+    virtual int enable(std::uint64_t key, std::uint32_t direction) = 0;
+    virtual int disable(std::uint64_t key, std::uint32_t direction) = 0;
+    // Emits one whole message on a port enabled for output. `lateness`: milliseconds past its due
+    // time (a driver that places messages in time moves it back by that much). Called with the
+    // core's lock held: must not block for long and must not call the listener.
+    virtual int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                     std::uint32_t lateness) = 0;
+    // True when what the port emits comes back on its input (the virtual loopback).
+    virtual bool loopsBack(std::uint64_t) const { return false; }
+};
+
+} // namespace midiservice

@@ -1,0 +1,162 @@
+#pragma once
+// The state behind ServiceCore, shared by its two source files: ServiceCore.cpp (the operations)
+// and ServiceState.cpp (routing, timed dispatch and the clock).
+#include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/ServiceCore.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace midiservice
+{
+
+namespace detail
+{
+
+// The 16-byte message record as the service reads and writes it.
+struct Record {
+    std::uint32_t instance = 0;
+    std::uint32_t time = 0;
+    std::uint32_t flags = 0;
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    std::uint8_t data3 = 0;
+};
+static_assert(sizeof(Record) == kMessageRecordSize);
+
+struct Instance {
+    std::uint32_t id = 0;
+    std::uint32_t classId = 0;
+    std::string name;
+    bool application = false;
+    std::uint64_t portKey = 0;
+    std::uint32_t attributes = 0;
+    bool inputEnabled = false;
+    bool outputEnabled = false;
+    bool vanished = false;
+    std::vector<std::uint32_t> links; // targets, in the order they were added
+    std::deque<Record> received;      // application instances: kept for receive
+    std::size_t blockedReceivers = 0;
+};
+
+struct Held {
+    std::uint32_t sender;
+    Record record;
+};
+
+struct Injected {
+    int status = 0;
+    int remaining = 0; // < 0: until cleared
+};
+
+// Bytes of a whole message that starts with `status`; 0 when a 16-byte record cannot carry it.
+std::size_t messageLength(std::uint8_t status);
+// A name as the service keeps it: at most 32 characters.
+std::string cutName(const char* name);
+
+} // namespace detail
+
+using detail::cutName;
+using detail::Held;
+using detail::Injected;
+using detail::Instance;
+using detail::messageLength;
+using detail::Record;
+
+struct ServiceCore::State {
+    std::unique_ptr<PortDriver> driver;
+    ClockMode clock;
+    std::uint32_t startTime;
+    std::chrono::steady_clock::time_point epoch;
+
+    mutable std::mutex mutex;
+    std::condition_variable receiveCv; // a message kept, an instance deleted, shut down
+    std::condition_variable paceCv;    // the manual clock moved, shut down
+    std::condition_variable threadCv;  // the service thread's sleep
+    bool stopping = false;
+    bool started = false;
+    bool timerRunning = false;
+    std::thread thread;
+
+    std::map<std::uint32_t, Instance> instances; // by id: the instance list's order
+    std::uint32_t nextId = 1;
+    std::size_t applicationCount = 0;
+
+    // Timed messages by (due time on the 64-bit clock, order of sending).
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Held> held;
+    std::uint64_t sendOrder = 0;
+
+    std::unordered_map<std::thread::id, std::uint64_t> paceDeadlines;
+    std::size_t blockedPacers = 0;
+
+    std::map<int, Injected> injected;
+    std::atomic<std::uint64_t> dropped{0};
+
+    std::deque<EmittedMessage> log;
+    std::size_t logCapacity = 0;
+
+    // The clock: milliseconds on 64 bits (never wraps), the service's 32-bit clock its low half.
+    std::atomic<std::uint64_t> virtualNow{0};
+    mutable std::atomic<std::uint32_t> timeWord{0};
+
+    std::uint64_t now64() const
+    {
+        if (clock != ClockMode::Real)
+            return virtualNow.load(std::memory_order_acquire);
+        auto elapsed = std::chrono::steady_clock::now() - epoch;
+        return startTime + static_cast<std::uint64_t>(
+                               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+
+    // Moves the published time word forwards only (several threads publish).
+    void publish(std::uint64_t time) const
+    {
+        auto value = static_cast<std::uint32_t>(time);
+        std::uint32_t current = timeWord.load(std::memory_order_relaxed);
+        while (timeBefore(current, value) &&
+               !timeWord.compare_exchange_weak(current, value, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
+        }
+    }
+
+    std::chrono::steady_clock::time_point steadyAt(std::uint64_t time) const
+    {
+        return epoch + std::chrono::milliseconds(time - startTime);
+    }
+    int injectedStatus(Operation operation);
+    // Emits a message on a hardware instance (when it works for output); a loopback port brings
+    // it back on its input at once.
+    void emitOn(Instance& port, const Record& record, std::uint32_t time, std::uint32_t lateness);
+    void logEmission(std::uint32_t instance, std::uint32_t time, const std::uint8_t* bytes,
+                     std::size_t length);
+    // A message that came in on a hardware instance's port reaches the instances linked from it.
+    void input(Instance& port, Record record, std::uint32_t time);
+    void keep(Instance& to, const Record& record);
+    // A sent message reaches every instance linked from its sender. `lateness`: how long after
+    // its due time it goes (the real clock's service thread can wake late).
+    void deliver(std::uint32_t senderId, Record record, std::uint32_t time, std::uint32_t lateness = 0);
+    // Emits every held message due at or before `time`, each at its own due time when the clock
+    // is not real (the virtual clock passes through it), else at `time`.
+    void dispatchDue(std::uint64_t time);
+    // Moves a virtual clock to `time` (never back), emitting what comes due on the way.
+    void advanceTo(std::uint64_t time);
+    void serviceThread();
+
+    Instance* find(std::uint32_t id)
+    {
+        auto found = instances.find(id);
+        return found == instances.end() ? nullptr : &found->second;
+    }
+};
+
+} // namespace midiservice

@@ -1,0 +1,78 @@
+#include "platform/midiservice/VirtualMidiService.h"
+
+#include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/VirtualPortDriver.h"
+
+namespace midiservice
+{
+
+namespace
+{
+
+std::unique_ptr<VirtualPortDriver> makeDriver(const std::vector<VirtualMidiService::Port>& ports)
+{
+    std::vector<VirtualPortDriver::Port> list;
+    std::uint64_t key = 1;
+    for (const auto& port : ports)
+        list.push_back({DriverPort{key++, port.name, port.attributes}, port.loopback});
+    return std::make_unique<VirtualPortDriver>(std::move(list));
+}
+
+} // namespace
+
+std::vector<VirtualMidiService::Port> VirtualMidiService::defaultPorts()
+{
+    return {
+        {"MPU Virtual Loopback", kAttributeInput | kAttributeOutput, true},
+        {"MPU Virtual Sink", kAttributeOutput, false},
+    };
+}
+
+VirtualMidiService::VirtualMidiService() : VirtualMidiService(Options{}) {}
+
+VirtualMidiService::VirtualMidiService(Options options)
+    : ServiceCore(makeDriver(options.ports), options.clock, options.startTime)
+{
+    m_Driver = static_cast<VirtualPortDriver*>(&driver());
+    setLogCapacity(options.logCapacity);
+    start(); // a virtual driver always opens
+}
+
+VirtualMidiService::~VirtualMidiService()
+{
+    shutdown();
+}
+
+std::uint32_t VirtualMidiService::portInstance(std::size_t index) const
+{
+    return instanceOfPort(index + 1);
+}
+
+int VirtualMidiService::playInto(std::uint32_t instance, std::vector<std::uint8_t> bytes)
+{
+    for (std::uint64_t key = 1;; ++key) {
+        std::uint32_t id = instanceOfPort(key);
+        if (id == 0)
+            return kInvalidInstance;
+        if (id == instance) {
+            portInput(key, bytes.data(), bytes.size());
+            return kOk;
+        }
+    }
+}
+
+void VirtualMidiService::unplug(std::uint32_t instance)
+{
+    for (std::uint64_t key = 1;; ++key) {
+        std::uint32_t id = instanceOfPort(key);
+        if (id == 0)
+            return;
+        if (id == instance) {
+            m_Driver->unplug(key);
+            portVanished(key);
+            return;
+        }
+    }
+}
+
+} // namespace midiservice

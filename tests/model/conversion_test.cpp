@@ -1,0 +1,194 @@
+#include "model/Conversion.h"
+#include "model/MusicalTime.h"
+#include "model/SequenceHostRecord.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Timed = std::vector<std::pair<unsigned, std::vector<unsigned char>>>; // absolute time, bytes
+
+class ConversionTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { resetModelGlobals(); }
+
+    IMidiTrack& addTrack(int channel, const Timed& events)
+    {
+        const int number = static_cast<int>(sequence.trackCount()) + 1;
+        auto t = std::make_unique<IMidiTrack>(number, &host, nullptr, 480);
+        t->setChannel(channel);
+        unsigned previous = 0;
+        for (const auto& [time, bytes] : events) {
+            const unsigned char kind = bytes[0] >= 0x80 && bytes[0] < 0xF0 ? CEvent::Channel
+                                       : bytes[0] == 0xF0                  ? CEvent::SysEx
+                                                                           : CEvent::Meta;
+            t->addEvent(CEvent(static_cast<int>(time - previous), kind, bytes.data(), bytes.size()));
+            previous = time;
+        }
+        sequence.addTrack(std::move(t));
+        return sequence.track(sequence.trackCount());
+    }
+    static Timed timed(IMidiTrack& t)
+    {
+        t.makeAbsolute();
+        Timed out;
+        for (const CEvent& e : t.events())
+            out.emplace_back(e.utime(), std::vector<unsigned char>(e.begin(), e.end()));
+        t.makeDelta();
+        return out;
+    }
+
+    SequenceHostRecord host;
+    Sequence sequence;
+};
+
+const std::vector<unsigned char> kTempo{0x51, 0x03, 0x07, 0xA1, 0x20};
+const std::vector<unsigned char> kMeter{0x58, 0x04, 0x03, 0x02, 0x18, 0x08};
+
+TEST_F(ConversionTest, EmptySequenceIsNotConverted)
+{
+    addTrack(-1, {});
+    addTrack(0, {});
+    for (auto convert : {convertToType0, convertToType1, convertToOwnFormat}) {
+        host.messages.clear();
+        EXPECT_EQ(convert(sequence, host), Conversion::Empty);
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Sequence is empty - Cannot convert"});
+        EXPECT_EQ(sequence.trackCount(), 2u);
+        EXPECT_FALSE(host.modified);
+    }
+}
+
+TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
+{
+    sequence.fileType = 0;
+    host.path = "song.arv.bak";
+    // The first event is a note on channel 3: the conductor track is still made first.
+    addTrack(-1, {{0, {0x92, 0x3C, 0x64}},
+                  {0, kTempo},
+                  {10, kMeter},
+                  {20, {0x90, 0x40, 0x64}},
+                  {30, {0x99, 0x24, 0x64}},
+                  {40, {0x92, 0x3C, 0x00}},
+                  {50, {0x06, 0x01, 'M'}}, // a marker: low bits 6
+                  {60, {0xF0, 0x7E, 0xF7}}});
+    ASSERT_EQ(convertToType1(sequence, host), Conversion::Done);
+    ASSERT_EQ(sequence.trackCount(), 5u);
+    EXPECT_EQ(sequence.fileType, 1u);
+    EXPECT_EQ(sequence.track(1).channel(), -1);
+    EXPECT_EQ(timed(sequence.track(1)), (Timed{{0, kTempo}, {10, kMeter}}));
+    EXPECT_EQ(sequence.track(2).channel(), 2);
+    EXPECT_EQ(timed(sequence.track(2)), (Timed{{0, {0x92, 0x3C, 0x64}}, {40, {0x92, 0x3C, 0x00}}}));
+    EXPECT_EQ(sequence.track(3).channel(), 0);
+    EXPECT_EQ(timed(sequence.track(3)), (Timed{{20, {0x90, 0x40, 0x64}}, {60, {0xF0, 0x7E, 0xF7}}}));
+    EXPECT_EQ(sequence.track(4).channel(), 9);
+    EXPECT_EQ(sequence.track(5).channel(), 6);
+    for (std::size_t i = 1; i <= 5; ++i) {
+        EXPECT_FALSE(sequence.track(i).isAbsolute());
+        EXPECT_EQ(sequence.track(i).number(), static_cast<int>(i));
+        EXPECT_EQ(sequence.track(i).playList().numberOfElements(), sequence.track(i).eventCount());
+    }
+    EXPECT_EQ(host.path, "song.mid.bak");
+    EXPECT_EQ(host.rows, 33);
+    EXPECT_EQ(host.trackRows, 4);
+    EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
+    EXPECT_TRUE(host.modified);
+    EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(ConversionTest, Type1MergesEarliestFirstAndFrontTrackOnTies)
+{
+    host.path = "a.ARV";
+    sequence.fileFormatTag = "Arvq";
+    addTrack(-1, {{0, kTempo}, {0, {0x06, 0x01, 'M'}}, {100, {0x05, 0x01, 'L'}}});
+    addTrack(1, {{0, {0x91, 0x3C, 0x64}}, {50, {0x81, 0x3C, 0x00}}});
+    addTrack(2, {{0, {0x92, 0x3D, 0x64}}, {50, {0x82, 0x3D, 0x00}}, {0xFFFFFF, {0xF0, 0x01, 0xF7}}});
+    ASSERT_EQ(convertToType0(sequence, host), Conversion::Done);
+    ASSERT_EQ(sequence.trackCount(), 1u);
+    EXPECT_EQ(timed(sequence.track(1)), (Timed{{0, kTempo},
+                                               {0, {0x91, 0x3C, 0x64}},
+                                               {0, {0x92, 0x3D, 0x64}},
+                                               {50, {0x81, 0x3C, 0x00}},
+                                               {50, {0x82, 0x3D, 0x00}},
+                                               {0xFFFFFF, {0xF0, 0x01, 0xF7}}}));
+    EXPECT_EQ(sequence.track(1).channel(), -1);
+    EXPECT_EQ(sequence.fileType, 0u);
+    EXPECT_EQ(sequence.fileFormatTag, "MThd");
+    EXPECT_EQ(host.path, "a.mid");
+    EXPECT_EQ(host.rows, 2);
+    EXPECT_EQ(host.trackRows, 1);
+    EXPECT_FALSE(host.menus[15027]);
+    EXPECT_TRUE(host.menus[15028]);
+    EXPECT_TRUE(host.menus[15029]);
+    EXPECT_EQ(host.menus.count(15045), 0u);
+}
+
+TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
+{
+    host.path = "x.mid";
+    addTrack(-1, {{0, kTempo}, {0, {0x90, 0x3C, 0x64}}});
+    sequence.fileType = 0;
+    // Type 0 to the own format goes through type 1.
+    ASSERT_EQ(convertToOwnFormat(sequence, host), Conversion::Done);
+    EXPECT_EQ(sequence.fileFormatTag, "Arvq");
+    EXPECT_EQ(sequence.fileType, 1u);
+    EXPECT_EQ(sequence.trackCount(), 2u);
+    EXPECT_EQ(host.path, "x.arv");
+    EXPECT_FALSE(host.menus[15029]);
+
+    // An own-format sequence only changes its tag on the way to type 1.
+    host.modified = false;
+    ASSERT_EQ(convertToType1(sequence, host), Conversion::TagOnly);
+    EXPECT_EQ(sequence.fileFormatTag, "MThd");
+    EXPECT_EQ(sequence.trackCount(), 2u);
+    EXPECT_FALSE(host.modified);
+
+    // A type 0 own-format sequence stays type 0 with the own tag.
+    Sequence zero;
+    zero.fileType = 0;
+    zero.fileFormatTag = "Arvq";
+    auto t = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
+    zero.addTrack(std::move(t));
+    ASSERT_EQ(convertToOwnFormat(zero, host), Conversion::Done);
+    EXPECT_EQ(zero.fileType, 0u);
+    EXPECT_EQ(zero.fileFormatTag, "Arvq");
+    EXPECT_EQ(zero.trackCount(), 1u);
+}
+
+TEST_F(ConversionTest, Type1OfSeveralTracksIsRefused)
+{
+    addTrack(-1, {{0, kTempo}});
+    addTrack(0, {{0, {0x90, 0x3C, 0x64}}});
+    EXPECT_EQ(convertToType1(sequence, host), Conversion::Refused);
+    EXPECT_EQ(sequence.trackCount(), 2u);
+    EXPECT_EQ(sequence.track(2).eventCount(), 1u);
+}
+
+TEST_F(ConversionTest, RoundTripThroughType0KeepsEveryChannelEvent)
+{
+    addTrack(-1, {{0, kTempo}, {0, kMeter}});
+    addTrack(
+        0, {{0, {0xB0, 0x00, 0x01}}, {0, {0xC0, 0x05}}, {0, {0x90, 0x3C, 0x64}}, {480, {0x80, 0x3C, 0x00}}});
+    addTrack(9, {{0, {0x99, 0x24, 0x64}}, {240, {0x99, 0x24, 0x00}}});
+    const Timed t2 = timed(sequence.track(2));
+    const Timed t3 = timed(sequence.track(3));
+    ASSERT_EQ(convertToType0(sequence, host), Conversion::Done);
+    ASSERT_EQ(convertToType1(sequence, host), Conversion::Done);
+    ASSERT_EQ(sequence.trackCount(), 3u);
+    EXPECT_EQ(timed(sequence.track(1)), (Timed{{0, kTempo}, {0, kMeter}}));
+    EXPECT_EQ(timed(sequence.track(2)), t2); // bank select stays ahead of its program change
+    EXPECT_EQ(timed(sequence.track(3)), t3);
+}
+
+TEST(ReplaceExtension, FirstOccurrenceElseCapitals)
+{
+    EXPECT_EQ(replaceExtension("a.arv", ".arv", ".ARV", ".mid"), "a.mid");
+    EXPECT_EQ(replaceExtension("A.ARV", ".arv", ".ARV", ".mid"), "A.mid");
+    EXPECT_EQ(replaceExtension("a.arv.arv", ".arv", ".ARV", ".mid"), "a.mid.arv");
+    EXPECT_EQ(replaceExtension("a.txt", ".arv", ".ARV", ".mid"), "a.txt");
+    EXPECT_EQ(replaceExtension("", ".mid", ".MID", ".arv"), "");
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+// Runs the reader and the writer over every .mid, .midi and .arv file of the folder named by
+// MIDI_CORPUS_DIR (skipped when it is unset): each file is read or cleanly refused, each file that
+// was read saves and reads back to the same events, and saving again gives the same bytes.
+#include "model/MusicalTime.h"
+#include "model/SequenceFile.h"
+#include "model/SequenceHostRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> corpusFiles()
+{
+    std::vector<fs::path> files;
+    const char* dir = std::getenv("MIDI_CORPUS_DIR");
+    if (dir == nullptr || *dir == '\0')
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".mid" || ext == ".midi" || ext == ".arv")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The library the reader handed over, given back to the writer as the librarian would.
+void keepLibrary(SequenceHostRecord& host)
+{
+    host.library.clear();
+    std::string description;
+    for (const CEvent& e : host.loadedLibrary) {
+        if (e.kind() == CEvent::Meta) {
+            const std::size_t offset = e.metaDataOffset() + 4;
+            description.assign(reinterpret_cast<const char*>(e.data()) + std::min(offset, e.size()),
+                               e.size() - std::min(offset, e.size()));
+        } else {
+            host.library.emplace_back(description, e);
+            description.clear();
+        }
+    }
+}
+
+TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
+{
+    const auto files = corpusFiles();
+    if (files.empty())
+        GTEST_SKIP() << "MIDI_CORPUS_DIR is not set or holds no MIDI files";
+    int read = 0;
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.string());
+        resetModelGlobals();
+        SequenceHostRecord host;
+        Sequence first;
+        const FileStatus status = readSequenceFile(path.string(), host, first);
+        if (!status.ok()) {
+            EXPECT_LT(status.code, 0);
+            EXPECT_FALSE(status.message.empty());
+            EXPECT_EQ(first.trackCount(), 0u);
+            continue;
+        }
+        ++read;
+        keepLibrary(host);
+        std::vector<std::uint8_t> saved;
+        ASSERT_TRUE(writeSequence(first, host, saved));
+
+        SequenceHostRecord again;
+        Sequence second;
+        const FileStatus reread = readSequence(saved, again, second);
+        ASSERT_TRUE(reread.ok()) << reread.message;
+        ASSERT_EQ(second.trackCount(), first.trackCount());
+        EXPECT_EQ(second.division, first.division);
+        EXPECT_EQ(second.fileType, first.fileType);
+        EXPECT_EQ(second.fileFormatTag, first.fileFormatTag);
+        for (std::size_t n = 1; n <= first.trackCount(); ++n) {
+            EXPECT_TRUE(second.track(n).events() == first.track(n).events()) << "track " << n;
+            EXPECT_EQ(second.track(n).channel(), first.track(n).channel()) << "track " << n;
+            EXPECT_EQ(second.track(n).port(), first.track(n).port()) << "track " << n;
+            EXPECT_EQ(second.track(n).volume(), first.track(n).volume()) << "track " << n;
+        }
+        EXPECT_EQ(again.comments, host.comments);
+        EXPECT_EQ(again.keyField, host.keyField);
+        // The grid's own defaults ("0") come back from the records with their blanks ("  0").
+        auto trimmed = [](std::map<std::pair<int, int>, std::string> cells) {
+            for (auto& [at, value] : cells)
+                value.erase(0, value.find_first_not_of(' '));
+            return cells;
+        };
+        EXPECT_EQ(trimmed(again.cells), trimmed(host.cells));
+
+        keepLibrary(again);
+        std::vector<std::uint8_t> savedAgain;
+        ASSERT_TRUE(writeSequence(second, again, savedAgain));
+        EXPECT_TRUE(savedAgain == saved) << "the second save differs from the first";
+    }
+    std::printf("corpus: %zu files, %d read\n", files.size(), read);
+}
+
+} // namespace

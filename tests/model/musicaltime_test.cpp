@@ -1,0 +1,297 @@
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CEvent timeSignature(int delta, unsigned char numerator, unsigned char exponent)
+{
+    return CEvent(delta, CEvent::Meta, {0x58, 0x04, numerator, exponent, 24, 8});
+}
+
+CEvent tempo(int delta, std::uint32_t microseconds = 500000)
+{
+    return CEvent(delta, CEvent::Meta,
+                  {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
+                   static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
+}
+
+CEvent note(int time)
+{
+    return CEvent(time, CEvent::Channel, {0x90, 60, 100});
+}
+
+MeterMap mapOf(std::initializer_list<MeterMapEntry> entries)
+{
+    return MeterMap(std::vector<MeterMapEntry>(entries));
+}
+
+class MusicalTimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetModelGlobals(); }
+    ModelGlobals& globals() { return modelGlobals(); }
+};
+
+TEST_F(MusicalTimeTest, TicksPerBar)
+{
+    struct Case {
+        int numerator;
+        int denominator;
+        int division;
+        int expected;
+    } cases[] = {
+        {4, 4, 480, 1920}, {3, 4, 480, 1440}, {6, 8, 480, 1440}, {7, 8, 480, 1680}, {6, 8, 96, 288},
+        {5, 16, 480, 600}, {1, 64, 96, 6},
+        // Degenerate meters and divisions: never below 1 tick, never above INT_MAX.
+        {0, 4, 480, 1}, {4, 4, 0, 1}, {4, 0, 480, INT_MAX}, {4, -4, 480, 1}, {-3, 4, 480, 1},
+        {4, 1 << 30, 480, 1}, {INT_MAX, 1, INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ticksPerBar(c.numerator, c.denominator, c.division), c.expected)
+            << c.numerator << "/" << c.denominator << " at " << c.division;
+}
+
+TEST_F(MusicalTimeTest, MeterInForceAtABar)
+{
+    const MeterMap threeFour = mapOf({{3, 4, 1}});
+    const MeterMap change = mapOf({{4, 4, 1}, {3, 4, 5}});
+    const MeterMap lateStart = mapOf({{6, 8, 3}});
+    const MeterMap twoInOneBar = mapOf({{4, 4, 1}, {2, 4, 3}, {5, 8, 3}});
+    const MeterMap empty;
+    struct Case {
+        const char* what;
+        const MeterMap& map;
+        int bar;
+        Meter expected;
+    } cases[] = {
+        {"3/4 bar 1", threeFour, 1, {3, 4}},
+        {"3/4 bar 2", threeFour, 2, {3, 4}},
+        {"3/4 bar 50", threeFour, 50, {3, 4}},
+        {"before the change", change, 4, {4, 4}},
+        {"at the change", change, 5, {3, 4}},
+        {"after the change", change, 9, {3, 4}},
+        {"before every entry", lateStart, 1, {6, 8}},
+        {"first of two in one bar", twoInOneBar, 3, {2, 4}},
+        {"after two in one bar", twoInOneBar, 4, {5, 8}},
+        {"empty map", empty, 7, {4, 4}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(meterAt(c.map, c.bar), c.expected) << c.what;
+}
+
+TEST_F(MusicalTimeTest, TicksInBarSetsTheCurrentMeterAndMeterAtBarDoesNot)
+{
+    IMidiTrack track(1, nullptr, nullptr, 480);
+    EXPECT_EQ(track.ticksInBar(3), 1920) << "empty map";
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4}));
+
+    globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 5}});
+    EXPECT_EQ(track.ticksInBar(6), 1440);
+    EXPECT_EQ(track.ticksPerBar(), 1440);
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{3, 4}));
+
+    int numerator = 0;
+    int denominator = 0;
+    track.meterAtBar(2, numerator, denominator);
+    EXPECT_EQ(numerator, 4);
+    EXPECT_EQ(denominator, 4);
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{3, 4})) << "meterAtBar changes nothing";
+    EXPECT_EQ(track.ticksPerBar(), 1440);
+
+    IMidiTrack::setMeterNumerator(7);
+    IMidiTrack::setMeterDenominator(8);
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{7, 8}));
+    IMidiTrack another(2, nullptr, nullptr, 480);
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4})) << "a new track sets 4/4";
+}
+
+TEST_F(MusicalTimeTest, TicksBeforeBarAddsEachBarsLength)
+{
+    const MeterMap change = mapOf({{4, 4, 1}, {3, 4, 5}});
+    EXPECT_EQ(ticksBeforeBar(change, 1, 480), 0u);
+    EXPECT_EQ(ticksBeforeBar(change, 5, 480), 4u * 1920);
+    EXPECT_EQ(ticksBeforeBar(change, 7, 480), 4u * 1920 + 2 * 1440);
+}
+
+TEST_F(MusicalTimeTest, BarWalkerFollowsMeterChanges)
+{
+    const MeterMap change = mapOf({{4, 4, 1}, {3, 4, 3}});
+    BarWalker walker(change, 480);
+    walker.advance(1919);
+    EXPECT_EQ(walker.bar(), 1);
+    walker.advance(1);
+    EXPECT_EQ(walker.bar(), 2);
+    EXPECT_EQ(walker.offset(), 0u);
+    walker.advance(1920 + 1440 * 10 + 5);
+    EXPECT_EQ(walker.bar(), 13);
+    EXPECT_EQ(walker.offset(), 5u);
+    EXPECT_EQ(walker.barTicks(), 1440);
+
+    BarWalker strict(change, 480);
+    strict.advanceStrict(1920);
+    EXPECT_EQ(strict.bar(), 1) << "on the bar line stays in the bar before";
+    EXPECT_EQ(strict.offset(), 1920u);
+}
+
+TEST_F(MusicalTimeTest, BarWalksWithOneTickBarsEnd)
+{
+    // A numerator of 0 makes 1-tick bars: a walk over two billion ticks must still end at once.
+    globals().meterMap = mapOf({{0, 4, 1}});
+    BarWalker walker(globals().meterMap, 480);
+    walker.advance(2000000000u);
+    EXPECT_EQ(walker.bar(), 2000000001);
+    walker.advance(0xFFFFFFFFull);
+    EXPECT_EQ(walker.bar(), INT_MAX) << "bar numbers stop at INT_MAX";
+
+    IMidiTrack track(1, nullptr, nullptr, 480);
+    track.addEvent(note(0x7FFFFFFF));
+    EXPECT_EQ(track.barCount(), INT_MAX);
+}
+
+TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
+{
+    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    conductor.addEvent(timeSignature(0, 4, 2));
+    conductor.addEvent(note(3840));          // bar 3
+    conductor.addEvent(timeSignature(0, 3, 2));
+    conductor.addEvent(note(1440 * 2));      // bar 5
+    conductor.addEvent(timeSignature(0, 6, 3));
+    EXPECT_EQ(conductor.buildMeterMap(), 3);
+    const std::vector<MeterMapEntry> expected{{4, 4, 1}, {3, 4, 3}, {6, 8, 5}};
+    EXPECT_EQ(globals().meterMap.elements(), expected);
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{6, 8}));
+}
+
+TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignature)
+{
+    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    IMidiTrack::setMeterNumerator(3);
+    conductor.addEvent(note(1440));
+    conductor.addEvent(timeSignature(0, 4, 2));
+    conductor.buildMeterMap();
+    ASSERT_EQ(globals().meterMap.numberOfElements(), 1u);
+    EXPECT_EQ(globals().meterMap.firstElement().bar, 2);
+}
+
+TEST_F(MusicalTimeTest, InvalidTimeSignaturesAndTemposAreLeftOut)
+{
+    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    conductor.addEvent(timeSignature(0, 0, 2));                                 // numerator 0
+    conductor.addEvent(timeSignature(0, 4, 31));                                // exponent overflows
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2}));            // too short
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 3, 2}));            // length beyond the bytes
+    conductor.addEvent(tempo(0, 0));                                            // tempo 0
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x51, 0x02, 0x07, 0xA1}));      // too short
+    conductor.addEvent(timeSignature(0, 5, 2));
+    conductor.addEvent(tempo(0, 600000));
+    EXPECT_EQ(conductor.buildMeterMap(), 1);
+    EXPECT_EQ(globals().meterMap.firstElement(), (MeterMapEntry{5, 4, 1}));
+    EXPECT_EQ(conductor.buildTempoMap(), 1);
+    EXPECT_EQ(globals().tempoMap.firstElement().tempo, tempo(0, 600000));
+}
+
+TEST_F(MusicalTimeTest, BuildTempoMapFindsTheBarOfEachTempo)
+{
+    // 4/4 in bars 1 and 2, 3/4 from bar 3; tempos at the start of bar 3 and 1000 ticks into it.
+    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    conductor.addEvent(timeSignature(0, 4, 2));
+    conductor.addEvent(tempo(0));
+    conductor.addEvent(timeSignature(3840, 3, 2));
+    conductor.addEvent(tempo(0, 400000));
+    conductor.addEvent(tempo(1000, 300000));
+    conductor.addEvent(tempo(440, 250000)); // bar 4 starts 1440 ticks after bar 3
+    conductor.buildMeterMap();
+    EXPECT_EQ(conductor.buildTempoMap(), 4);
+    std::vector<int> bars;
+    for (const TempoMapEntry& entry : globals().tempoMap)
+        bars.push_back(entry.bar);
+    EXPECT_EQ(bars, (std::vector<int>{1, 3, 3, 4}));
+
+    CEvent found;
+    EXPECT_EQ(conductor.tempoAtBar(3, found), 0);
+    EXPECT_EQ(found, tempo(0, 400000)) << "the first entry of the bar";
+    EXPECT_EQ(conductor.tempoAtBar(2, found), -1) << "bar 1 has one, bar 2 has none";
+    EXPECT_EQ(conductor.tempoAtBar(5, found), -1);
+}
+
+TEST_F(MusicalTimeTest, BarCount)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> deltas;
+        int expected;
+    } cases[] = {
+        {"no events", {}, 0},
+        {"one event at tick 0", {0}, 1},
+        {"event on the bar line", {1920}, 1},
+        {"one tick past the bar line", {1921}, 2},
+        {"several", {0, 480, 1920, 1920}, 3},
+        {"exactly three bars", {5760}, 3},
+    };
+    for (const Case& c : cases) {
+        IMidiTrack track(2, nullptr, nullptr, 480);
+        for (int delta : c.deltas)
+            track.addEvent(note(delta));
+        EXPECT_EQ(track.barCount(), c.expected) << c.what << " (delta)";
+        track.makeAbsolute();
+        EXPECT_EQ(track.barCount(), c.expected) << c.what << " (absolute)";
+    }
+}
+
+TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
+{
+    globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 2}});
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.addEvent(note(1920 + 1440 + 1)); // into bar 3
+    EXPECT_EQ(track.barCount(), 3);
+    EXPECT_EQ(track.ticksPerBar(), 1440) << "keeps the ticks of its last bar";
+}
+
+TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
+{
+    IMidiTrack track(2, nullptr, nullptr, 0);
+    track.addEvent(note(100));
+    EXPECT_EQ(track.ticksInBar(1), 1);
+    EXPECT_EQ(track.barCount(), 100);
+}
+
+// The bar counter recounts on its worker while thread 1 asks for bar lengths.
+TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
+{
+    globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 3}});
+    IMidiTrack counted(2, nullptr, nullptr, 480);
+    counted.addEvent(note(10000)); // 2 bars of 1920, then 4 of 1440 and 400 ticks into bar 7
+    IMidiTrack shown(3, nullptr, nullptr, 480);
+    int counts = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i)
+            counts += counted.barCount() == 7 ? 1 : 0;
+    });
+    for (int i = 0; i < 2000; ++i)
+        shown.ticksInBar(i % 5 + 1);
+    worker.join();
+    EXPECT_EQ(counts, 2000);
+    EXPECT_EQ(counted.ticksPerBar(), 1440);
+}
+
+TEST_F(MusicalTimeTest, ResetGivesTheStartUpState)
+{
+    globals().meterMap = mapOf({{3, 4, 1}});
+    globals().tempoMap.add(TempoMapEntry{tempo(0), 1});
+    globals().sysExList.add(CEvent(0, CEvent::SysEx, {0xF0, 0xF7}));
+    globals().currentMeter.store(Meter{5, 8});
+    globals().liveRunningStatus = 0x90;
+    resetModelGlobals();
+    EXPECT_TRUE(globals().meterMap.isEmpty());
+    EXPECT_TRUE(globals().tempoMap.isEmpty());
+    EXPECT_TRUE(IMidiTrack::sysExList().isEmpty());
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4}));
+    EXPECT_EQ(globals().liveRunningStatus, 0);
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+#include "model/IMidiTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CEvent noteOn(int time, unsigned char key = 60, unsigned char velocity = 100)
+{
+    return CEvent(time, CEvent::Channel, {0x90, key, velocity});
+}
+
+MidiMessage record(std::uint32_t time, std::uint8_t status, std::uint8_t d1 = 0, std::uint8_t d2 = 0,
+                   std::uint8_t d3 = 0, std::uint32_t flags = 0)
+{
+    MidiMessage m;
+    m.time = time;
+    m.status = status;
+    m.data1 = d1;
+    m.data2 = d2;
+    m.data3 = d3;
+    m.flags = flags;
+    return m;
+}
+
+// Hands out everything the track gives while the playback stands in `bar`, as the fill thread does.
+std::vector<MidiMessage> drain(IMidiTrack& track, int bar)
+{
+    std::vector<MidiMessage> out;
+    for (int guard = 0; guard < 10000 && !track.isFinished(bar); ++guard) {
+        MidiMessage message;
+        if (track.nextMessage(message) == 1) {
+            out.push_back(message);
+            track.advance();
+        } else if (track.playIndex() > static_cast<int>(track.playList().numberOfElements())) {
+            break; // nothing more until the playback reaches a later bar
+        }
+    }
+    return out;
+}
+
+class PlayListTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetModelGlobals(); }
+};
+
+TEST_F(PlayListTest, EventsBecomeMessages)
+{
+    IMidiTrack track(1, nullptr, nullptr, 480);
+    track.addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
+    track.addEvent(CEvent(10, CEvent::Meta, {0x58, 0x04, 6, 3, 24, 8}));
+    track.addEvent(CEvent(0, CEvent::Meta, {0x59, 0x02, 0xFD, 0x01}));
+    track.addEvent(CEvent(5, CEvent::Meta, {0x01, 0x03, 'a', 'b', 'c'}));
+    track.addEvent(CEvent(5, CEvent::SysEx, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+    track.addEvent(CEvent(0, CEvent::Channel, {0xC3, 12}));
+    track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x01, 0x07})); // short: takes what is there
+    track.buildPlayList();
+    const std::vector<MidiMessage> expected{
+        record(0, 0x51, 0x07, 0xA1, 0x20),
+        record(10, 0x58, 6, 3, 24),
+        record(10, 0x59, 0xFD, 0x01),
+        record(15, 0x01, 0x03, 'a', 'b'),
+        record(20, 0xF0, 0x05, 0x7E, 0x7F),
+        record(20, 0xC3, 12),
+        record(120, 0x51, 0x07),
+    };
+    EXPECT_EQ(track.playList().elements(), expected);
+    EXPECT_EQ(track.eventCount(), 7u) << "the events are not changed";
+}
+
+TEST_F(PlayListTest, AbsoluteTracksAndTheEchoFlag)
+{
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.makeAbsolute();
+    track.addEvent(noteOn(0));
+    track.addEvent(noteOn(480));
+    track.setEcho(1);
+    track.buildPlayList();
+    const std::vector<MidiMessage> expected{record(0, 0x90, 60, 100, 0, 1), record(480, 0x90, 60, 100, 0, 1)};
+    EXPECT_EQ(track.playList().elements(), expected);
+    track.setEcho(0);
+    track.buildPlayList();
+    EXPECT_EQ(track.playList().firstElement().flags, 0u);
+}
+
+TEST_F(PlayListTest, EmptyTrack)
+{
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.buildPlayList();
+    EXPECT_TRUE(track.playList().isEmpty());
+    track.rewind();
+    track.startAt();
+    MidiMessage out;
+    EXPECT_EQ(track.nextMessage(out), 0);
+    EXPECT_EQ(track.playIndex(), 1);
+    EXPECT_EQ(track.isFinished(1), 1);
+    EXPECT_EQ(track.seekBar(1), -1);
+    EXPECT_EQ(track.playIndex(), 1) << "seekBar without events moves nothing";
+}
+
+TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
+{
+    struct Case {
+        int volume;
+        CEvent event;
+        int velocity;
+    } cases[] = {
+        {50, noteOn(0, 60, 100), 50},
+        {100, noteOn(0, 60, 77), 77},
+        {33, noteOn(0, 60, 100), 33},
+        {50, noteOn(0, 60, 0), 0},                                // a note-off stays 0
+        {150, noteOn(0, 60, 100), 127},                           // never past a data byte
+        {50, CEvent(0, CEvent::Channel, {0x80, 60, 100}), 100},   // not a note-on
+        {50, CEvent(0, CEvent::Channel, {0xB0, 7, 100}), 100},
+    };
+    for (const Case& c : cases) {
+        IMidiTrack track(2, nullptr, nullptr, 480);
+        track.addEvent(c.event);
+        track.setVolume(c.volume);
+        track.buildPlayList();
+        track.rewind();
+        MidiMessage out;
+        ASSERT_EQ(track.nextMessage(out), 1);
+        EXPECT_EQ(out.data2, c.velocity) << c.volume;
+        EXPECT_EQ(track.playList().firstElement().data2, c.event.byteAt(3)) << "the list keeps the velocity";
+    }
+}
+
+TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
+{
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    for (unsigned char key : {60, 62, 64})
+        track.addEvent(noteOn(10, key));
+    track.buildPlayList();
+    track.rewind();
+    track.startAt();
+    track.setMute(1);
+    MidiMessage out;
+    EXPECT_EQ(track.nextMessage(out), 0);
+    EXPECT_EQ(track.playIndex(), 2);
+    track.setMute(0);
+    ASSERT_EQ(track.nextMessage(out), 1);
+    EXPECT_EQ(out.data1, 62) << "unmuting resumes at the current position";
+    track.saveMute();
+    track.setMute(1);
+    track.restoreMute();
+    EXPECT_EQ(track.isMuted(), 0);
+}
+
+TEST_F(PlayListTest, AdvancePastTheEndChangesNothing)
+{
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.addEvent(noteOn(0));
+    track.buildPlayList();
+    track.rewind();
+    track.advance();
+    EXPECT_EQ(track.playIndex(), 2);
+    track.advance();
+    EXPECT_EQ(track.playIndex(), 2);
+    MidiMessage out;
+    EXPECT_EQ(track.nextMessage(out), 0);
+    EXPECT_EQ(track.isFinished(1), 1);
+}
+
+TEST_F(PlayListTest, LoopingPlaysLoopCountPlusOnePasses)
+{
+    // Two bars: notes in bar 1 and an event on the end of bar 2 (a bar line counts in the bar
+    // before it).
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.addEvent(noteOn(0, 60));
+    track.addEvent(noteOn(480, 62));
+    track.addEvent(CEvent(3360, CEvent::Channel, {0x80, 62, 0}));
+    track.setLoopCount(1);
+    track.buildPlayList();
+    track.rewind();
+    track.startAt();
+    EXPECT_EQ(track.cachedBarCount(), 2);
+
+    EXPECT_EQ(drain(track, 1).size(), 3u) << "first pass";
+    EXPECT_EQ(track.isFinished(1), 0) << "waits for the end of its last bar";
+    EXPECT_EQ(track.playIndex(), 4);
+    EXPECT_EQ(track.isFinished(2), 0) << "bar 2 reached: the second pass begins";
+    EXPECT_EQ(track.playIndex(), 1);
+    EXPECT_EQ(track.loopsDone(), 1);
+    EXPECT_EQ(drain(track, 3).size(), 3u) << "second pass";
+    EXPECT_EQ(track.isFinished(4), 1);
+
+    track.rewind();
+    EXPECT_EQ(track.loopsDone(), 0);
+    EXPECT_EQ(track.isFinished(1), 0);
+}
+
+TEST_F(PlayListTest, WithoutLoopFinishedAtTheLastMessage)
+{
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.addEvent(noteOn(0));
+    track.addEvent(noteOn(5000));
+    track.buildPlayList();
+    track.rewind();
+    track.startAt();
+    EXPECT_EQ(drain(track, 1).size(), 2u);
+    EXPECT_EQ(track.isFinished(1), 1);
+}
+
+TEST_F(PlayListTest, SeekBar)
+{
+    struct Case {
+        int bar;
+        int result;
+        int index;
+        bool handsOut;
+    } cases[] = {
+        {1, 0, 1, true}, {2, 0, 2, true},   {3, 0, 3, true},
+        {4, 0, 4, true}, {5, -1, 5, false}, {0, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        IMidiTrack track(2, nullptr, nullptr, 480);
+        for (int delta : {0, 1920, 1920, 1920}) // ticks 0, 1920, 3840, 5760
+            track.addEvent(noteOn(delta, static_cast<unsigned char>(60 + track.eventCount())));
+        track.buildPlayList();
+        EXPECT_EQ(track.seekBar(c.bar), c.result) << c.bar;
+        EXPECT_EQ(track.playIndex(), c.index) << c.bar;
+        track.startAt();
+        MidiMessage out;
+        EXPECT_EQ(track.nextMessage(out), c.handsOut ? 1 : 0) << c.bar;
+        if (c.handsOut) {
+            EXPECT_EQ(out.data1, 60 + c.index - 1) << c.bar;
+        }
+    }
+}
+
+TEST_F(PlayListTest, SeekBarFollowsTheMeterMap)
+{
+    modelGlobals().meterMap = MeterMap(std::vector<MeterMapEntry>{{3, 4, 1}});
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.addEvent(noteOn(0));
+    track.addEvent(noteOn(1440)); // bar 2 in 3/4
+    track.addEvent(noteOn(1440)); // bar 3
+    track.buildPlayList();
+    EXPECT_EQ(track.seekBar(3), 0);
+    EXPECT_EQ(track.playIndex(), 3);
+}
+
+TEST_F(PlayListTest, AMillionEventsBuildOnePlayList)
+{
+    constexpr int count = 1000000;
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    track.events().reserve(count);
+    for (int i = 0; i < count; ++i)
+        track.addEvent(noteOn(10, static_cast<unsigned char>(i % 128)));
+    track.buildPlayList();
+    ASSERT_EQ(track.playList().numberOfElements(), static_cast<std::size_t>(count));
+    EXPECT_EQ(track.playList().lastElement().time, 10u * count);
+    track.rewind();
+    track.startAt();
+    std::size_t handed = 0;
+    MidiMessage out;
+    while (!track.isFinished(1)) {
+        handed += static_cast<std::size_t>(track.nextMessage(out));
+        track.advance();
+    }
+    EXPECT_EQ(handed, static_cast<std::size_t>(count));
+}
+
+// The fill thread walks the play list while thread 1 moves the mixer's faders and mute buttons.
+TEST_F(PlayListTest, MuteAndVolumeChangeWhileAnotherThreadPlays)
+{
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    constexpr int count = 20000;
+    for (int i = 0; i < count; ++i)
+        track.addEvent(noteOn(1, 60, 120));
+    track.buildPlayList();
+    track.rewind();
+    track.startAt();
+
+    std::atomic<bool> done{false};
+    int handed = 0;
+    int highest = 0;
+    std::thread fill([&] {
+        MidiMessage out;
+        while (!track.isFinished(1)) {
+            if (track.nextMessage(out) == 1) {
+                ++handed;
+                highest = std::max<int>(highest, out.data2);
+                track.advance();
+            }
+            (void)track.isRecordTarget();
+        }
+        done = true;
+    });
+    for (int i = 0; !done; ++i) {
+        track.setVolume(i % 101);
+        track.setMute(i % 3 == 0 ? 1 : 0);
+        track.setRecordTarget(0);
+    }
+    fill.join();
+    EXPECT_LE(handed, count);
+    EXPECT_LE(highest, 120);
+}
+
+} // namespace

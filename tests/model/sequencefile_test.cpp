@@ -1,0 +1,555 @@
+#include "model/BigEndian.h"
+#include "model/ByteCursor.h"
+#include "model/EventIO.h"
+#include "model/MusicalTime.h"
+#include "model/SequenceFile.h"
+#include "model/SequenceHostRecord.h"
+#include "model/SmfBuilder.h"
+#include "model/TrackChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+
+class SequenceFile : public ::testing::Test
+{
+  protected:
+    void SetUp() override { resetModelGlobals(); }
+
+    FileStatus read(const Bytes& bytes) { return readSequence(bytes, host, sequence); }
+    Bytes write()
+    {
+        Bytes out;
+        EXPECT_TRUE(writeSequence(sequence, host, out));
+        return out;
+    }
+    // The events of a track as (delta, bytes) for comparisons.
+    static std::vector<std::pair<int, Bytes>> eventsOf(const IMidiTrack& t)
+    {
+        std::vector<std::pair<int, Bytes>> out;
+        for (const CEvent& e : t.events())
+            out.emplace_back(e.time(), Bytes(e.begin(), e.end()));
+        return out;
+    }
+
+    SequenceHostRecord host;
+    Sequence sequence;
+};
+
+// A file that anything else could not read: the windows and the sequence keep what they had.
+TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
+{
+    const Bytes good = smf({cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})});
+    Bytes noEnd = smf({{0x00, 0x90, 0x3C}}); // the chunk ends inside a note-on
+    Bytes longChunk = good;
+    longChunk[21] = 0x20; // chunk length beyond the file
+    Bytes fiveByteDelta = smf({{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x64}});
+    Bytes metaTooLong = smf({{0x00, 0xFF, 0x01, 0x10, 'a', 'b'}});
+    Bytes notMTrk = good;
+    notMTrk[14] = 'X';
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", {}, -10, "This is not a valid MIDI or Arvelo Sequencer file"},
+        {"short tag", text("MTh"), -10, "This is not a valid MIDI or Arvelo Sequencer file"},
+        {"other tag", smf({kEndOfTrack}, 1, 480, "RIFF"), -10,
+         "This is not a valid MIDI or Arvelo Sequencer file"},
+        {"header length 8", cat({header("MThd", 8, 1, 1, 480), Bytes{0, 0}, chunk(kEndOfTrack)}), -14,
+         "Invalid Header Length"},
+        {"header cut short", text("MThd\0\0"), -14, "Invalid Header Length"},
+        {"format 2", smf({kEndOfTrack}, 2), -10, "Type 2 files not supported"},
+        {"format 3", smf({kEndOfTrack}, 3), -10, "Invalid format"},
+        {"no tracks", header("MThd", 6, 1, 0, 480), -12, "Wrong number of tracks"},
+        {"SMPTE", smf({kEndOfTrack}, 1, 0xE728), -1, " File has SMPTE timing.\n SMPTE timing not supported."},
+        {"division 0", smf({kEndOfTrack}, 1, 0), -1, "Error reading file - Aborting"},
+        {"header without division", Bytes(good.begin(), good.begin() + 13), -1,
+         "Error reading file - Aborting"},
+        {"chunk not MTrk", notMTrk, -1, "Error reading file - Aborting"},
+        {"chunk past the file", longChunk, -1, "Error reading file - Aborting"},
+        {"event past the chunk", noEnd, -1, "Error reading file - Aborting"},
+        {"five-byte number", fiveByteDelta, -1, "Error reading file - Aborting"},
+        {"meta size past the chunk", metaTooLong, -1, "Error reading file - Aborting"},
+        {"status byte in a data place", smf({{0x00, 0x90, 0x91, 0x40}}), -1, "Error reading file - Aborting"},
+        {"gap too long once a text leaves",
+         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
+         "Error reading file - Aborting"},
+        {"fewer chunks than announced", cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack)}), -1,
+         "Error reading file - Aborting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SequenceHostRecord fresh;
+        Sequence kept;
+        kept.addTrack(std::make_unique<IMidiTrack>(1, nullptr, nullptr, 96));
+        kept.division = 96;
+        const FileStatus status = readSequence(c.bytes, fresh, kept);
+        EXPECT_EQ(status.code, c.code);
+        EXPECT_EQ(status.message, c.message);
+        EXPECT_EQ(fresh.calls, 0);
+        EXPECT_EQ(kept.trackCount(), 1u);
+        EXPECT_EQ(kept.division, 96u);
+        EXPECT_EQ(kept.fileFormatTag, "MThd");
+    }
+    EXPECT_TRUE(read(good).ok());
+}
+
+TEST_F(SequenceFile, CannotOpenNamesThePath)
+{
+    const FileStatus status = readSequenceFile("/nonexistent/x.mid", host, sequence);
+    EXPECT_EQ(status.code, -13);
+    EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid");
+}
+
+TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
+{
+    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},       // 120 bpm
+                                 {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}, // 3/4
+                                 {0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01},             // C- (3 flats minor)
+                                 {0x00, 0xFF, 0x01, 0x05},
+                                 text("Intro"),                        // comments
+                                 {0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7}, // library message
+                                 kEndOfTrack});
+    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x05},
+                             text("Piano"),
+                             {0x00, 0xB2, 0x00, 0x02},       // bank select 2
+                             {0x00, 0xC2, 0x05},             // program 5
+                             {0x60, 0x92, 0x3C, 0x64},       // note-on
+                             {0x00, 0xFF, 0x20, 0x01, 0x03}, // port 3
+                             kEndOfTrack});
+    host.fromOne = true;
+    ASSERT_TRUE(read(smf({conductor, piano}, 1, 96)).ok());
+
+    ASSERT_EQ(sequence.trackCount(), 2u);
+    EXPECT_EQ(sequence.division, 96u);
+    EXPECT_EQ(sequence.fileType, 1u);
+    EXPECT_EQ(host.engineDivision, 96);
+    EXPECT_EQ(host.rows, 2);
+    EXPECT_EQ(host.trackRows, 1);
+    EXPECT_EQ(host.tempoField, 120);
+    EXPECT_EQ(host.engineTempo, 120);
+    EXPECT_EQ(host.meterField, "3/4");
+    EXPECT_EQ(host.engineMeter, std::make_pair(3, 4));
+    EXPECT_EQ(host.keyField, "C- ");
+    EXPECT_EQ(host.comments, "Intro");
+    EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
+    ASSERT_EQ(host.loadedLibrary.size(), 1u);
+    EXPECT_EQ(host.loadedLibrary[0].kind(), CEvent::SysEx);
+    EXPECT_EQ(Bytes(host.loadedLibrary[0].begin(), host.loadedLibrary[0].end()),
+              (Bytes{0xF0, 0x7E, 0x01, 0xF7}));
+
+    // The conductor keeps tempo and meter; key, comments and library left it.
+    const IMidiTrack& t1 = sequence.track(1);
+    EXPECT_EQ(t1.channel(), -1);
+    EXPECT_EQ(t1.eventCount(), 2u);
+    EXPECT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
+    EXPECT_EQ(modelGlobals().tempoMap.numberOfElements(), 1u);
+
+    const IMidiTrack& t2 = sequence.track(2);
+    EXPECT_EQ(t2.channel(), 2);
+    EXPECT_EQ(t2.port(), 3);
+    EXPECT_EQ(eventsOf(t2), (std::vector<std::pair<int, Bytes>>{
+                                {0, {0xB2, 0x00, 0x02}}, {0, {0xC2, 0x05}}, {0x60, {0x92, 0x3C, 0x64}}}));
+    EXPECT_EQ(host.cell(2, GridColumn::Name), "Piano");
+    EXPECT_EQ(host.cell(2, GridColumn::Channel), "  3");
+    EXPECT_EQ(host.cell(2, GridColumn::Port), "4");
+    EXPECT_EQ(host.cell(2, GridColumn::Bank), "2");
+    EXPECT_EQ(host.cell(2, GridColumn::Program), "6");
+    ASSERT_EQ(host.sent.size(), 2u);
+    EXPECT_EQ(host.sent[0], (MidiMessage{77, 0, 0, 0xB2, 0, 2, 0}));
+    EXPECT_EQ(host.sent[1], (MidiMessage{77, 0, 0, 0xC2, 5, 0, 0}));
+}
+
+TEST_F(SequenceFile, DefaultsWhenTheConductorHasNoTempoMeterOrKey)
+{
+    host.keyField = "G+ ";
+    ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x91, 0x40, 0x40}, kEndOfTrack})})).ok());
+    EXPECT_EQ(host.tempoField, 120);
+    EXPECT_EQ(host.engineTempo, 120);
+    EXPECT_EQ(host.meterField, "4/4");
+    EXPECT_EQ(host.keyField, "C+ ");
+    EXPECT_EQ(host.cell(2, GridColumn::Bank), "-");
+    EXPECT_EQ(host.cell(2, GridColumn::Program), "-");
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_EQ(host.libraryLoads, 1); // an existing librarian is emptied
+    EXPECT_TRUE(host.loadedLibrary.empty());
+}
+
+TEST_F(SequenceFile, Format0GivesTwoRowsAndRowTwoShowsTheTrack)
+{
+    const Bytes only =
+        cat({{0x00, 0xFF, 0x7F, 0x07}, text("VOLM080"), {0x00, 0x95, 0x3C, 0x64}, kEndOfTrack});
+    ASSERT_TRUE(read(smf({only}, 0)).ok());
+    EXPECT_EQ(host.rows, 2);
+    EXPECT_EQ(host.trackRows, 1);
+    EXPECT_EQ(host.cell(2, GridColumn::Channel), "  6");
+    EXPECT_EQ(host.cell(2, GridColumn::Volume), "80");
+    EXPECT_EQ((std::map<int, bool>{{15027, false}, {15028, true}, {15029, true}, {15045, false}}),
+              host.menus);
+}
+
+// A format 0 header with several chunks and a format 1 file with one chunk still get a row per
+// track, so no track addresses a row that is not there.
+TEST_F(SequenceFile, GridHasARowForEveryTrackWhateverTheFormatSays)
+{
+    ASSERT_TRUE(read(smf({kEndOfTrack, kEndOfTrack, kEndOfTrack}, 0)).ok());
+    EXPECT_EQ(host.rows, 3);
+    EXPECT_EQ(sequence.trackCount(), 3u);
+    ASSERT_TRUE(read(smf({cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})}, 1)).ok());
+    EXPECT_EQ(host.rows, 2);
+    for (const auto& [at, textInCell] : host.cells)
+        EXPECT_LE(at.first, host.rows);
+}
+
+TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
+{
+    auto record = [](const std::string& data) {
+        return cat({{0x00, 0xFF, 0x7F, static_cast<std::uint8_t>(data.size())}, text(data)});
+    };
+    const Bytes track = cat({record("LOOP007"),
+                             record("VOLM050"),
+                             record("BANK012"),
+                             record("PROG000"),
+                             record("XTRA123"),                                      // unknown: dropped
+                             record(std::string("\x43\x7B\x01\x00\x00\x00\x01", 7)), // another program's
+                             record("CHAN017"),                                      // channel out of range
+                             record("VOLM150"),                                      // volume out of range
+                             record("LOOP"),                                         // no digits
+                             {0x00, 0xFF, 0x06, 0x01, 'M'},                          // a marker stays
+                             kEndOfTrack});
+    ASSERT_TRUE(read(smf({kEndOfTrack, track})).ok());
+    const IMidiTrack& t = sequence.track(2);
+    EXPECT_EQ(t.loopCount(), 7);
+    EXPECT_EQ(t.volume(), 50);
+    EXPECT_EQ(t.channel(), 0); // preset of track 2
+    EXPECT_EQ(host.cell(2, GridColumn::Loop), "  7");
+    EXPECT_EQ(host.cell(2, GridColumn::Volume), "50");
+    EXPECT_EQ(eventsOf(t), (std::vector<std::pair<int, Bytes>>{{0, {0x06, 0x01, 'M'}}}));
+
+    // Cells: the channel record's digits show as they are, leading zeros as blanks.
+    resetModelGlobals();
+    ASSERT_TRUE(
+        read(smf({kEndOfTrack,
+                  cat({record("CHAN010"), record("LOOP000"), {0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})}))
+            .ok());
+    EXPECT_EQ(sequence.track(2).channel(), 9);
+    EXPECT_EQ(host.cell(2, GridColumn::Channel), " 10");
+    EXPECT_EQ(host.cell(2, GridColumn::Loop), "  0");
+}
+
+TEST_F(SequenceFile, TracksWithoutChannelKeepTheirPresetChannel)
+{
+    std::vector<Bytes> tracks(17, kEndOfTrack);
+    Bytes file = header("MThd", 6, 1, 17, 480);
+    for (const Bytes& t : tracks) {
+        const Bytes c = chunk(t);
+        file.insert(file.end(), c.begin(), c.end());
+    }
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(sequence.track(1).channel(), -1);
+    EXPECT_EQ(sequence.track(2).channel(), 0);
+    EXPECT_EQ(sequence.track(16).channel(), 14);
+    EXPECT_EQ(sequence.track(17).channel(), 0);
+}
+
+TEST_F(SequenceFile, RunningStatusIsExpandedOnReading)
+{
+    const Bytes t =
+        cat({{0x00, 0x90, 0x3C, 0x64, 0x10, 0x3E, 0x64, 0x10, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00, 0x06},
+             kEndOfTrack});
+    ASSERT_TRUE(read(smf({kEndOfTrack, t})).ok());
+    EXPECT_EQ(eventsOf(sequence.track(2)), (std::vector<std::pair<int, Bytes>>{{0, {0x90, 0x3C, 0x64}},
+                                                                               {0x10, {0x90, 0x3E, 0x64}},
+                                                                               {0x10, {0x90, 0x3C, 0x00}},
+                                                                               {0, {0xC1, 0x05}},
+                                                                               {0, {0xC1, 0x06}}}));
+}
+
+// Events that leave the track (text, names, records, invalid time events, system messages) give
+// their delta time to the next event, so every note keeps its tick.
+TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
+{
+    const Bytes t = cat({{0x10, 0xFF, 0x01, 0x01, 'x'},                    // text
+                         {0x10, 0xFF, 0x51, 0x02, 0x07, 0xA1},             // tempo too short
+                         {0x10, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00},       // tempo 0
+                         {0x10, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}, // numerator 0
+                         {0x10, 0xFF, 0x58, 0x04, 0x04, 0x40, 0x18, 0x08}, // exponent 64
+                         {0x10, 0xFF, 0x59, 0x01, 0x00},                   // key too short
+                         {0x10, 0xF8},                                     // a system message: empty
+                         {0x10, 0x90, 0x3C, 0x64},
+                         kEndOfTrack});
+    ASSERT_TRUE(read(smf({t})).ok());
+    EXPECT_EQ(eventsOf(sequence.track(1)), (std::vector<std::pair<int, Bytes>>{{0x80, {0x90, 0x3C, 0x64}}}));
+    EXPECT_EQ(host.tempoField, 120);
+    EXPECT_EQ(host.meterField, "4/4");
+}
+
+TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
+{
+    const std::string comment(200, 'c');
+    Bytes sysex{0xF0};
+    for (int i = 0; i < 300; ++i)
+        sysex.push_back(static_cast<std::uint8_t>(i & 0x7F));
+    sysex.push_back(0xF7);
+    Bytes t = cat({{0x00, 0xFF, 0x01, 0x81, 0x48}, text(comment), {0x00, 0xF0, 0x82, 0x2D}});
+    t.insert(t.end(), sysex.begin() + 1, sysex.end());
+    t = cat({t, kEndOfTrack});
+    ASSERT_TRUE(read(smf({t})).ok());
+    EXPECT_EQ(host.comments, comment);
+    ASSERT_EQ(host.loadedLibrary.size(), 1u);
+    EXPECT_EQ(Bytes(host.loadedLibrary[0].begin(), host.loadedLibrary[0].end()), sysex);
+
+    host.library = {{"", host.loadedLibrary[0]}};
+    const Bytes written = write();
+    SequenceHostRecord again;
+    Sequence reread;
+    ASSERT_TRUE(readSequence(written, again, reread).ok());
+    EXPECT_EQ(again.comments, comment);
+    ASSERT_EQ(again.loadedLibrary.size(), 1u);
+    EXPECT_EQ(Bytes(again.loadedLibrary[0].begin(), again.loadedLibrary[0].end()), sysex);
+}
+
+TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
+{
+    ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
+    host.setCellText(2, GridColumn::Name, "Lead");
+    host.setCellText(2, GridColumn::Loop, "  2");
+    sequence.track(2).setVolume(90);
+    sequence.track(2).setPort(1);
+    host.comments = "";
+    host.keyField = "D+ ";
+    const Bytes expected =
+        cat({header("MThd", 6, 1, 2, 480),
+             chunk(cat({{0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}, {0x00, 0xFF, 0x01, 0x00}, kEndOfTrack})),
+             chunk(cat({{0x00, 0xFF, 0x7F, 0x07},
+                        text("LOOP002"),
+                        {0x00, 0xFF, 0x7F, 0x07},
+                        text("VOLM090"),
+                        {0x00, 0xFF, 0x03, 0x04},
+                        text("Lead"),
+                        {0x00, 0x90, 0x3C, 0x64},
+                        {0x00, 0xFF, 0x20, 0x01, 0x01},
+                        kEndOfTrack}))});
+    EXPECT_EQ(write(), expected);
+    // The tracks hold what they held before the write.
+    EXPECT_EQ(sequence.track(1).eventCount(), 0u);
+    EXPECT_EQ(sequence.track(2).eventCount(), 1u);
+}
+
+TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
+{
+    ASSERT_TRUE(read(smf({kEndOfTrack})).ok());
+    host.comments = "";
+    host.keyField = "Err";
+    host.library = {{"A", CEvent(0, CEvent::SysEx, {0xF0, 0x01, 0xF7})},
+                    {"B", CEvent(0, CEvent::SysEx, {0xF0, 0x02, 0xF7})}};
+    const Bytes tail = cat({{0x00, 0xF0, 0x02, 0x01, 0xF7}, {0x00, 0xF0, 0x02, 0x02, 0xF7}, kEndOfTrack});
+    Bytes plain = write();
+    EXPECT_EQ(plain, cat({header("MThd", 6, 1, 1, 480), chunk(cat({{0x00, 0xFF, 0x01, 0x00}, tail}))}));
+
+    sequence.fileFormatTag = "Arvq";
+    Bytes own = write();
+    EXPECT_EQ(own, cat({header("Arvq", 6, 1, 1, 480), chunk(cat({{0x00, 0xFF, 0x01, 0x00},
+                                                                 {0x00, 0xFF, 0x7F, 0x05},
+                                                                 text("SYSXA"),
+                                                                 {0x00, 0xF0, 0x02, 0x01, 0xF7},
+                                                                 {0x00, 0xFF, 0x7F, 0x05},
+                                                                 text("SYSXB"),
+                                                                 {0x00, 0xF0, 0x02, 0x02, 0xF7},
+                                                                 kEndOfTrack}))}));
+    // Read back: the descriptions and messages reach the librarian in file order.
+    SequenceHostRecord again;
+    Sequence reread;
+    ASSERT_TRUE(readSequence(own, again, reread).ok());
+    ASSERT_EQ(again.loadedLibrary.size(), 4u);
+    EXPECT_EQ(again.loadedLibrary[0].kind(), CEvent::Meta);
+    EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
+    EXPECT_EQ(reread.fileFormatTag, "Arvq");
+    EXPECT_FALSE(again.menus[15029]);
+}
+
+TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
+{
+    Sequence s;
+    auto t = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3E, 0x64}));
+    t->addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x40, 0x64}));
+    t->addEvent(CEvent(5, CEvent::Empty, {})); // left out, its delta kept
+    t->addEvent(CEvent(5, CEvent::Channel, {0x80, 0x40, 0x00}));
+    s.addTrack(std::move(t));
+    host.comments = "";
+    host.keyField = "";
+    Bytes out;
+    ASSERT_TRUE(writeSequence(s, host, out));
+    const Bytes events = cat({{0x00, 0xFF, 0x01, 0x00, 0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64},
+                              {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                              {0x00, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00},
+                              kEndOfTrack});
+    EXPECT_EQ(out, cat({header("MThd", 6, 1, 1, 480), chunk(events)}));
+    s.track(1).computeLength();
+    EXPECT_EQ(s.track(1).trackLength() + 4 + 4, events.size()); // what the track says it writes
+}
+
+TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
+{
+    const Bytes conductor = cat({{0x00, 0xFF, 0x59, 0x02, 0x01, 0x00},
+                                 {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                                 {0x00, 0xFF, 0x01, 0x03},
+                                 text("abc"),
+                                 {0x83, 0x60, 0xFF, 0x06, 0x01, 'B'},
+                                 {0x00, 0xF0, 0x02, 0x41, 0xF7},
+                                 kEndOfTrack});
+    const Bytes t2 = cat({{0x00, 0xFF, 0x03, 0x04},
+                          text("Bass"),
+                          {0x00, 0xB1, 0x00, 0x01, 0x00, 0xC1, 0x21},
+                          {0x60, 0x91, 0x28, 0x50, 0x60, 0x28, 0x00},
+                          {0x00, 0xF7, 0x02, 0x01, 0x02},
+                          {0x00, 0xFF, 0x20, 0x01, 0x02},
+                          kEndOfTrack});
+    for (const char* tag : {"MThd", "Arvq"}) {
+        SCOPED_TRACE(tag);
+        resetModelGlobals();
+        SequenceHostRecord h1;
+        Sequence s1;
+        ASSERT_TRUE(readSequence(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());
+        h1.library.clear();
+        for (std::size_t i = 0; i < h1.loadedLibrary.size(); ++i)
+            if (h1.loadedLibrary[i].kind() == CEvent::SysEx)
+                h1.library.emplace_back("", h1.loadedLibrary[i]);
+        Bytes first;
+        ASSERT_TRUE(writeSequence(s1, h1, first));
+        Bytes firstAgain;
+        ASSERT_TRUE(writeSequence(s1, h1, firstAgain));
+        EXPECT_EQ(first, firstAgain);
+
+        SequenceHostRecord h2;
+        Sequence s2;
+        ASSERT_TRUE(readSequence(first, h2, s2).ok());
+        h2.library.clear();
+        for (const CEvent& e : h2.loadedLibrary)
+            if (e.kind() == CEvent::SysEx)
+                h2.library.emplace_back("", e);
+        Bytes second;
+        ASSERT_TRUE(writeSequence(s2, h2, second));
+        EXPECT_EQ(first, second);
+        EXPECT_EQ(h2.keyField, "G+ ");
+        EXPECT_EQ(h2.comments, "abc");
+        // The key lives in the key field only, so saving never adds a second one.
+        for (const CEvent& e : s2.track(1).events())
+            EXPECT_NE(e.firstByte(), 0x59);
+    }
+}
+
+// The stream forms used by files of one chunk: a chunk written and read back.
+TEST_F(SequenceFile, StreamFormsOfTheTrackChunk)
+{
+    IMidiTrack t(2, nullptr, nullptr, 480);
+    t.addEvent(CEvent(0, CEvent::Channel, {0x99, 0x24, 0x64}));
+    t.addEvent(CEvent(120, CEvent::Channel, {0x99, 0x24, 0x00}));
+    t.setPort(4);
+    std::stringstream file;
+    t.write(file);
+    EXPECT_EQ(t.eventCount(), 2u);
+    IMidiTrack back(2, &host, nullptr, 480);
+    EXPECT_EQ(back.read(file), 0);
+    EXPECT_EQ(back.events(), t.events());
+    EXPECT_EQ(back.channel(), 9);
+    EXPECT_EQ(back.port(), 4);
+    EXPECT_EQ(host.cell(2, GridColumn::Port), "5");
+
+    std::stringstream cut(std::string("MTrk\0\0\0\x10\0\x90", 10));
+    EXPECT_EQ(back.read(cut), -1);
+    std::stringstream other(std::string("MThd\0\0\0\0", 8));
+    EXPECT_EQ(back.read(other), -1);
+}
+
+// The stream forms of one event carry running status from call to call until a meta event.
+TEST(EventStream, EventsWrittenAndReadOneByOne)
+{
+    const std::vector<CEvent> events = {
+        CEvent(0, CEvent::Meta, {0x2F, 0x00}), CEvent(10, CEvent::Channel, {0x90, 0x3C, 0x64}),
+        CEvent(20, CEvent::Channel, {0x90, 0x3C, 0x00}), CEvent(0, CEvent::SysExEscape, {0xF7, 0x01, 0x02}),
+        CEvent(200, CEvent::Channel, {0xC3, 0x05})};
+    std::stringstream s;
+    for (const CEvent& e : events)
+        e.write(s);
+    EXPECT_EQ(s.str().size(), 4u + 4u + 3u + 5u + 4u); // the second note-on without its status
+    for (const CEvent& expected : events) {
+        CEvent e;
+        EXPECT_GT(e.read(s), 0);
+        EXPECT_EQ(e, expected);
+    }
+    CEvent end;
+    EXPECT_EQ(end.read(s), 0);
+    EXPECT_TRUE(s.fail());
+}
+
+TEST(BigEndian, StreamNumbersAndTheEndOfTheStream)
+{
+    std::stringstream s;
+    writeBE32(s, 0x01020304u);
+    writeBE16(s, 0xA0B0u);
+    s.put('\x12');
+    std::uint32_t a = 0;
+    std::uint16_t b = 0;
+    readBE32(s, a);
+    readBE16(s, b);
+    EXPECT_EQ(a, 0x01020304u);
+    EXPECT_EQ(b, 0xA0B0u);
+    EXPECT_TRUE(s);
+    readBE16(s, b); // one byte left: the missing one reads as 0xFF
+    EXPECT_EQ(b, 0x12FFu);
+    EXPECT_TRUE(s.fail());
+}
+
+TEST(ByteCursor, ReadsNeverPassTheEnd)
+{
+    const Bytes b{0x81, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x12};
+    ByteCursor c(b);
+    EXPECT_EQ(c.varLen(), 128u);
+    EXPECT_EQ(c.varLen(), 0x0FFFFFFFu);
+    EXPECT_FALSE(c.be16());
+    EXPECT_TRUE(c.failed());
+    EXPECT_FALSE(c.byte()); // a failed cursor answers nothing more
+
+    const Bytes five{0x80, 0x80, 0x80, 0x80, 0x00};
+    ByteCursor d(five);
+    EXPECT_FALSE(d.varLen());
+    EXPECT_TRUE(d.failed());
+
+    ByteCursor e(b);
+    auto part = e.take(2);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->be16(), 0x8100u);
+    EXPECT_FALSE(part->byte());
+    EXPECT_EQ(e.byte(), 0xFFu);
+    EXPECT_FALSE(e.take(100));
+}
+
+TEST(ByteWriter, VariableLengthForms)
+{
+    const std::vector<std::pair<std::uint32_t, Bytes>> cases = {{0, {0x00}},
+                                                                {127, {0x7F}},
+                                                                {128, {0x81, 0x00}},
+                                                                {0x3FFF, {0xFF, 0x7F}},
+                                                                {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}}};
+    for (const auto& [value, bytes] : cases) {
+        ByteWriter w;
+        w.varLen(value);
+        EXPECT_EQ(w.data(), bytes) << value;
+        EXPECT_EQ(varLenBytes(value), bytes.size());
+        ByteCursor c(w.data());
+        EXPECT_EQ(c.varLen(), value);
+    }
+}
+
+} // namespace

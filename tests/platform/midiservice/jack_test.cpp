@@ -1,0 +1,310 @@
+// The JACK backend against a private JACK server on the dummy driver. Skipped, with the reason,
+// where jackd is not installed. A run that lost messages to an xrun of this (virtual) machine is
+// tried again rather than failed.
+#include "platform/midiservice/PortNames.h"
+#include "platform/midiservice/jack_test_support.h"
+#include "platform/midiservice/service_test_support.h"
+
+#include <functional>
+
+using namespace midiservice;
+using namespace servicetest;
+
+namespace
+{
+
+// Waits for a state, polling; gives up after ten seconds so that a fault fails instead of hanging.
+bool waitFor(const std::function<bool()>& ready)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ready();
+}
+
+class JackBackend : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        s_Server = new jacktest::JackServer(1024);
+        if (!s_Server->start(s_Why)) {
+            delete s_Server;
+            s_Server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Server;
+        s_Server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (s_Server == nullptr)
+            GTEST_SKIP() << "no JACK server for these tests: " << s_Why;
+        peer = std::make_unique<jacktest::TestClient>(s_Server->name());
+        ASSERT_TRUE(peer->ok());
+        openService();
+    }
+    void TearDown() override
+    {
+        service.reset();
+        peer.reset();
+    }
+
+    void openService()
+    {
+        service = std::make_shared<ServiceCore>(
+            std::make_unique<JackPortDriver>("Arvelo Sequencer", s_Server->name()), ClockMode::Real, 0);
+        ASSERT_EQ(service->start(), kOk);
+        ASSERT_STREQ(service->backendName(), "jack");
+    }
+
+    // The hardware instance of a JACK port of the peer (0 when not listed).
+    std::uint32_t instanceOf(const std::string& jackName) const
+    {
+        std::string shown = hardwareInstanceNames({jackName})[0];
+        std::uint32_t count = 0;
+        EXPECT_EQ(service->instanceCount(&count), kOk);
+        std::vector<InstanceEntry> entries(count);
+        EXPECT_EQ(service->instanceList(count, entries.data()), kOk);
+        for (const auto& entry : entries)
+            if (std::string(entry.name, strnlen(entry.name, 32)) == shown)
+                return entry.id;
+        return 0;
+    }
+
+    // Runs an attempt up to three times while xruns explain its failure.
+    void withXrunRetry(const std::function<std::string()>& attempt)
+    {
+        std::string failure;
+        for (int run = 0; run < 3; ++run) {
+            int xruns = peer->xruns();
+            failure = attempt();
+            if (failure.empty())
+                return;
+            if (peer->xruns() == xruns)
+                break; // no xrun: a real fault
+        }
+        FAIL() << failure;
+    }
+
+    static inline jacktest::JackServer* s_Server = nullptr;
+    static inline std::string s_Why;
+    std::unique_ptr<jacktest::TestClient> peer;
+    std::shared_ptr<ServiceCore> service;
+};
+
+TEST_F(JackBackend, ThePortsOfOtherClientsAreHardwareInstances)
+{
+    std::uint32_t count = 0;
+    ASSERT_EQ(service->instanceCount(&count), kOk);
+    std::vector<InstanceEntry> entries(count);
+    ASSERT_EQ(service->instanceList(count, entries.data()), kOk);
+    bool sawIn = false, sawOut = false;
+    for (const auto& entry : entries) {
+        std::string name(entry.name, strnlen(entry.name, 32));
+        EXPECT_EQ(name.rfind("MPU ", 0), 0u) << name;
+        if (name == hardwareInstanceNames({peer->inName()})[0]) {
+            sawIn = true;
+            EXPECT_EQ(entry.attributes, kAttributeOutput); // it receives what we send
+        }
+        if (name == hardwareInstanceNames({peer->outName()})[0]) {
+            sawOut = true;
+            EXPECT_EQ(entry.attributes, kAttributeInput);
+        }
+    }
+    EXPECT_TRUE(sawIn);
+    EXPECT_TRUE(sawOut);
+    std::uint32_t port = instanceOf(peer->inName());
+    EXPECT_EQ(service->enableInstance(port, kDirectionInput), kCanOnlyReceive);
+}
+
+TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacing)
+{
+    std::uint32_t port = instanceOf(peer->inName());
+    ASSERT_NE(port, 0u);
+    ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
+    std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(app, port, 0), kOk);
+    const double framesPerMs = peer->sampleRate() / 1000.0;
+    const double period = s_Server->period();
+
+    withXrunRetry([&]() -> std::string {
+        std::size_t before = peer->received().size();
+        std::uint32_t start = service->now() + 30;
+        const std::uint32_t offsets[] = {0, 37, 74, 150, 151};
+        std::vector<Message> batch;
+        for (std::size_t i = 0; i < std::size(offsets); ++i)
+            batch.push_back(
+                Message{app, start + offsets[i], 0, 0x90, static_cast<std::uint8_t>(60 + i), 100, 0});
+        if (send(*service, batch) != kOk)
+            return "the send was refused";
+        if (!waitFor([&] { return peer->received().size() >= before + std::size(offsets); }))
+            return "not every message arrived";
+        auto got = peer->received();
+        got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
+        for (std::size_t i = 0; i < std::size(offsets); ++i) {
+            if (got[i].length != 3 || got[i].bytes[0] != 0x90 || got[i].bytes[1] != 60 + i ||
+                got[i].bytes[2] != 100)
+                return "message " + std::to_string(i) + " has the wrong bytes or place";
+            double frames = static_cast<std::int32_t>(got[i].frame - got[0].frame);
+            double expected = offsets[i] * framesPerMs;
+            // Within one period (and the millisecond of the service clock).
+            if (std::abs(frames - expected) > period + framesPerMs)
+                return "message " + std::to_string(i) + " is " + std::to_string(frames) +
+                       " frames after the first, " + "not " + std::to_string(expected);
+        }
+        return "";
+    });
+    EXPECT_TRUE(service->emitted().empty()); // a real backend keeps no log
+}
+
+TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
+{
+    std::uint32_t port = instanceOf(peer->outName());
+    ASSERT_NE(port, 0u);
+    ASSERT_EQ(service->enableInstance(port, kDirectionInput), kOk);
+    std::uint32_t input = createApp(*service, "input");
+    std::uint32_t stop = createApp(*service, "stop");
+    ASSERT_EQ(service->addLink(port, input, 0), kOk);
+
+    std::vector<Message> first;
+    std::thread reader([&] { first = receive(*service, input); });
+    ASSERT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
+    std::uint32_t sentAt = service->now();
+    peer->send({0xB1, 7, 99});
+    reader.join();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].instance, port);
+    EXPECT_EQ(first[0].status, 0xB1);
+    EXPECT_EQ(first[0].data1, 7);
+    EXPECT_EQ(first[0].data2, 99);
+    EXPECT_TRUE(timeAtOrBefore(sentAt, first[0].time)); // stamped on the service clock
+
+    std::vector<Message> woken;
+    std::thread again([&] { woken = receive(*service, input); });
+    ASSERT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
+    ASSERT_EQ(service->addLink(stop, input, 0), kOk);
+    ASSERT_EQ(send(*service, {Message{stop, 0, 0, 0, 0, 0, 0}}), kOk);
+    ASSERT_EQ(service->removeLink(stop, input, 0), kOk);
+    again.join();
+    ASSERT_EQ(woken.size(), 1u);
+    EXPECT_EQ(woken[0].instance, stop);
+}
+
+TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
+{
+    peer->setLooping(true);
+    std::uint32_t to = instanceOf(peer->inName());
+    std::uint32_t from = instanceOf(peer->outName());
+    ASSERT_EQ(service->enableInstance(to, kDirectionOutput), kOk);
+    ASSERT_EQ(service->enableInstance(from, kDirectionInput), kOk);
+    std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(app, to, 0), kOk);
+    ASSERT_EQ(service->addLink(from, app, 0), kOk);
+
+    withXrunRetry([&]() -> std::string {
+        std::uint32_t start = service->now() + 20;
+        std::vector<Message> batch;
+        for (std::uint8_t i = 0; i < 20; ++i)
+            batch.push_back(Message{app, start + 5u * i, 0, 0x91, i, 64, 0});
+        if (send(*service, batch) != kOk)
+            return "the send was refused";
+        std::vector<Message> got;
+        while (got.size() < batch.size()) {
+            if (!waitFor([&] { return service->keptMessages(app) > 0; }))
+                return "only " + std::to_string(got.size()) + " messages came back";
+            auto more = receive(*service, app);
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (got[i].data1 != batch[i].data1 || got[i].status != 0x91)
+                return "message " + std::to_string(i) + " out of order";
+            if (timeBefore(got[i].time, batch[i].time))
+                return "message " + std::to_string(i) + " came back before it was due";
+        }
+        return "";
+    });
+}
+
+TEST_F(JackBackend, OtherProgramsCanConnectToOurPorts)
+{
+    if (access("/usr/bin/jack_connect", X_OK) != 0)
+        GTEST_SKIP() << "jack_connect is not installed";
+    jacktest::TestClient other(s_Server->name(), "arvelo-other");
+    ASSERT_TRUE(other.ok());
+    std::uint32_t port = instanceOf(peer->inName());
+    ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
+    std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(app, port, 0), kOk);
+
+    // Our port for the peer's input is "<our client>:to <peer>/in"; connect it to the other client too.
+    std::string ours = std::string("Arvelo Sequencer:to ") + peer->name() + "/in";
+    std::string command = "/usr/bin/jack_connect -s '" + s_Server->name() + "' '" + ours + "' '" +
+                          other.inName() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    withXrunRetry([&]() -> std::string {
+        std::size_t before = other.received().size();
+        if (send(*service, {noteOn(app, 33)}) != kOk)
+            return "the send was refused";
+        if (!waitFor([&] { return other.received().size() > before; }))
+            return "the other program got nothing";
+        return other.received().back().bytes[1] == 33 ? "" : "the other program got the wrong message";
+    });
+}
+
+TEST_F(JackBackend, APortThatVanishesTurnsIntoErrors)
+{
+    std::uint32_t to = instanceOf(peer->inName());
+    std::uint32_t from = instanceOf(peer->outName());
+    ASSERT_EQ(service->enableInstance(to, kDirectionOutput), kOk);
+    ASSERT_EQ(service->enableInstance(from, kDirectionInput), kOk);
+    std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(app, to, 0), kOk);
+    ASSERT_EQ(service->addLink(from, app, 0), kOk);
+    ASSERT_EQ(send(*service, {noteOn(app, 1, service->now() + 200)}), kOk); // still held when it goes
+
+    peer->close();
+    ASSERT_TRUE(waitFor([&] {
+        std::uint32_t count = 0;
+        return service->instanceCount(&count) == kOk && count == 1; // only our application instance
+    }));
+    EXPECT_EQ(service->enableInstance(to, kDirectionOutput), kPortVanished);
+    EXPECT_EQ(service->addLink(app, from, 0), kPortVanished);
+    EXPECT_EQ(send(*service, {noteOn(to, 2)}), kPortVanished);
+    EXPECT_EQ(send(*service, {noteOn(app, 3)}), kOk); // goes nowhere
+    while (service->heldMessages() > 0)
+        ASSERT_EQ(service->pace(10), kOk);
+    EXPECT_EQ(service->removeLink(app, to, 0), kOk);
+}
+
+TEST_F(JackBackend, OpeningAndClosingWhileMessagesFlowIsSafe)
+{
+    // Closing deactivates the client before its ports go, so the process callback never uses a
+    // port that is being taken away.
+    for (int round = 0; round < 25; ++round) {
+        std::uint32_t port = instanceOf(peer->inName());
+        ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
+        std::uint32_t app = createApp(*service, "app");
+        ASSERT_EQ(service->addLink(app, port, 0), kOk);
+        std::vector<Message> batch;
+        for (std::uint8_t i = 0; i < 50; ++i)
+            batch.push_back(noteOn(app, i, i % 2 == 0 ? 0 : service->now() + i));
+        ASSERT_EQ(send(*service, batch), kOk);
+        service.reset();
+        openService();
+    }
+}
+
+TEST(JackBackendAbsent, AServiceWithoutAServerDoesNotStart)
+{
+    ServiceCore service(std::make_unique<JackPortDriver>("Arvelo Sequencer", "arvelo-no-such-server"),
+                        ClockMode::Real, 0);
+    EXPECT_EQ(service.start(), kNoDefaultHardware);
+}
+
+} // namespace

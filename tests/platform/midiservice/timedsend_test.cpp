@@ -1,0 +1,180 @@
+// Timed sends on the virtual clock: at once, held until due, order kept, across the wrap.
+#include "platform/midiservice/service_test_support.h"
+
+using namespace midiservice;
+using namespace servicetest;
+
+namespace
+{
+
+class ServiceTimedSend : public ::testing::Test
+{
+  protected:
+    explicit ServiceTimedSend(std::uint32_t start = 1000) : service(virtualClock(start))
+    {
+        enableBoth(service, loop);
+        app = createApp(service, "app");
+        EXPECT_EQ(service.addLink(app, loop, 0), kOk);
+        EXPECT_EQ(service.addLink(loop, app, 0), kOk);
+    }
+
+    // (note, emission time) of every emitted message.
+    std::vector<std::pair<int, std::uint32_t>> emissions() const
+    {
+        std::vector<std::pair<int, std::uint32_t>> list;
+        for (const auto& message : service.emitted())
+            list.emplace_back(message.bytes[1], message.time);
+        return list;
+    }
+
+    VirtualMidiService service;
+    std::uint32_t loop = service.loopbackInstance();
+    std::uint32_t app = 0;
+};
+
+using Emissions = std::vector<std::pair<int, std::uint32_t>>;
+
+TEST_F(ServiceTimedSend, TimeZeroAndPastTimesGoOutAtOnce)
+{
+    ASSERT_EQ(send(service, {noteOn(app, 1, 0), noteOn(app, 2, 999), noteOn(app, 3, 1000)}), kOk);
+    EXPECT_EQ(emissions(), (Emissions{{1, 1000}, {2, 1000}, {3, 1000}}));
+    EXPECT_EQ(service.heldMessages(), 0u);
+}
+
+TEST_F(ServiceTimedSend, ALaterTimeIsHeldUntilTheClockReachesIt)
+{
+    ASSERT_EQ(send(service, {noteOn(app, 1, 1010), noteOn(app, 2, 1005)}), kOk);
+    EXPECT_TRUE(emissions().empty());
+    EXPECT_EQ(service.heldMessages(), 2u);
+
+    service.advanceClock(4);
+    EXPECT_TRUE(emissions().empty());
+    service.advanceClock(1);
+    EXPECT_EQ(emissions(), (Emissions{{2, 1005}}));
+    service.advanceClock(100); // one step past both: each goes out at its own time
+    EXPECT_EQ(emissions(), (Emissions{{2, 1005}, {1, 1010}}));
+
+    auto got = receive(service, app);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].time, 1005u); // received stamps are emission times on the loopback
+    EXPECT_EQ(got[1].time, 1010u);
+}
+
+TEST_F(ServiceTimedSend, EqualTimesKeepTheOrderOfSending)
+{
+    ASSERT_EQ(send(service, {noteOn(app, 1, 1020), noteOn(app, 2, 1020)}), kOk);
+    ASSERT_EQ(send(service, {noteOn(app, 3, 1010), noteOn(app, 4, 1020)}), kOk);
+    ASSERT_EQ(send(service, {noteOn(app, 5, 1020)}), kOk);
+    service.advanceClock(50);
+    EXPECT_EQ(emissions(), (Emissions{{3, 1010}, {1, 1020}, {2, 1020}, {4, 1020}, {5, 1020}}));
+}
+
+TEST_F(ServiceTimedSend, HeldMessagesThatCameDueGoBeforeAnImmediateSend)
+{
+    ASSERT_EQ(send(service, {noteOn(app, 1, 1005)}), kOk);
+    // The real clock's service thread may not have run yet when a send finds a held message
+    // due; the send emits it first. On the virtual clock the same path is taken by a send made
+    // exactly at the due time.
+    service.advanceClock(4);
+    ASSERT_EQ(send(service, {noteOn(app, 2, 1004)}), kOk);
+    service.advanceClock(1);
+    ASSERT_EQ(send(service, {noteOn(app, 3, 0)}), kOk);
+    EXPECT_EQ(emissions(), (Emissions{{2, 1004}, {1, 1005}, {3, 1005}}));
+}
+
+TEST_F(ServiceTimedSend, AMessageOfADeletedSenderIsNotEmitted)
+{
+    std::uint32_t other = createApp(service, "other");
+    ASSERT_EQ(service.addLink(other, loop, 0), kOk);
+    ASSERT_EQ(send(service, {noteOn(other, 1, 1010)}), kOk);
+    ASSERT_EQ(service.deleteInstance(other), kOk);
+    service.advanceClock(20);
+    EXPECT_TRUE(emissions().empty());
+}
+
+class ServiceTimedSendAcrossTheWrap : public ServiceTimedSend
+{
+  protected:
+    ServiceTimedSendAcrossTheWrap() : ServiceTimedSend(0xFFFFFFF0u) {}
+};
+
+TEST_F(ServiceTimedSendAcrossTheWrap, ATimeAfterTheWrapIsLaterAndOneBeforeItIsPast)
+{
+    ASSERT_EQ(send(service, {noteOn(app, 1, 0x00000005u), noteOn(app, 2, 0xFFFFFFF8u)}), kOk);
+    ASSERT_EQ(send(service, {noteOn(app, 3, 0xFFFFFF00u)}), kOk); // 240 ms ago: at once
+    EXPECT_EQ(emissions(), (Emissions{{3, 0xFFFFFFF0u}}));
+
+    service.advanceClock(8);
+    EXPECT_EQ(emissions().size(), 2u);
+    service.advanceClock(20);
+    EXPECT_EQ(emissions(), (Emissions{{3, 0xFFFFFFF0u}, {2, 0xFFFFFFF8u}, {1, 0x00000005u}}));
+    EXPECT_EQ(service.now(), 0x0000000Cu);
+}
+
+TEST(ServiceClock, ComparisonsSurviveTheWrap)
+{
+    struct Case {
+        std::uint32_t a, b;
+        bool before, atOrBefore;
+    } cases[] = {
+        {1, 2, true, true},
+        {2, 2, false, true},
+        {3, 2, false, false},
+        {0xFFFFFFFFu, 0, true, true},
+        {0, 0xFFFFFFFFu, false, false},
+        {0xFFFFFF00u, 0x00000100u, true, true},
+        {0x7FFFFFFFu, 0, false, false}, // half the range ahead is still after
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(timeBefore(c.a, c.b), c.before) << c.a << " " << c.b;
+        EXPECT_EQ(timeAtOrBefore(c.a, c.b), c.atOrBefore) << c.a << " " << c.b;
+    }
+}
+
+TEST(ServiceClock, TheSetupWordFollowsTheClock)
+{
+    VirtualMidiService service(virtualClock(0xFFFFFFFEu));
+    const std::atomic<std::uint32_t>* word = nullptr;
+    std::uint32_t maxSysex = 0;
+    SetupRecord record;
+    record.maxSysexLength = &maxSysex;
+    record.currentTime = &word;
+    ASSERT_EQ(service.setup(&record), kOk);
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(maxSysex, kMaxSysexLength);
+    EXPECT_EQ(word->load(), 0xFFFFFFFEu);
+    service.advanceClock(3);
+    EXPECT_EQ(word->load(), 1u);
+    EXPECT_EQ(service.now(), 1u);
+}
+
+TEST(ServiceClock, TheRealClockRunsAndItsWordIsPublished)
+{
+    VirtualMidiService service; // real clock
+    const std::atomic<std::uint32_t>* word = nullptr;
+    SetupRecord record;
+    record.currentTime = &word;
+    ASSERT_EQ(service.setup(&record), kOk);
+    std::uint32_t start = service.now();
+    ASSERT_EQ(service.pace(3), kOk);
+    EXPECT_TRUE(timeAtOrBefore(start + 3, service.now()));
+    EXPECT_TRUE(timeAtOrBefore(start + 3, word->load()));
+}
+
+TEST(ServiceRealClockSend, AHeldMessageGoesOutNoEarlierThanItsTime)
+{
+    VirtualMidiService service;
+    std::uint32_t sink = service.sinkInstance();
+    ASSERT_EQ(service.enableInstance(sink, kDirectionOutput), kOk);
+    std::uint32_t app = createApp(service, "app");
+    ASSERT_EQ(service.addLink(app, sink, 0), kOk);
+    std::uint32_t due = service.now() + 20;
+    ASSERT_EQ(send(service, {noteOn(app, 1, due)}), kOk);
+    while (service.emitted().empty())
+        ASSERT_EQ(service.pace(1), kOk);
+    auto emitted = service.emitted();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_TRUE(timeAtOrBefore(due, emitted[0].time));
+}
+
+} // namespace
