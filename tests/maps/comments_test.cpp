@@ -129,10 +129,10 @@ TEST_F(CommentsTest, WindowLayoutIdsAndDefaults)
     EXPECT_FALSE(style & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(style & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(style & Qt::WindowMaximizeButtonHint);
-    const IRectangle spec = IComments::defaultFramingSpec();
-    EXPECT_EQ(spec.left, 150);
-    EXPECT_EQ(spec.width(), 430);
-    EXPECT_EQ(spec.height(), 370);
+    const IRectangle frame = IComments::defaultFramingSpec();
+    EXPECT_EQ(frame.left, 150);
+    EXPECT_EQ(frame.width(), 430);
+    EXPECT_EQ(frame.height(), 370);
 
     EXPECT_EQ(comments->editArea()->objectName(), QStringLiteral("15301"));
     EXPECT_EQ(comments->okButton()->objectName(), QStringLiteral("15302"));

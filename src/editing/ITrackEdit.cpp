@@ -1,0 +1,617 @@
+#include "editing/ITrackEdit.h"
+
+#include "editing/IListSpinButton.h"
+#include "mainwindow/ICellGrid.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/IMidiTrack.h"
+#include "model/TrackProperties.h"
+#include "platform/IException.h"
+#include "platform/IProfile.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IHelpWindow.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <utility>
+
+namespace tp = trackproperties;
+
+namespace
+{
+
+constexpr const char* patchProfileName = "PATCHES.INI";
+constexpr const char* sequencerProfileName = "SEQUENCE.INI";
+constexpr const char* productTitle = "Arvelo Sequencer";
+constexpr const char* busyText = "You must stop recording/playing before applying track changes";
+
+// Grid columns of a track row.
+enum Column {
+    numberColumn = 1,
+    nameColumn = 3,
+    channelColumn = 4,
+    programColumn = 5,
+    bankColumn = 6,
+    transposeColumn = 7,
+    muteColumn = 8,
+    loopColumn = 9,
+    portColumn = 10
+};
+
+QString qt(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString none()
+{
+    return QString::fromLatin1(tp::noneItem);
+}
+
+// "-" for -1, else the number in decimal.
+std::string numberOrNone(int value)
+{
+    return value == -1 ? std::string(tp::noneItem) : std::to_string(value);
+}
+
+// The number a text spin shows, or -1 for "-".
+int shownNumber(const IListSpinButton& spin)
+{
+    const QString item = spin.currentItem();
+    return item.isEmpty() || item == none() ? -1 : tp::leadingNumber(item.toStdString());
+}
+
+// A profile that cannot be read counts as one without the entries asked for.
+std::unique_ptr<IProfile> openProfile(const char* name)
+{
+    try {
+        return std::make_unique<IProfile>(name);
+    } catch (const IException&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+class ITrackEdit::ITrackEditConnection : public QObject
+{
+  public:
+    using Action = void (ITrackEdit::*)();
+
+    template <class Source, class Notification>
+    ITrackEditConnection(Source* source, Notification notification, ITrackEdit* target, Action action)
+        : m_Target(target), m_Action(action)
+    {
+        m_Link = connect(source, notification, this, [this] { dispatch(); });
+    }
+    ~ITrackEditConnection() override { disconnect(m_Link); }
+
+  private:
+    void dispatch()
+    {
+        try {
+            (m_Target->*m_Action)();
+        } catch (const IException&) {
+            // The action ends where it failed; the dialog reports nothing.
+        }
+    }
+
+    ITrackEdit* m_Target;
+    Action m_Action;
+    QMetaObject::Connection m_Link;
+};
+
+IRectangle ITrackEdit::defaultFramingSpec()
+{
+    return IRectangle::fromSize(173, desktop::height() - 364, 306, 323);
+}
+
+Qt::WindowFlags ITrackEdit::defaultStyle()
+{
+    return Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString ITrackEdit::defaultTitle()
+{
+    return QStringLiteral("Track Edit");
+}
+
+ITrackEdit::ITrackEdit(ICellGrid* grid, IRealTimeMidi* connection, ISequence<IMidiTrack*>* tracks,
+                       int* modified, int screenWidth, unsigned long id, QWidget* parent, QWidget* owner,
+                       const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Grid(grid),
+      m_Tracks(tracks), m_Modified(modified), m_Connection(connection)
+{
+    setModal(false);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+
+    const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
+    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
+
+    auto* frameLayout = new QGridLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_Client = new QWidget(this);
+    m_Client->setObjectName(QString::number(clientId));
+    m_Client->setFont(font);
+    frameLayout->addWidget(m_Client, 0, 0);
+
+    addLabel(nameLabelOffset, "Track Name", m_Client);
+    addLabel(channelLabelOffset, "Channel", m_Client);
+    addLabel(programLabelOffset, "Program", m_Client);
+    addLabel(bankLabelOffset, "Bank", m_Client);
+    addLabel(transposeLabelOffset, "Transpose", m_Client);
+    addLabel(muteLabelOffset, "Mute", m_Client);
+    addLabel(loopLabelOffset, "Loop", m_Client);
+    addLabel(portLabelOffset, "Port", m_Client);
+
+    m_NameField = new QLineEdit(m_Client);
+    m_NameField->setObjectName(QString::number(id + nameFieldOffset));
+    m_NameField->setMaxLength(50);
+
+    m_ChannelSpin = new QSpinBox(m_Client);
+    m_ChannelSpin->setObjectName(QString::number(id + channelSpinOffset));
+    m_ChannelSpin->setRange(1, 16);
+    m_ChannelSpin->setValue(1);
+
+    m_ProgramSpin = new IListSpinButton(m_Client);
+    m_ProgramSpin->setObjectName(QString::number(id + programSpinOffset));
+    m_ProgramSpin->setItems({none()});
+
+    m_ProgramList = new QComboBox(m_Client);
+    m_ProgramList->setObjectName(QString::number(id + programListOffset));
+    m_ProgramList->setMaxVisibleItems(10);
+    m_ProgramList->setMinimumContentsLength(20);
+    m_ProgramList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+    m_BankSpin = new IListSpinButton(m_Client);
+    m_BankSpin->setObjectName(QString::number(id + bankSpinOffset));
+    QStringList banks{none()};
+    for (int bank = 0; bank < 128; ++bank)
+        banks.push_back(QString::number(bank));
+    m_BankSpin->setItems(banks);
+
+    m_TransposeSpin = new QSpinBox(m_Client);
+    m_TransposeSpin->setObjectName(QString::number(id + transposeSpinOffset));
+    m_TransposeSpin->setRange(-12, 12);
+
+    m_MuteBox = new QCheckBox(m_Client);
+    m_MuteBox->setObjectName(QString::number(id + muteBoxOffset));
+    m_MuteBox->setMinimumSize(22, 18);
+
+    m_LoopSpin = new QSpinBox(m_Client);
+    m_LoopSpin->setObjectName(QString::number(id + loopSpinOffset));
+    m_LoopSpin->setRange(0, 999);
+
+    m_PortSpin = new IListSpinButton(m_Client);
+    m_PortSpin->setObjectName(QString::number(id + portSpinOffset));
+    QStringList ports{none()};
+    const int portCount = m_Connection != nullptr ? m_Connection->portCount() : 0;
+    for (int port = 1; port <= portCount; ++port)
+        ports.push_back(QString::number(port));
+    m_PortSpin->setItems(ports);
+
+    m_PortName = new QLabel(m_Client);
+    m_PortName->setObjectName(QString::number(id + portNameOffset));
+    QPalette portPalette = m_PortName->palette();
+    portPalette.setColor(QPalette::WindowText, Qt::black);
+    m_PortName->setPalette(portPalette);
+
+    m_ButtonCanvas = new QWidget(m_Client);
+    m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));
+    m_ButtonCanvas->setMinimumSize(278, 46);
+    auto makeButton = [&](ChildOffset offset, const char* text) {
+        auto* button = new QPushButton(mnemonicText(QString::fromLatin1(text)), m_ButtonCanvas);
+        button->setObjectName(QString::number(id + offset));
+        button->setFont(buttonFont);
+        button->setMinimumSize(75, 29);
+        button->setAutoDefault(false);
+        return button;
+    };
+    m_Apply = makeButton(applyOffset, "~Apply");
+    m_Cancel = makeButton(cancelOffset, "~Cancel");
+    m_Help = makeButton(helpOffset, "~Help");
+
+    // The client's cells (the numbers of the layout are one less than the canvas's columns and
+    // rows, which count from 1): labels in column 2, controls from column 4, gaps between them.
+    auto* cells = new QGridLayout(m_Client);
+    auto place = [&](QWidget* widget, int column, int row, int columnSpan = 1, int rowSpan = 1) {
+        cells->addWidget(widget, row - 1, column - 1, rowSpan, columnSpan, Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    place(m_Labels[0], 2, 2);
+    place(m_NameField, 4, 2, 17);
+    place(m_Labels[1], 2, 4);
+    place(m_ChannelSpin, 4, 4);
+    place(m_Labels[2], 2, 6);
+    place(m_ProgramSpin, 4, 6);
+    place(m_ProgramList, 6, 6, 15);
+    place(m_Labels[3], 2, 8);
+    place(m_BankSpin, 4, 8);
+    place(m_Labels[4], 2, 10);
+    place(m_TransposeSpin, 4, 10);
+    place(m_Labels[5], 2, 12);
+    place(m_MuteBox, 4, 12);
+    place(m_Labels[6], 2, 14);
+    place(m_LoopSpin, 4, 14);
+    place(m_Labels[7], 2, 16);
+    place(m_PortSpin, 4, 16);
+    place(m_PortName, 6, 16, 15);
+    cells->addWidget(m_ButtonCanvas, 17, 1, 1, 19);
+    m_NameField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    cells->setAlignment(m_NameField, Qt::AlignVCenter);
+    for (int column : {3, 5})
+        cells->setColumnStretch(column - 1, 1);
+    for (int row : {3, 5, 7, 9, 11, 13, 15, 17})
+        cells->setRowStretch(row - 1, 1);
+
+    auto* buttons = new QGridLayout(m_ButtonCanvas);
+    buttons->addWidget(m_Apply, 1, 1);
+    buttons->addWidget(m_Cancel, 1, 3);
+    buttons->addWidget(m_Help, 1, 5);
+    buttons->setColumnStretch(2, 1);
+    buttons->setColumnStretch(4, 1);
+
+    m_HelpWindow = std::make_unique<IHelpWindow>(helpTableId);
+    m_HelpWindow->addLibraries(QStringLiteral("ARVELOHP.HLP"));
+    m_HelpWindow->setTitle(QString::fromLatin1(productTitle));
+
+    IRectangle frame = rect;
+    if (screenWidth > 800)
+        frame = IRectangle::fromSize(rect.left, rect.bottom, 401, 358);
+    desktop::placeFrame(this, frame);
+}
+
+ITrackEdit::~ITrackEdit()
+{
+    m_Connections.clear();
+}
+
+QLabel* ITrackEdit::addLabel(ChildOffset offset, const char* text, QWidget* canvas)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), canvas);
+    label->setObjectName(QString::number(m_Id + offset));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_Labels.push_back(label);
+    return label;
+}
+
+void ITrackEdit::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void ITrackEdit::makeConnections()
+{
+    if (!m_Connections.empty())
+        return;
+    auto link = [this](auto* source, auto notification, ITrackEditConnection::Action action) {
+        m_Connections.push_back(std::make_unique<ITrackEditConnection>(source, notification, this, action));
+    };
+    link(m_Apply, &QPushButton::clicked, &ITrackEdit::apply);
+    link(m_Cancel, &QPushButton::clicked, &ITrackEdit::revert);
+    link(m_Help, &QPushButton::clicked, &ITrackEdit::showHelp);
+    link(m_ProgramList, &QComboBox::currentTextChanged, &ITrackEdit::programListSelected);
+    link(m_ProgramSpin, &QSpinBox::valueChanged, &ITrackEdit::sendProgramPreview);
+    link(m_BankSpin, &QSpinBox::valueChanged, &ITrackEdit::sendBankPreview);
+    link(m_ChannelSpin, &QSpinBox::valueChanged, &ITrackEdit::channelChanged);
+    link(m_PortSpin, &QSpinBox::valueChanged, &ITrackEdit::portChanged);
+}
+
+void ITrackEdit::setColors(const IColor& background, const IColor& foreground)
+{
+    for (QLabel* label : m_Labels) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, background.toQColor());
+        palette.setColor(QPalette::WindowText, foreground.toQColor());
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+    }
+}
+
+void ITrackEdit::setTransportTest(std::function<bool()> isRunning)
+{
+    m_TransportRunning = std::move(isRunning);
+}
+
+bool ITrackEdit::transportRunning() const
+{
+    return m_TransportRunning && m_TransportRunning();
+}
+
+// ---- filling -----------------------------------------------------------------------------------
+
+void ITrackEdit::setRangeType(int oneBased, const std::string& listName)
+{
+    m_RangeType = tp::normalRangeType(oneBased);
+    m_PatchListName = listName;
+    const std::unique_ptr<IProfile> patches =
+        listName == tp::numericList ? nullptr : openProfile(patchProfileName);
+    const tp::PatchChoices choices = tp::patchChoices(patches.get(), m_RangeType, listName);
+
+    QStringList items;
+    for (const std::string& item : choices.spinItems)
+        items.push_back(qt(item));
+    QStringList entries;
+    for (const std::string& entry : choices.listEntries)
+        entries.push_back(qt(entry));
+
+    m_Filling = true;
+    m_ProgramSpin->setItems(items);
+    m_ProgramList->clear();
+    m_ProgramList->addItems(entries);
+    m_Filling = false;
+}
+
+void ITrackEdit::setParams(int row, int column)
+{
+    if (m_Grid == nullptr)
+        return;
+    if (isVisible())
+        restoreLiveSettings();
+    m_Row = row;
+    m_Column = column;
+    m_Track = nullptr;
+
+    const std::string number = m_Grid->cellText(row, numberColumn);
+    setWindowTitle(QStringLiteral("Track: %1").arg(qt(number)));
+    const long position = static_cast<long>(tp::leadingNumber(number)) + 1;
+    if (m_Tracks != nullptr && position >= 1 &&
+        static_cast<std::size_t>(position) <= m_Tracks->numberOfElements())
+        m_Track = m_Tracks->elementAtPosition(static_cast<std::size_t>(position));
+
+    m_Filling = true;
+    m_CapturedName = m_Grid->cellText(row, nameColumn);
+    m_NameField->setText(qt(m_CapturedName));
+
+    m_ChannelSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, channelColumn)));
+    m_CapturedChannel = m_ChannelSpin->value();
+
+    auto fillNumberSpin = [&](IListSpinButton* spin, int cellColumn) {
+        const QString cell = qt(m_Grid->cellText(row, cellColumn)).trimmed();
+        if (cell == none() || !spin->spinTo(cell))
+            spin->spinTo(none());
+        return shownNumber(*spin);
+    };
+    m_CapturedProgram = fillNumberSpin(m_ProgramSpin, programColumn);
+    m_CapturedBank = fillNumberSpin(m_BankSpin, bankColumn);
+
+    m_TransposeSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
+    m_CapturedTransposition = m_TransposeSpin->value();
+
+    // The track's own flag: the cell's text is only how the grid shows it.
+    if (m_Track != nullptr) {
+        m_MuteBox->setChecked(m_Track->isMuted() != 0);
+    } else {
+        const std::string mute = m_Grid->cellText(row, muteColumn);
+        m_MuteBox->setChecked(mute.size() > 2 && mute[2] == 'X');
+    }
+
+    m_LoopSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, loopColumn)));
+    m_CapturedLoopCount = m_LoopSpin->value();
+
+    const std::string port = m_Grid->cellText(row, portColumn);
+    if (!port.empty() && port.front() == '-') {
+        m_CapturedPort = -1;
+    } else {
+        m_CapturedPort = tp::leadingNumber(port) - 1;
+    }
+    if (m_CapturedPort < 0 || !m_PortSpin->spinTo(QString::number(m_CapturedPort + 1)))
+        m_PortSpin->spinTo(none());
+
+    m_PortNames.clear();
+    if (m_Connection != nullptr) {
+        const std::unique_ptr<IProfile> profile = openProfile(sequencerProfileName);
+        m_PortNames = tp::portDisplayNames(*m_Connection, profile.get());
+    }
+    const int shownPort = shownNumber(*m_PortSpin);
+    m_PortName->setText(shownPort >= 1 && static_cast<std::size_t>(shownPort) <= m_PortNames.size()
+                            ? qt(m_PortNames[static_cast<std::size_t>(shownPort - 1)])
+                            : QString());
+    m_Filling = false;
+}
+
+// ---- live changes and previews -----------------------------------------------------------------
+
+void ITrackEdit::portChanged()
+{
+    if (m_Filling)
+        return;
+    const int shown = shownNumber(*m_PortSpin);
+    if (shown == -1) {
+        m_PortName->clear();
+    } else {
+        const auto index = static_cast<std::size_t>(shown - 1);
+        m_PortName->setText(index < m_PortNames.size() ? qt(m_PortNames[index]) : QString());
+    }
+    if (m_Track != nullptr)
+        m_Track->setPort(shown == -1 ? -1 : shown - 1);
+}
+
+void ITrackEdit::channelChanged()
+{
+    if (m_Filling || m_Track == nullptr || transportRunning())
+        return;
+    m_Track->setChannel(m_ChannelSpin->value() - 1);
+}
+
+void ITrackEdit::programListSelected()
+{
+    if (m_Filling)
+        return;
+    const QString item = qt(tp::spinItemOfEntry(m_ProgramList->currentText().toStdString()));
+    m_ProgramSpin->spinTo(item);
+}
+
+std::uint32_t ITrackEdit::previewInstance() const
+{
+    const int shown = shownNumber(*m_PortSpin);
+    return tp::instanceForPort(*m_Connection, shown == -1 ? -1 : shown - 1);
+}
+
+void ITrackEdit::send(std::uint32_t instance, bool bank, int number, int channel)
+{
+    const MidiMessage message = bank ? tp::bankSelectMessage(instance, channel, number)
+                                     : tp::programChangeMessage(instance, channel, number);
+    tp::sendAtOnce(*m_Connection, message);
+}
+
+void ITrackEdit::sendBankPreview()
+{
+    if (m_Filling || m_Connection == nullptr)
+        return;
+    const int bank = shownNumber(*m_BankSpin);
+    if (bank == -1)
+        return;
+    send(previewInstance(), true, bank, m_ChannelSpin->value() - 1);
+}
+
+void ITrackEdit::sendProgramPreview()
+{
+    if (m_Filling || m_Connection == nullptr)
+        return;
+    const int program = shownNumber(*m_ProgramSpin);
+    if (program == -1)
+        return;
+    send(previewInstance(), false, tp::storedProgram(program, m_RangeType), m_ChannelSpin->value() - 1);
+}
+
+// ---- buttons -----------------------------------------------------------------------------------
+
+void ITrackEdit::apply()
+{
+    if (m_Track == nullptr)
+        return;
+    // Apply edits the track's events and rebuilds its play list, which the engine reads while
+    // it runs.
+    if (transportRunning()) {
+        showMessageBox(this, QString::fromLatin1(productTitle), QString::fromLatin1(busyText),
+                       IMessageBoxKind::error);
+        return;
+    }
+    updateGrid();
+    m_Track->buildPlayList();
+    hide();
+    if (m_Modified != nullptr)
+        *m_Modified = 1;
+}
+
+void ITrackEdit::updateGrid()
+{
+    if (m_Grid == nullptr || m_Track == nullptr)
+        return;
+    m_Grid->setCellText(m_Row, nameColumn, m_NameField->text().toStdString());
+
+    const int channel = m_ChannelSpin->value();
+    m_Grid->setCellText(m_Row, channelColumn, std::to_string(channel));
+    m_Track->setChannel(channel - 1);
+
+    const int program = shownNumber(*m_ProgramSpin);
+    m_Grid->setCellText(m_Row, programColumn, m_ProgramSpin->currentItem().toStdString());
+    m_Track->setProgram(program == -1 ? -1 : tp::storedProgram(program, m_RangeType));
+
+    const int bank = shownNumber(*m_BankSpin);
+    m_Grid->setCellText(m_Row, bankColumn, m_BankSpin->currentItem().toStdString());
+    m_Track->setBank(bank);
+
+    m_Grid->setCellText(m_Row, transposeColumn, std::to_string(m_TransposeSpin->value()));
+
+    const bool muted = m_MuteBox->isChecked();
+    m_Grid->setCellText(m_Row, muteColumn, muted ? muteOnText : muteOffText);
+    m_Track->setMute(muted ? 1 : 0);
+
+    m_Grid->setCellText(m_Row, loopColumn, std::to_string(m_LoopSpin->value()));
+    m_Track->setLoopCount(m_LoopSpin->value());
+
+    const int port = shownNumber(*m_PortSpin);
+    m_Grid->setCellText(m_Row, portColumn, m_PortSpin->currentItem().toStdString());
+    m_Track->setPort(port == -1 ? -1 : port - 1);
+
+    // Captured values now are the applied ones, so that a later close of the dialog keeps them.
+    m_CapturedName = m_NameField->text().toStdString();
+    m_CapturedChannel = channel;
+    m_CapturedProgram = program;
+    m_CapturedBank = bank;
+    m_CapturedTransposition = m_TransposeSpin->value();
+    m_CapturedLoopCount = m_LoopSpin->value();
+    m_CapturedPort = port == -1 ? -1 : port - 1;
+}
+
+void ITrackEdit::restoreLiveSettings()
+{
+    if (m_Track == nullptr)
+        return;
+    if (m_Track->channel() != m_CapturedChannel - 1 && !transportRunning())
+        m_Track->setChannel(m_CapturedChannel - 1);
+    m_Track->setPort(m_CapturedPort);
+}
+
+void ITrackEdit::revert()
+{
+    hide();
+    if (m_Grid == nullptr || m_Track == nullptr)
+        return;
+    m_Grid->setCellText(m_Row, nameColumn, m_CapturedName);
+    m_Grid->setCellText(m_Row, channelColumn, std::to_string(m_CapturedChannel));
+    restoreLiveSettings();
+    const std::string programCell = numberOrNone(m_CapturedProgram);
+    const std::string bankCell = numberOrNone(m_CapturedBank);
+    m_Grid->setCellText(m_Row, programColumn, programCell);
+    m_Grid->setCellText(m_Row, bankColumn, bankCell);
+    m_Grid->setCellText(m_Row, transposeColumn, std::to_string(m_CapturedTransposition));
+    m_Grid->setCellText(m_Row, loopColumn, std::to_string(m_CapturedLoopCount));
+    // The loop fields belong to the engine while it plays; only Apply changes them, so they
+    // normally hold the captured count already.
+    if (m_Track->loopCount() != m_CapturedLoopCount)
+        m_Track->setLoopCount(m_CapturedLoopCount);
+    m_Grid->setCellText(m_Row, portColumn, numberOrNone(m_CapturedPort == -1 ? -1 : m_CapturedPort + 1));
+
+    // What the previews played is undone by sending the row's bank and program again.
+    if (m_Connection == nullptr)
+        return;
+    const std::uint32_t instance = tp::instanceForPort(*m_Connection, m_CapturedPort);
+    if (bankCell != tp::noneItem)
+        send(instance, true, tp::leadingNumber(bankCell), m_Track->channel());
+    if (programCell != tp::noneItem)
+        send(instance, false, tp::storedProgram(tp::leadingNumber(programCell), m_RangeType),
+             m_Track->channel());
+}
+
+void ITrackEdit::showHelp()
+{
+    m_HelpWindow->showPanel(helpPanel);
+}
+
+bool ITrackEdit::systemCommand(unsigned long command)
+{
+    if (command != closeCommand)
+        return false;
+    try {
+        revert();
+    } catch (const IException&) {
+        hide();
+    }
+    return true;
+}
+
+void ITrackEdit::reject()
+{
+    systemCommand(closeCommand);
+}
+
+void ITrackEdit::reset()
+{
+    if (isVisible())
+        restoreLiveSettings();
+    hide();
+    m_Track = nullptr;
+    m_Row = -1;
+    m_Column = -1;
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The track properties dialog ("Track Edit"): the modeless window in which the user edits one
+// track of a type 1 sequence (name, channel, program, bank, transposition, mute, loop count and
+// output port). The main window creates it once, hidden; a double click on a track row calls
+// setParams and shows it.
+//
+// The grid row is the dialog's source of truth: it reads the row's cells into its controls and
+// Apply writes them back, into the row and into the track. While the dialog is open a change of
+// bank or program is heard at once (a bank select or program change on the chosen port), and a
+// change of channel or port goes to the track at once. Cancel, the close box and Escape put the
+// row and the track back as they were when the dialog was filled.
+//
+// Grid columns read and written: 1 number, 3 name, 4 channel, 5 program (in the current
+// numbering, "-" for none), 6 bank ("-" for none), 7 transposition (only a text: the notes never
+// change here), 8 mute ("  X  " or five blanks), 9 loop count, 10 port (1..n, "-" for the default
+// output).
+#include "platform/ISequence.h"
+#include "platform/ui/IColor.h"
+#include "platform/ui/IRectangle.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ICellGrid;
+class IHelpWindow;
+class IMidiTrack;
+class IRealTimeMidi;
+class IListSpinButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+class ITrackEdit : public QDialog
+{
+    Q_OBJECT
+  public:
+    // Offsets of the children's ids from the dialog's id (the main window passes 15375).
+    enum ChildOffset {
+        nameLabelOffset = 1,
+        channelLabelOffset = 2,
+        nameFieldOffset = 3,
+        channelSpinOffset = 4,
+        programLabelOffset = 5,
+        programSpinOffset = 6,
+        programListOffset = 7,
+        bankSpinOffset = 8,
+        bankLabelOffset = 9,
+        transposeLabelOffset = 10,
+        transposeSpinOffset = 11,
+        muteLabelOffset = 12,
+        muteBoxOffset = 13,
+        loopLabelOffset = 14,
+        loopSpinOffset = 15,
+        buttonCanvasOffset = 16,
+        applyOffset = 17,
+        cancelOffset = 18,
+        helpOffset = 19,
+        portSpinOffset = 22,
+        portLabelOffset = 23,
+        portNameOffset = 24
+    };
+    static constexpr unsigned long clientId = 32776;
+    static constexpr unsigned long helpTableId = 15395;
+    static constexpr int helpPanel = 122;
+    // The system command of the close box.
+    static constexpr unsigned long closeCommand = 0x8004;
+    static constexpr const char* muteOnText = "  X  ";
+    static constexpr const char* muteOffText = "     ";
+
+    // Desktop coordinates (origin at the desktop's lower left).
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    // The main window passes its track grid, its real-time MIDI connection (null without MIDI:
+    // nothing is then sent and only the default port is offered), its track list, the address
+    // of its modified flag and the screen width; wider than 800 pixels makes the frame larger.
+    ITrackEdit(ICellGrid* grid, IRealTimeMidi* connection, ISequence<IMidiTrack*>* tracks, int* modified,
+               int screenWidth, unsigned long id, QWidget* parent, QWidget* owner,
+               const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+               const QString& title = defaultTitle());
+    ~ITrackEdit() override;
+
+    unsigned long id() const { return m_Id; }
+
+    // Wires the controls to the dialog's actions and announces the part (ready()).
+    void initializePart();
+
+    // The background and foreground of the eight labels.
+    void setColors(const IColor& background, const IColor& foreground);
+    // Fills the program spin and the program list: oneBased non-zero shows programs as 1..128,
+    // else as 0..127; names come from the list of PATCHES.INI (current directory) with that
+    // title, "General MIDI" when it has none, no names for "Numeric".
+    void setRangeType(int oneBased, const std::string& listName);
+    // Fills the dialog from the grid row (track number in column 1); column is the cell that was
+    // double-clicked. Filling sends nothing and changes no track. When the dialog was still open
+    // on another track, that track first gets back the channel and port it had.
+    void setParams(int row, int column);
+    // Writes the controls into the grid row and the track (without the checks Apply makes).
+    void updateGrid();
+    // The close box (closeCommand) cancels like the Cancel button; true when handled.
+    bool systemCommand(unsigned long command);
+
+    // Call before any track leaves the track list (Track Delete, New, Open, the conversions),
+    // while the tracks are still there: the track being edited gets back the channel and port it
+    // had when the dialog was filled, the dialog hides and forgets its row and track, and its
+    // actions change no grid row and no track until setParams fills it again.
+    void reset();
+    // Apply is refused while this says the transport runs (playing or recording); a track's
+    // channel is then not changed live either, since the engine reads the record track's channel.
+    void setTransportTest(std::function<bool()> isRunning);
+
+    int rangeType() const { return m_RangeType; }
+    const std::string& patchListName() const { return m_PatchListName; }
+    int row() const { return m_Row; }
+    int column() const { return m_Column; }
+    IMidiTrack* track() const { return m_Track; }
+    // The names shown for ports 1..portCount.
+    const std::vector<std::string>& portNames() const { return m_PortNames; }
+
+    // Children, for the main window's focus handling and for tests.
+    QLineEdit* nameField() const { return m_NameField; }
+    QSpinBox* channelSpin() const { return m_ChannelSpin; }
+    IListSpinButton* programSpin() const { return m_ProgramSpin; }
+    QComboBox* programList() const { return m_ProgramList; }
+    IListSpinButton* bankSpin() const { return m_BankSpin; }
+    QSpinBox* transposeSpin() const { return m_TransposeSpin; }
+    QCheckBox* muteBox() const { return m_MuteBox; }
+    QSpinBox* loopSpin() const { return m_LoopSpin; }
+    IListSpinButton* portSpin() const { return m_PortSpin; }
+    QLabel* portName() const { return m_PortName; }
+    QPushButton* applyButton() const { return m_Apply; }
+    QPushButton* cancelButton() const { return m_Cancel; }
+    QPushButton* helpButton() const { return m_Help; }
+    const std::vector<QLabel*>& labels() const { return m_Labels; }
+    IHelpWindow* helpWindow() const { return m_HelpWindow.get(); }
+
+  signals:
+    void ready();
+
+  protected:
+    // The close box and Escape end up here.
+    void reject() override;
+
+  private:
+    // One link from a control's notification to an action of the dialog; the action runs inside
+    // a handler that drops the library's exceptions.
+    class ITrackEditConnection;
+
+    void makeConnections();
+    QLabel* addLabel(ChildOffset offset, const char* text, QWidget* canvas);
+
+    // Actions.
+    void apply();
+    void revert();
+    void showHelp();
+    void programListSelected();
+    void sendProgramPreview();
+    void sendBankPreview();
+    void channelChanged();
+    void portChanged();
+
+    bool transportRunning() const;
+    // The instance that sends for the port the spin shows.
+    std::uint32_t previewInstance() const;
+    // Gives the track back the channel and port it had when the dialog was filled.
+    void restoreLiveSettings();
+    void send(std::uint32_t instance, bool bank, int number, int channel);
+
+    unsigned long m_Id;
+    QWidget* m_Client;
+    QLineEdit* m_NameField;
+    QSpinBox* m_ChannelSpin;
+    IListSpinButton* m_ProgramSpin;
+    QComboBox* m_ProgramList;
+    IListSpinButton* m_BankSpin;
+    QSpinBox* m_TransposeSpin;
+    QCheckBox* m_MuteBox;
+    QSpinBox* m_LoopSpin;
+    IListSpinButton* m_PortSpin;
+    QLabel* m_PortName;
+    QWidget* m_ButtonCanvas;
+    QPushButton* m_Apply;
+    QPushButton* m_Cancel;
+    QPushButton* m_Help;
+    std::vector<QLabel*> m_Labels;
+
+    ICellGrid* m_Grid;
+    std::vector<std::unique_ptr<ITrackEditConnection>> m_Connections;
+    int m_CapturedProgram = -1;
+    int m_CapturedBank = -1;
+    int m_CapturedTransposition = 0;
+    int m_CapturedChannel = 1;
+    int m_CapturedLoopCount = 0;
+    int m_CapturedPort = -1;
+    std::string m_CapturedName;
+    std::unique_ptr<IHelpWindow> m_HelpWindow;
+    ISequence<IMidiTrack*>* m_Tracks;
+    IMidiTrack* m_Track = nullptr;
+    int* m_Modified;
+    IRealTimeMidi* m_Connection;
+    int m_Row = -1;
+    int m_Column = -1;
+    int m_RangeType = -1;
+    std::string m_PatchListName;
+    std::vector<std::string> m_PortNames;
+
+    std::function<bool()> m_TransportRunning;
+    // Set while the dialog fills its own controls: their notifications then do nothing.
+    bool m_Filling = false;
+};

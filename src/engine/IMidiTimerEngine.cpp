@@ -1,0 +1,638 @@
+#include "engine/IMidiTimerEngine.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "engine/MidiMessageKinds.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "platform/IException.h"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+
+using namespace midikind;
+
+namespace
+{
+
+std::uint32_t clampDelta(std::uint64_t delta)
+{
+    return delta > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                             : static_cast<std::uint32_t>(delta);
+}
+
+} // namespace
+
+// What the fill thread keeps per track: the tick offset of the track's current loop pass and the
+// notes it has queued that still sound (bit c of word n: note n on channel c), so that a track
+// muted mid-note still gets its note-offs out.
+struct IMidiTimerEngine::TrackFill {
+    std::uint64_t offset = 0;
+    std::array<std::uint16_t, 128> sounding{};
+};
+
+IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Threads threads)
+    : connection(connection_), m_Threads(threads)
+{
+    setPeriod(period_);
+    recomputePeriods();
+    m_Due.reserve(kQueueLimit);
+    if (m_Threads == Threads::started) {
+        m_CycleThread.start([this] { cycleThread(); }, IThread::Priority::timeCritical);
+        m_InputThread.start([this] { inputThread(); }, IThread::Priority::timeCritical);
+        m_FillThread.start([this] { fillThread(); }, IThread::Priority::normal);
+    }
+}
+
+IMidiTimerEngine::~IMidiTimerEngine()
+{
+    halt();
+    runGate.shutDown();
+    m_CycleThread.join();
+
+    if (m_Threads == Threads::started) {
+        // The input thread sits in the service's receive: one all-zero message from the Stop
+        // Instance brings it back to its gate, which is then closed for good.
+        const std::uint32_t stop = connection.stopInstance();
+        // The instance the thread receives on (the selection may have changed since it began).
+        const std::uint32_t receiving = m_ReceivingOn.load();
+        const std::uint32_t input = receiving != 0 ? receiving : connection.inputInstance();
+        const bool linked = stop != 0 && input != 0 && connection.addLink(stop, input) == 0;
+        recordInhibit = 1;
+        shuttingDown = 1;
+        inputGate.reset();
+        inputGate.shutDown();
+        if (linked) {
+            MidiMessage wake;
+            wake.instance = stop;
+            connection.service().sendMessages(&wake, 1);
+        }
+        m_InputThread.join();
+        if (linked)
+            connection.removeLink(stop, input);
+    }
+    fillGate.shutDown();
+    m_FillThread.join();
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void IMidiTimerEngine::setPeriod(int milliseconds)
+{
+    const int ms = std::max(1, milliseconds);
+    period = ms;
+    cycleMicroseconds = static_cast<std::int64_t>(ms) * 1000;
+    tickIncrement =
+        static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(ticksPerQuarter.load()) * 256000u;
+}
+
+void IMidiTimerEngine::setDivision(int ticks)
+{
+    const int division = std::max(1, ticks);
+    ticksPerQuarter = division;
+    tickIncrement =
+        static_cast<std::uint64_t>(division) * static_cast<std::uint64_t>(period.load()) * 256000u;
+}
+
+void IMidiTimerEngine::setMeter(int numerator, int denominator)
+{
+    if (numerator < 1 || denominator < 1 || denominator > 64 || (denominator & (denominator - 1)) != 0)
+        return;
+    meterNumerator = numerator;
+    meterDenominator = denominator;
+}
+
+void IMidiTimerEngine::recomputePeriods()
+{
+    const std::int64_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+    quarterPeriod = tempo;
+    sixteenthPeriod = std::max<std::int64_t>(1, tempo * meterDenominator.load() / 16);
+}
+
+void IMidiTimerEngine::setTempo(int beatsPerMinute, int insertFlag)
+{
+    if (beatsPerMinute < 1)
+        return;
+    setTempoMicroseconds(static_cast<std::uint32_t>(60000000 / beatsPerMinute), insertFlag);
+}
+
+void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds, int insertFlag)
+{
+    if (microseconds == 0)
+        return;
+    microseconds = std::min<std::uint32_t>(microseconds, 0xFFFFFF); // what a tempo event can hold
+    tempoMicroseconds = microseconds;
+    recomputePeriods();
+    if (insertFlag == 1 && recording.load() == 1 && tracks != nullptr && !tracks->isEmpty()) {
+        if (IMidiTrack* conductor = tracks->elementAtPosition(1))
+            conductor->append(CEvent(0, CEvent::Meta,
+                                     {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
+                                      static_cast<unsigned char>(microseconds >> 8),
+                                      static_cast<unsigned char>(microseconds)}));
+    }
+}
+
+void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)
+{
+    tracks = trackList;
+}
+
+// --- Listeners ----------------------------------------------------------------------------------
+
+void IMidiTimerEngine::addListener(IEngineListener* listener)
+{
+    std::lock_guard lock(m_ListenerMutex);
+    listeners.add(listener);
+    listenerCount = static_cast<int>(listeners.numberOfElements());
+}
+
+void IMidiTimerEngine::removeListener(IEngineListener* listener)
+{
+    std::lock_guard lock(m_ListenerMutex);
+    for (std::size_t position = 1; position <= listeners.numberOfElements(); ++position) {
+        if (listeners.elementAtPosition(position) == listener) {
+            listeners.removeAtPosition(position);
+            break;
+        }
+    }
+    listenerCount = static_cast<int>(listeners.numberOfElements());
+}
+
+void IMidiTimerEngine::post(int id)
+{
+    std::lock_guard lock(m_ListenerMutex);
+    for (IEngineListener* listener : listeners)
+        if (listener != nullptr)
+            listener->postCommand(id);
+}
+
+// --- Transport hand-overs -----------------------------------------------------------------------
+
+void IMidiTimerEngine::start(int recordFlag)
+{
+    halt();
+    m_Halting = false;
+    countoffPending = 1;
+    quartersCounted = countoff.load() == 0 ? 1 : 0;
+    messagesReceived = 0;
+    quarterAccumulator = 0;
+    tracksExhausted = false;
+    m_LoopRestartTick = 0;
+    if (recordFlag == 1) {
+        recordInhibit = 0;
+        recording = 1;
+    } else {
+        recording = 0;
+    }
+    fillBusy = 1;
+    fillGate.post();
+}
+
+void IMidiTimerEngine::halt()
+{
+    m_Halting = true;
+    runGate.reset();
+    runGate.waitParked();
+    fillGate.reset();
+    fillGate.waitParked();
+    // A fill that was finishing when the gates closed may have opened runGate again.
+    runGate.reset();
+    runGate.waitParked();
+    fillBusy = 0;
+}
+
+void IMidiTimerEngine::pauseCycle()
+{
+    runGate.reset();
+    runGate.waitParked();
+}
+
+void IMidiTimerEngine::resumeCycle()
+{
+    m_Halting = false;
+    runGate.post();
+}
+
+void IMidiTimerEngine::clearCounters()
+{
+    tickRemainder = 0;
+    recordTicks = 0;
+    ticksSinceDequeue = 0;
+    ticksThisCycle = 0;
+    quarterAccumulator = 0;
+    sixteenthAccumulator = 0;
+}
+
+void IMidiTimerEngine::clearQueues()
+{
+    {
+        std::lock_guard lock(queueMutex);
+        playQueue.removeAll();
+    }
+    {
+        IMutexSemaphore::Guard guard(takeMutex);
+        inputList.removeAll();
+        take.removeAll();
+    }
+    echoSlots = {};
+}
+
+void IMidiTimerEngine::setSongPosition(std::uint64_t tick)
+{
+    lastQueuedTick = tick;
+    m_SongTick = tick;
+    m_FillState.clear();
+    tracksExhausted = false;
+    m_LoopRestartTick = 0;
+}
+
+void IMidiTimerEngine::resetPosition()
+{
+    clearCounters();
+    clearQueues();
+    setSongPosition(0);
+}
+
+std::size_t IMidiTimerEngine::queuedCount() const
+{
+    std::lock_guard lock(queueMutex);
+    return playQueue.numberOfElements();
+}
+
+std::vector<MidiMessage> IMidiTimerEngine::queuedMessages() const
+{
+    std::lock_guard lock(queueMutex);
+    return playQueue.elements();
+}
+
+int IMidiTimerEngine::send(const MidiMessage* messages, std::size_t count)
+{
+    int last = 0;
+    while (count > 0) {
+        const std::size_t batch = std::min(count, kOutputSlots);
+        try {
+            const int status = connection.service().sendMessages(messages, static_cast<std::uint32_t>(batch));
+            if (status != 0)
+                last = status;
+        } catch (const IAccessError&) {
+            // A port that vanished mid-send: the next cycle tries again with its own messages.
+        }
+        messages += batch;
+        count -= batch;
+    }
+    return last;
+}
+
+// --- Threads ------------------------------------------------------------------------------------
+
+void IMidiTimerEngine::cycleThread()
+{
+    midiservice::MidiService& service = connection.service();
+    bool waited = false;
+    while (runGate.pass(&waited)) {
+        if (waited) {
+            // Back from a stop or a pause: the pacing deadline lies in the past, and pacing up to
+            // now would run the missed cycles back to back. Those paces return at once and do no
+            // work; the first one that waits starts the new run.
+            m_RunStartTime = service.now();
+            for (int skipped = 0; skipped < 100000; ++skipped) {
+                const std::uint32_t before = service.now();
+                service.pace(static_cast<std::uint32_t>(period.load()));
+                if (service.now() != before || !runGate.isPosted())
+                    break;
+            }
+        } else {
+            service.pace(static_cast<std::uint32_t>(period.load()));
+        }
+        if (!runGate.isPosted())
+            continue; // halted while pacing: nothing more goes out
+        try {
+            cycleStep();
+        } catch (const IException&) {
+            // A track that changed under the cycle: this cycle's work is lost, the next goes on.
+        }
+    }
+}
+
+void IMidiTimerEngine::fillThread()
+{
+    while (fillGate.pass()) {
+        try {
+            fillStep();
+        } catch (const IException&) {
+            fillGate.reset();
+            fillBusy.store(0, std::memory_order_release);
+        }
+    }
+}
+
+// --- The cycle ----------------------------------------------------------------------------------
+
+void IMidiTimerEngine::cycleStep()
+{
+    const std::int64_t cycle = cycleMicroseconds.load();
+    const std::int64_t quarter = std::max<std::int64_t>(1, quarterPeriod.load());
+    quarterAccumulator += cycle;
+    if (quarterAccumulator >= quarter) {
+        // The excess is carried, so the clicks keep time with the ticks.
+        quarterAccumulator = (quarterAccumulator - quarter) % quarter;
+        IMidiTimerServices::metronomeTick();
+        if (countoffPending.load() == 1)
+            quartersCounted.fetch_add(1);
+    }
+
+    if (quartersCounted.load() <= countoff.load())
+        return;
+
+    if (countoffPending.load() == 1) {
+        countoffPending = 0;
+        {
+            IMutexSemaphore::Guard guard(takeMutex);
+            inputList.removeAll();
+            take.removeAll();
+        }
+        recordTicks = 0;
+        countoffEndTime = connection.currentTime();
+    }
+
+    const std::int64_t sixteenth = std::max<std::int64_t>(1, sixteenthPeriod.load());
+    sixteenthAccumulator += cycle;
+    if (sixteenthAccumulator >= sixteenth) {
+        sixteenthAccumulator = (sixteenthAccumulator - sixteenth) % sixteenth;
+        post(EngineCommand::sixteenthTick);
+    }
+
+    playStep();
+    if (recording.load() == 1)
+        moveTake();
+    if (echoOn.load() == 1 && recording.load() == 0)
+        repeatEcho();
+}
+
+void IMidiTimerEngine::playStep()
+{
+    // Ticks of this cycle, with the fraction carried in 1/(tempo x 256) of a tick.
+    const std::uint64_t tempoUnits =
+        static_cast<std::uint64_t>(std::max<std::uint32_t>(1, tempoMicroseconds.load())) * 256u;
+    const std::uint64_t total = tickIncrement.load() + tickRemainder;
+    ticksThisCycle = static_cast<std::uint32_t>(total / tempoUnits);
+    tickRemainder = total - static_cast<std::uint64_t>(ticksThisCycle) * tempoUnits;
+    ticksSinceDequeue += ticksThisCycle;
+    if (recording.load() == 1)
+        recordTicks.fetch_add(ticksThisCycle);
+    std::uint64_t song = m_SongTick.load(std::memory_order_relaxed) + ticksThisCycle;
+    m_SongTick.store(song, std::memory_order_relaxed);
+
+    // Endless Loop: at the end of the bar in which the data ran out the sequence starts again.
+    if (m_LoopRestartTick != 0 && song >= m_LoopRestartTick && endlessLoop.load() == 1 &&
+        fillBusy.load(std::memory_order_acquire) == 0) {
+        restartLoop();
+        song = m_SongTick.load(std::memory_order_relaxed);
+    }
+
+    // Every message whose delta has come due; the ticks beyond each delta count towards the next.
+    bool queueEmpty = false;
+    std::size_t queued = 0;
+    m_Due.clear();
+    {
+        std::lock_guard lock(queueMutex);
+        std::size_t taken = 0;
+        const std::size_t count = playQueue.numberOfElements();
+        while (taken < count) {
+            const MidiMessage& next = playQueue.elementAtPosition(taken + 1);
+            if (next.time > ticksSinceDequeue)
+                break;
+            ticksSinceDequeue -= next.time;
+            m_Due.push_back(next);
+            ++taken;
+        }
+        if (taken > 0)
+            playQueue.removeRange(1, taken);
+        queued = playQueue.numberOfElements();
+        queueEmpty = queued == 0;
+    }
+    processDue(m_Due);
+
+    // End of data.
+    if (queueEmpty) {
+        if (endlessLoop.load() == 0) {
+            m_LoopRestartTick = 0;
+            post(EngineCommand::endOfData);
+        } else if (m_LoopRestartTick == 0 && fillBusy.load(std::memory_order_acquire) == 0 &&
+                   tracksExhausted.load(std::memory_order_acquire)) {
+            // The loop restarts at the end of the bar in which the data ran out.
+            BarWalker walker(modelGlobals().meterMap, ticksPerQuarter.load());
+            walker.advance(song);
+            m_LoopRestartTick = song - walker.offset() + static_cast<std::uint64_t>(walker.barTicks());
+        }
+    }
+
+    // Refill.
+    if (queued <= kRefillLevel && fillBusy.load(std::memory_order_acquire) == 0 && !m_Halting.load() &&
+        !tracksExhausted.load(std::memory_order_acquire)) {
+        fillBusy.store(1, std::memory_order_release);
+        fillGate.post();
+    }
+}
+
+void IMidiTimerEngine::restartLoop()
+{
+    // The fill thread is idle (fillBusy 0), so the tracks' play cursors are the cycle's now.
+    const std::uint64_t excess = m_SongTick.load(std::memory_order_relaxed) - m_LoopRestartTick;
+    if (tracks != nullptr)
+        for (IMidiTrack* track : *tracks)
+            if (track != nullptr)
+                track->rewind();
+    for (TrackFill& state : m_FillState)
+        state.offset = 0;
+    lastQueuedTick = 0;
+    ticksSinceDequeue = excess;
+    m_SongTick = excess;
+    sixteenthAccumulator = 0;
+    m_LoopRestartTick = 0;
+    tracksExhausted.store(false, std::memory_order_release);
+    post(EngineCommand::loopRestart);
+    // The fill thread is idle: fill here, so that the first messages of the new pass go out in
+    // this very cycle, on the bar line.
+    fillStep();
+}
+
+void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
+{
+    std::size_t slots = 0;
+    for (MidiMessage message : due) {
+        switch (message.status) {
+        case 0x51: {
+            const std::uint32_t tempo = (static_cast<std::uint32_t>(message.data1) << 16) |
+                                        (static_cast<std::uint32_t>(message.data2) << 8) | message.data3;
+            if (tempo != 0 && tempo != tempoMicroseconds.load()) {
+                setTempoMicroseconds(tempo, 0);
+                post(EngineCommand::tempoPlayed);
+            }
+            continue;
+        }
+        case 0x58:
+            // A numerator of 0 or a denominator beyond 2^6 is no meter to play by.
+            if (message.data1 >= 1 && message.data2 <= 6) {
+                meterNumerator = message.data1;
+                meterDenominator = 1 << message.data2;
+                post(EngineCommand::meterPlayed);
+            }
+            continue;
+        case 0x59:
+            post(EngineCommand::keyPlayed);
+            continue;
+        default:
+            break;
+        }
+        if (!isSendable(message))
+            continue;
+        echoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
+        message.time = 0;
+        message.flags = 0;
+        noteBitmap.track(message);
+        outputBuffer[slots++] = message;
+        if (slots == kOutputSlots)
+            flushOutput(slots);
+    }
+    if (slots > 0)
+        flushOutput(slots);
+}
+
+void IMidiTimerEngine::flushOutput(std::size_t& count)
+{
+    send(outputBuffer.data(), count);
+    if (echoOn.load() == 1 && recording.load() == 0)
+        captureEcho(count);
+    count = 0;
+}
+
+// --- The fill -----------------------------------------------------------------------------------
+
+bool IMidiTimerEngine::takePass(IMidiTrack& track, TrackFill& state, MidiMessage& peeked)
+{
+    const ILinkedSequence<MidiMessage>& list = track.playList();
+    const int index = track.playIndex();
+    if (index >= 1 && static_cast<std::size_t>(index) <= list.numberOfElements()) {
+        peeked = list.elementAtPosition(static_cast<std::size_t>(index));
+        return true;
+    }
+    // Past its last message: a looping track begins its next pass, later by the length of its
+    // bars, so that its times keep rising.
+    if (list.isEmpty() || track.isLooping() == 0)
+        return false;
+    const int passesBefore = track.loopsDone();
+    if (track.isFinished(INT_MAX) == 1 || track.loopsDone() == passesBefore || track.playIndex() != 1)
+        return false;
+    const std::uint64_t lastTime = list.lastElement().time;
+    std::uint64_t passTicks =
+        ticksBeforeBar(modelGlobals().meterMap, track.cachedBarCount() + 1, track.division());
+    passTicks = std::max(passTicks, lastTime);
+    if (passTicks == 0)
+        return false; // every message at tick 0: another pass would never end
+    state.offset += passTicks;
+    peeked = list.elementAtPosition(1);
+    return true;
+}
+
+void IMidiTimerEngine::fillStep()
+{
+    fillBusy.store(1, std::memory_order_relaxed);
+    bool exhausted = false;
+    if (tracks != nullptr) {
+        const std::size_t trackCount = tracks->numberOfElements();
+        if (m_FillState.size() != trackCount)
+            m_FillState.resize(trackCount);
+        const std::size_t alreadyQueued = queuedCount();
+        std::vector<MidiMessage> batch;
+        batch.reserve(kQueueLimit > alreadyQueued ? kQueueLimit - alreadyQueued : 0);
+        const bool isRecording = recording.load() == 1;
+        IMidiTrack* const armed = recordTrack.load();
+        std::uint64_t last = lastQueuedTick.load();
+
+        while (alreadyQueued + batch.size() < kQueueLimit) {
+            std::size_t best = 0;
+            std::uint64_t bestTime = std::numeric_limits<std::uint64_t>::max();
+            MidiMessage bestMessage;
+            for (std::size_t position = 1; position <= trackCount; ++position) {
+                IMidiTrack* track = tracks->elementAtPosition(position);
+                if (track == nullptr)
+                    continue;
+                if (isRecording && (track == armed || track->isRecordTarget() == 1))
+                    continue;
+                MidiMessage peeked;
+                TrackFill& state = m_FillState[position - 1];
+                if (!takePass(*track, state, peeked))
+                    continue;
+                const std::uint64_t time = peeked.time + state.offset;
+                if (time < bestTime) { // strictly: on equal times the earlier track wins
+                    best = position;
+                    bestTime = time;
+                    bestMessage = peeked;
+                }
+            }
+            if (best == 0) {
+                exhausted = true;
+                break;
+            }
+
+            IMidiTrack& track = *tracks->elementAtPosition(best);
+            TrackFill& state = m_FillState[best - 1];
+            const bool muted = track.isMuted() != 0;
+            if (muted && bestTime > last) {
+                // A muted track moves on with the playback, not ahead of it: its messages are
+                // passed over only up to a sixteenth beyond the song position, so that unmuting
+                // it resumes where the music is.
+                const std::uint64_t horizon = m_SongTick.load(std::memory_order_relaxed) +
+                                              static_cast<std::uint64_t>(ticksPerQuarter.load() / 4);
+                if (bestTime > horizon)
+                    break;
+            }
+            MidiMessage out;
+            bool queue = false;
+            const int indexBefore = track.playIndex();
+            if (!muted && track.nextMessage(out) == 1) {
+                track.advance();
+                queue = true;
+            } else {
+                // Muted: the track moves on in time and sends nothing, except the note-offs of
+                // notes it left sounding. (nextMessage already moved a track muted meanwhile.)
+                if (track.playIndex() == indexBefore)
+                    track.advance();
+                const std::uint16_t bit = static_cast<std::uint16_t>(1u << (bestMessage.status & 0x0F));
+                if (isNoteOff(bestMessage) && (state.sounding[bestMessage.data1 & 0x7F] & bit) != 0) {
+                    out = bestMessage;
+                    queue = true;
+                }
+            }
+            if (!queue)
+                continue;
+            if ((out.status & 0xF0) == 0x80 || (out.status & 0xF0) == 0x90) {
+                const std::uint16_t bit = static_cast<std::uint16_t>(1u << (out.status & 0x0F));
+                if (isNoteOn(out))
+                    state.sounding[out.data1 & 0x7F] |= bit;
+                else
+                    state.sounding[out.data1 & 0x7F] &= static_cast<std::uint16_t>(~bit);
+            }
+            // A message older than the last one queued (never expected, but a track edited or
+            // unmuted oddly must not stall the queue) goes out with delta 0.
+            out.time = bestTime > last ? clampDelta(bestTime - last) : 0;
+            last = std::max(last, bestTime);
+            batch.push_back(out);
+        }
+
+        lastQueuedTick = last;
+        std::lock_guard lock(queueMutex);
+        for (const MidiMessage& message : batch)
+            playQueue.add(message);
+    } else {
+        exhausted = true;
+    }
+    tracksExhausted.store(exhausted, std::memory_order_release);
+    fillGate.reset();
+    if (countoffPending.load() == 1 && !m_Halting.load())
+        runGate.post();
+    fillBusy.store(0, std::memory_order_release);
+}

@@ -1,0 +1,230 @@
+#pragma once
+// The timing core behind the engine front. Three threads:
+//   - the cycle thread wakes every `period` milliseconds (the service's pace keeps an absolute
+//     deadline), advances musical time in ticks (8 fractional bits carried from cycle to cycle),
+//     sends every queued message that has come due, acts on tempo, time-signature and
+//     key-signature events, clicks the metronome, counts in and posts the display tick;
+//   - the fill thread merges the tracks' play lists by time into the play queue (up to 512
+//     messages; refilled when 128 or fewer remain);
+//   - the input thread receives MIDI input for recording and MIDI thru.
+// The engine reports to windows only by posting command ids to its listeners (never blocking).
+//
+// Threads and hand-overs. Every word that two threads share is an atomic. The play queue is
+// guarded by its own lock (the fill appends, the cycle takes from the front, thread 1 clears it
+// while both are parked); `takeMutex` guards the input list and the take. The gates are
+// EngineGates: halt() returns only once the cycle and fill threads are parked at their gates, so
+// after it thread 1 owns the queue, the take, the note bitmap, the echo slots and the tracks'
+// play cursors. The Endless Loop restart is done by the cycle thread itself at the end of the bar
+// (while the fill thread is idle) and announced with a posted 4308.
+//
+// The fill merges by absolute tick; a looping track's next pass is offset by the length of its
+// bars, so times never run backwards (a message older than the last queued one would go out with
+// delta 0 rather than stall the queue). A muted track moves on in time with the playback and sends
+// nothing but the note-offs of notes it left sounding.
+//
+// Each cycle paces first and then works, so the ticks a cycle counts are those of the period that
+// has just passed: a message goes out between 0 and one period after its ideal time, never early.
+//
+// For deterministic tests the engine can be built without threads (Threads::manual): the test
+// then runs fillStep() when isFillRequested(), and moves the service clock on by one period before
+// each cycleStep() while isRunOpen(), itself.
+#include "engine/EchoSlot.h"
+#include "engine/EngineGate.h"
+#include "engine/EngineNotifier.h"
+#include "engine/NoteBitmap.h"
+#include "midi/MidiMessage.h"
+#include "platform/ISemaphore.h"
+#include "platform/ISequence.h"
+#include "platform/IThread.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class IRealTimeMidi;
+class IMidiTrack;
+
+class IMidiTimerEngine
+{
+  public:
+    enum class Threads { started, manual };
+
+    static constexpr std::size_t kQueueLimit = 512;  // most messages one fill leaves queued
+    static constexpr std::size_t kRefillLevel = 128; // refill when the queue holds this many or fewer
+    static constexpr std::size_t kOutputSlots = 128; // messages per send call
+    static constexpr std::size_t kInputSlots = 128;  // records per receive (2048 bytes)
+    static constexpr std::size_t kEchoSlots = 32;
+    static constexpr std::uint32_t kUnsetTime = 0xFFFFFFFFu;
+
+    // Creates the cycle thread (time-critical, runGate reset), the input thread (time-critical,
+    // inputGate posted, so it sits in the service's receive), takeMutex and the fill thread
+    // (normal priority, fillGate reset). `period` below 1 counts as 1.
+    IMidiTimerEngine(IRealTimeMidi& connection, int period, Threads threads = Threads::started);
+    // Halts the cycle and fill threads, wakes the input thread through the Stop Instance, and
+    // joins all three before anything they use goes away.
+    ~IMidiTimerEngine();
+    IMidiTimerEngine(const IMidiTimerEngine&) = delete;
+    IMidiTimerEngine& operator=(const IMidiTimerEngine&) = delete;
+
+    // Play (0) or record (1), after the front has set `countoff`: arms the count-in and asks the
+    // fill thread for data; the fill opens runGate.
+    void start(int recordFlag);
+    // The tempo as a whole number of beats per minute (the user's setting); BPM below 1 is
+    // ignored. With `insertFlag` 1 while recording, a tempo event is appended to track 1.
+    void setTempo(int beatsPerMinute, int insertFlag);
+    // The tempo in microseconds per quarter note (tempo events keep their exact value); 0 ignored.
+    void setTempoMicroseconds(std::uint32_t microseconds, int insertFlag);
+    // "Timer Sensitivity": period, the cycle's microseconds and tickIncrement (below 1 counts as 1).
+    void setPeriod(int milliseconds);
+    // The division (below 1 counts as 1) and tickIncrement.
+    void setDivision(int ticksPerQuarter);
+    // The meter; a numerator below 1 or a denominator that is not a power of two from 1 to 64
+    // leaves it unchanged. The sixteenth interval follows at the next setTempo.
+    void setMeter(int numerator, int denominator);
+
+    // Transport hand-overs (thread 1).
+    // Resets runGate and fillGate and returns once both threads are parked at their gates.
+    void halt();
+    // Resets runGate only and returns once the cycle thread is parked (the fill may finish).
+    void pauseCycle();
+    // Opens runGate again.
+    void resumeCycle();
+    // The engine's part of a rewind (call after halt): tick counters, accumulators, the song
+    // position, play queue, input list, take and echo slots, lastQueuedTick 0.
+    void resetPosition();
+    // Empties the play queue, input list and take and clears the echo slots (after halt).
+    void clearQueues();
+    // Clears the tick counters and accumulators (after halt), as after a position move.
+    void clearCounters();
+    // Where the next fill continues from: lastQueuedTick and the song position (after halt).
+    void setSongPosition(std::uint64_t tick);
+
+    // Listener list (thread 1). The first listener is always the front.
+    void addListener(IEngineListener* listener);
+    void removeListener(IEngineListener* listener);
+
+    // The track list (the main window's; not owned) and the armed track (null for none).
+    void setTracks(ISequence<IMidiTrack*>* trackList);
+    ISequence<IMidiTrack*>* trackList() const { return tracks; }
+
+    // One cycle's work after runGate opened (no waiting, no pacing): the quarter click, the
+    // count-in, the 4296 tick, the play step, the take move and the echo repeat.
+    void cycleStep();
+    // One fill: merges the tracks' play lists into the play queue (up to 512), resets fillGate and
+    // opens runGate when a start is pending.
+    void fillStep();
+    // One receive's work on the input thread: recording and MIDI thru of `count` messages.
+    void receiveBatch(const MidiMessage* messages, std::size_t count);
+
+    bool isFillRequested() const { return fillGate.isPosted(); }
+    bool isRunOpen() const { return runGate.isPosted(); }
+    // True once a fill found no track with anything more to play (thread 1 reads it at bar ends).
+    bool allTracksExhausted() const { return tracksExhausted.load(std::memory_order_acquire); }
+    std::size_t queuedCount() const;
+    // The play queue's messages (delta ticks), for tests and for thread 1 after halt.
+    std::vector<MidiMessage> queuedMessages() const;
+    // Ticks played since the start of the sequence (the song position of the cycle thread).
+    std::uint64_t songTick() const { return m_SongTick.load(std::memory_order_relaxed); }
+    // The service time at which the cycle thread last came out of its gate (a run began).
+    std::uint32_t runStartTime() const { return m_RunStartTime.load(std::memory_order_relaxed); }
+
+    // Sends messages through the service in batches of at most 128 (a library access error is
+    // caught); returns the last nonzero status, or 0.
+    int send(const MidiMessage* messages, std::size_t count);
+
+    // --- Fields (the front reads and writes them directly) ---
+    std::atomic<std::uint64_t> lastQueuedTick{0};
+    std::atomic<int> period{1};
+    std::atomic<std::uint32_t> tempoMicroseconds{500000};
+    EngineGate runGate{false};
+    EngineGate inputGate{true};
+    EngineGate fillGate{false};
+    IMutexSemaphore takeMutex;
+    std::atomic<std::uint32_t> countoffEndTime{kUnsetTime};
+    IRealTimeMidi& connection;
+    mutable std::mutex queueMutex; // guards playQueue
+    ILinkedSequence<MidiMessage> playQueue;
+    std::atomic<int> meterNumerator{4};
+    std::atomic<int> meterDenominator{4};
+    // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the
+    // excess over tempoMicroseconds, the sixteenth accumulator the excess over a sixteenth.
+    std::atomic<std::int64_t> sixteenthPeriod{125000};
+    std::int64_t sixteenthAccumulator = 0;
+    std::atomic<std::int64_t> quarterPeriod{500000};
+    std::int64_t quarterAccumulator = 0;
+    int listenerCount = 0;
+    // period x ticksPerQuarter x 256000: 1/256 ticks x microseconds per quarter, per cycle (64 bits).
+    std::atomic<std::uint64_t> tickIncrement{0};
+    std::atomic<int> messagesReceived{0};
+    std::atomic<int> thruChannel{0};
+    std::atomic<std::int64_t> cycleMicroseconds{1000};
+    std::atomic<int> thruVelocity{0};
+    std::uint32_t ticksThisCycle = 0;
+    std::uint64_t tickRemainder = 0;
+    std::uint64_t ticksSinceDequeue = 0;
+    std::atomic<std::uint32_t> recordTicks{0};
+    std::atomic<int> countoff{0};
+    std::atomic<int> quartersCounted{1};
+    std::atomic<int> ticksPerQuarter{480};
+    ILinkedSequence<IEngineListener*> listeners;
+    std::atomic<int> recordInhibit{1};
+    std::atomic<int> shuttingDown{0};
+    std::atomic<int> recording{0};
+    std::atomic<int> countoffPending{1};
+    std::atomic<int> echoOn{0};
+    std::atomic<int> thruOn{1};
+    std::atomic<int> fillBusy{0};
+    std::atomic<int> endlessLoop{0};
+    std::array<MidiMessage, kInputSlots> inputBuffer{};
+    std::array<MidiMessage, kOutputSlots> outputBuffer{};
+    // Sounding notes per sending instance: written by the cycle thread, read and cleared by
+    // thread 1 after halt.
+    NoteBitmap noteBitmap;
+    std::array<std::uint8_t, kOutputSlots> echoFlags{};
+    ISequence<IMidiTrack*>* tracks = nullptr;
+    std::atomic<IMidiTrack*> recordTrack{nullptr};
+    ILinkedSequence<MidiMessage> take;
+    ILinkedSequence<MidiMessage> inputList;
+    // Written by thread 1 (the mixer) at any time, read by the cycle thread.
+    static inline std::atomic<int> echoDelay{300};
+    static inline std::atomic<int> echoHighDamper{50};
+    static inline std::atomic<int> echoDecay{20};
+    std::array<EchoSlot, kEchoSlots> echoSlots{};
+
+  private:
+    struct TrackFill; // per-track state of the fill thread
+
+    void cycleThread();
+    void fillThread();
+    void inputThread();
+    void playStep();
+    void processDue(std::vector<MidiMessage>& due);
+    void flushOutput(std::size_t& count);
+    void captureEcho(std::size_t count);
+    void repeatEcho();
+    void moveTake();
+    void post(int id);
+    void recomputePeriods();
+    void restartLoop();
+    bool takePass(IMidiTrack& track, TrackFill& state, MidiMessage& peeked);
+
+    Threads m_Threads;
+    std::atomic<bool> m_Halting{false};
+    std::atomic<std::uint64_t> m_SongTick{0};
+    std::atomic<std::uint32_t> m_RunStartTime{0};
+    std::atomic<std::uint32_t> m_ReceivingOn{0};
+    std::atomic<bool> tracksExhausted{false};
+    // End of the bar at which an Endless Loop restarts; 0 while no restart is pending.
+    std::uint64_t m_LoopRestartTick = 0;
+    std::mutex m_ListenerMutex;
+    std::vector<TrackFill> m_FillState; // fill thread only (thread 1 after halt)
+    std::vector<MidiMessage> m_Due;     // cycle thread only
+    std::uint32_t m_LastThruTime = 0;   // input thread only: the latest time a thru message was sent for
+    bool m_ThruScheduled = false;
+    IThread m_CycleThread;
+    IThread m_InputThread;
+    IThread m_FillThread;
+};

@@ -1,0 +1,701 @@
+#include "engine/IMidiTimerServices.h"
+
+#include "midi/IRealTimeMidi.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "model/MidiUtil.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::atomic<IMidiTimerServices*> IMidiTimerServices::s_Instance{nullptr};
+
+namespace
+{
+
+int log2OfDenominator(int denominator)
+{
+    int exponent = 0;
+    while (denominator > 1 && exponent < 30) {
+        denominator >>= 1;
+        ++exponent;
+    }
+    return exponent;
+}
+
+} // namespace
+
+IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection,
+                                       IFrontOwner& owner, IFrontWindow& window,
+                                       IMidiTimerEngine::Threads threads)
+    : m_Tracks(trackList), m_Connection(connection), m_Owner(owner), m_Window(window)
+{
+    setUp(threads);
+    s_Instance.store(this, std::memory_order_release);
+}
+
+void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
+{
+    tick = 0;
+    hundredths = seconds = minutes = hours = 0;
+    m_Engine = std::make_unique<IMidiTimerEngine>(m_Connection, 1, threads);
+    endReached = 0;
+    meterNumerator = 4;
+    meterDenominator = 4;
+    setTempo(120);
+    setTimerSensitivity(5);
+    midiClickOn = 0;
+    waveClickOn = 0;
+    metronomeOn = 0;
+    isRecording = 0;
+    isPlaying = 0;
+    resetPosition();
+    freshSequence = 1;
+    tempoInserted = 0;
+    meterInserted = 0;
+    loopRestart = 0;
+    m_Engine->addListener(&m_Window);
+    m_Engine->setTracks(&m_Tracks);
+}
+
+IMidiTimerServices::~IMidiTimerServices()
+{
+    stop();
+    stopRecording();
+    m_Engine->halt();
+    {
+        std::lock_guard lock(m_ClickMutex);
+        m_MetronomeWave.reset();
+    }
+    m_Engine.reset();
+    if (m_Window.isClockTimerStarted())
+        m_Window.stopClockTimer();
+    IMidiTimerServices* self = this;
+    s_Instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
+// --- Transport ----------------------------------------------------------------------------------
+
+void IMidiTimerServices::play()
+{
+    // Play while recording would turn the recording off under the user's hands.
+    if (isPlaying.load() == 1 || isRecording.load() == 1)
+        return;
+    m_Engine->countoff = metronomeInPlayback == 1 ? countoffValue : 0;
+    m_Engine->start(0);
+    m_Paused = false;
+    m_Window.startClockTimer(100);
+    isPlaying = 1;
+}
+
+void IMidiTimerServices::record()
+{
+    if (isRecording.load() == 1 || isPlaying.load() == 1)
+        return;
+    rewind();
+    tempoInserted = 0;
+    meterInserted = 0;
+    // The armed track keeps its events until the take is kept (stopRecording), so answering No
+    // loses nothing. The engine leaves it out of the playback while it records.
+    if (!m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) != nullptr) {
+        IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
+        int a = 0;
+        int b = 0;
+        if (conductor.findMeta(0x58, a, b) != 0) {
+            conductor.append(
+                CEvent(0, CEvent::Meta,
+                       {0x58, 0x04, static_cast<unsigned char>(meterNumerator),
+                        static_cast<unsigned char>(log2OfDenominator(meterDenominator)), 24, 8}));
+            meterInserted = 1;
+        }
+        int bpm = 0;
+        if (conductor.findTempo(0x51, bpm) != 0) {
+            const std::uint32_t tempo = m_Engine->tempoMicroseconds.load();
+            conductor.append(
+                CEvent(0, CEvent::Meta,
+                       {0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
+                        static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}));
+            tempoInserted = 1;
+        }
+    }
+    m_Engine->countoff = metronomeInRecord == 1 ? countoffValue : 0;
+    m_Engine->start(1);
+    isRecording = 1;
+}
+
+void IMidiTimerServices::endRecording()
+{
+    if (m_Engine->recording.load() == 1) {
+        m_Engine->recordInhibit = 1;
+        m_Engine->recording = 0;
+        m_Engine->countoffEndTime = IMidiTimerEngine::kUnsetTime;
+    }
+}
+
+void IMidiTimerServices::stop()
+{
+    // A stop while paused ends the paused playback too: its notes still sound.
+    if (isPlaying.load() == 1 || m_Paused) {
+        if (m_Window.isClockTimerStarted())
+            m_Window.stopClockTimer();
+        m_Engine->halt();
+        endRecording();
+        isPlaying = 0;
+        m_Paused = false;
+        allNotesOff();
+        if (rewindAfterStop == 1)
+            rewind();
+    }
+    endReached = 0;
+}
+
+void IMidiTimerServices::stopRecording()
+{
+    if (isRecording.load() == 0)
+        return;
+    m_Engine->halt();
+    endRecording();
+    stop();
+    allNotesOff();
+    const bool keep = m_Owner.askKeepTake(kKeepTakeQuestion);
+    ILinkedSequence<MidiMessage>& recorded = m_Engine->take;
+    if (!keep) {
+        {
+            IMutexSemaphore::Guard guard(m_Engine->takeMutex);
+            recorded.removeAll();
+        }
+        if ((tempoInserted == 1 || meterInserted == 1) && !m_Tracks.isEmpty() &&
+            m_Tracks.elementAtPosition(1) != nullptr) {
+            IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
+            conductor.makeAbsolute();
+            if (tempoInserted == 1)
+                conductor.removeEvents(0x51, CEvent::Meta);
+            if (meterInserted == 1)
+                conductor.removeEvents(0x58, CEvent::Meta);
+            conductor.makeDelta();
+            conductor.computeLength();
+            conductor.buildPlayList();
+        }
+    } else {
+        IMutexSemaphore::Guard guard(m_Engine->takeMutex);
+        if (m_RecordTrack != nullptr) {
+            // The take replaces what the track held (it was recorded from bar 1).
+            m_RecordTrack->clear();
+            for (const MidiMessage& message : recorded)
+                m_RecordTrack->addMessage(message);
+        }
+        recorded.removeAll();
+        if (m_Engine->messagesReceived.load() > 0)
+            freshSequence = 0;
+        if (m_RecordTrack != nullptr) {
+            m_RecordTrack->computeLength();
+            m_RecordTrack->buildPlayList();
+        }
+    }
+    isRecording = 0;
+}
+
+void IMidiTimerServices::pause()
+{
+    if (isPlaying.load() == 1) {
+        m_Engine->pauseCycle();
+        isPlaying = 0;
+        m_Paused = true;
+        if (m_Window.isClockTimerStarted())
+            m_Window.stopClockTimer();
+    } else if (m_Paused) {
+        // Only a paused playback continues: a pause at rest would run the cycle without a start.
+        m_Paused = false;
+        isPlaying = 1;
+        m_Engine->resumeCycle();
+        m_Window.startClockTimer(100);
+    }
+}
+
+void IMidiTimerServices::rewind()
+{
+    if (isPlaying.load() == 1)
+        return;
+    resetDisplays();
+    m_Engine->halt();
+    if (m_Paused) {
+        allNotesOff();
+        m_Paused = false;
+    }
+    m_Engine->resetPosition();
+    for (IMidiTrack* track : m_Tracks)
+        if (track != nullptr)
+            track->rewind();
+    resetPosition();
+}
+
+int IMidiTimerServices::moveBars(int n)
+{
+    if (isPlaying.load() == 1 || isRecording.load() == 1)
+        return -1;
+    if (bar + n <= 0) {
+        rewind();
+        return -1;
+    }
+    m_Engine->halt();
+    const int target = bar + n;
+    bool accepted = false;
+    for (IMidiTrack* track : m_Tracks)
+        if (track != nullptr && track->seekBar(target) == 0)
+            accepted = true;
+    if (!accepted) {
+        // Nothing moves: the cursors go back to the bar shown.
+        for (IMidiTrack* track : m_Tracks)
+            if (track != nullptr && track->seekBar(bar) != 0)
+                track->rewind();
+        return -1;
+    }
+    if (m_Paused) {
+        allNotesOff();
+        m_Paused = false;
+    }
+    bar = target;
+    beat = 1;
+    tick = 0;
+    writePosition();
+    m_Engine->clearQueues();
+    // Stale tick counters would send the first message of the new bar early.
+    m_Engine->clearCounters();
+    m_Engine->setSongPosition(0);
+    showTimeAtBar(bar);
+    m_Engine->setSongPosition(m_Engine->lastQueuedTick.load());
+    return 0;
+}
+
+void IMidiTimerServices::goToEnd()
+{
+    if (isPlaying.load() == 1 || isRecording.load() == 1)
+        return;
+    m_Engine->halt();
+    m_Engine->clearQueues();
+    m_Engine->clearCounters();
+    int bars = 0;
+    for (IMidiTrack* track : m_Tracks) {
+        if (track == nullptr)
+            continue;
+        track->rewind();
+        bars = std::max(bars, track->barCount());
+    }
+    bar = bars;
+    beat = 0;
+    sixteenthTick();
+    // Play after a fast forward continues from the end (nothing is left to play), not from a
+    // start that the position no longer shows.
+    m_Engine->setSongPosition(0);
+    showTimeAtBar(bar + 1);
+    for (IMidiTrack* track : m_Tracks)
+        if (track != nullptr)
+            track->seekBar(bar + 1);
+    m_Engine->setSongPosition(m_Engine->lastQueuedTick.load());
+}
+
+void IMidiTimerServices::reset()
+{
+    if (isPlaying.load() == 1 || isRecording.load() == 1)
+        return;
+    m_Engine->halt();
+    m_Engine->clearQueues();
+    m_Engine->echoOn = 0;
+    resetDisplays();
+    rewind();
+    freshSequence = 1;
+    endReached = 0;
+    loopRestart = 0;
+    for (IMidiTrack* track : m_Tracks) {
+        if (track == nullptr)
+            continue;
+        track->buildPlayList();
+        track->startAt();
+    }
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+void IMidiTimerServices::setMetronomeModes(int playback, int record)
+{
+    metronomeInPlayback = playback;
+    metronomeInRecord = record;
+}
+
+void IMidiTimerServices::setMetronome(int on)
+{
+    std::lock_guard lock(m_ClickMutex);
+    metronomeOn = on;
+    const auto velocity = static_cast<std::uint8_t>(on != 0 ? clickVelocity.load() : 0);
+    m_ClickMessages[0].data2 = velocity;
+    m_ClickMessages[1].data2 = velocity;
+}
+
+void IMidiTimerServices::setCountoff(int n)
+{
+    countoffValue = std::max(0, n);
+    m_Engine->countoff = countoffValue;
+}
+
+void IMidiTimerServices::clickDefaults()
+{
+    // The first-run click of the settings: channel 16, note 60, velocity 100.
+    clickVelocity = 100;
+    m_ClickMessages = {};
+    const std::uint32_t output = m_Connection.outputInstance();
+    m_ClickMessages[0] = MidiMessage{output, 0, 0, 0x9F, 60, 100, 0};
+    m_ClickMessages[1] = MidiMessage{output, 0, 0, 0x8F, 60, 100, 0};
+}
+
+void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
+{
+    std::lock_guard lock(m_ClickMutex);
+    clickVelocity = velocity & 0x7F;
+    m_ClickMessages = {};
+    const std::uint32_t output = m_Connection.outputInstance();
+    const auto status = static_cast<std::uint8_t>(channel & 0x0F);
+    m_ClickMessages[0] = MidiMessage{output,
+                                     0,
+                                     0,
+                                     static_cast<std::uint8_t>(0x90 + status),
+                                     static_cast<std::uint8_t>(note & 0x7F),
+                                     static_cast<std::uint8_t>(velocity & 0x7F),
+                                     0};
+    m_ClickMessages[1] = MidiMessage{output,
+                                     0,
+                                     0,
+                                     static_cast<std::uint8_t>(0x80 + status),
+                                     static_cast<std::uint8_t>(note & 0x7F),
+                                     static_cast<std::uint8_t>(velocity & 0x7F),
+                                     0};
+    midiClickOn = 1;
+    waveClickOn = 0;
+    m_MetronomeWave.reset();
+}
+
+void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
+{
+    std::lock_guard lock(m_ClickMutex);
+    if (!m_MetronomeWave) {
+        m_MetronomeWave = std::make_unique<IMetronomeWave>();
+        m_MetronomeWave->load(fileName);
+    } else if (m_MetronomeWave->fileName() != fileName) {
+        // A wave file changed in the settings takes effect at once.
+        m_MetronomeWave->load(fileName);
+    }
+    waveClickOn = 1;
+    midiClickOn = 0;
+    if (!m_MetronomeWave->canClick()) {
+        // No sound device, no free voice or no wave: the metronome clicks as a MIDI note instead.
+        m_MetronomeWave.reset();
+        waveClickOn = 0;
+        if (m_ClickMessages[0].status == 0)
+            clickDefaults();
+        midiClickOn = 1;
+    }
+}
+
+void IMidiTimerServices::setTimerSensitivity(int milliseconds)
+{
+    m_Engine->setPeriod(milliseconds);
+}
+
+void IMidiTimerServices::setDivision(int ticksPerQuarter)
+{
+    m_Engine->setDivision(ticksPerQuarter);
+}
+
+void IMidiTimerServices::setMeter(int numerator, int denominator)
+{
+    if (numerator < 1 || denominator < 1 || denominator > 64 || (denominator & (denominator - 1)) != 0)
+        return;
+    meterNumerator = numerator;
+    meterDenominator = denominator;
+    m_Engine->setMeter(numerator, denominator);
+}
+
+void IMidiTimerServices::setTempo(int bpm)
+{
+    if (bpm < 1)
+        return;
+    tempoBpm = bpm;
+    m_Engine->setMeter(meterNumerator, meterDenominator);
+    m_Engine->setTempo(bpm, 1);
+}
+
+void IMidiTimerServices::setThruFilter(int channel, int velocity)
+{
+    m_Engine->thruChannel = channel;
+    m_Engine->thruVelocity = velocity;
+}
+
+void IMidiTimerServices::setThru(int n)
+{
+    m_Engine->thruOn = n > 0 ? 1 : 0;
+}
+
+void IMidiTimerServices::setEcho(int flag)
+{
+    m_Engine->echoOn = flag != 0 ? 1 : 0;
+}
+
+void IMidiTimerServices::setEndlessLoop(int flag)
+{
+    m_Engine->endlessLoop = flag != 0 ? 1 : 0;
+}
+
+void IMidiTimerServices::setRecordTrack(int position)
+{
+    IMidiTrack* track = nullptr;
+    if (position > 0 && static_cast<std::size_t>(position) <= m_Tracks.numberOfElements())
+        track = m_Tracks.elementAtPosition(static_cast<std::size_t>(position));
+    m_RecordTrack = track;
+    m_Engine->recordTrack = track;
+}
+
+// --- Queries ------------------------------------------------------------------------------------
+
+int IMidiTimerServices::beatsPerMinute() const
+{
+    return static_cast<int>(60000000u / std::max<std::uint32_t>(1, m_Engine->tempoMicroseconds.load()));
+}
+
+void IMidiTimerServices::meter(int& numerator, int& denominator) const
+{
+    numerator = meterNumerator;
+    denominator = meterDenominator;
+}
+
+int IMidiTimerServices::division() const
+{
+    return m_Engine->ticksPerQuarter.load();
+}
+
+int IMidiTimerServices::allTracksEnded()
+{
+    // While the engine runs the play cursors are the fill thread's: ask the engine what its last
+    // fill found.
+    if (isPlaying.load() == 1 || isRecording.load() == 1 || m_Paused)
+        return m_Engine->allTracksExhausted() ? 1 : 0;
+    for (IMidiTrack* track : m_Tracks)
+        if (track != nullptr && track->isFinished(bar) == 0)
+            return 0;
+    return 1;
+}
+
+MidiMessage IMidiTimerServices::clickMessage(int index) const
+{
+    std::lock_guard lock(m_ClickMutex);
+    return m_ClickMessages[static_cast<std::size_t>(index & 1)];
+}
+
+// --- Position and clock -------------------------------------------------------------------------
+
+void IMidiTimerServices::resetPosition()
+{
+    bar = 1;
+    beat = 1;
+    tick = 0;
+}
+
+std::string IMidiTimerServices::positionText() const
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3d:%.2d:%.3d", bar, beat, tick);
+    return text;
+}
+
+std::string IMidiTimerServices::timeText() const
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3d:%.2d:%.2d:%.2d", hours, minutes, seconds, hundredths);
+    return text;
+}
+
+void IMidiTimerServices::writePosition()
+{
+    if (positionDisplay != nullptr)
+        positionDisplay->setText(positionText());
+}
+
+void IMidiTimerServices::writeTime()
+{
+    if (timeDisplay != nullptr)
+        timeDisplay->setText(timeText());
+}
+
+void IMidiTimerServices::resetDisplays()
+{
+    hundredths = seconds = minutes = hours = 0;
+    if (timeDisplay != nullptr)
+        timeDisplay->setText("000:00:00:00");
+    if (positionDisplay != nullptr)
+        positionDisplay->setText("001:01:000");
+}
+
+void IMidiTimerServices::allNotesOff()
+{
+    if (isPlaying.load() == 1)
+        return;
+    for (const MidiMessage& off : m_Engine->noteBitmap.takeNoteOffs())
+        m_Engine->send(&off, 1);
+}
+
+bool IMidiTimerServices::command(int id)
+{
+    // Ticks and ends of data posted before a stop may still be queued: they belong to no playback.
+    const bool running = isPlaying.load() == 1 || isRecording.load() == 1 || m_Paused;
+    if (!running && (id == EngineCommand::sixteenthTick || id == EngineCommand::endOfData))
+        return true;
+    switch (id) {
+    case EngineCommand::sixteenthTick:
+        sixteenthTick();
+        break;
+    case EngineCommand::endOfData:
+        if (isRecording.load() == 0 || freshSequence == 0)
+            endReached = 1;
+        break;
+    case EngineCommand::tempoPlayed:
+        m_Owner.postCommand(EngineCommand::tempoPlayed);
+        break;
+    case EngineCommand::meterPlayed:
+        meterNumerator = m_Engine->meterNumerator.load();
+        meterDenominator = m_Engine->meterDenominator.load();
+        m_Owner.postCommand(EngineCommand::meterPlayed);
+        break;
+    case EngineCommand::loopRestart:
+        // The engine has already started the sequence again from its first tick.
+        loopRestart = 0;
+        resetDisplays();
+        resetPosition();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void IMidiTimerServices::sixteenthTick()
+{
+    const int div = m_Engine->ticksPerQuarter.load();
+    tick = tick == 0 ? div / 4 + 1 : tick + div / 4;
+    int beatLength = 0;
+    switch (meterDenominator) {
+    case 1:
+        beatLength = 4 * div;
+        break;
+    case 2:
+        beatLength = 2 * div;
+        break;
+    case 4:
+        beatLength = div;
+        break;
+    case 8:
+        beatLength = div / 2;
+        break;
+    case 16:
+        beatLength = div / 4;
+        break;
+    default:
+        break;
+    }
+    if (beatLength > 0 && tick > beatLength) {
+        ++beat;
+        tick -= beatLength;
+    }
+    if (beat > meterNumerator) {
+        // (An Endless Loop restart is the engine's own; it arrives as 4308.)
+        if (allTracksEnded() == 0)
+            endReached = 0;
+        if (endReached == 1) {
+            endReached = 0;
+            m_Owner.postCommand(EngineCommand::endOfData);
+            const bool rewinds = rewindAfterStop == 1;
+            stop();
+            stopRecording();
+            if (!rewinds)
+                --beat; // the display stays on the last beat
+        } else {
+            beat = 1;
+            ++bar;
+        }
+    }
+    writePosition();
+}
+
+void IMidiTimerServices::timerTick()
+{
+    hundredths += 10;
+    if (hundredths >= 100) {
+        ++seconds;
+        hundredths -= 100;
+    }
+    if (seconds >= 60) {
+        ++minutes;
+        seconds -= 60;
+    }
+    if (minutes >= 60) {
+        ++hours;
+        minutes -= 60;
+    }
+    writeTime();
+}
+
+void IMidiTimerServices::showTimeAtBar(int target)
+{
+    int bpm = 120;
+    int numerator = 4;
+    int denominator = 4;
+    long long ms = 0;
+    std::uint64_t ticks = m_Engine->lastQueuedTick.load();
+    IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
+    for (int i = 1; i < target && conductor != nullptr; ++i) {
+        ticks += static_cast<std::uint64_t>(std::max(1, conductor->ticksInBar(i)));
+        CEvent tempoEvent;
+        if (conductor->tempoAtBar(i, tempoEvent) == 0 && tempoEvent.size() >= 5) {
+            const std::uint32_t tempo = (static_cast<std::uint32_t>(tempoEvent.byteAt(3)) << 16) |
+                                        (static_cast<std::uint32_t>(tempoEvent.byteAt(4)) << 8) |
+                                        tempoEvent.byteAt(5);
+            if (tempo != 0)
+                bpm = static_cast<int>(60000000u / tempo);
+        }
+        conductor->meterAtBar(i, numerator, denominator);
+        ms = static_cast<long long>(static_cast<double>(ms) + msPerBar(bpm, numerator, denominator));
+    }
+    m_Engine->lastQueuedTick = ticks;
+    hundredths = static_cast<int>((ms / 10) % 100);
+    seconds = static_cast<int>((ms / 1000) % 60);
+    minutes = static_cast<int>((ms / 60000) % 60);
+    hours = static_cast<int>(ms / 3600000);
+    writeTime();
+}
+
+// --- Metronome ----------------------------------------------------------------------------------
+
+void IMidiTimerServices::metronomeTick()
+{
+    if (IMidiTimerServices* front = s_Instance.load(std::memory_order_acquire))
+        front->click();
+}
+
+void IMidiTimerServices::click()
+{
+    if (metronomeOn.load() == 0)
+        return;
+    std::unique_lock lock(m_ClickMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return; // a setter is changing the click: this one is skipped rather than waited for
+    if (midiClickOn.load() == 1)
+        sendClick();
+    if (waveClickOn.load() == 1 && m_MetronomeWave)
+        m_MetronomeWave->click();
+}
+
+void IMidiTimerServices::sendClick()
+{
+    const std::uint32_t now = m_Connection.currentTime();
+    std::array<MidiMessage, 2> messages = m_ClickMessages;
+    messages[0].time = now;
+    messages[1].time = now + 900;
+    m_Engine->send(messages.data(), messages.size());
+}

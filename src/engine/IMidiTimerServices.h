@@ -1,0 +1,159 @@
+#pragma once
+// The engine front: the object through which the main window and the other windows drive
+// playback and recording. It owns the engine, keeps the musical position (bar, beat, tick) and the
+// elapsed-time clock and writes them into two display windows, handles the command ids that the
+// engine posts, forwards tempo and time-signature changes to its owner, turns a recorded take into
+// events of the armed track, and clicks the metronome (MIDI note or wave voice).
+//
+// Everything here runs on thread 1 except metronomeTick(), which the engine's cycle thread calls
+// on each quarter note; it reaches the one front through a process-wide pointer that the
+// constructor sets. The front's object window (its command queue and 100 ms clock timer) and its
+// owner are interfaces (EngineNotifier.h), so the front itself knows no window system.
+#include "engine/EngineNotifier.h"
+#include "engine/IMetronomeWave.h"
+#include "engine/IMidiTimerEngine.h"
+#include "midi/MidiMessage.h"
+#include "platform/ISequence.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class IRealTimeMidi;
+class IMidiTrack;
+
+class IMidiTimerServices
+{
+  public:
+    static constexpr const char* kKeepTakeQuestion = "Do you want to keep the take?";
+
+    // `window` delivers posted ids to command() and clock expiries to timerTick() on thread 1;
+    // `owner` receives the forwarded commands and the keep-the-take question. `threads` is
+    // Threads::manual only in tests that drive the engine's cycle and fill themselves.
+    IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection, IFrontOwner& owner,
+                       IFrontWindow& window,
+                       IMidiTimerEngine::Threads threads = IMidiTimerEngine::Threads::started);
+    // Stops playing and recording, deletes the wave click and the engine (joining its threads).
+    ~IMidiTimerServices();
+    IMidiTimerServices(const IMidiTimerServices&) = delete;
+    IMidiTimerServices& operator=(const IMidiTimerServices&) = delete;
+
+    // Transport.
+    void play();
+    void record();
+    void stop();
+    void stopRecording();
+    void pause();
+    void rewind();
+    // Forward (1) and Back (-1) by one bar: 0, or -1 when it rewound or no track has that bar.
+    int moveBars(int n);
+    void goToEnd();
+    // For a new or opened sequence.
+    void reset();
+
+    // Settings.
+    void setRewindAfterStop(int flag) { rewindAfterStop = flag != 0 ? 1 : 0; }
+    void setMetronomeModes(int playback, int record);
+    void setMetronome(int on);
+    void setBarsDisplay(ITextDisplay* window) { positionDisplay = window; }
+    void setTimeDisplay(ITextDisplay* window) { timeDisplay = window; }
+    void setCountoff(int n);
+    void setMetronomeWave(const std::string& fileName);
+    void setMetronomeNote(int channel, int note, int velocity);
+    void setTimerSensitivity(int milliseconds);
+    void setDivision(int ticksPerQuarter);
+    void setMeter(int numerator, int denominator);
+    void setTempo(int beatsPerMinute);
+    void setThruFilter(int channel, int velocity);
+    void setThru(int n);
+    void setEcho(int flag);
+    void setEndlessLoop(int flag);
+    void setRecordTrack(int position);
+
+    // Queries.
+    int beatsPerMinute() const;
+    void meter(int& numerator, int& denominator) const;
+    int division() const;
+    int tempo() const { return tempoBpm; }
+    int allTracksEnded();
+
+    void resetPosition();
+    void resetDisplays();
+    // One note-off per sounding note (on the instance it sounds on), each in its own send. Does
+    // nothing while the engine plays.
+    void allNotesOff();
+
+    // The object window's command handler: every id is reported as handled.
+    bool command(int id);
+    // Every 100 ms while playing (the clock timer).
+    void timerTick();
+    void sixteenthTick();
+    void showTimeAtBar(int bar);
+
+    // The cycle thread's quarter-note click.
+    static void metronomeTick();
+
+    IMidiTimerEngine& engine() { return *m_Engine; }
+    const IMidiTimerEngine& engine() const { return *m_Engine; }
+    // The engine's take (read on thread 1 only while the engine is stopped).
+    ILinkedSequence<MidiMessage>& take() { return m_Engine->take; }
+    IMetronomeWave* metronomeWave() const { return m_MetronomeWave.get(); }
+    MidiMessage clickMessage(int index) const;
+    std::string positionText() const;
+    std::string timeText() const;
+
+    // Fields (public like the engine's: the main window reads them).
+    std::atomic<int> isRecording{0};
+    std::atomic<int> isPlaying{0};
+    std::atomic<int> midiClickOn{0};
+    std::atomic<int> waveClickOn{0};
+    std::atomic<int> metronomeOn{0};
+    int endReached = 0;
+    int freshSequence = 1;
+    int tempoInserted = 0;
+    int meterInserted = 0;
+    int metronomeInPlayback = 0;
+    int metronomeInRecord = 0;
+    int rewindAfterStop = 0;
+    int loopRestart = 0;
+    ITextDisplay* timeDisplay = nullptr;
+    ITextDisplay* positionDisplay = nullptr;
+    int hundredths = 0;
+    int seconds = 0;
+    int minutes = 0;
+    int hours = 0;
+    int bar = 1;
+    int tempoBpm = 120;
+    int meterNumerator = 4;
+    int meterDenominator = 4;
+    std::atomic<int> clickVelocity{100};
+    int countoffValue = 0;
+    int tick = 0;
+    int beat = 1;
+
+  private:
+    void setUp(IMidiTimerEngine::Threads threads);
+    void click();
+    void sendClick();
+    void clickDefaults();
+    void endRecording();
+    void writePosition();
+    void writeTime();
+
+    static std::atomic<IMidiTimerServices*> s_Instance;
+
+    ISequence<IMidiTrack*>& m_Tracks;
+    IRealTimeMidi& m_Connection;
+    IMidiTrack* m_RecordTrack = nullptr;
+    IFrontOwner& m_Owner;
+    IFrontWindow& m_Window;
+    // Guards the click messages and the wave holder between thread 1 (the setters) and the cycle
+    // thread, which only tries it and skips that click while a setter holds it.
+    mutable std::mutex m_ClickMutex;
+    std::array<MidiMessage, 2> m_ClickMessages{};
+    std::unique_ptr<IMetronomeWave> m_MetronomeWave;
+    std::unique_ptr<IMidiTimerEngine> m_Engine;
+    bool m_Paused = false;
+};

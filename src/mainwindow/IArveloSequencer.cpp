@@ -1,0 +1,385 @@
+// Construction and start-up of the main window.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "engine/IWaveVoice.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/IMeterField.h"
+#include "mainwindow/ISoundControl.h"
+#include "maps/IBarsWindow.h"
+#include "maps/IComments.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/IException.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+
+unsigned short trackCount = 0;
+
+// The resources (bitmaps, icon, help pages) live in this library; a static library's resources
+// must be registered by name from outside any namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(arvelo);
+}
+
+IRectangle IArveloSequencer::defaultFramingSpec()
+{
+    const int desktopHeight = desktop::height();
+    return IRectangle::fromSize(30, desktopHeight - 598, 692, 618);
+}
+
+Qt::WindowFlags IArveloSequencer::defaultStyle()
+{
+    return Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+           Qt::WindowCloseButtonHint;
+}
+
+QString IArveloSequencer::defaultTitle()
+{
+    return QStringLiteral("Arvelo Sequencer - Beta");
+}
+
+IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
+                                   Qt::WindowFlags style, const QString& title)
+    : QMainWindow(parent != nullptr ? parent : owner, style), m_Id(id), m_FrameRect(rect)
+{
+    // 1. The frame and the empty fields.
+    registerResources();
+    setWindowTitle(title);
+    setWindowIcon(QIcon(QStringLiteral(":/bitmaps/arvelo.svg")));
+    desktop::placeFrame(this, rect);
+    m_MixerRect = IRectangle{};
+    m_ScreenWidth = desktop::width();
+    m_CommandPort = ICommandPort::create(this);
+    handleEventsFor(this);
+
+    // 2. The controls.
+    createMenuBar();
+    createToolBars();
+    createDisplays();
+    createClientArea();
+
+    // 3. The track grid, in the view port; its clicks come to this window.
+    m_SelectedRow = -1;
+    m_ArmedRow = -1;
+    m_TrackGrid =
+        new ICellGrid(trackGridId, nullptr, this, trackRows + 1, gridColumns, IPair{5, 0}, IPair{0, 0});
+    m_TrackGrid->setObjectName(QStringLiteral("trackGrid15018"));
+    m_ViewPort->setWidget(m_TrackGrid);
+    m_ViewPort->setWidgetResizable(true);
+
+    // 4. The connections and the grid's pop-up menu.
+    createConnections();
+    createGridPopUp();
+    defineHelp();
+
+    // 5. No tool window yet; MIDI Thru checked (the menu did it).
+    m_MidiFailed = 0;
+
+    // 6. The audio device.
+    m_SoundControl = std::make_unique<ISoundControl>();
+    if (m_SoundControl->openDevice()) {
+        m_AudioAvailable = 1;
+    } else {
+        m_AudioAvailable = 0;
+        showMessageBox(this, QString(), QString::fromLatin1(m_SoundControl->errorText),
+                       IMessageBoxKind::error);
+    }
+
+    // 7. The real-time MIDI connection.
+    m_RealTimeMidi = std::make_unique<IRealTimeMidi>();
+
+    // 8. SEQUENCE.INI, with the MIDI start-up inside.
+    SequencerProfile profile(*this);
+    profile.readOrSeed(m_Settings, m_FileHistory, m_MixerRect);
+
+    // 9. The track rows.
+    setUpTrackGrid(trackRows);
+
+    // 10. The engine front, or the transport disabled.
+    if (m_MidiFailed == 0) {
+        createEngineFront();
+        profile.applyMetronome();
+    } else {
+        disableTransportWithoutMidi();
+    }
+
+    // 11. The "Advanced" settings.
+    profile.readAdvanced(m_DefaultFileTag, m_DefaultDivision);
+
+    // 12. Autostart windows and MIDI thru (only with an engine front).
+    if (m_Services != nullptr)
+        profile.applyAutostartAndThru();
+
+    // 13. The tool bars and the client.
+    placeControls();
+
+    // 14.
+    setDivision(startDivision);
+    setFileType(1);
+    setCentralWidget(m_SplitCanvas);
+    setFocus();
+
+    // 15. The 33 tracks of an empty sequence.
+    trackCount = 0;
+    m_Modified = 0;
+    m_TempoEchoGuard = 1;
+    createTracks();
+
+    // 16. The comments window, hidden.
+    m_Comments = new IComments(15300, nullptr, this);
+    m_Comments->initializePart();
+
+    // 17 to 19 belong to the track properties dialog and the patch lists, which come with them;
+    // the profile's patch numbering is kept here for them.
+    profile.applyPatchNames();
+
+    // 20.
+    if (m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+    setFocus();
+    profile.close();
+}
+
+void IArveloSequencer::createConnections()
+{
+    using C = IArveloSequencerConnection;
+    const auto onClick = [this](unsigned long id, void (IArveloSequencer::*action)()) {
+        m_Connections.push_back(std::make_unique<C>(button(id), [this, action] { (this->*action)(); }));
+    };
+    onClick(openButton, &IArveloSequencer::openSequencerFile);
+    onClick(closeButton, &IArveloSequencer::closeSequencerFile);
+    onClick(pauseButton, &IArveloSequencer::pauseClicked);
+    onClick(recordButton, &IArveloSequencer::startRecording);
+    onClick(playButton, &IArveloSequencer::playButtonClicked);
+    onClick(rewindButton, &IArveloSequencer::rewindClicked);
+    onClick(fastForwardButton, &IArveloSequencer::fastForwardClicked);
+    onClick(stopButton, &IArveloSequencer::stopButtonClicked);
+    m_Connections.push_back(
+        std::make_unique<C>(this, C::Commands::menu, [this](const ICommand& c) { handleMenuCommand(c); }));
+    m_Connections.push_back(std::make_unique<C>(m_TempoSpin, [this] { tempoSpinChanged(); }));
+    m_Connections.push_back(std::make_unique<C>(
+        this, C::Commands::all, [this](const ICommand& c) { handleGridAndEngineCommand(c); }));
+    onClick(metronomeButton, &IArveloSequencer::toggleMetronome);
+    onClick(panicButton, &IArveloSequencer::turnOffAllNotes);
+    onClick(cutButton, &IArveloSequencer::cutBars);
+    onClick(copyButton, &IArveloSequencer::copyBars);
+    onClick(mixerButton, &IArveloSequencer::showMixer);
+    onClick(pasteButton, &IArveloSequencer::paste);
+    onClick(commentsButton, &IArveloSequencer::showComments);
+    onClick(newButton, &IArveloSequencer::createNewSequence);
+    onClick(backButton, &IArveloSequencer::backBar);
+    onClick(forwardButton, &IArveloSequencer::forwardBar);
+}
+
+IArveloSequencer& IArveloSequencer::initializePart()
+{
+    makeConnections();
+    emit ready();
+    return *this;
+}
+
+bool IArveloSequencer::makeConnections()
+{
+    for (const auto& connection : m_Connections)
+        connection->observe();
+    return true;
+}
+
+IArveloSequencer* IArveloSequencer::startUp()
+{
+    for (;;) {
+        std::unique_ptr<IArveloSequencer> window;
+        try {
+            window = std::make_unique<IArveloSequencer>(windowId, nullptr, nullptr);
+            window->initializePart();
+            return window.release();
+        } catch (const IException& error) {
+            window.reset();
+            const IMessageBoxReply reply = showMessageBox(nullptr, QString(), QString::fromUtf8(error.text()),
+                                                          IMessageBoxKind::retryCancel);
+            if (reply != IMessageBoxReply::retry)
+                return nullptr;
+            // A key that a start-up needs and that is missing would fail every retry: put it back.
+            try {
+                SequencerProfile::repair(desktop::height());
+            } catch (const IException&) {
+                // An unreadable profile fails the next try again, with its own text.
+            }
+        }
+    }
+}
+
+void IArveloSequencer::createEngineFront()
+{
+    m_FrontWindow = std::make_unique<IArveloFrontWindow>();
+    m_PositionSink = std::make_unique<IArveloTextDisplay>(m_PositionDisplay);
+    m_ClockSink = std::make_unique<IArveloTextDisplay>(m_ClockDisplay);
+    m_Services = std::make_unique<IMidiTimerServices>(m_Tracks, *m_RealTimeMidi, *this, *m_FrontWindow);
+    m_FrontWindow->setServices(m_Services.get());
+    m_Services->setTimeDisplay(m_ClockSink.get());
+    m_Services->setBarsDisplay(m_PositionSink.get());
+}
+
+void IArveloSequencer::disableTransportWithoutMidi()
+{
+    // Without an engine front nothing may reach it: Forward, Back and Panic too.
+    for (unsigned long id : {recordButton, playButton, rewindButton, fastForwardButton, stopButton,
+                             pauseButton, forwardButton, backButton, panicButton})
+        enableButton(id, false);
+    m_RecordPossible = false;
+    for (unsigned long id :
+         {controllersItem, midiThruItem, mixerItem, endlessLoopItem, stepRecordItem, sysExItem})
+        enableMenuItem(id, false);
+}
+
+void IArveloSequencer::createTracks()
+{
+    for (int i = 1; i <= trackRows + 1; ++i) {
+        ++trackCount;
+        auto* track = new IMidiTrack(trackCount, m_TrackGrid, m_RealTimeMidi.get(), startDivision);
+        if (i == 1)
+            track->setChannel(-1);
+        else if (i <= 17)
+            track->setChannel(i - 2);
+        else
+            track->setChannel(0);
+        m_Tracks.addAsLast(track);
+    }
+}
+
+void IArveloSequencer::OwnedTracks::clear()
+{
+    for (IMidiTrack* track : list)
+        delete track;
+    list.removeAll();
+}
+
+void IArveloSequencer::setFileType(unsigned short type)
+{
+    if (type == 0 || type == 1)
+        m_FileType = type;
+}
+
+bool IArveloSequencer::command(const ICommand& command)
+{
+    emit frameCommand(command);
+    return true;
+}
+
+void IArveloSequencer::postCommand(int id) noexcept
+{
+    m_CommandPort->post(ICommand::plain(static_cast<std::uint32_t>(id)));
+}
+
+bool IArveloSequencer::askKeepTake(const std::string& question)
+{
+    return showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromStdString(question),
+                          IMessageBoxKind::question) == IMessageBoxReply::yes;
+}
+
+// --- What the profile asks of the window ---
+
+int IArveloSequencer::desktopHeight() const
+{
+    return desktop::height();
+}
+
+void IArveloSequencer::moveFrameTo(int x, int y)
+{
+    m_FrameRect = IRectangle::fromSize(x, y, m_FrameRect.width(), m_FrameRect.height());
+    desktop::placeFrame(this, m_FrameRect);
+}
+
+void IArveloSequencer::sizeFrameTo(int width, int height)
+{
+    // The lower-left corner stays where it is.
+    m_FrameRect = IRectangle::fromSize(m_FrameRect.left, m_FrameRect.bottom, width, height);
+    desktop::placeFrame(this, m_FrameRect);
+}
+
+IRectangle IArveloSequencer::frameRect() const
+{
+    return isVisible() ? desktop::frameRectangle(this) : m_FrameRect;
+}
+
+bool IArveloSequencer::mixerWindowRect(IRectangle&) const
+{
+    // The mixer comes with its own window.
+    return false;
+}
+
+void IArveloSequencer::addFileMenuSeparator()
+{
+    m_FileMenu->addSeparator();
+}
+
+void IArveloSequencer::addFileMenuItem(unsigned long id, const std::string& text)
+{
+    QAction* action = addMenuItem(m_FileMenu, id, text.c_str());
+    m_MenuItems[id] = action;
+    enableMenuItem(id, true);
+}
+
+int IArveloSequencer::instanceNames(char* buffer, int size)
+{
+    return m_RealTimeMidi->portNames(buffer, size);
+}
+
+void IArveloSequencer::setPortNameFields(const std::string& inputPort, const std::string& outputPort)
+{
+    m_InputPortName = inputPort;
+    m_OutputPortName = outputPort;
+}
+
+void IArveloSequencer::setCountoff(int quarters)
+{
+    m_Services->setCountoff(quarters);
+}
+
+void IArveloSequencer::setMetronomeModes(int duringPlayback, int duringRecording)
+{
+    m_Services->setMetronomeModes(duringPlayback, duringRecording);
+}
+
+void IArveloSequencer::setMetronomeNote(int channel, int note, int velocity)
+{
+    m_Services->setMetronomeNote(channel, note, velocity);
+}
+
+void IArveloSequencer::setMetronomeWave(const std::string& waveFile)
+{
+    m_Services->setMetronomeWave(waveFile);
+}
+
+void IArveloSequencer::setTimerSensitivity(int milliseconds)
+{
+    m_Services->setTimerSensitivity(milliseconds);
+}
+
+void IArveloSequencer::setThruFilter(int channel, int velocity)
+{
+    m_Services->setThruFilter(channel, velocity);
+}
+
+void IArveloSequencer::openAutostartWindow(ToolWindow window)
+{
+    // Only the bar counter exists in this build; the mixer, the controller panel and the
+    // librarian open with their own windows.
+    if (window == ToolWindow::BarsWindow)
+        showBarsWindow();
+}
+
+void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)
+{
+    m_PatchRangeType = rangeType;
+    m_PatchListTitle = listTitle;
+}

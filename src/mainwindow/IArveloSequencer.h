@@ -1,0 +1,420 @@
+#pragma once
+// The sequencer's main window: the menu bar, the two tool bars with the transport, the position
+// and clock displays, the key, tempo and time-signature controls, and the track grid. It owns the
+// real-time MIDI connection, the engine front (only when MIDI started), the audio device object,
+// the track list and the windows that live as long as it does (comments, bar counter).
+//
+// Commands reach it in one way: every menu item, every command id that the track grid, the
+// time-signature field or the engine front posts, arrives as an ICommand on the frame; two of the
+// connection objects hand them on (menu ids to the menu dispatch, every id to the grid and engine
+// notifications). Tool-bar buttons and the tempo spin button have one connection object each.
+//
+// The constructor is split by concern over several files: IArveloSequencer.cpp (construction and
+// start-up), IArveloSequencerControls.cpp (menus, tool bars, displays), IArveloSequencerGrid.cpp
+// (the track grid and its notifications), IArveloSequencerTransport.cpp (transport and the MIDI
+// start-up check), IArveloSequencerDispatch.cpp (menu command table) and
+// IArveloSequencerClosing.cpp (close and teardown).
+#include "engine/EngineNotifier.h"
+#include "mainwindow/IArveloSequencerConnection.h"
+#include "mainwindow/SequencerProfile.h"
+#include "mainwindow/SequencerSettings.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "platform/ISequence.h"
+#include "platform/ui/IColor.h"
+#include "platform/ui/ICommandHandler.h"
+#include "platform/ui/ICommandPort.h"
+#include "platform/ui/IRectangle.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IBarsWindow;
+class ICellGrid;
+class IComments;
+class IError;
+class IHelpWindow;
+class IMeterField;
+class IMidiTimerServices;
+class IRealTimeMidi;
+class ISoundControl;
+class IArveloFrontWindow;
+class IArveloTextDisplay;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class IKeySpinButton;
+
+// The number of tracks made so far; each new track takes the incremented value as its number.
+extern unsigned short trackCount;
+
+class IArveloSequencer : public QMainWindow,
+                         public ICommandHandler,
+                         public SequencerProfileHost,
+                         public IFrontOwner
+{
+    Q_OBJECT
+  public:
+    // Ids of the window, its controls, menus and commands.
+    enum Id : unsigned long {
+        windowId = 15000,
+        toolBarId = 15001,
+        displayBarId = 15124,
+        trackGridId = 15018,
+        viewPortId = 15087,
+        spareCanvasId = 15007,
+        infoAreaId = 15107,
+        helpTableId = 15109,
+        menuBarId = 15086,
+        gridPopUpId = 15115,
+        // Buttons.
+        newButton = 15123,
+        openButton = 15002,
+        closeButton = 15003,
+        cutButton = 15116,
+        copyButton = 15117,
+        pasteButton = 15119,
+        recordButton = 15008,
+        playButton = 15009,
+        rewindButton = 15010,
+        fastForwardButton = 15011,
+        stopButton = 15012,
+        pauseButton = 15118,
+        backButton = 15126,
+        forwardButton = 15125,
+        panicButton = 15113,
+        commentsButton = 15120,
+        mixerButton = 15004,
+        metronomeButton = 15121,
+        // Displays and fields.
+        positionDisplayId = 15105,
+        clockDisplayId = 15104,
+        meterFieldId = 15096,
+        keySpinId = 15016,
+        tempoSpinId = 15013,
+    };
+    // Menu ids used by the window itself (the full table is in the menu definition).
+    enum MenuId : unsigned long {
+        fileMenu = 15021,
+        editMenu = 15067,
+        trackMenu = 15041,
+        viewMenu = 15062,
+        optionsMenu = 15070,
+        mixerItem = 15074,
+        windowMenu = 15060,
+        settingsMenu = 15075,
+        helpMenu = 15080,
+        exitItem = 15040,
+        barsItem = 15051,
+        controllersItem = 15053,
+        sysExItem = 15054,
+        stepRecordItem = 15055,
+        rhythmEditorItem = 15056,
+        waveBankItem = 15057,
+        midiThruItem = 15058,
+        endlessLoopItem = 15071,
+        autoRewindItem = 15073,
+        commentsItem = 15063,
+        usingHelpItem = 15081,
+        meterMapItem = 15084,
+        helpIndexItem = 32787,
+        generalHelpItem = 32788,
+        firstMenuCommand = 15022,
+        lastMenuCommand = 15084,
+    };
+
+    static constexpr int trackRows = 32;
+    static constexpr int gridColumns = 12;
+    static constexpr int startDivision = 480;
+
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    // parent null: the desktop; owner null: none.
+    IArveloSequencer(unsigned long id, QWidget* parent, QWidget* owner,
+                     const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                     const QString& title = defaultTitle());
+    ~IArveloSequencer() override;
+
+    // Runs makeConnections and announces the part (ready()).
+    virtual IArveloSequencer& initializePart();
+    bool makeConnections();
+
+    // main's steps 2 and 3: builds the window and runs initializePart; when either throws an
+    // IException, shows its text with Retry and Cancel. Retry repairs the profile and builds a
+    // fresh window; Cancel returns null.
+    static IArveloSequencer* startUp();
+
+    // --- Fields other parts read ---
+    unsigned short* division() { return &m_Division; }
+    unsigned short fileType() const { return m_FileType; }
+    void setFileType(unsigned short type);
+    void setDivision(int ticksPerQuarter);
+    int midiFailed() const { return m_MidiFailed; }
+    int modified() const { return m_Modified; }
+    int* modifiedFlag() { return &m_Modified; }
+    int selectedRow() const { return m_SelectedRow; }
+    int armedRow() const { return m_ArmedRow; }
+    int audioAvailable() const { return m_AudioAvailable; }
+    int screenWidth() const { return m_ScreenWidth; }
+    int tempoEchoGuard() const { return m_TempoEchoGuard; }
+    const SequencerSettings& settings() const { return m_Settings; }
+    ISequence<IMidiTrack*>& tracks() { return m_Tracks; }
+    IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
+    IMidiTimerServices* services() const { return m_Services.get(); }
+    ISoundControl* soundControl() const { return m_SoundControl.get(); }
+    const std::string& defaultFileTag() const { return m_DefaultFileTag; }
+    int defaultDivision() const { return m_DefaultDivision; }
+    const std::string& inputPortName() const { return m_InputPortName; }
+    const std::string& outputPortName() const { return m_OutputPortName; }
+    const SequencerProfile::FileHistory& fileHistory() const { return m_FileHistory; }
+    ILinkedSequence<CEvent>& scrapEvents() { return scrap; }
+    int patchNumbering() const { return m_PatchRangeType; }
+    const std::string& patchListTitle() const { return m_PatchListTitle; }
+
+    // --- Controls (tests and the later windows reach them here) ---
+    ICellGrid* trackGrid() const { return m_TrackGrid; }
+    QToolButton* button(unsigned long id) const;
+    QAction* menuItem(unsigned long id) const;
+    QMenu* gridPopUp() const { return m_GridPopUp; }
+    QLineEdit* positionDisplay() const { return m_PositionDisplay; }
+    QLineEdit* clockDisplay() const { return m_ClockDisplay; }
+    IMeterField* meterField() const { return m_MeterField; }
+    QSpinBox* tempoSpin() const { return m_TempoSpin; }
+    IKeySpinButton* keySpin() const { return m_KeySpin; }
+    QToolBar* toolBar() const { return m_ToolBar; }
+    QToolBar* displayBar() const { return m_DisplayBar; }
+    QStatusBar* infoArea() const { return m_InfoArea; }
+    IHelpWindow* helpWindow() const { return m_HelpWindow; }
+    IComments* comments() const { return m_Comments; }
+    IBarsWindow* barsWindow() const { return m_BarsWindow.get(); }
+    IError* errorDialog() const { return m_ErrorDialog; }
+    // The Metronome button's background: red off, green on.
+    IColor metronomeColor() const { return m_MetronomeColor; }
+    // Whether a menu command has an action in this build (the others stay disabled).
+    static bool hasMenuAction(unsigned long id);
+    static bool hasButtonAction(unsigned long id);
+    // The fly-over texts of a control: short (id + 5000) and long (id + 10000); empty when none.
+    static QString shortHelpText(unsigned long id);
+    static QString longHelpText(unsigned long id);
+    // The key spin button's items.
+    static const std::array<const char*, 30>& keyNames();
+
+    // --- Actions (the connections call these) ---
+    void startRecording();
+    void playButtonClicked();
+    void stopButtonClicked();
+    void pauseClicked();
+    void rewindClicked();
+    void fastForwardClicked();
+    void turnOffAllNotes();
+    void toggleMetronome();
+    void forwardBar();
+    void backBar();
+    void tempoSpinChanged();
+    void showComments();
+    // The tool-bar buttons of the file and bar-range commands, which come with their commands.
+    void createNewSequence();
+    void openSequencerFile();
+    void closeSequencerFile();
+    void cutBars();
+    void copyBars();
+    void paste();
+    void showMixer();
+
+    // Menu ids 15022 to 15084 and the two help-manager ids.
+    void handleMenuCommand(const ICommand& command);
+    // Grid clicks (4246, 4247) and the engine front's notifications (4302, 4303, 4305).
+    void handleGridAndEngineCommand(const ICommand& command);
+
+    // --- Start-up pieces ---
+    void initializeMIDISystem();
+    int checkMidiError(int code);
+    void setUpTrackGrid(int n);
+
+    // Forgets the armed row: the track loses its record-target mark, the engine its record track.
+    // For every replacement of the track list (new, opened or converted sequence), whose rows no
+    // longer show the armed track.
+    void clearArming();
+
+    // --- Closing ---
+    // True vetoes the close.
+    bool cleanUp();
+    // The close command of the close box or the system menu; true stops the close.
+    bool systemCommand(unsigned long command);
+    // File > Exit.
+    void exitCommand();
+
+    // --- SequencerProfileHost ---
+    int desktopHeight() const override;
+    void moveFrameTo(int x, int y) override;
+    void sizeFrameTo(int width, int height) override;
+    IRectangle frameRect() const override;
+    bool mixerWindowRect(IRectangle& rect) const override;
+    void addFileMenuSeparator() override;
+    void addFileMenuItem(unsigned long id, const std::string& text) override;
+    int instanceNames(char* buffer, int size) override;
+    void setPortNameFields(const std::string& inputPort, const std::string& outputPort) override;
+    void initializeMidiSystem() override { initializeMIDISystem(); }
+    bool hasEngine() const override { return m_Services != nullptr; }
+    void setCountoff(int quarters) override;
+    void setMetronomeModes(int duringPlayback, int duringRecording) override;
+    void setMetronomeNote(int channel, int note, int velocity) override;
+    void setMetronomeWave(const std::string& waveFile) override;
+    void setTimerSensitivity(int milliseconds) override;
+    void setThruFilter(int channel, int velocity) override;
+    void openAutostartWindow(ToolWindow window) override;
+    void setPatchNumbering(int rangeType, const std::string& listTitle) override;
+
+    // --- IFrontOwner ---
+    void postCommand(int id) noexcept override;
+    bool askKeepTake(const std::string& question) override;
+
+  signals:
+    // The part is wired and ready to be shown.
+    void ready();
+    // Every command that reaches the frame (menu items and posted ids).
+    void frameCommand(const ICommand& command);
+
+  protected:
+    bool command(const ICommand& command) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Construction steps (IArveloSequencer.cpp and IArveloSequencerControls.cpp).
+    void createControls();
+    void createMenuBar();
+    void createToolBars();
+    void createDisplays();
+    void createClientArea();
+    void createGridPopUp();
+    void defineHelp();
+    void createConnections();
+    void placeControls();
+    void createEngineFront();
+    void disableTransportWithoutMidi();
+    void createTracks();
+    QAction* addMenuItem(QMenu* menu, unsigned long id, const char* text);
+    QMenu* addSubmenu(QMenu* parent, unsigned long id, const char* text);
+    QToolButton* addButton(unsigned long id);
+    // A bar's controls after each other; `group` starts a new group before the control.
+    void placeOnBar(QToolBar* bar, QWidget* control, bool group);
+
+    // Enabling: a menu item is enabled when its command exists in this build and the transport
+    // allows it.
+    void enableMenuItem(unsigned long id, bool enabled);
+    void enableButton(unsigned long id, bool enabled);
+    void setMetronomeColor(const IColor& color);
+    // The idle state of the transport's controls (Stop and the end of playback).
+    void restoreIdleControls();
+    // The controls that no running engine may meet: the file, edit and track menus and buttons.
+    void enableEditingControls(bool enabled);
+
+    // Grid notifications (IArveloSequencerGrid.cpp).
+    void gridClicked();
+    void gridDoubleClicked();
+    void restoreRowColors(int row);
+    IMidiTrack* trackOfRow(int row) const;
+    bool rowIsArmed(int row) const;
+    void disarm();
+
+    // Menu commands that exist in this build (IArveloSequencerDispatch.cpp).
+    void showBarsWindow();
+    void toggleCheck(unsigned long id);
+    void makePopUpMenu(const QPoint& position);
+
+    // Teardown (IArveloSequencerClosing.cpp).
+    void shutDownMidi();
+
+    unsigned long m_Id;
+    std::unique_ptr<IRealTimeMidi> m_RealTimeMidi;
+    SequencerSettings m_Settings;
+    unsigned short m_FileType = 1;
+    unsigned short m_Division = startDivision;
+    QMenuBar* m_MenuBar = nullptr;
+    QSplitter* m_SplitCanvas = nullptr;
+    QWidget* m_SpareCanvas = nullptr;
+    QScrollArea* m_ViewPort = nullptr;
+    QToolBar* m_ToolBar = nullptr;
+    QToolBar* m_DisplayBar = nullptr;
+    std::map<unsigned long, QToolButton*> m_Buttons;
+    QSpinBox* m_TempoSpin = nullptr;
+    IKeySpinButton* m_KeySpin = nullptr;
+    QLineEdit* m_PositionDisplay = nullptr;
+    QLineEdit* m_ClockDisplay = nullptr;
+    IMeterField* m_MeterField = nullptr;
+    QStatusBar* m_InfoArea = nullptr;
+    IHelpWindow* m_HelpWindow = nullptr;
+    QMenu* m_GridPopUp = nullptr;
+    SequencerProfile::FileHistory m_FileHistory;
+    std::string m_DefaultFileTag;
+    int m_DefaultDivision = startDivision;
+    ILinkedSequence<CEvent> scrap;
+    int m_MidiFailed = 0;
+    int m_Modified = 0;
+    int m_TempoEchoGuard = 1;
+    // The track list (position 1 is the conductor track). The window owns the tracks; they go
+    // after everything that reads them (the engine front, the bar counter).
+    struct OwnedTracks {
+        ISequence<IMidiTrack*> list;
+        OwnedTracks() = default;
+        OwnedTracks(const OwnedTracks&) = delete;
+        OwnedTracks& operator=(const OwnedTracks&) = delete;
+        ~OwnedTracks() { clear(); }
+        void clear();
+    };
+    OwnedTracks m_OwnedTracks;
+    ISequence<IMidiTrack*>& m_Tracks = m_OwnedTracks.list;
+    // The front's object window and the displays it writes into; declared before the front so
+    // that they outlive it.
+    std::unique_ptr<IArveloFrontWindow> m_FrontWindow;
+    std::unique_ptr<IArveloTextDisplay> m_PositionSink;
+    std::unique_ptr<IArveloTextDisplay> m_ClockSink;
+    std::unique_ptr<IMidiTimerServices> m_Services;
+    IError* m_ErrorDialog = nullptr;
+    std::string m_InputPortName;
+    std::string m_OutputPortName;
+    std::string m_Path;
+    ICellGrid* m_TrackGrid = nullptr;
+    std::unique_ptr<IBarsWindow> m_BarsWindow;
+    IComments* m_Comments = nullptr;
+    IRectangle m_MixerRect;
+    std::unique_ptr<ISoundControl> m_SoundControl;
+    int m_AudioAvailable = 0;
+    int m_SelectedRow = -1;
+    int m_ArmedRow = -1;
+    int m_ScreenWidth = 0;
+    std::vector<std::unique_ptr<IArveloSequencerConnection>> m_Connections;
+
+    // Beyond the fields of the part.
+    std::map<unsigned long, QAction*> m_MenuItems;
+    // What the transport asks of each menu item; the item shows it only when it has an action.
+    std::map<unsigned long, bool> m_MenuWanted;
+    QMenu* m_FileMenu = nullptr;
+    QMenu* m_WindowMenu = nullptr;
+    IColor m_MetronomeColor;
+    // Record stays off for good when the driver can only send (7018).
+    bool m_RecordPossible = true;
+    IRectangle m_FrameRect;
+    int m_PatchRangeType = 0;
+    std::string m_PatchListTitle;
+    std::shared_ptr<ICommandPort> m_CommandPort;
+    // Set by File > Exit, which has done the closing work itself.
+    bool m_ExitClose = false;
+};

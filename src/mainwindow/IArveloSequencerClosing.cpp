@@ -1,0 +1,129 @@
+// Closing the main window and tearing it down.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "engine/IWaveVoice.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/ISoundControl.h"
+#include "maps/IBarsWindow.h"
+#include "maps/IComments.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/IException.h"
+#include "platform/ui/IHelpWindow.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QCloseEvent>
+#include <QToolButton>
+
+namespace
+{
+
+constexpr unsigned long closeCommand = 0x8004;
+
+} // namespace
+
+bool IArveloSequencer::cleanUp()
+{
+    // 1. Geometry and history, on every close request.
+    SequencerProfile::writeOnClose(*this, m_FileHistory);
+    // 2.
+    if (m_MidiFailed == 1)
+        return false;
+    // 3. The Rewind button is disabled exactly while the transport plays or records.
+    if (!button(rewindButton)->isEnabled()) {
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                       QStringLiteral("You must stop recording/playing before exiting program"),
+                       IMessageBoxKind::error);
+        return true;
+    }
+    // 4. The save question comes with the file commands.
+    m_Services->stop();
+    return false;
+}
+
+bool IArveloSequencer::systemCommand(unsigned long command)
+{
+    if ((command & 0xFFFFu) == closeCommand)
+        return cleanUp();
+    return false;
+}
+
+void IArveloSequencer::closeEvent(QCloseEvent* event)
+{
+    if (!m_ExitClose && systemCommand(closeCommand)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void IArveloSequencer::exitCommand()
+{
+    if (m_MidiFailed == 1) {
+        cleanUp();
+        m_ExitClose = true;
+        close();
+        return;
+    }
+    if (button(rewindButton)->isEnabled()) {
+        m_Services->stop();
+        if (cleanUp())
+            return;
+        m_ExitClose = true;
+        close();
+    }
+    // With the transport running Exit does nothing.
+}
+
+void IArveloSequencer::shutDownMidi()
+{
+    try {
+        m_RealTimeMidi->removeLinks();
+        m_RealTimeMidi->disableInstances();
+        m_RealTimeMidi->stopTimer();
+    } catch (const IAccessError& error) {
+        showMessageBox(this, QString(), QString::fromUtf8(error.text()), IMessageBoxKind::error);
+    }
+}
+
+IArveloSequencer::~IArveloSequencer()
+{
+    // 1. Nothing reaches the window any more.
+    for (const auto& connection : m_Connections)
+        connection->stopObserving();
+    stopHandlingEventsFor(this);
+    m_CommandPort->close();
+    // 2.
+    m_Connections.clear();
+    // The engine front goes before the tracks and the grid: its threads read the tracks while it
+    // plays, and the bar counter's recount walks them.
+    if (m_MidiFailed == 0) {
+        m_Services.reset();
+        shutDownMidi();
+    }
+    m_FrontWindow.reset();
+    m_BarsWindow.reset();
+    // 3. The tracks.
+    m_OwnedTracks.clear();
+    // 4. The grid.
+    try {
+        delete m_TrackGrid;
+    } catch (const IException&) {
+    }
+    m_TrackGrid = nullptr;
+    // 6. The real-time MIDI connection.
+    m_RealTimeMidi.reset();
+    // 7. The comments window.
+    delete m_Comments;
+    m_Comments = nullptr;
+    // 8. The help viewer is a window of its own; the other controls are the frame's children.
+    delete m_HelpWindow;
+    m_HelpWindow = nullptr;
+    // 9. The audio device.
+    if (m_SoundControl != nullptr) {
+        freeVoices = 0;
+        totalVoices = 0;
+        m_SoundControl->closeDevice();
+        m_SoundControl.reset();
+    }
+}

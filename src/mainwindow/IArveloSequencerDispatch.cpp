@@ -1,0 +1,129 @@
+// The menu commands of the main window. The table names every command of the menu bar; the ones
+// whose windows or file operations are not part of this build have no action, and their items
+// and buttons stay disabled.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "maps/IBarsWindow.h"
+#include "platform/ui/IHelpWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace
+{
+
+// The commands that act in this build. Submenus count as having an action: they only open.
+constexpr unsigned long actingCommands[] = {
+    IArveloSequencer::fileMenu,      IArveloSequencer::editMenu,        IArveloSequencer::trackMenu,
+    IArveloSequencer::viewMenu,      IArveloSequencer::optionsMenu,     IArveloSequencer::windowMenu,
+    IArveloSequencer::settingsMenu,  IArveloSequencer::helpMenu,        15114 /* File > Convert */,
+    IArveloSequencer::exitItem,      IArveloSequencer::barsItem,        IArveloSequencer::commentsItem,
+    IArveloSequencer::midiThruItem,  IArveloSequencer::endlessLoopItem, IArveloSequencer::autoRewindItem,
+    IArveloSequencer::usingHelpItem, IArveloSequencer::helpIndexItem,   IArveloSequencer::generalHelpItem,
+};
+
+} // namespace
+
+bool IArveloSequencer::hasMenuAction(unsigned long id)
+{
+    for (unsigned long acting : actingCommands) {
+        if (acting == id)
+            return true;
+    }
+    return false;
+}
+
+bool IArveloSequencer::hasButtonAction(unsigned long id)
+{
+    switch (id) {
+    case newButton:
+    case openButton:
+    case closeButton:
+    case cutButton:
+    case copyButton:
+    case pasteButton:
+    case mixerButton:
+        // The file commands, the bar-range commands and the mixer come with their own windows.
+        return false;
+    default:
+        return true;
+    }
+}
+
+void IArveloSequencer::handleMenuCommand(const ICommand& command)
+{
+    const unsigned long id = command.id();
+    // A disabled item sends no command; a command posted for one is dropped the same way.
+    if (QAction* item = menuItem(id); item != nullptr && !item->isEnabled())
+        return;
+    switch (id) {
+    case exitItem:
+        exitCommand();
+        break;
+    case barsItem:
+        showBarsWindow();
+        break;
+    case commentsItem:
+        showComments();
+        break;
+    case midiThruItem:
+    case endlessLoopItem:
+    case autoRewindItem:
+        toggleCheck(id);
+        break;
+    case usingHelpItem:
+        m_HelpWindow->showUsingHelp();
+        break;
+    case helpIndexItem:
+        m_HelpWindow->showIndex();
+        break;
+    case generalHelpItem:
+        m_HelpWindow->showGeneralHelp(m_Id);
+        break;
+    default:
+        // Every other command belongs to a window or file operation of a later build.
+        break;
+    }
+}
+
+void IArveloSequencer::toggleCheck(unsigned long id)
+{
+    QAction* item = menuItem(id);
+    const bool checked = !item->isChecked();
+    item->setChecked(checked);
+    if (m_Services == nullptr)
+        return;
+    const int flag = checked ? 1 : 0;
+    if (id == midiThruItem)
+        m_Services->setThru(flag);
+    else if (id == endlessLoopItem)
+        m_Services->setEndlessLoop(flag);
+    else
+        m_Services->setRewindAfterStop(flag);
+}
+
+void IArveloSequencer::showBarsWindow()
+{
+    if (m_BarsWindow == nullptr) {
+        m_BarsWindow = std::make_unique<IBarsWindow>(15000, nullptr, nullptr, &m_Tracks);
+        m_BarsWindow->initializePart();
+        QAction* item = addMenuItem(m_WindowMenu, barsItem, "~Bars Window");
+        item->setEnabled(true);
+        m_BarsWindow->postUpdate();
+    }
+    m_BarsWindow->show();
+    m_BarsWindow->raise();
+    m_BarsWindow->activateWindow();
+}
+
+// The buttons of the file, bar-range and mixer commands: disabled in this build (hasButtonAction),
+// so these run only once their commands exist.
+void IArveloSequencer::createNewSequence() {}
+void IArveloSequencer::openSequencerFile() {}
+void IArveloSequencer::closeSequencerFile() {}
+void IArveloSequencer::cutBars() {}
+void IArveloSequencer::copyBars() {}
+void IArveloSequencer::paste() {}
+void IArveloSequencer::showMixer() {}

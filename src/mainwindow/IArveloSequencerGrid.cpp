@@ -1,0 +1,249 @@
+// The track grid of the main window: its layout and the clicks, double clicks and engine
+// notifications that reach the window as commands.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/IMeterField.h"
+#include "platform/ui/Fonts.h"
+
+#include <QSpinBox>
+
+#include <cstdio>
+
+namespace
+{
+
+using S = SequencerSettings;
+
+struct ColumnColors {
+    int column;
+    S::Color fore;
+    S::Color back;
+};
+
+// The colour pair of each data column.
+constexpr ColumnColors columnColors[] = {
+    {2, S::PunchFore, S::PunchBack}, {3, S::TNameFore, S::TNameBack}, {4, S::ChannelFore, S::ChannelBack},
+    {5, S::NoFore, S::NoBack},       {6, S::BankFore, S::BankBack},   {7, S::TransFore, S::TransBack},
+    {8, S::MuteFore, S::MuteBack},   {9, S::LoopFore, S::LoopBack},   {10, S::PortFore, S::PortBack},
+    {12, S::VolFore, S::VolBack},
+};
+
+constexpr int columnWidths[] = {19, 16, 307, 51, 51, 41, 40, 32, 41, 25, 15, 50};
+constexpr const char* headers[] = {"No.",  "Pc",   "Track Name", "Channel", "Program", "Bank",
+                                   "Trns", "Mute", "Loop",       "Port",    "",        "Volume"};
+
+constexpr int armColumn = 2;
+constexpr int muteColumn = 8;
+constexpr const char* armedText = " X  ";
+constexpr const char* unarmedText = "    ";
+constexpr const char* disarmedText = "     ";
+constexpr const char* mutedText = "     X  ";
+constexpr const char* unmutedText = "        ";
+
+const IColor red(255, 0, 0);
+const IColor darkGray(131, 131, 131);
+
+IColor colorOf(const SequencerSettings& settings, S::Color which)
+{
+    return IColor(static_cast<unsigned long>(settings.color(which)));
+}
+
+} // namespace
+
+void IArveloSequencer::setUpTrackGrid(int n)
+{
+    ICellGrid& grid = *m_TrackGrid;
+    // 1. Font and sizes.
+    grid.setCellFont(windowFont(QStringLiteral("WarpSans"), 9));
+    grid.setLayoutMode(1);
+    grid.setSizes(18, 20);
+    for (int column = 1; column <= gridColumns; ++column)
+        grid.setColumnWidth(column, columnWidths[column - 1]);
+    // 2. Header texts.
+    for (int column = 1; column <= gridColumns; ++column) {
+        if (column != 11)
+            grid.setCellText(1, column, headers[column - 1]);
+    }
+    // 3. Alignments.
+    for (int column : {4, 5, 6, 7, 9, 11})
+        grid.setColumnAlignment(column, 2);
+    for (int column : {4, 5, 6, 7, 9, 10, 12})
+        grid.setCellAlignment(1, column, 0);
+    // 4. Column colours.
+    for (const ColumnColors& pair : columnColors) {
+        grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
+        grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
+    }
+    // 5.
+    if (IGridCell* gap = grid.cellAt(1, 11))
+        gap->setBorder(0);
+    // 6.
+    grid.setMinimumSize(720, 18 * (n + 1));
+    // 7. The header row in the title colours.
+    const IColor titleBack = colorOf(m_Settings, S::TitleBack);
+    const IColor titleFore = colorOf(m_Settings, S::TitleFore);
+    for (int column = 1; column <= gridColumns; ++column) {
+        if (column == 11)
+            continue;
+        grid.setCellBackgroundColor(1, column, titleBack);
+        grid.setCellForegroundColor(1, column, titleFore);
+    }
+    // 8. The default texts of the track rows.
+    for (int row = 2; row <= n + 1; ++row) {
+        grid.setCellBackgroundColor(row, 1, titleBack);
+        grid.setCellForegroundColor(row, 1, titleFore);
+        grid.setCellText(row, 1, std::to_string(row - 1).c_str());
+        grid.setCellText(row, 5, "-");
+        grid.setCellText(row, 6, "-");
+        grid.setCellText(row, 7, "0");
+        grid.setCellText(row, 9, "0");
+        grid.setCellText(row, 10, "-");
+        grid.setCellText(row, 12, "100");
+        if (IGridCell* gap = grid.cellAt(row, 11))
+            gap->setBorder(0);
+    }
+    // 9. Channels.
+    for (int i = 1; i <= n; ++i)
+        grid.setCellText(i + 1, 4, i <= 16 ? std::to_string(i).c_str() : "1");
+    // 10.
+    grid.layoutCells();
+}
+
+IMidiTrack* IArveloSequencer::trackOfRow(int row) const
+{
+    if (row < 2)
+        return nullptr;
+    const std::size_t position = m_FileType == 0 ? 1 : static_cast<std::size_t>(row);
+    if (position > m_Tracks.numberOfElements())
+        return nullptr;
+    return m_Tracks.elementAtPosition(position);
+}
+
+bool IArveloSequencer::rowIsArmed(int row) const
+{
+    const std::string text = m_TrackGrid->cellText(row, armColumn);
+    return text.size() >= 2 && text[1] == 'X';
+}
+
+void IArveloSequencer::restoreRowColors(int row)
+{
+    for (const ColumnColors& pair : columnColors) {
+        if (pair.column > 10)
+            continue;
+        m_TrackGrid->setCellForegroundColor(row, pair.column, colorOf(m_Settings, pair.fore));
+        m_TrackGrid->setCellBackgroundColor(row, pair.column, colorOf(m_Settings, pair.back));
+    }
+    if (rowIsArmed(row))
+        m_TrackGrid->setCellForegroundColor(row, armColumn, red);
+}
+
+void IArveloSequencer::gridClicked()
+{
+    const int row = m_TrackGrid->selectedRow();
+    if (row <= 1)
+        return;
+    if (m_SelectedRow != -1 && m_SelectedRow != row)
+        restoreRowColors(m_SelectedRow);
+    if (row != m_SelectedRow) {
+        for (int column = 2; column <= 10; ++column) {
+            m_TrackGrid->setCellBackgroundColor(row, column, darkGray);
+            m_TrackGrid->setCellForegroundColor(row, column, IColor::white());
+        }
+        if (rowIsArmed(row))
+            m_TrackGrid->setCellForegroundColor(row, armColumn, red);
+        m_SelectedRow = row;
+    }
+}
+
+void IArveloSequencer::disarm()
+{
+    if (m_ArmedRow == -1)
+        return;
+    if (IMidiTrack* armed = trackOfRow(m_ArmedRow))
+        armed->setRecordTarget(0);
+    m_TrackGrid->setCellForegroundColor(m_ArmedRow, armColumn, IColor::black());
+    m_TrackGrid->setCellText(m_ArmedRow, armColumn, disarmedText);
+}
+
+void IArveloSequencer::clearArming()
+{
+    disarm();
+    m_ArmedRow = -1;
+    if (m_Services != nullptr)
+        m_Services->setRecordTrack(-1);
+}
+
+void IArveloSequencer::gridDoubleClicked()
+{
+    const int row = m_TrackGrid->selectedRow();
+    const int column = m_TrackGrid->selectedColumn();
+    if (row <= 1)
+        return;
+    IMidiTrack* track = trackOfRow(row);
+    if (track == nullptr)
+        return;
+    if (column == armColumn) {
+        if (m_ArmedRow != -1) {
+            disarm();
+            if (row == m_ArmedRow) {
+                m_ArmedRow = -1;
+                if (m_Services != nullptr)
+                    m_Services->setRecordTrack(-1);
+                return;
+            }
+        }
+        track->setRecordTarget(track->isRecordTarget() != 0 ? 0 : 1);
+        if (m_Services != nullptr)
+            m_Services->setRecordTrack(track->number());
+        if (track->isRecordTarget() != 0) {
+            m_TrackGrid->setCellForegroundColor(row, armColumn, red);
+            m_TrackGrid->setCellText(row, armColumn, armedText);
+            m_ArmedRow = m_SelectedRow;
+        } else {
+            m_TrackGrid->setCellText(row, armColumn, unarmedText);
+            m_ArmedRow = -1;
+        }
+    } else if (column == muteColumn) {
+        track->setMute(track->isMuted() != 0 ? 0 : 1);
+        m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
+    }
+    // Any other column opens the track properties dialog, which comes with the track commands.
+}
+
+void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
+{
+    switch (command.id()) {
+    case ICellGrid::clickCommand:
+        gridClicked();
+        break;
+    case ICellGrid::doubleClickCommand:
+        gridDoubleClicked();
+        break;
+    case EngineCommand::endOfData:
+        restoreIdleControls();
+        break;
+    case EngineCommand::tempoPlayed:
+        if (m_Services != nullptr) {
+            m_TempoEchoGuard = 0;
+            m_TempoSpin->setValue(m_Services->beatsPerMinute());
+            // Setting the value it already shows sends no notification; the guard must not stay
+            // down for the user's next change.
+            m_TempoEchoGuard = 1;
+        }
+        break;
+    case EngineCommand::meterPlayed:
+        if (m_Services != nullptr) {
+            int numerator = 4;
+            int denominator = 4;
+            m_Services->meter(numerator, denominator);
+            char text[24];
+            std::snprintf(text, sizeof text, "%d/%d", numerator, denominator);
+            m_MeterField->setText(QString::fromLatin1(text));
+        }
+        break;
+    default:
+        break;
+    }
+}

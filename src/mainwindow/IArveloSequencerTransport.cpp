@@ -1,0 +1,211 @@
+// The transport controls of the main window and the real-time MIDI start-up check.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IError.h"
+#include "maps/IComments.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IWaitPointer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace
+{
+
+constexpr unsigned long driverCanOnlyReceive = 7018;
+
+} // namespace
+
+// Controls that must not act on a sequence that the engine is playing or recording: the file,
+// edit and track menus with the wave bank and the rhythm editor, the file and bar-range buttons,
+// the positioning buttons and the grid's pop-up menu.
+void IArveloSequencer::enableEditingControls(bool enabled)
+{
+    for (unsigned long id : {fileMenu, editMenu, trackMenu, waveBankItem, rhythmEditorItem})
+        enableMenuItem(id, enabled);
+    for (unsigned long id :
+         {playButton, rewindButton, fastForwardButton, metronomeButton, backButton, forwardButton, newButton,
+          openButton, closeButton, cutButton, copyButton, pasteButton})
+        enableButton(id, enabled);
+    m_GridPopUp->setEnabled(enabled);
+}
+
+void IArveloSequencer::restoreIdleControls()
+{
+    enableEditingControls(true);
+    enableButton(panicButton, true);
+    enableButton(pauseButton, false);
+    button(pauseButton)->setChecked(false);
+    enableButton(recordButton, m_RecordPossible);
+}
+
+void IArveloSequencer::startRecording()
+{
+    if (m_ArmedRow == -1) {
+        showMessageBox(this, QStringLiteral("Recording"),
+                       QStringLiteral("You must select a track for recording"), IMessageBoxKind::error);
+        return;
+    }
+    if (m_Services == nullptr)
+        return;
+    enableEditingControls(false);
+    m_Modified = 1;
+    m_Services->record();
+}
+
+void IArveloSequencer::playButtonClicked()
+{
+    if (m_Services == nullptr)
+        return;
+    m_Services->play();
+    enableEditingControls(false);
+    enableButton(pauseButton, true);
+    enableButton(panicButton, false);
+    // Recording would rewind and empty the armed track under the playing engine.
+    enableButton(recordButton, false);
+}
+
+void IArveloSequencer::stopButtonClicked()
+{
+    if (m_Services == nullptr)
+        return;
+    m_Services->stop();
+    m_Services->stopRecording();
+    m_Services->allNotesOff();
+    restoreIdleControls();
+}
+
+void IArveloSequencer::pauseClicked()
+{
+    if (m_Services != nullptr)
+        m_Services->pause();
+}
+
+void IArveloSequencer::rewindClicked()
+{
+    if (m_Services != nullptr)
+        m_Services->rewind();
+}
+
+void IArveloSequencer::fastForwardClicked()
+{
+    if (m_Services != nullptr)
+        m_Services->goToEnd();
+}
+
+void IArveloSequencer::turnOffAllNotes()
+{
+    if (m_Services == nullptr)
+        return;
+    const std::uint32_t output = m_RealTimeMidi->outputInstance();
+    if (output == 0)
+        return;
+    IWaitPointer wait;
+    midiservice::MidiService& service = m_RealTimeMidi->service();
+    const std::uint32_t now = m_RealTimeMidi->currentTime();
+    const auto send = [&](std::uint8_t status, std::uint8_t data1) {
+        MidiMessage message;
+        message.instance = output;
+        message.time = now;
+        message.status = status;
+        message.data1 = data1;
+        service.sendMessages(&message, 1);
+    };
+    for (std::uint8_t channel = 0; channel < 16; ++channel) {
+        send(static_cast<std::uint8_t>(0xB0 + channel), 120);
+        send(static_cast<std::uint8_t>(0xB0 + channel), 69);
+        for (int note = 0; note < 128; ++note)
+            send(static_cast<std::uint8_t>(0x80 + channel), static_cast<std::uint8_t>(note));
+    }
+}
+
+void IArveloSequencer::toggleMetronome()
+{
+    const IColor red(255, 0, 0);
+    if (m_MetronomeColor == red) {
+        setMetronomeColor(IColor(0, 255, 0));
+        if (m_Services != nullptr)
+            m_Services->setMetronome(1);
+    } else {
+        setMetronomeColor(red);
+        if (m_Services != nullptr)
+            m_Services->setMetronome(0);
+    }
+}
+
+void IArveloSequencer::forwardBar()
+{
+    if (m_Services == nullptr)
+        return;
+    if (m_Services->moveBars(1) == -1)
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                       QStringLiteral("You have hit the end of sequence"), IMessageBoxKind::error);
+}
+
+void IArveloSequencer::backBar()
+{
+    if (m_Services == nullptr)
+        return;
+    if (m_Services->moveBars(-1) == -1)
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                       QStringLiteral("You have hit the beginning of the sequence"), IMessageBoxKind::error);
+}
+
+void IArveloSequencer::tempoSpinChanged()
+{
+    if (m_TempoEchoGuard == 1 && m_Services != nullptr)
+        m_Services->setTempo(m_TempoSpin->value());
+    m_TempoEchoGuard = 1;
+}
+
+void IArveloSequencer::showComments()
+{
+    m_Comments->show();
+    m_Comments->raise();
+    m_Comments->activateWindow();
+    m_Comments->setFocus();
+}
+
+void IArveloSequencer::initializeMIDISystem()
+{
+    if (checkMidiError(m_RealTimeMidi->enableHardware()) != 0)
+        return;
+    if (checkMidiError(m_RealTimeMidi->createInstances()) != 0)
+        return;
+    if (checkMidiError(m_RealTimeMidi->startTimer()) != 0)
+        return;
+    if (checkMidiError(m_RealTimeMidi->addLinks()) != 0)
+        return;
+    m_RealTimeMidi->selectInputPort(m_InputPortName);
+    m_RealTimeMidi->selectOutputPort(m_OutputPortName);
+}
+
+int IArveloSequencer::checkMidiError(int code)
+{
+    if (code == 0 || m_MidiFailed != 0)
+        return 0;
+    auto dialog = std::make_unique<IError>(code, 15000, nullptr, nullptr);
+    m_ErrorDialog = dialog.get();
+    dialog->initializePart();
+    dialog->exec();
+    dialog.reset();
+    m_ErrorDialog = nullptr;
+    if (code == static_cast<int>(driverCanOnlyReceive)) {
+        enableButton(recordButton, false);
+        m_RecordPossible = false;
+        return 0;
+    }
+    m_MidiFailed = 1;
+    return 1;
+}
+
+void IArveloSequencer::setDivision(int ticksPerQuarter)
+{
+    m_Division = static_cast<unsigned short>(ticksPerQuarter);
+    if (m_Services != nullptr)
+        m_Services->setDivision(ticksPerQuarter);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The bar counter: a small tool window with an empty client and a worker thread that has every
+// track recount its bars whenever the main window reports that the track list changed.
+//
+// Threads. Thread 1 owns the tracks and the process-wide meter state, and barCount writes both (the
+// track's ticks per bar and event cursor, the current meter), so counting on another thread would
+// race with every edit. The worker therefore never touches a track: it waits at its gate and, when
+// woken, rings thread 1 through an event counter that thread 1's event loop watches, and thread 1
+// runs the recount. The worker creates no Qt object and calls no Qt function, so everything the two
+// threads share is the gate, the stop flag, the post count and the lock below. Each post is numbered; a
+// recount covers every post made before it starts, so posts that arrive before the worker wakes,
+// or while a recount is already queued, give one recount, and a post made after a recount started
+// wakes the worker for another. The worker never waits for thread 1, and the destructor stops and
+// joins it before anything it uses goes.
+#include "platform/ISemaphore.h"
+#include "platform/ISequence.h"
+#include "platform/IThread.h"
+#include "platform/ui/IRectangle.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <mutex>
+
+class IMidiTrack;
+class QCloseEvent;
+class QSocketNotifier;
+class QWidget;
+
+class IBarsWindow : public QMainWindow
+{
+    Q_OBJECT
+
+  public:
+    // Desktop coordinates (origin at the desktop's lower left).
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+                const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                const QString& title = defaultTitle());
+    ~IBarsWindow() override;
+
+    unsigned long id() const { return m_Id; }
+    QWidget* viewPort() const { return m_ViewPort; }
+
+    // Attaches the close handling and announces the part.
+    void initializePart();
+    // Wakes the worker for one recount; returns at once. Safe from any thread.
+    void postUpdate();
+
+    // Recounts run so far (each walks every track once).
+    int recountCount() const { return m_Recounts; }
+
+  signals:
+    void ready();
+    // After every recount, on thread 1.
+    void recounted();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void makeConnections();
+    void barCountThread();
+    void requestRecount();
+    void bellRang();
+    void recount();
+
+    unsigned long m_Id;
+    ISequence<IMidiTrack*>* m_Tracks;
+    QWidget* m_ViewPort;
+    bool m_HandlesCommands = false;
+    int m_Recounts = 0;
+
+    IEventSemaphore m_Gate;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<unsigned long> m_Posts{0};
+    // Held only for a few instructions by the worker (deciding to queue) and by thread 1 (starting
+    // a recount), so that a post is either covered by a recount or queues one.
+    std::mutex m_RecountLock;
+    bool m_RecountQueued = false;     // guarded by m_RecountLock
+    unsigned long m_PostsCovered = 0; // guarded by m_RecountLock
+    // The worker adds to this event counter; thread 1 is woken when it is above 0.
+    int m_Bell = -1;
+    QSocketNotifier* m_BellNotifier = nullptr;
+    IThread m_Worker; // last: started once everything above exists
+};

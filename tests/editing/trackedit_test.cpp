@@ -1,0 +1,590 @@
+// The track properties dialog on a real track grid and tracks, with the virtual MIDI service
+// recording what the previews send. Each test runs in a folder of its own: PATCHES.INI and
+// SEQUENCE.INI are opened by their bare names.
+
+// The service's headers come before Qt's, whose "emit" macro would spoil their driver interface.
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+
+#include "editing/IListSpinButton.h"
+#include "editing/ITrackEdit.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/PatchFile.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/IMidiTrack.h"
+#include "model/TrackProperties.h"
+#include "platform/IProfile.h"
+#include "platform/ui/IHelpWindow.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One grid row as the main window shows a track.
+struct Row {
+    std::string name = "Bass";
+    std::string channel = "2";
+    std::string program = "34";
+    std::string bank = "-";
+    std::string transpose = "0";
+    std::string mute = "     ";
+    std::string loop = "0";
+    std::string port = "-";
+};
+
+class TrackEditTest : public ::testing::Test
+{
+  protected:
+    static constexpr int trackCount = 4; // the conductor and tracks 2 to 4 (grid rows 2 to 4)
+
+    void SetUp() override
+    {
+        m_Previous = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "arvelo-trackedit-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+        fs::current_path(m_Folder);
+        buildPatchFile();
+
+        midiservice::VirtualMidiService::Options options;
+        options.clock = midiservice::ClockMode::Virtual;
+        service = std::make_shared<midiservice::VirtualMidiService>(options);
+        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
+        connection = std::make_unique<IRealTimeMidi>();
+        ASSERT_EQ(connection->enableHardware(), 0);
+        ASSERT_EQ(connection->createInstances(), 0);
+        ASSERT_EQ(connection->addLinks(), 0);
+        ASSERT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+
+        grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 33, 12, IPair{5, 0}, IPair{0, 0});
+        for (int number = 1; number <= trackCount; ++number) {
+            auto* track = new IMidiTrack(number, grid.get(), connection.get(), 480);
+            track->setChannel(number == 1 ? -1 : 1);
+            tracks.add(track);
+        }
+        for (int row = 2; row <= trackCount; ++row)
+            writeRow(row, Row{});
+        makeDialog(connection.get());
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        for (IMidiTrack* track : tracks)
+            delete track;
+        grid.reset();
+        connection->removeLinks();
+        connection->disableInstances();
+        connection.reset();
+        scoped.reset();
+        fs::current_path(m_Previous);
+        std::error_code ignored;
+        fs::remove_all(m_Folder, ignored);
+    }
+
+    void makeDialog(IRealTimeMidi* midi)
+    {
+        dialog =
+            std::make_unique<ITrackEdit>(grid.get(), midi, &tracks, &modified, 1024, 15375, nullptr, nullptr);
+        dialog->initializePart();
+        dialog->setTransportTest([this] { return running; });
+        dialog->setRangeType(1, "General MIDI");
+    }
+
+    void writeRow(int row, const Row& r)
+    {
+        grid->setCellText(row, 1, std::to_string(row - 1));
+        grid->setCellText(row, 3, r.name);
+        grid->setCellText(row, 4, r.channel);
+        grid->setCellText(row, 5, r.program);
+        grid->setCellText(row, 6, r.bank);
+        grid->setCellText(row, 7, r.transpose);
+        grid->setCellText(row, 8, r.mute);
+        grid->setCellText(row, 9, r.loop);
+        grid->setCellText(row, 10, r.port);
+    }
+    std::string cell(int row, int column) const { return grid->cellText(row, column); }
+
+    // Fills the dialog from the row and shows it, as a double click does.
+    void open(int row)
+    {
+        dialog->setParams(row, 3);
+        dialog->show();
+        service->clearEmitted();
+    }
+
+    // What the service emitted: (port index in the service's port order, bytes).
+    std::vector<std::pair<int, Bytes>> sent() const
+    {
+        std::vector<std::pair<int, Bytes>> out;
+        for (const auto& message : service->emitted()) {
+            const int port = message.instance == service->loopbackInstance() ? 0
+                             : message.instance == service->sinkInstance()   ? 1
+                                                                             : -1;
+            out.emplace_back(port, message.bytes);
+        }
+        return out;
+    }
+
+    IMidiTrack& track(int number) { return *tracks.elementAtPosition(static_cast<std::size_t>(number)); }
+    QString spinText(const IListSpinButton* spin) const { return spin->currentItem(); }
+    // Chooses the program list entry with this text, as the user does.
+    void chooseEntry(const QString& text)
+    {
+        const int index = dialog->programList()->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        dialog->programList()->setCurrentIndex(index);
+    }
+
+    std::shared_ptr<midiservice::VirtualMidiService> service;
+    std::unique_ptr<midiservice::ScopedMidiService> scoped;
+    std::unique_ptr<IRealTimeMidi> connection;
+    std::unique_ptr<ICellGrid> grid;
+    ISequence<IMidiTrack*> tracks;
+    int modified = 0;
+    bool running = false;
+    std::unique_ptr<ITrackEdit> dialog;
+
+  private:
+    fs::path m_Previous;
+    fs::path m_Folder;
+};
+
+TEST_F(TrackEditTest, FillingReadsTheRowAndSendsNothing)
+{
+    writeRow(3, Row{"Strings", "11", "49", "5", "-3", "     ", "2", "2"});
+    track(3).setChannel(10);
+    track(3).setPort(1);
+    dialog->setParams(3, 5);
+
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Track: 2"));
+    EXPECT_EQ(dialog->track(), &track(3));
+    EXPECT_EQ(dialog->row(), 3);
+    EXPECT_EQ(dialog->column(), 5);
+    EXPECT_EQ(dialog->nameField()->text(), QStringLiteral("Strings"));
+    EXPECT_EQ(dialog->channelSpin()->value(), 11);
+    EXPECT_EQ(spinText(dialog->programSpin()), QStringLiteral("49"));
+    EXPECT_EQ(spinText(dialog->bankSpin()), QStringLiteral("5"));
+    EXPECT_EQ(dialog->transposeSpin()->value(), -3);
+    EXPECT_FALSE(dialog->muteBox()->isChecked());
+    EXPECT_EQ(dialog->loopSpin()->value(), 2);
+    EXPECT_EQ(spinText(dialog->portSpin()), QStringLiteral("2"));
+    EXPECT_EQ(dialog->portName()->text(), QStringLiteral("MPU Virtual Sink"));
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(track(3).channel(), 10);
+    EXPECT_EQ(track(3).port(), 1);
+}
+
+TEST_F(TrackEditTest, EmptyAndUnknownCellsFillWithTheLowestValues)
+{
+    // An empty channel clamps to the spin's 1; a program beyond the numbering and a port beyond
+    // the ports show "-".
+    writeRow(2, Row{"", "", "200", "", "", "", "", "9"});
+    dialog->setParams(2, 3);
+    EXPECT_EQ(dialog->channelSpin()->value(), 1);
+    EXPECT_EQ(spinText(dialog->programSpin()), QStringLiteral("-"));
+    EXPECT_EQ(spinText(dialog->bankSpin()), QStringLiteral("-"));
+    EXPECT_EQ(dialog->transposeSpin()->value(), 0);
+    EXPECT_EQ(dialog->loopSpin()->value(), 0);
+    EXPECT_EQ(spinText(dialog->portSpin()), QStringLiteral("-"));
+    EXPECT_EQ(dialog->portName()->text(), QString());
+}
+
+TEST_F(TrackEditTest, TheMuteBoxShowsTheTracksFlagWhateverTheCellSays)
+{
+    struct Case {
+        const char* cell;
+        int trackMute;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"  X  ", 1, true},
+        {"     ", 1, true}, // a cell written otherwise does not unmute the track
+        {"  X  ", 0, false},
+        {"     X  ", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        Row r;
+        r.mute = c.cell;
+        writeRow(2, r);
+        track(2).setMute(c.trackMute);
+        dialog->setParams(2, 3);
+        EXPECT_EQ(dialog->muteBox()->isChecked(), c.checked);
+    }
+}
+
+TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
+{
+    open(2);
+    dialog->nameField()->setText(QStringLiteral("Lead"));
+    dialog->channelSpin()->setValue(5);
+    dialog->programSpin()->spinTo(QStringLiteral("5"));
+    dialog->bankSpin()->spinTo(QStringLiteral("3"));
+    dialog->transposeSpin()->setValue(7);
+    dialog->muteBox()->setChecked(true);
+    dialog->loopSpin()->setValue(4);
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    dialog->applyButton()->click();
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(modified, 1);
+    const std::vector<std::pair<int, std::string>> cells = {{3, "Lead"}, {4, "5"},     {5, "5"}, {6, "3"},
+                                                            {7, "7"},    {8, "  X  "}, {9, "4"}, {10, "1"}};
+    for (const auto& [column, text] : cells)
+        EXPECT_EQ(cell(2, column), text) << "column " << column;
+
+    IMidiTrack& edited = track(2);
+    EXPECT_EQ(edited.channel(), 4);
+    EXPECT_EQ(edited.program(), 4); // shown 5 in the 1..128 numbering
+    EXPECT_EQ(edited.bank(), 3);
+    EXPECT_EQ(edited.isMuted(), 1);
+    EXPECT_EQ(edited.loopCount(), 4);
+    EXPECT_EQ(edited.port(), 0);
+    // The bank select and program change are on the new channel and play on the new port.
+    ASSERT_GE(edited.playList().numberOfElements(), 2u);
+    for (const MidiMessage& message : edited.playList()) {
+        EXPECT_EQ(message.instance, connection->applicationInstance(0));
+        EXPECT_EQ(message.status & 0x0F, 4);
+    }
+    // The transposition is only the cell's text.
+    EXPECT_EQ(edited.eventCount(), 2u);
+}
+
+TEST_F(TrackEditTest, ApplyWithNoneRemovesProgramAndBank)
+{
+    track(2).setProgram(10);
+    track(2).setBank(2);
+    writeRow(2, Row{"Bass", "2", "11", "2", "0", "     ", "0", "-"});
+    open(2);
+    dialog->programSpin()->spinTo(QStringLiteral("-"));
+    dialog->bankSpin()->spinTo(QStringLiteral("-"));
+    dialog->applyButton()->click();
+    EXPECT_EQ(track(2).program(), -1);
+    EXPECT_EQ(track(2).bank(), -1);
+    EXPECT_EQ(cell(2, 5), "-");
+    EXPECT_EQ(cell(2, 6), "-");
+    EXPECT_EQ(track(2).eventCount(), 0u);
+}
+
+TEST_F(TrackEditTest, ApplyIsRefusedWhileTheTransportRuns)
+{
+    IMessageBoxScript boxes;
+    open(2);
+    dialog->nameField()->setText(QStringLiteral("Changed"));
+    dialog->programSpin()->spinTo(QStringLiteral("9"));
+    running = true;
+    dialog->applyButton()->click();
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("You must stop recording/playing before applying track changes"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(cell(2, 3), "Bass");
+    EXPECT_EQ(track(2).program(), -1);
+
+    running = false;
+    dialog->applyButton()->click();
+    EXPECT_EQ(cell(2, 3), "Changed");
+    EXPECT_EQ(track(2).program(), 8);
+}
+
+TEST_F(TrackEditTest, TheChannelChangesLiveOnlyWhileTheTransportIsStopped)
+{
+    open(2);
+    dialog->channelSpin()->setValue(9);
+    EXPECT_EQ(track(2).channel(), 8);
+    running = true;
+    dialog->channelSpin()->setValue(12);
+    EXPECT_EQ(track(2).channel(), 8);
+}
+
+TEST_F(TrackEditTest, ChoosingTheFirstEntrySendsProgramZeroInBothNumberings)
+{
+    struct Case {
+        int oneBased;
+        const char* entry;
+        const char* item;
+    };
+    const Case cases[] = {{1, "1 - Acoustic Piano", "1"}, {0, "0 - Acoustic Piano", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        dialog->setRangeType(c.oneBased, "General MIDI");
+        writeRow(2, Row{"Bass", "3", "-", "-", "0", "     ", "0", "-"});
+        open(2);
+        chooseEntry(QString::fromLatin1(c.entry));
+        EXPECT_EQ(spinText(dialog->programSpin()), QString::fromLatin1(c.item));
+        EXPECT_EQ(sent(), (std::vector<std::pair<int, Bytes>>{{1, {0xC2, 0}}}));
+    }
+}
+
+TEST_F(TrackEditTest, PreviewsGoToTheChosenPortAndNoneSendsNothing)
+{
+    open(2); // channel 2, port "-"
+    dialog->bankSpin()->spinTo(QStringLiteral("7"));
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    EXPECT_EQ(dialog->portName()->text(), QStringLiteral("MPU Virtual Loopback"));
+    EXPECT_EQ(track(2).port(), 0);
+    dialog->programSpin()->spinTo(QStringLiteral("20"));
+    dialog->programSpin()->spinTo(QStringLiteral("-"));
+    dialog->bankSpin()->spinTo(QStringLiteral("-"));
+    chooseEntry(QStringLiteral("(none)"));
+    dialog->portSpin()->spinTo(QStringLiteral("-"));
+    EXPECT_EQ(dialog->portName()->text(), QString());
+    EXPECT_EQ(track(2).port(), -1);
+    dialog->programSpin()->spinTo(QStringLiteral("128"));
+
+    const std::vector<std::pair<int, Bytes>> expected = {
+        {1, {0xB1, 0, 7}}, // default output (the sink)
+        {0, {0xC1, 19}},   // port 1, program shown 20
+        {1, {0xC1, 127}},  // back on the default output
+    };
+    EXPECT_EQ(sent(), expected);
+}
+
+TEST_F(TrackEditTest, CancelPutsRowAndTrackBackAndSendsTheCapturedBankAndProgram)
+{
+    writeRow(2, Row{"Bass", "2", "34", "5", "0", "     ", "3", "2"});
+    track(2).setPort(1);
+    track(2).setLoopCount(3);
+    open(2);
+    dialog->nameField()->setText(QStringLiteral("Other"));
+    dialog->channelSpin()->setValue(6);
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    dialog->programSpin()->spinTo(QStringLiteral("50"));
+    dialog->loopSpin()->setValue(9);
+    dialog->muteBox()->setChecked(true);
+    EXPECT_EQ(track(2).channel(), 5);
+    EXPECT_EQ(track(2).port(), 0);
+    service->clearEmitted();
+    dialog->cancelButton()->click();
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(cell(2, 3), "Bass");
+    EXPECT_EQ(cell(2, 4), "2");
+    EXPECT_EQ(cell(2, 5), "34");
+    EXPECT_EQ(cell(2, 6), "5");
+    EXPECT_EQ(cell(2, 9), "3");
+    EXPECT_EQ(cell(2, 10), "2");
+    EXPECT_EQ(track(2).channel(), 1);
+    EXPECT_EQ(track(2).port(), 1);
+    EXPECT_EQ(track(2).loopCount(), 3);
+    EXPECT_EQ(track(2).isMuted(), 0);
+    // Bank first, then the program (stored 33 for the shown 34), on the captured port 2.
+    EXPECT_EQ(sent(), (std::vector<std::pair<int, Bytes>>{{1, {0xB1, 0, 5}}, {1, {0xC1, 33}}}));
+}
+
+TEST_F(TrackEditTest, TheCloseBoxAndEscapeCancelToo)
+{
+    enum class How { closeBox, escape, systemCommand };
+    for (How how : {How::closeBox, How::escape, How::systemCommand}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        writeRow(2, Row{});
+        open(2);
+        dialog->channelSpin()->setValue(8);
+        dialog->portSpin()->spinTo(QStringLiteral("2"));
+        dialog->nameField()->setText(QStringLiteral("typed"));
+        switch (how) {
+        case How::closeBox:
+            dialog->close();
+            break;
+        case How::escape:
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            break;
+        case How::systemCommand:
+            EXPECT_TRUE(dialog->systemCommand(ITrackEdit::closeCommand));
+            break;
+        }
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(track(2).channel(), 1);
+        EXPECT_EQ(track(2).port(), -1);
+        EXPECT_EQ(cell(2, 3), "Bass");
+        EXPECT_EQ(modified, 0);
+    }
+    EXPECT_FALSE(dialog->systemCommand(0x8001));
+}
+
+TEST_F(TrackEditTest, ResetBeforeATrackGoesLeavesNothingPointingAtIt)
+{
+    open(3);
+    dialog->channelSpin()->setValue(14);
+    dialog->portSpin()->spinTo(QStringLiteral("2"));
+    dialog->reset();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->track(), nullptr);
+    EXPECT_EQ(dialog->row(), -1);
+    // The track got back what the grid still shows.
+    EXPECT_EQ(track(3).channel(), 1);
+    EXPECT_EQ(track(3).port(), -1);
+
+    // The track goes (Track Delete); whatever reaches the hidden dialog now touches nothing.
+    delete tracks.elementAtPosition(3);
+    tracks.removeAtPosition(3);
+    grid->deleteRow(3);
+    dialog->show();
+    dialog->channelSpin()->setValue(3);
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    dialog->applyButton()->click();
+    dialog->cancelButton()->click();
+    dialog->close();
+    dialog->reset();
+    EXPECT_EQ(modified, 0);
+
+    // Filled again from the renumbered row, it works on the track now in that row.
+    writeRow(3, Row{});
+    open(3);
+    EXPECT_EQ(dialog->track(), &track(3));
+    dialog->applyButton()->click();
+    EXPECT_EQ(modified, 1);
+}
+
+TEST_F(TrackEditTest, OpeningAnotherRowGivesTheFirstTrackItsSettingsBack)
+{
+    open(2);
+    dialog->channelSpin()->setValue(16);
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    open(4);
+    EXPECT_EQ(track(2).channel(), 1);
+    EXPECT_EQ(track(2).port(), -1);
+    EXPECT_EQ(dialog->track(), &track(4));
+}
+
+TEST_F(TrackEditTest, AppliedProgramReadsBackInTheSameNumbering)
+{
+    open(2);
+    dialog->programSpin()->spinTo(QStringLiteral("5"));
+    dialog->applyButton()->click();
+    ASSERT_EQ(track(2).program(), 4);
+    // The main window shows a read track's program in the current numbering.
+    grid->setCellText(2, 5, std::to_string(trackproperties::shownProgram(track(2).program(), 1)));
+    dialog->setParams(2, 3);
+    EXPECT_EQ(spinText(dialog->programSpin()), QStringLiteral("5"));
+}
+
+TEST_F(TrackEditTest, TheRangeTypeAndListFillTheProgramChoices)
+{
+    IProfile patches(patchFileName);
+    patches.addOrReplaceElementWithKey("1", "Organ of mine", "Numeric");
+    struct Case {
+        int oneBased;
+        const char* list;
+        const char* firstEntry;
+        const char* lastEntry;
+        const char* lastItem;
+    };
+    const Case cases[] = {
+        {1, "General MIDI", "1 - Acoustic Piano", "128 - Gunshot", "128"},
+        {0, "MT-32", "0 - Acoustic Piano 1", "127 - Jungle Tune", "127"},
+        {0, "Numeric", "0 - ", "127 - ", "127"},
+        {1, "Not In The File", "1 - Acoustic Piano", "128 - Gunshot", "128"},
+        {5, "Roland GS", "1 - Acoustic Grand Piano", "128 - Gunshot", "128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        dialog->setRangeType(c.oneBased, c.list);
+        EXPECT_EQ(dialog->rangeType(), c.oneBased != 0 ? 1 : 0);
+        EXPECT_EQ(dialog->patchListName(), c.list); // a missing list keeps its name
+        QComboBox* list = dialog->programList();
+        ASSERT_EQ(list->count(), 129);
+        EXPECT_EQ(list->itemText(0), QStringLiteral("(none)"));
+        EXPECT_EQ(list->itemText(1), QString::fromLatin1(c.firstEntry));
+        EXPECT_EQ(list->itemText(128), QString::fromLatin1(c.lastEntry));
+        const QStringList& items = dialog->programSpin()->items();
+        ASSERT_EQ(items.size(), 129);
+        EXPECT_EQ(items.front(), QStringLiteral("-"));
+        EXPECT_EQ(items.back(), QString::fromLatin1(c.lastItem));
+    }
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(TrackEditTest, PortsAreSizedByThePortCountAndNamedFromTheProfile)
+{
+    IProfile sequencer("SEQUENCE.INI");
+    sequencer.addOrReplaceElementWithKey(trackproperties::paddedInstanceName("MPU Virtual Sink"),
+                                         "Sound module", "Ports");
+    EXPECT_EQ(dialog->portSpin()->items(), (QStringList{"-", "1", "2"}));
+    writeRow(2, Row{"Bass", "2", "-", "-", "0", "     ", "0", "2"});
+    open(2);
+    EXPECT_EQ(dialog->portNames(), (std::vector<std::string>{"MPU Virtual Loopback", "Sound module"}));
+    EXPECT_EQ(dialog->portName()->text(), QStringLiteral("Sound module"));
+}
+
+TEST_F(TrackEditTest, WithoutMidiOnlyTheDefaultPortAndNothingIsSent)
+{
+    makeDialog(nullptr);
+    EXPECT_EQ(dialog->portSpin()->items(), (QStringList{"-"}));
+    writeRow(2, Row{"Bass", "2", "3", "4", "0", "     ", "0", "1"});
+    open(2);
+    dialog->programSpin()->spinTo(QStringLiteral("9"));
+    dialog->bankSpin()->spinTo(QStringLiteral("1"));
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(sent().empty());
+    open(2);
+    dialog->applyButton()->click();
+    EXPECT_EQ(track(2).port(), -1);
+    EXPECT_EQ(cell(2, 10), "-");
+}
+
+TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
+{
+    ITrackEdit fresh(grid.get(), connection.get(), &tracks, &modified, 640, 15375, nullptr, nullptr);
+    QSignalSpy freshReady(&fresh, &ITrackEdit::ready);
+    EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Track Edit"));
+    EXPECT_EQ(fresh.rangeType(), -1);
+    EXPECT_EQ(fresh.programSpin()->items(), (QStringList{"-"}));
+    EXPECT_EQ(fresh.bankSpin()->items().size(), 129);
+    EXPECT_EQ(fresh.nameField()->maxLength(), 50);
+    fresh.initializePart();
+    EXPECT_EQ(freshReady.count(), 1);
+
+    QStringList texts;
+    for (const QLabel* label : dialog->labels())
+        texts.push_back(label->text());
+    EXPECT_EQ(texts,
+              (QStringList{"Track Name", "Channel", "Program", "Bank", "Transpose", "Mute", "Loop", "Port"}));
+
+    dialog->setColors(IColor(0x102030), IColor(0xF0E0D0));
+    for (const QLabel* label : dialog->labels()) {
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xF0, 0xE0, 0xD0));
+    }
+    EXPECT_EQ(dialog->portName()->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    // The Help button shows panel 122 of the dialog's help library.
+    fs::create_directories("help/ARVELOHP");
+    std::ofstream("help/ARVELOHP/122.txt") << "Track Edit\nThe track properties.\n";
+    const QString root = IHelpWindow::libraryRoot();
+    IHelpWindow::setLibraryRoot(QString::fromStdString((fs::current_path() / "help").string()));
+    dialog->helpButton()->click();
+    EXPECT_EQ(dialog->helpWindow()->currentPanel(), ITrackEdit::helpPanel);
+    EXPECT_TRUE(dialog->helpWindow()->isVisible());
+    IHelpWindow::setLibraryRoot(root);
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// The cycle's arithmetic and the play step, run by hand on the virtual clock: ticks per cycle,
+// when queued messages go out, the fill's merge order, meta events and the end of the data.
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace
+{
+
+// Starts playback without a front: count-in 0, the first fill done.
+void startPlaying(Rig& rig)
+{
+    rig.engine->countoff = 0;
+    rig.engine->start(0);
+    rig.engine->fillStep();
+}
+
+std::vector<std::uint32_t> times(const std::vector<Out>& messages)
+{
+    std::vector<std::uint32_t> result;
+    for (const Out& message : messages)
+        result.push_back(message.time - kStartTime);
+    return result;
+}
+
+} // namespace
+
+TEST(EngineCycle, FirstCyclesAtTheDefaultsAdvanceFourThenFiveTicks)
+{
+    Rig rig;
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    startPlaying(rig);
+    std::vector<std::uint32_t> ticks;
+    for (int i = 0; i < 10; ++i) {
+        rig.cycle();
+        ticks.push_back(engine.ticksThisCycle);
+    }
+    EXPECT_EQ(ticks, (std::vector<std::uint32_t>{4, 5, 5, 5, 5, 4, 5, 5, 5, 5}));
+}
+
+// Over many cycles the ticks counted equal the ticks of the time passed, to the tick, whatever the
+// period, division and tempo (the fraction is carried, tickIncrement does not overflow).
+TEST(EngineCycle, TicksNeverDriftFromTheTimePassed)
+{
+    struct Case {
+        int period;
+        int division;
+        std::uint32_t tempo;
+    };
+    const Case cases[] = {
+        {5, 480, 500000},    {1, 480, 500000}, {5, 960, 500000},
+        {3, 96, 500000},     {5, 480, 615384}, // 97.5 BPM from a tempo event
+        {34, 960, 500000},                     // period x division beyond the old 32-bit limit
+        {20, 15360, 250000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.period << " ms, " << c.division << " ticks, " << c.tempo << " us");
+        Rig rig;
+        IMidiTimerEngine& engine = rig.makeEngine(c.period);
+        engine.setDivision(c.division);
+        engine.setTempoMicroseconds(c.tempo, 0);
+        startPlaying(rig);
+        std::uint64_t total = 0;
+        const int cycles = 5000;
+        for (int i = 0; i < cycles; ++i) {
+            rig.cycle();
+            total += engine.ticksThisCycle;
+        }
+        const std::uint64_t expected =
+            static_cast<std::uint64_t>(cycles) * c.period * c.division * 1000ull / c.tempo;
+        EXPECT_EQ(total, expected);
+    }
+}
+
+TEST(EngineCycle, DegenerateSettingsAreClampedAndNothingDividesByZero)
+{
+    Rig rig;
+    IMidiTimerEngine& engine = rig.makeEngine(0);
+    EXPECT_EQ(engine.period.load(), 1);
+    engine.setDivision(0);
+    EXPECT_EQ(engine.ticksPerQuarter.load(), 1);
+    engine.setTempo(0, 0);
+    engine.setTempoMicroseconds(0, 0);
+    EXPECT_EQ(engine.tempoMicroseconds.load(), 500000u);
+    engine.setMeter(0, 4);
+    engine.setMeter(4, 3);
+    engine.setMeter(4, 1 << 20);
+    EXPECT_EQ(engine.meterNumerator.load(), 4);
+    EXPECT_EQ(engine.meterDenominator.load(), 4);
+    startPlaying(rig);
+    rig.cycles(10);
+}
+
+// A message with delta 10 goes out in the third cycle (4 + 5 + 5 = 14); the four ticks beyond its
+// delta count towards the next message, so a run of messages every 10 ticks never falls behind.
+TEST(EngineCycle, TicksBeyondADeltaCountTowardsTheNextMessage)
+{
+    Rig rig;
+    std::vector<At> events;
+    for (int i = 1; i <= 200; ++i)
+        events.push_back(note(static_cast<std::uint32_t>(10 * i), 0x90, 60 + i % 12, 100));
+    rig.addTrack(0, events);
+    rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(500);
+
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 200u);
+    EXPECT_EQ(sent[0].time - kStartTime, 15u); // the third cycle
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        // The cycle that first reaches tick 10 (i + 1): ticks after c cycles are c x 4.8, floored.
+        const std::uint64_t tick = 10 * (i + 1);
+        std::uint64_t cycle = 1;
+        while (cycle * 48 / 10 < tick)
+            ++cycle;
+        EXPECT_EQ(sent[i].time - kStartTime, cycle * 5) << "message " << i;
+    }
+}
+
+TEST(EngineCycle, EqualTicksOfTwoTracksGoOutInTrackOrderInOneCycle)
+{
+    Rig rig;
+    rig.addTrack(-1, {});
+    rig.addTrack(1, {note(0, 0x91, 40, 90), note(480, 0x81, 40, 0)});
+    rig.addTrack(2, {note(0, 0x92, 50, 90), note(480, 0x82, 50, 0)});
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    engine.countoff = 0;
+    engine.start(0);
+    engine.fillStep();
+    const std::vector<MidiMessage> queued = engine.queuedMessages();
+    ASSERT_EQ(queued.size(), 4u);
+    EXPECT_EQ(queued[0].status, 0x91);
+    EXPECT_EQ(queued[1].status, 0x92);
+    EXPECT_EQ(queued[1].time, 0u);
+    EXPECT_EQ(queued[2].status, 0x81);
+    EXPECT_EQ(queued[2].time, 480u);
+    EXPECT_EQ(queued[3].status, 0x82);
+    EXPECT_EQ(queued[3].time, 0u);
+
+    rig.cycles(200);
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(times(sent), (std::vector<std::uint32_t>{5, 5, 500, 500}));
+    EXPECT_EQ(sent[0].bytes[0], 0x91);
+    EXPECT_EQ(sent[1].bytes[0], 0x92);
+}
+
+// More messages are due in one cycle than one send holds: all go out, in order.
+TEST(EngineCycle, MoreThanOneSendfulOfDueMessagesAllGoOut)
+{
+    Rig rig;
+    std::vector<At> events;
+    for (int i = 0; i < 300; ++i)
+        events.push_back(note(0, 0xB0, i % 120, i % 128));
+    rig.addTrack(0, events);
+    rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(3);
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(sent[static_cast<std::size_t>(i)].bytes[2], i % 128);
+}
+
+TEST(EngineCycle, MetaEventsActOnTheEngineAndNeverReachTheOutput)
+{
+    Rig rig;
+    rig.addTrack(-1, {
+                         meta(0, {0x51, 0x03, 0x07, 0xA1, 0x20}),   // the tempo in force: nothing
+                         meta(0, {0x59, 0x02, 0x02, 0x00}),         // D major
+                         meta(0, {0x01, 0x03, 'a', 'b', 'c'}),      // text
+                         meta(0, {0x06, 0x01, 'm'}),                // marker
+                         meta(10, {0x51, 0x03, 0x09, 0x63, 0xE0}),  // 615392 us: 97.5 BPM, kept exact
+                         meta(20, {0x58, 0x04, 0x03, 0x03, 24, 8}), // 3/8
+                         meta(30, {0x51, 0x03, 0x00, 0x00, 0x00}),  // tempo 0: ignored
+                         meta(30, {0x58, 0x04, 0x04, 0x09, 24, 8}), // 4/512: ignored
+                         At{40, {0xF0, 0x43, 0x10, 0x4C, 0xF7}, CEvent::SysEx},
+                     });
+    rig.addTrack(0, {note(50, 0x90, 60, 100), note(60, 0x80, 60, 0)});
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(30);
+
+    EXPECT_EQ(engine.tempoMicroseconds.load(), 615392u);
+    EXPECT_EQ(engine.meterNumerator.load(), 3);
+    EXPECT_EQ(engine.meterDenominator.load(), 8);
+    const std::vector<int> ids = rig.window.ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), EngineCommand::tempoPlayed), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), EngineCommand::meterPlayed), 1);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), EngineCommand::keyPlayed), 1);
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x90, 60, 100}));
+    EXPECT_EQ(sent[1].bytes, (std::vector<std::uint8_t>{0x80, 60, 0}));
+}
+
+TEST(EngineCycle, EndOfDataIsPostedEveryCycleUntilStopped)
+{
+    Rig rig;
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(10, 0x80, 60, 0)});
+    rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(3); // tick 14: both sent, the queue is empty from the third cycle on
+    EXPECT_EQ(rig.window.count(EngineCommand::endOfData), 1);
+    rig.cycles(7);
+    EXPECT_EQ(rig.window.count(EngineCommand::endOfData), 8);
+    rig.engine->halt();
+    rig.cycles(5);
+    EXPECT_EQ(rig.window.count(EngineCommand::endOfData), 8);
+}
+
+// With Endless Loop the data restarts on the next bar line: the note at tick 0 sounds again at
+// tick 1920 (2000 ms at 120 BPM), then at 3840, and 4308 announces each restart.
+TEST(EngineCycle, EndlessLoopRestartsOnTheBarLineAfterTheData)
+{
+    Rig rig;
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(240, 0x80, 60, 0)});
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    engine.endlessLoop = 1;
+    startPlaying(rig);
+    rig.cycles(850);
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{5, 2000, 4000}));
+    EXPECT_EQ(times(rig.sentWith({0x80})), (std::vector<std::uint32_t>{250, 2250, 4250}));
+    EXPECT_EQ(rig.window.count(EngineCommand::loopRestart), 2);
+    EXPECT_EQ(rig.window.count(EngineCommand::endOfData), 0);
+}
+
+// A track that loops once plays two passes, the second one bar length (its bars) later.
+TEST(EngineCycle, ALoopingTrackPlaysEachPassAtItsOwnOffset)
+{
+    Rig rig;
+    IMidiTrack& looped =
+        rig.addTrack(0, {note(0, 0x90, 60, 100), note(480, 0x80, 60, 0), note(2000, 0xB0, 7, 100)});
+    looped.setLoopCount(1);
+    looped.startAt(); // two bars
+    rig.addTrack(1, {note(4000, 0x91, 70, 100), note(4100, 0x81, 70, 0)});
+    rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(1000);
+    // Pass 1 at ticks 0 and 480, pass 2 at 3840 and 4320; the other track in between.
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{5, 4000}));
+    EXPECT_EQ(times(rig.sentWith({0x80})), (std::vector<std::uint32_t>{500, 4500}));
+    EXPECT_EQ(times(rig.sentWith({0x91})), (std::vector<std::uint32_t>{4170}));
+    EXPECT_TRUE(rig.engine->allTracksExhausted());
+}
+
+// Muting a track while its note sounds: the rest of the track is silent but the note-off of the
+// sounding note still goes out; unmuted again, the track plays on from where the time is.
+TEST(EngineCycle, MutingMidNoteStillSendsTheNoteOffAndUnmutingResumesInTime)
+{
+    Rig rig;
+    // More controller messages than one fill queues, so that the note-off comes from a later fill.
+    std::vector<At> events{note(0, 0x90, 60, 100)};
+    for (std::uint32_t t = 1; t <= 600; ++t)
+        events.push_back(note(t, 0xB0, 1, t % 128));
+    events.push_back(note(700, 0x80, 60, 0));
+    events.push_back(note(800, 0x90, 62, 100));
+    events.push_back(note(900, 0x80, 62, 0));
+    events.push_back(note(2000, 0x90, 64, 100));
+    events.push_back(note(2100, 0x80, 64, 0));
+    IMidiTrack& track = rig.addTrack(0, events);
+    rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(2);
+    track.setMute(1);
+    rig.cycles(300); // up to tick 1440
+    track.setMute(0);
+    rig.cycles(300);
+
+    const std::vector<Out> notes = rig.sentWith({0x90, 0x80});
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_EQ(notes[0].bytes, (std::vector<std::uint8_t>{0x90, 60, 100}));
+    EXPECT_EQ(notes[1].bytes, (std::vector<std::uint8_t>{0x80, 60, 0}));
+    EXPECT_EQ(notes[2].bytes, (std::vector<std::uint8_t>{0x90, 64, 100}));
+    EXPECT_EQ(notes[2].time - kStartTime, 2085u); // tick 2000 reached in cycle 417
+    EXPECT_EQ(rig.sentWith({0xB0}).size(), 511u); // those of the first fill
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+// A period that does not divide a sixteenth (3 ms against 125 ms): the excess of each interval is
+// carried, so after 30 seconds exactly 240 sixteenth ticks have been posted.
+TEST(EngineCycle, SixteenthTicksKeepTimeWhenThePeriodDoesNotDivideThem)
+{
+    Rig rig;
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(480000, 0x80, 60, 0)});
+    rig.makeEngine(3);
+    startPlaying(rig);
+    rig.cycles(10000);
+    EXPECT_EQ(rig.window.count(EngineCommand::sixteenthTick), 240);
+}

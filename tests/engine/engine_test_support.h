@@ -1,0 +1,296 @@
+#pragma once
+// A small rig for the engine tests: the virtual MIDI service on its virtual clock, a connection
+// started as the main window starts it (output on the sink port, input on the loopback port),
+// tracks built from absolute-tick events, listeners and an owner that record what reaches them,
+// and a driver that runs the engine's cycle and fill by hand, one period of the clock per cycle.
+#include "engine/EngineNotifier.h"
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace enginetest
+{
+
+constexpr std::uint32_t kStartTime = 10000;
+
+// Records the ids posted to it (from any thread).
+class RecordingWindow : public IFrontWindow
+{
+  public:
+    void postCommand(int id) noexcept override
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Ids.push_back(id);
+        m_Changed.notify_all();
+    }
+    void startClockTimer(int intervalMs) override
+    {
+        timerInterval = intervalMs;
+        timerStarted = true;
+    }
+    void stopClockTimer() override { timerStarted = false; }
+    bool isClockTimerStarted() const override { return timerStarted; }
+
+    std::vector<int> takeIds()
+    {
+        std::lock_guard lock(m_Mutex);
+        std::vector<int> ids;
+        ids.swap(m_Ids);
+        return ids;
+    }
+    std::vector<int> ids() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Ids;
+    }
+    int count(int id) const
+    {
+        std::lock_guard lock(m_Mutex);
+        return static_cast<int>(std::count(m_Ids.begin(), m_Ids.end(), id));
+    }
+    // Waits (bounded) until the id has been posted at least `times` times.
+    bool waitFor(int id, int times = 1, int timeoutMs = 20000)
+    {
+        std::unique_lock lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return std::count(m_Ids.begin(), m_Ids.end(), id) >= times; });
+    }
+
+    int timerInterval = 0;
+    bool timerStarted = false;
+
+  private:
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::vector<int> m_Ids;
+};
+
+class RecordingOwner : public IFrontOwner
+{
+  public:
+    void postCommand(int id) noexcept override
+    {
+        std::lock_guard lock(m_Mutex);
+        posted.push_back(id);
+    }
+    bool askKeepTake(const std::string& question) override
+    {
+        questions.push_back(question);
+        return keepTake;
+    }
+    bool keepTake = true;
+    std::vector<int> posted;
+    std::vector<std::string> questions;
+
+  private:
+    std::mutex m_Mutex;
+};
+
+class TextSink : public ITextDisplay
+{
+  public:
+    void setText(const std::string& value) override { text = value; }
+    std::string text;
+};
+
+// One event of a track at an absolute tick.
+struct At {
+    std::uint32_t tick;
+    std::vector<unsigned char> bytes;
+    unsigned char kind = CEvent::Channel;
+};
+
+inline At note(std::uint32_t tick, int status, int key, int velocity)
+{
+    return At{tick,
+              {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
+               static_cast<unsigned char>(velocity)}};
+}
+inline At meta(std::uint32_t tick, std::vector<unsigned char> bytes)
+{
+    return At{tick, std::move(bytes), CEvent::Meta};
+}
+
+// One message a port emitted.
+struct Out {
+    std::uint32_t time;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t port = 0;
+};
+
+class Rig
+{
+  public:
+    explicit Rig(midiservice::ClockMode clock = midiservice::ClockMode::Virtual)
+    {
+        resetModelGlobals();
+        midiservice::VirtualMidiService::Options options;
+        options.clock = clock;
+        options.startTime = kStartTime;
+        service = std::make_shared<midiservice::VirtualMidiService>(options);
+        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
+        connection = std::make_unique<IRealTimeMidi>();
+        EXPECT_EQ(connection->enableHardware(), 0);
+        EXPECT_EQ(connection->createInstances(), 0);
+        EXPECT_EQ(connection->startTimer(), 0);
+        EXPECT_EQ(connection->addLinks(), 0);
+        EXPECT_EQ(connection->selectInputPort("MPU Virtual Loopback"), 0);
+        EXPECT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+    }
+    ~Rig()
+    {
+        front.reset();
+        engine.reset();
+        for (IMidiTrack* track : tracks)
+            delete track;
+        if (connection) {
+            connection->removeLinks();
+            connection->disableInstances();
+            connection->stopTimer();
+        }
+        connection.reset();
+        scoped.reset();
+    }
+
+    // Track `number` on `channel` (-1 for the conductor) with the events, ready to play.
+    IMidiTrack& addTrack(int channel, std::vector<At> events)
+    {
+        auto* track =
+            new IMidiTrack(static_cast<int>(tracks.numberOfElements()) + 1, nullptr, connection.get(), 480);
+        track->setChannel(channel);
+        std::stable_sort(events.begin(), events.end(),
+                         [](const At& a, const At& b) { return a.tick < b.tick; });
+        std::uint32_t previous = 0;
+        for (const At& at : events) {
+            track->addEvent(
+                CEvent(static_cast<int>(at.tick - previous), at.kind, at.bytes.data(), at.bytes.size()));
+            previous = at.tick;
+        }
+        track->buildPlayList();
+        track->rewind();
+        track->startAt();
+        tracks.add(track);
+        return *track;
+    }
+
+    IMidiTimerEngine& makeEngine(int period = 5)
+    {
+        engine = std::make_unique<IMidiTimerEngine>(*connection, period, IMidiTimerEngine::Threads::manual);
+        engine->setPeriod(period);
+        engine->setTracks(&tracks);
+        engine->addListener(&window);
+        return *engine;
+    }
+
+    IMidiTimerServices& makeFront(IMidiTimerEngine::Threads threads = IMidiTimerEngine::Threads::manual)
+    {
+        front = std::make_unique<IMidiTimerServices>(tracks, *connection, owner, window, threads);
+        front->setBarsDisplay(&position);
+        front->setTimeDisplay(&clock);
+        return *front;
+    }
+
+    IMidiTimerEngine& theEngine() { return front ? front->engine() : *engine; }
+
+    // One cycle as the cycle thread runs it: a pending fill first, then one period of the clock,
+    // then the cycle's work while runGate is open. Commands posted to the window reach the front
+    // (when there is one) in order.
+    void cycle()
+    {
+        IMidiTimerEngine& e = theEngine();
+        if (e.isFillRequested())
+            e.fillStep();
+        if (!e.isRunOpen())
+            return;
+        service->advanceClock(static_cast<std::uint32_t>(e.period.load()));
+        e.cycleStep();
+        if (e.isFillRequested())
+            e.fillStep();
+        deliver();
+    }
+    void cycles(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            cycle();
+    }
+    void deliver()
+    {
+        if (!front)
+            return;
+        for (int id : window.takeIds())
+            front->command(id);
+    }
+
+    std::vector<Out> sent() const
+    {
+        std::vector<Out> out;
+        for (const auto& message : service->emitted())
+            out.push_back(Out{message.time, message.bytes, message.instance});
+        return out;
+    }
+    // The emitted messages whose status byte is among `statuses`.
+    std::vector<Out> sentWith(std::initializer_list<int> statuses) const
+    {
+        std::vector<Out> out;
+        for (const Out& message : sent())
+            for (int status : statuses)
+                if (!message.bytes.empty() && message.bytes[0] == status)
+                    out.push_back(message);
+        return out;
+    }
+
+    // Every note-on that went out has a note-off after it (same channel and key); the clock is
+    // first moved far enough for held note-offs (the click's) to be emitted.
+    ::testing::AssertionResult noNoteSounds()
+    {
+        service->advanceClock(2000);
+        std::map<std::tuple<std::uint32_t, int, int>, int> sounding;
+        for (const Out& message : sent()) {
+            if (message.bytes.size() < 3)
+                continue;
+            const int kind = message.bytes[0] & 0xF0;
+            const auto key =
+                std::make_tuple(message.port, message.bytes[0] & 0x0F, static_cast<int>(message.bytes[1]));
+            if (kind == 0x90 && message.bytes[2] > 0)
+                sounding[key] = 1;
+            else if (kind == 0x80 || kind == 0x90)
+                sounding[key] = 0;
+        }
+        for (const auto& [key, on] : sounding)
+            if (on != 0)
+                return ::testing::AssertionFailure()
+                       << "note " << std::get<2>(key) << " on channel " << std::get<1>(key) + 1 << " of port "
+                       << std::get<0>(key) << " still sounds";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::shared_ptr<midiservice::VirtualMidiService> service;
+    std::unique_ptr<midiservice::ScopedMidiService> scoped;
+    std::unique_ptr<IRealTimeMidi> connection;
+    ISequence<IMidiTrack*> tracks;
+    RecordingWindow window;
+    RecordingOwner owner;
+    TextSink position;
+    TextSink clock;
+    std::unique_ptr<IMidiTimerEngine> engine;
+    std::unique_ptr<IMidiTimerServices> front;
+};
+
+} // namespace enginetest

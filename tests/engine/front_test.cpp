@@ -1,0 +1,281 @@
+// The engine front driven by hand on the virtual clock: count-in and the metronome click, the
+// position display, the end of the data, position moves, and that no note sounds after Stop.
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace
+{
+
+std::vector<std::uint32_t> times(const std::vector<Out>& messages)
+{
+    std::vector<std::uint32_t> result;
+    for (const Out& message : messages)
+        result.push_back(message.time - kStartTime);
+    return result;
+}
+
+// A sequence of `bars` bars of 4/4: a conductor track and one note per beat on channel 1.
+void addBars(Rig& rig, int bars)
+{
+    rig.addTrack(-1, {});
+    std::vector<At> events;
+    for (int beat = 0; beat < 4 * bars; ++beat) {
+        const auto tick = static_cast<std::uint32_t>(480 * beat);
+        events.push_back(note(tick, 0x90, 60 + beat % 12, 100));
+        events.push_back(note(tick + 240, 0x80, 60 + beat % 12, 0));
+    }
+    rig.addTrack(0, events);
+}
+
+} // namespace
+
+TEST(EngineFront, CountInOfFourClicksThenPlaysOnTheFifth)
+{
+    Rig rig;
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 64, 90), note(240, 0x80, 64, 0)});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setMetronomeNote(9, 60, 100);
+    front.setMetronome(1);
+    front.setMetronomeModes(1, 1);
+    front.setCountoff(4);
+    front.play();
+    EXPECT_TRUE(rig.window.timerStarted);
+    EXPECT_EQ(rig.window.timerInterval, 100);
+    rig.cycles(600);
+
+    EXPECT_EQ(times(rig.sentWith({0x99})), (std::vector<std::uint32_t>{500, 1000, 1500, 2000, 2500, 3000}));
+    EXPECT_EQ(times(rig.sentWith({0x89})), (std::vector<std::uint32_t>{1400, 1900, 2400, 2900}));
+    EXPECT_EQ(rig.sentWith({0x99})[0].bytes, (std::vector<std::uint8_t>{0x99, 60, 100}));
+    EXPECT_EQ(rig.sentWith({0x89})[0].bytes, (std::vector<std::uint8_t>{0x89, 60, 100}));
+    // The fifth click falls on the first beat: the note at tick 0 goes out with it.
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{2500}));
+}
+
+TEST(EngineFront, MetronomeOffStillCountsIn)
+{
+    Rig rig;
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 64, 90), note(240, 0x80, 64, 0)});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setMetronomeNote(9, 60, 100);
+    front.setMetronomeModes(1, 0);
+    front.setCountoff(2);
+    front.play();
+    rig.cycles(400);
+    EXPECT_TRUE(rig.sentWith({0x99}).empty());
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{1500}));
+}
+
+// Without a sound device the wave click cannot sound: the metronome clicks as a MIDI note.
+TEST(EngineFront, WaveClickWithoutASoundDeviceFallsBackToTheMidiClick)
+{
+    Rig rig;
+    IMidiTimerServices& front = rig.makeFront();
+    front.setMetronomeWave("no-such-click.wav");
+    EXPECT_EQ(front.waveClickOn.load(), 0);
+    EXPECT_EQ(front.midiClickOn.load(), 1);
+    EXPECT_EQ(front.metronomeWave(), nullptr);
+    front.setMetronome(1);
+    front.play();
+    rig.cycles(101);
+    ASSERT_EQ(rig.sentWith({0x9F}).size(), 1u);
+    EXPECT_EQ(rig.sentWith({0x9F})[0].bytes, (std::vector<std::uint8_t>{0x9F, 60, 100}));
+    front.stop();
+}
+
+TEST(EngineFront, PositionDisplayStepsBySixteenths)
+{
+    Rig rig;
+    addBars(rig, 2);
+    IMidiTimerServices& front = rig.makeFront();
+    front.play();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 5 * 25; ++i) {
+        rig.cycle();
+        if (!rig.position.text.empty() && (shown.empty() || shown.back() != rig.position.text))
+            shown.push_back(rig.position.text);
+    }
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(
+        std::vector<std::string>(shown.begin(), shown.begin() + 5),
+        (std::vector<std::string>{"001:01:121", "001:01:241", "001:01:361", "001:02:001", "001:02:121"}));
+    front.stop();
+}
+
+TEST(EngineFront, PlayToTheEndStopsAtTheBarEndAndAutoRewinds)
+{
+    Rig rig;
+    addBars(rig, 1);
+    IMidiTimerServices& front = rig.makeFront();
+    front.setRewindAfterStop(1);
+    front.play();
+    rig.cycles(800);
+    EXPECT_EQ(front.isPlaying.load(), 0);
+    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+    EXPECT_EQ(rig.position.text, "001:01:000");
+    EXPECT_EQ(rig.clock.text, "000:00:00:00");
+    EXPECT_FALSE(rig.window.timerStarted);
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+TEST(EngineFront, ForwardAndBack)
+{
+    Rig rig;
+    addBars(rig, 3);
+    IMidiTimerServices& front = rig.makeFront();
+    EXPECT_EQ(front.moveBars(-1), -1); // back from bar 1 rewinds
+    EXPECT_EQ(front.bar, 1);
+
+    EXPECT_EQ(front.moveBars(1), 0);
+    EXPECT_EQ(front.bar, 2);
+    EXPECT_EQ(rig.position.text, "002:01:000");
+    EXPECT_EQ(rig.clock.text, "000:00:02:00");
+    EXPECT_EQ(front.moveBars(5), -1); // no track has bar 7
+    EXPECT_EQ(front.bar, 2);
+
+    // Play from bar 2: its first note goes out in the first cycle, none of bar 1 at all.
+    rig.service->clearEmitted();
+    front.play();
+    rig.cycles(10);
+    const std::vector<Out> sent = rig.sentWith({0x90});
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].time - kStartTime, 5u);
+    EXPECT_EQ(sent[0].bytes[1], 60 + 4 % 12);
+    front.stop();
+}
+
+TEST(EngineFront, KeySignatureCommandChangesNothing)
+{
+    Rig rig;
+    IMidiTimerServices& front = rig.makeFront();
+    const std::string before = front.positionText();
+    EXPECT_TRUE(front.command(EngineCommand::keyPlayed));
+    EXPECT_EQ(front.positionText(), before);
+    EXPECT_TRUE(rig.owner.posted.empty());
+}
+
+TEST(EngineFront, TempoAndMeterEventsAreForwardedToTheOwner)
+{
+    Rig rig;
+    rig.addTrack(-1, {meta(0, {0x51, 0x03, 0x06, 0x1A, 0x80}), meta(0, {0x58, 0x04, 0x03, 0x02, 24, 8})});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(10, 0x80, 60, 0)});
+    IMidiTimerServices& front = rig.makeFront();
+    front.play();
+    rig.cycles(3);
+    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::tempoPlayed, EngineCommand::meterPlayed}));
+    EXPECT_EQ(front.beatsPerMinute(), 150);
+    int numerator = 0;
+    int denominator = 0;
+    front.meter(numerator, denominator);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(denominator, 4);
+    front.stop();
+}
+
+// Stop in the middle of held notes, with a muted track, a looping track and Endless Loop:
+// afterwards every note that went out has its note-off.
+TEST(EngineFront, NoNoteSoundsAfterStop)
+{
+    struct Case {
+        const char* name;
+        bool mute;
+        int loops;
+        bool endless;
+        int cycles;
+    };
+    const Case cases[] = {
+        {"held notes", false, 0, false, 150},    {"muted mid-note", true, 0, false, 300},
+        {"looping track", false, 2, false, 900}, {"endless loop", false, 0, true, 1300},
+        {"paused", false, 0, false, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.addTrack(-1, {});
+        IMidiTrack& chords = rig.addTrack(0, {note(0, 0x90, 60, 100), note(0, 0x90, 64, 100),
+                                              note(1800, 0x80, 60, 0), note(1800, 0x80, 64, 0)});
+        rig.addTrack(1, {note(100, 0x91, 40, 100), note(3000, 0x81, 40, 0)});
+        IMidiTrack& other = rig.addTrack(2, {note(200, 0x92, 50, 100), note(900, 0x82, 50, 0)});
+        other.setPort(0); // the loopback port's application instance, not the output instance
+        other.buildPlayList();
+        other.rewind();
+        if (c.loops > 0) {
+            chords.setLoopCount(c.loops);
+            chords.startAt();
+        }
+        IMidiTimerServices& front = rig.makeFront();
+        front.setEndlessLoop(c.endless ? 1 : 0);
+        front.play();
+        rig.cycles(c.cycles / 2);
+        if (c.mute)
+            chords.setMute(1);
+        rig.cycles(c.cycles - c.cycles / 2);
+        if (std::string(c.name) == "paused") {
+            front.pause();
+            rig.cycles(20);
+        }
+        ASSERT_FALSE(rig.sentWith({0x90}).empty());
+        front.stop();
+        EXPECT_EQ(front.isPlaying.load(), 0);
+        rig.cycles(50); // nothing runs any more
+        EXPECT_TRUE(rig.noNoteSounds());
+    }
+}
+
+TEST(EngineFront, PauseHoldsThePlaybackAndContinues)
+{
+    Rig rig;
+    addBars(rig, 2);
+    IMidiTimerServices& front = rig.makeFront();
+    front.pause(); // at rest: nothing to continue
+    EXPECT_EQ(front.isPlaying.load(), 0);
+    EXPECT_FALSE(rig.theEngine().isRunOpen());
+    front.play();
+    rig.cycles(100); // tick 480: the second note has just gone out
+    front.pause();
+    EXPECT_FALSE(rig.window.timerStarted);
+    const std::size_t before = rig.sent().size();
+    rig.cycles(100);
+    EXPECT_EQ(rig.sent().size(), before);
+    front.pause();
+    EXPECT_TRUE(rig.window.timerStarted);
+    rig.cycles(100);
+    EXPECT_GT(rig.sent().size(), before);
+    front.stop();
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+// Fast forward shows the end; a play from there has nothing left and stops on its bar line.
+TEST(EngineFront, PlayAfterFastForwardPlaysNothing)
+{
+    Rig rig;
+    addBars(rig, 2);
+    IMidiTimerServices& front = rig.makeFront();
+    front.goToEnd();
+    EXPECT_EQ(rig.clock.text, "000:00:04:00");
+    front.play();
+    rig.cycles(500);
+    EXPECT_TRUE(rig.sent().empty());
+    EXPECT_EQ(front.isPlaying.load(), 0);
+    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+}
+
+// The clicks keep time with the music whatever the period: 60 clicks in 30 seconds at 120 BPM,
+// also when 3 ms cycles do not divide the quarter note.
+TEST(EngineFront, ClicksKeepTimeWhenThePeriodDoesNotDivideAQuarter)
+{
+    Rig rig;
+    addBars(rig, 20);
+    IMidiTimerServices& front = rig.makeFront();
+    front.setTimerSensitivity(3);
+    front.setMetronomeNote(9, 60, 100);
+    front.setMetronome(1);
+    front.play();
+    rig.cycles(10000);
+    const std::vector<Out> clicks = rig.sentWith({0x99});
+    ASSERT_EQ(clicks.size(), 60u);
+    EXPECT_EQ(clicks.back().time - kStartTime, 30000u);
+    front.stop();
+}

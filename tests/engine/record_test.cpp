@@ -1,0 +1,291 @@
+// Recording, MIDI thru and echo, driven by hand on the virtual clock.
+#include "engine_test_support.h"
+
+using namespace enginetest;
+
+namespace
+{
+
+MidiMessage input(std::uint32_t time, int status, int data1, int data2)
+{
+    return MidiMessage{0,
+                       time,
+                       0,
+                       static_cast<std::uint8_t>(status),
+                       static_cast<std::uint8_t>(data1),
+                       static_cast<std::uint8_t>(data2),
+                       0};
+}
+
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
+{
+    std::vector<std::uint8_t> result;
+    for (int value : values)
+        result.push_back(static_cast<std::uint8_t>(value));
+    return result;
+}
+
+// The events of a track as (time, bytes) pairs, for comparisons.
+std::vector<std::pair<int, std::vector<std::uint8_t>>> eventsOf(const IMidiTrack& track)
+{
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> result;
+    for (const CEvent& event : track.events())
+        result.emplace_back(event.time(), std::vector<std::uint8_t>(event.begin(), event.end()));
+    return result;
+}
+
+struct RecordRig {
+    RecordRig()
+    {
+        conductor = &rig.addTrack(-1, {});
+        armed = &rig.addTrack(0, {note(0, 0x90, 72, 80), note(480, 0x80, 72, 0)});
+        rig.addTrack(1, {note(0, 0x91, 40, 100), note(3000, 0x81, 40, 0)});
+        front = &rig.makeFront();
+        front->setMetronomeNote(9, 60, 100);
+        front->setMetronome(1);
+        front->setMetronomeModes(0, 1);
+        front->setCountoff(4);
+        front->setRecordTrack(2);
+        previous = eventsOf(*armed);
+    }
+    void play(std::uint32_t time, int status, int key, int velocity)
+    {
+        const MidiMessage message = input(time, status, key, velocity);
+        rig.theEngine().receiveBatch(&message, 1);
+    }
+    std::uint32_t now() const { return rig.service->now(); }
+
+    Rig rig;
+    IMidiTrack* conductor = nullptr;
+    IMidiTrack* armed = nullptr;
+    IMidiTimerServices* front = nullptr;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> previous;
+};
+
+} // namespace
+
+// Record with a count-in of 4 on a conductor track without tempo and meter: track 1 gains both,
+// the count-in's notes are not recorded, the first note after it gets the ticks counted since;
+// answering No takes the two events out again and leaves the armed track as it was.
+TEST(EngineRecord, CountInThenRecordAndAnswerNo)
+{
+    RecordRig r;
+    r.front->record();
+    EXPECT_EQ(eventsOf(*r.conductor),
+              (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                  {0, bytes({0x58, 4, 4, 2, 24, 8})}, {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})}}));
+    r.rig.cycles(300);
+    r.play(r.now(), 0x90, 64, 90); // during the count-in
+    r.rig.cycles(10);
+    r.play(r.now(), 0x80, 64, 0);
+    r.rig.cycles(290); // the count-in ended with the fifth click at 2500 ms
+    r.play(r.now(), 0x90, 65, 91);
+    r.play(r.now(), 0x91, 66, 92); // another channel
+    r.rig.cycles(10);
+    r.play(r.now(), 0x80, 65, 0);
+    r.play(r.now(), 0x81, 66, 0);
+    r.rig.cycles(10);
+
+    EXPECT_EQ(r.rig.sentWith({0x99}).size(), 6u);
+    const std::vector<MidiMessage> take = r.rig.theEngine().take.elements();
+    ASSERT_EQ(take.size(), 2u);
+    EXPECT_EQ(take[0].status, 0x90);
+    EXPECT_EQ(take[0].data1, 65);
+    // Ticks since the count-in ended: the cycles from 2500 ms to 3000 ms, 101 of them.
+    EXPECT_EQ(take[0].time, 101u * 48 / 10);
+    EXPECT_EQ(take[1].time, 48u);
+    // The armed track (key 72) is left out of the playback while it records; what goes out on
+    // channel 1 is the thru of the input.
+    for (const Out& on : r.rig.sentWith({0x90}))
+        EXPECT_NE(on.bytes[1], 72);
+    EXPECT_EQ(r.rig.sentWith({0x91}).size(), 2u); // the other track's note and the thru of the input
+
+    r.rig.owner.keepTake = false;
+    r.front->stop();
+    r.front->stopRecording();
+    EXPECT_EQ(r.rig.owner.questions, (std::vector<std::string>{"Do you want to keep the take?"}));
+    EXPECT_TRUE(r.conductor->events().isEmpty());
+    EXPECT_EQ(eventsOf(*r.armed), r.previous);
+    EXPECT_TRUE(r.rig.theEngine().take.isEmpty());
+    EXPECT_EQ(r.front->isRecording.load(), 0);
+    EXPECT_TRUE(r.rig.noNoteSounds());
+}
+
+TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
+{
+    RecordRig r;
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(100);
+    r.play(r.now(), 0x90, 65, 91);
+    r.rig.cycles(50);
+    r.play(r.now(), 0x80, 65, 0);
+    r.rig.cycles(5);
+    r.front->stopRecording();
+    EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                      {480, bytes({0x90, 65, 91})}, {240, bytes({0x80, 65, 0})}}));
+    EXPECT_EQ(r.front->freshSequence, 0);
+    // The tempo and meter inserted at the start stay with a kept take.
+    EXPECT_EQ(r.conductor->eventCount(), 2u);
+}
+
+// The thru passes every received message to the output instance, keeping the burst's spacing,
+// optionally forcing a channel (channel messages only) and a note-on velocity (not a note-off).
+TEST(EngineRecord, ThruForcesChannelAndVelocity)
+{
+    struct Case {
+        int channel;
+        int velocity;
+        std::vector<MidiMessage> in;
+        std::vector<std::vector<std::uint8_t>> out;
+    };
+    const Case cases[] = {
+        {0, 0, {input(0, 0x90, 60, 64), input(0, 0xF8, 0, 0)}, {bytes({0x90, 60, 64}), bytes({0xF8})}},
+        {10, 0, {input(0, 0x90, 60, 64), input(0, 0xF8, 0, 0)}, {bytes({0x99, 60, 64}), bytes({0xF8})}},
+        {0,
+         100,
+         {input(0, 0x90, 60, 64), input(0, 0x90, 61, 0), input(0, 0x80, 62, 64)},
+         {bytes({0x90, 60, 100}), bytes({0x90, 61, 0}), bytes({0x80, 62, 64})}},
+        {3, 127, {input(0, 0xC5, 7, 0)}, {bytes({0xC2, 7})}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        IMidiTimerEngine& engine = rig.makeEngine();
+        engine.thruChannel = c.channel;
+        engine.thruVelocity = c.velocity;
+        std::vector<MidiMessage> in = c.in;
+        for (MidiMessage& message : in)
+            message.time = rig.service->now();
+        engine.receiveBatch(in.data(), in.size());
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const Out& message : rig.sent())
+            out.push_back(message.bytes);
+        EXPECT_EQ(out, c.out) << "thru channel " << c.channel << ", velocity " << c.velocity;
+    }
+}
+
+TEST(EngineRecord, ThruKeepsTheSpacingOfABurstAndCanBeOff)
+{
+    Rig rig;
+    IMidiTimerEngine& engine = rig.makeEngine();
+    const std::uint32_t t0 = rig.service->now() - 20; // the burst arrived a little earlier
+    const MidiMessage burst[] = {input(t0, 0x90, 60, 64), input(t0 + 3, 0x80, 60, 0)};
+    engine.receiveBatch(burst, 2);
+    rig.service->advanceClock(10);
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].time - sent[0].time, 3u);
+
+    engine.thruOn = 0;
+    engine.receiveBatch(burst, 2);
+    rig.service->advanceClock(10);
+    EXPECT_EQ(rig.sent().size(), 2u);
+}
+
+// Echo with the defaults: repeats every 300 ms after the note ends, each as long as the note, a
+// low note losing 20 percent of its velocity per repeat and a note at key 72 or above 70 percent.
+TEST(EngineRecord, EchoRepeatsAndDecays)
+{
+    struct Case {
+        int key;
+        std::vector<int> velocities;
+    };
+    const Case cases[] = {
+        {60, {100, 100, 80, 64, 52, 42, 34, 28, 23, 19, 16, 13, 11, 9, 8, 7, 6, 5, 4}},
+        {72, {100, 100, 30, 9, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Rig rig;
+        IMidiTrack& track = rig.addTrack(0, {note(0, 0x90, c.key, 100), note(48, 0x80, c.key, 0)});
+        track.setEcho(1);
+        track.buildPlayList();
+        track.rewind();
+        IMidiTimerEngine& engine = rig.makeEngine();
+        engine.echoOn = 1;
+        engine.countoff = 0;
+        engine.start(0);
+        rig.cycles(1300);
+
+        const std::vector<Out> ons = rig.sentWith({0x90});
+        std::vector<int> velocities;
+        std::vector<std::uint32_t> times;
+        for (const Out& on : ons) {
+            velocities.push_back(on.bytes[2]);
+            times.push_back(on.time - kStartTime);
+        }
+        EXPECT_EQ(velocities, c.velocities);
+        ASSERT_GE(times.size(), 3u);
+        EXPECT_EQ(times[1], 350u); // 300 ms after the note-off at 50 ms
+        EXPECT_EQ(times[2], 650u);
+        // Each echo is as long as the note was (45 ms).
+        const std::vector<Out> offs = rig.sentWith({0x80});
+        ASSERT_EQ(offs.size(), ons.size());
+        EXPECT_EQ(offs[1].time - ons[1].time, 45u);
+        // Every slot has died away and is free again.
+        for (const EchoSlot& slot : engine.echoSlots)
+            EXPECT_EQ(slot.active, 0);
+        EXPECT_TRUE(rig.noNoteSounds());
+    }
+}
+
+TEST(EngineRecord, MoreNotesThanEchoSlotsPlayWithoutEcho)
+{
+    Rig rig;
+    std::vector<At> events;
+    for (int key = 0; key < 40; ++key)
+        events.push_back(note(0, 0x90, 20 + key, 100));
+    for (int key = 0; key < 40; ++key)
+        events.push_back(note(48, 0x80, 20 + key, 0));
+    IMidiTrack& track = rig.addTrack(0, events);
+    track.setEcho(1);
+    track.buildPlayList();
+    track.rewind();
+    IMidiTimerEngine& engine = rig.makeEngine();
+    engine.echoOn = 1;
+    engine.countoff = 0;
+    engine.start(0);
+    rig.cycles(71);
+    // 40 notes, then one echo of each of the 32 that found a slot.
+    EXPECT_EQ(rig.sentWith({0x90}).size(), 40u + 32u);
+}
+
+// A tempo set by the user while recording is written into track 1; one set at rest is not.
+TEST(EngineRecord, TempoChangedWhileRecordingIsInsertedIntoTrackOne)
+{
+    RecordRig r;
+    r.front->setTempo(90);
+    EXPECT_TRUE(r.conductor->events().isEmpty());
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(10);
+    r.front->setTempo(100);
+    EXPECT_EQ(r.front->beatsPerMinute(), 100);
+    ASSERT_EQ(r.conductor->eventCount(), 3u);
+    const CEvent& inserted = r.conductor->events().elementAtPosition(3);
+    EXPECT_EQ(std::vector<std::uint8_t>(inserted.begin(), inserted.end()),
+              bytes({0x51, 3, 0x09, 0x27, 0xC0}));
+    r.rig.owner.keepTake = false;
+    r.front->stopRecording();
+    EXPECT_TRUE(r.conductor->events().isEmpty());
+}
+
+// A burst that arrived late keeps its spacing, so its last note-on is held back a little; the
+// note-off that follows in the next burst must not overtake it.
+TEST(EngineRecord, ThruNeverLetsANoteOffOvertakeItsNoteOn)
+{
+    Rig rig;
+    IMidiTimerEngine& engine = rig.makeEngine();
+    const std::uint32_t now = rig.service->now();
+    const MidiMessage first[] = {input(now - 10, 0x90, 60, 64), input(now, 0x90, 62, 64)};
+    engine.receiveBatch(first, 2);
+    const MidiMessage second[] = {input(now, 0x80, 62, 0), input(now, 0x80, 60, 0)};
+    engine.receiveBatch(second, 2);
+    rig.service->advanceClock(50);
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const Out& message : rig.sent())
+        out.push_back(message.bytes);
+    EXPECT_EQ(out, (std::vector<std::vector<std::uint8_t>>{bytes({0x90, 60, 64}), bytes({0x90, 62, 64}),
+                                                           bytes({0x80, 62, 0}), bytes({0x80, 60, 0})}));
+    EXPECT_TRUE(rig.noNoteSounds());
+}

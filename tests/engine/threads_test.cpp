@@ -1,0 +1,184 @@
+// The engine on its own threads (cycle, fill, input) over the virtual service. The virtual clock
+// moves only as the cycle thread paces, so the cycle runs as fast as the machine lets it and the
+// test thread plays thread 1: it delivers the posted ids to the front and drives the transport.
+// These tests look for hangs, lost hand-overs and data races (run them under ThreadSanitizer).
+#include "engine_test_support.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace enginetest;
+
+namespace
+{
+
+template <class Done> bool pumpUntil(Rig& rig, Done done, int timeoutMs = 30000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        rig.deliver();
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    rig.deliver();
+    return true;
+}
+
+// `bars` bars of 4/4 with held chords on two tracks and a quick line on a third.
+void addSong(Rig& rig, int bars)
+{
+    rig.addTrack(-1, {meta(0, {0x51, 0x03, 0x07, 0xA1, 0x20}), meta(0, {0x58, 0x04, 0x04, 0x02, 24, 8})});
+    std::vector<At> chords;
+    std::vector<At> bass;
+    std::vector<At> line;
+    for (int b = 0; b < bars; ++b) {
+        const auto start = static_cast<std::uint32_t>(1920 * b);
+        chords.push_back(note(start, 0x90, 60, 90));
+        chords.push_back(note(start, 0x90, 64, 90));
+        chords.push_back(note(start + 1900, 0x80, 60, 0));
+        chords.push_back(note(start + 1900, 0x80, 64, 0));
+        bass.push_back(note(start, 0x91, 36, 100));
+        bass.push_back(note(start + 960, 0x81, 36, 0));
+        for (int s = 0; s < 16; ++s) {
+            line.push_back(note(start + 120 * s, 0x92, 70 + s % 5, 80));
+            line.push_back(note(start + 120 * s + 60, 0x82, 70 + s % 5, 0));
+        }
+    }
+    rig.addTrack(0, chords);
+    rig.addTrack(1, bass);
+    rig.addTrack(2, line);
+}
+
+std::size_t takeSize(IMidiTimerEngine& engine)
+{
+    IMutexSemaphore::Guard guard(engine.takeMutex);
+    return engine.take.numberOfElements();
+}
+
+} // namespace
+
+TEST(EngineThreads, PlaysToTheEndAndStopsThere)
+{
+    Rig rig;
+    addSong(rig, 2);
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setRewindAfterStop(1);
+    front.play();
+    ASSERT_TRUE(pumpUntil(rig, [&] { return front.isPlaying.load() == 0; }));
+    EXPECT_EQ(rig.owner.posted.back(), EngineCommand::endOfData);
+    EXPECT_EQ(rig.sentWith({0x92}).size(), 32u);
+    EXPECT_EQ(rig.position.text, "001:01:000");
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+TEST(EngineThreads, StopInTheMiddleLeavesNoNoteSounding)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Rig rig;
+        addSong(rig, 50);
+        IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+        if (round % 2 == 1)
+            rig.tracks.elementAtPosition(2)->setMute(1);
+        front.play();
+        const std::uint64_t until = 500u + 397u * static_cast<std::uint64_t>(round);
+        ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().songTick() >= until; }));
+        if (round % 3 == 0)
+            rig.tracks.elementAtPosition(3)->setMute(1); // muted while its notes sound
+        front.stop();
+        EXPECT_FALSE(front.engine().isRunOpen());
+        EXPECT_TRUE(rig.noNoteSounds());
+    }
+}
+
+TEST(EngineThreads, PauseAndContinueManyTimes)
+{
+    Rig rig;
+    addSong(rig, 4);
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setEndlessLoop(1); // the free-running clock would reach any end in a moment
+    front.play();
+    for (int i = 0; i < 30; ++i) {
+        const std::uint64_t from = front.engine().songTick();
+        ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().songTick() != from; }));
+        front.pause();
+        const std::uint64_t held = front.engine().songTick();
+        rig.deliver();
+        EXPECT_EQ(front.engine().songTick(), held);
+        front.pause();
+    }
+    front.stop();
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+TEST(EngineThreads, EndlessLoopRunsUntilStopped)
+{
+    Rig rig;
+    addSong(rig, 1);
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setEndlessLoop(1);
+    front.play();
+    ASSERT_TRUE(pumpUntil(rig, [&] { return rig.sentWith({0x91}).size() >= 5; }));
+    EXPECT_EQ(front.isPlaying.load(), 1);
+    front.stop();
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+// Input played into the loopback port reaches the input thread: it is recorded on the armed
+// track's channel and passed thru to the output.
+TEST(EngineThreads, RecordsWhatArrivesOnTheInputPort)
+{
+    Rig rig;
+    addSong(rig, 20);
+    IMidiTrack& armed = *rig.tracks.elementAtPosition(2);
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setRecordTrack(2);
+    front.record();
+    ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().countoffPending.load() == 0; }));
+    const std::uint32_t loopback = rig.service->loopbackInstance();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(rig.service->playInto(loopback, {0x90, static_cast<std::uint8_t>(40 + i), 100}), 0);
+        ASSERT_EQ(rig.service->playInto(loopback, {0x80, static_cast<std::uint8_t>(40 + i), 0}), 0);
+        ASSERT_EQ(rig.service->playInto(loopback, {0x95, 30, 100}), 0); // another channel
+        ASSERT_EQ(rig.service->playInto(loopback, {0x85, 30, 0}), 0);
+    }
+    ASSERT_TRUE(pumpUntil(rig, [&] { return takeSize(front.engine()) >= 20; }));
+    rig.owner.keepTake = true;
+    front.stopRecording();
+    EXPECT_EQ(armed.eventCount(), 20u);
+    EXPECT_TRUE(rig.noNoteSounds());
+}
+
+TEST(EngineThreads, ShutdownAtRestAndWhilePlaying)
+{
+    for (int round = 0; round < 10; ++round) {
+        Rig rig;
+        addSong(rig, 4);
+        IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+        if (round % 2 == 1) {
+            front.play();
+            ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().songTick() >= 200; }));
+        }
+        rig.front.reset(); // stops, wakes the input thread through the Stop Instance, joins
+        EXPECT_TRUE(rig.noNoteSounds());
+    }
+}
+
+// On the machine's clock the cycle paces for real: a short play ends by itself on the bar line.
+TEST(EngineThreads, PlaysOnTheRealClock)
+{
+    Rig rig(midiservice::ClockMode::Real);
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(200, 0x80, 60, 0)});
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setTempo(480); // a bar of 4/4 lasts 500 ms
+    front.play();
+    ASSERT_TRUE(pumpUntil(
+        rig, [&] { return front.isPlaying.load() == 0; }, 10000));
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x90, 60, 100}));
+    EXPECT_EQ(sent[1].bytes, (std::vector<std::uint8_t>{0x80, 60, 0}));
+    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+}

@@ -1,0 +1,129 @@
+#pragma once
+// A main window started in a fresh working folder (the profiles are opened by bare name) over a
+// virtual MIDI service of the test's choosing. Message boxes are answered by a script, and each
+// MIDI error dialog is recorded and closed with its Ok button.
+//
+// The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+
+#include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/IError.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One error dialog as the user saw it.
+struct ShownError {
+    int code = 0;
+    std::string heading;
+    std::string lines;
+};
+
+// Closes every error dialog that comes up while it exists, after noting its text.
+class ErrorDialogWatcher
+{
+  public:
+    ErrorDialogWatcher()
+    {
+        m_Timer.setInterval(5);
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<IError*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            shown.push_back({dialog->errorCode(), dialog->heading()->text().toStdString(),
+                             dialog->lines()->toPlainText().toStdString()});
+            dialog->okButton()->click();
+        });
+        m_Timer.start();
+    }
+    std::vector<ShownError> shown;
+
+  private:
+    QTimer m_Timer;
+};
+
+class MainWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Folder.isValid());
+        m_Previous = QDir::currentPath();
+        QDir::setCurrent(m_Folder.path());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        m_Scope.reset();
+        QDir::setCurrent(m_Previous);
+    }
+
+    // The virtual service with its two "MPU" ports, or with the given ones (none: no MIDI).
+    void useService(std::vector<midiservice::VirtualMidiService::Port> ports =
+                        midiservice::VirtualMidiService::defaultPorts())
+    {
+        midiservice::VirtualMidiService::Options options;
+        options.ports = std::move(ports);
+        service = std::make_shared<midiservice::VirtualMidiService>(options);
+        m_Scope = std::make_unique<midiservice::ScopedMidiService>(service);
+    }
+
+    void start()
+    {
+        if (!service)
+            useService();
+        window = std::make_unique<IArveloSequencer>(IArveloSequencer::windowId, nullptr, nullptr);
+        window->initializePart();
+    }
+
+    // Delivers the commands posted to the window so far (grid clicks, the time-signature field).
+    void deliverCommands() { QCoreApplication::sendPostedEvents(window.get(), ICommandEvent::eventType()); }
+
+    QPoint centreOf(int row, int column) const
+    {
+        const ICellGrid& grid = *window->trackGrid();
+        const IRectangle& box = grid.cellAt(row, column)->box();
+        return QPoint((box.left + box.right) / 2, grid.toQtY((box.bottom + box.top) / 2));
+    }
+    void clickCell(int row, int column)
+    {
+        QTest::mouseClick(window->trackGrid(), Qt::LeftButton, {}, centreOf(row, column));
+        deliverCommands();
+    }
+    void doubleClickCell(int row, int column)
+    {
+        const QPoint at = centreOf(row, column);
+        QTest::mouseClick(window->trackGrid(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(window->trackGrid(), Qt::LeftButton, {}, at);
+        deliverCommands();
+    }
+    void showWindow()
+    {
+        window->show();
+        QApplication::processEvents();
+    }
+
+    IMessageBoxScript boxes;
+    ErrorDialogWatcher errors;
+    std::shared_ptr<midiservice::VirtualMidiService> service;
+    std::unique_ptr<IArveloSequencer> window;
+
+  private:
+    QTemporaryDir m_Folder;
+    QString m_Previous;
+    std::unique_ptr<midiservice::ScopedMidiService> m_Scope;
+};

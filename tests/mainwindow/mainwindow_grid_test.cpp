@@ -1,0 +1,139 @@
+// Clicks and double clicks on the track grid reach the main window: selection colours, record
+// arming, muting; and the time-signature field's double click.
+#include "MainWindowFixture.h"
+
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IMeterField.h"
+
+#include <QSignalSpy>
+
+namespace
+{
+
+const IColor darkGray(131, 131, 131);
+const IColor red(255, 0, 0);
+
+class GridTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        showWindow();
+        // Every command that reaches the frame, in order.
+        QObject::connect(window.get(), &IArveloSequencer::frameCommand,
+                         [this](const ICommand& command) { seen.push_back(command.id()); });
+    }
+    std::vector<unsigned long> seen;
+};
+
+TEST_F(GridTest, ClickSelectsTheRowAndDoubleClickPostsOneOfEach)
+{
+    clickCell(5, 3);
+    EXPECT_EQ(seen, (std::vector<unsigned long>{ICellGrid::clickCommand}));
+    EXPECT_EQ(window->selectedRow(), 5);
+    seen.clear();
+    // A double click as the window system delivers it: the first press, then the double click.
+    doubleClickCell(5, 8);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ICellGrid::doubleClickCommand), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ICellGrid::clickCommand), 1);
+}
+
+TEST_F(GridTest, SelectionColoursMoveWithTheSelectedRow)
+{
+    clickCell(5, 3);
+    for (int column = 2; column <= 10; ++column) {
+        EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, column), darkGray) << column;
+        EXPECT_EQ(window->trackGrid()->cellForegroundColor(5, column), IColor::white()) << column;
+    }
+    const IColor volume = window->trackGrid()->cellBackgroundColor(5, 12);
+    clickCell(3, 3);
+    EXPECT_EQ(window->selectedRow(), 3);
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(3, 4), darkGray);
+    const SequencerSettings& settings = window->settings();
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 4),
+              IColor(static_cast<unsigned long>(settings.color(SequencerSettings::ChannelBack))));
+    EXPECT_EQ(window->trackGrid()->cellForegroundColor(5, 3),
+              IColor(static_cast<unsigned long>(settings.color(SequencerSettings::TNameFore))));
+    // Columns 1 and 12 keep their colours.
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), volume);
+    // The title row selects nothing.
+    clickCell(1, 3);
+    EXPECT_EQ(window->selectedRow(), 3);
+}
+
+TEST_F(GridTest, ArmingMovesFromRowToRowAndDisarmsOnTheArmedRow)
+{
+    doubleClickCell(6, 2);
+    EXPECT_EQ(window->armedRow(), 6);
+    EXPECT_EQ(window->trackGrid()->cellText(6, 2), " X  ");
+    EXPECT_EQ(window->trackGrid()->cellForegroundColor(6, 2), red);
+    EXPECT_EQ(window->tracks().elementAtPosition(6)->isRecordTarget(), 1);
+
+    doubleClickCell(4, 2);
+    EXPECT_EQ(window->armedRow(), 4);
+    EXPECT_EQ(window->tracks().elementAtPosition(6)->isRecordTarget(), 0);
+    EXPECT_EQ(window->trackGrid()->cellText(6, 2), "     ");
+    EXPECT_EQ(window->trackGrid()->cellForegroundColor(6, 2), IColor::black());
+    EXPECT_EQ(window->trackGrid()->cellText(4, 2), " X  ");
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), window->tracks().elementAtPosition(4));
+
+    doubleClickCell(4, 2);
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(window->tracks().elementAtPosition(4)->isRecordTarget(), 0);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+}
+
+TEST_F(GridTest, ClearingTheArmingLeavesNoTrackArmed)
+{
+    doubleClickCell(5, 2);
+    ASSERT_EQ(window->armedRow(), 5);
+    window->clearArming();
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(window->tracks().elementAtPosition(5)->isRecordTarget(), 0);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+    // Arming another row afterwards touches no stale row.
+    doubleClickCell(3, 2);
+    EXPECT_EQ(window->armedRow(), 3);
+    EXPECT_EQ(window->trackGrid()->cellText(5, 2), "     ");
+}
+
+TEST_F(GridTest, MuteTogglesTwiceBackToTheStart)
+{
+    doubleClickCell(7, 8);
+    EXPECT_EQ(window->tracks().elementAtPosition(7)->isMuted(), 1);
+    EXPECT_EQ(window->trackGrid()->cellText(7, 8), "     X  ");
+    doubleClickCell(7, 8);
+    EXPECT_EQ(window->tracks().elementAtPosition(7)->isMuted(), 0);
+    EXPECT_EQ(window->trackGrid()->cellText(7, 8), "        ");
+}
+
+TEST_F(GridTest, MeterFieldTakesSingleClicksAndPostsMeterMapOnDoubleClick)
+{
+    IMeterField* field = window->meterField();
+    QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+    deliverCommands();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(field->hasFocus());
+    QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+    deliverCommands();
+    EXPECT_EQ(seen, (std::vector<unsigned long>{IMeterField::meterMapCommand}));
+}
+
+class NoMidiGridTest : public MainWindowTest
+{
+};
+
+TEST_F(NoMidiGridTest, ArmingWithoutAnEngineFrontMarksTheRowAndTheTrack)
+{
+    useService({});
+    start();
+    showWindow();
+    doubleClickCell(3, 2);
+    EXPECT_EQ(window->armedRow(), 3);
+    EXPECT_EQ(window->tracks().elementAtPosition(3)->isRecordTarget(), 1);
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+// Start-up of the main window: a first run, a start with and without MIDI, every start-up failure
+// code of the MIDI service, and main's Retry and Cancel.
+#include "MainWindowFixture.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerKeySpin.h"
+#include "mainwindow/IMeterField.h"
+#include "maps/IBarsWindow.h"
+#include "maps/IComments.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/IProfile.h"
+#include "platform/midiservice/ServiceCore.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/IHelpWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+using midiservice::Operation;
+
+// The six transport buttons that need an engine front, and the three that would call into it.
+constexpr unsigned long transportButtons[] = {Id::recordButton,      Id::playButton, Id::rewindButton,
+                                              Id::fastForwardButton, Id::stopButton, Id::pauseButton,
+                                              Id::forwardButton,     Id::backButton, Id::panicButton};
+constexpr unsigned long midiMenuItems[] = {15053, 15058, 15074, 15071, 15055, 15054};
+
+TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
+{
+    start();
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_EQ(window->midiFailed(), 0);
+    ASSERT_NE(window->services(), nullptr);
+
+    IProfile ini("SEQUENCE.INI");
+    for (const char* application :
+         {"Connections", "Patch Names", "WindowPos", "WindowSize", "Metronome", "Colors"})
+        EXPECT_TRUE(ini.containsApplication(application)) << application;
+    // The ports are named after the first instance of the service, in a 32-character field.
+    const std::string input = ini.elementWithKey("Input Port", "Connections");
+    EXPECT_EQ(input.size(), 32u);
+    EXPECT_EQ(ini.integerWithKey("YValue", "WindowPos"), desktop::height() - 588);
+
+    // 33 tracks: the conductor track, channels 0 to 15, then channel 0.
+    ASSERT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
+    for (std::size_t position = 2; position <= 33; ++position) {
+        const int channel = position <= 17 ? static_cast<int>(position) - 2 : 0;
+        EXPECT_EQ(window->tracks().elementAtPosition(position)->channel(), channel) << position;
+        EXPECT_EQ(window->tracks().elementAtPosition(position)->number(), static_cast<int>(position));
+    }
+    EXPECT_EQ(trackCount, 33);
+
+    const ICellGrid& grid = *window->trackGrid();
+    EXPECT_EQ(grid.numberOfRows(), 33);
+    EXPECT_EQ(grid.cellText(1, 3), "Track Name");
+    for (int row = 2; row <= 33; ++row) {
+        EXPECT_EQ(grid.cellText(row, 1), std::to_string(row - 1));
+        EXPECT_EQ(grid.cellText(row, 4), row <= 17 ? std::to_string(row - 1) : std::string("1")) << row;
+        EXPECT_EQ(grid.cellText(row, 12), "100");
+    }
+    EXPECT_EQ(grid.minimumSize(), QSize(720, 594));
+
+    EXPECT_EQ(*window->division(), 480);
+    EXPECT_EQ(window->fileType(), 1);
+    EXPECT_EQ(window->defaultFileTag(), "MThd");
+    EXPECT_EQ(window->defaultDivision(), 480);
+    EXPECT_TRUE(window->comments() != nullptr && !window->comments()->isVisible());
+    // Without an "Autostart" application only the mixer would open, and it is not part of this build.
+    EXPECT_EQ(window->barsWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, FirstRunFrameOpensAtTheDefaultRectangle)
+{
+    start();
+    showWindow();
+    const IRectangle wanted = IArveloSequencer::defaultFramingSpec();
+    EXPECT_EQ(wanted, IRectangle::fromSize(30, desktop::height() - 598, 692, 618));
+    EXPECT_EQ(window->frameRect().width(), 692);
+    EXPECT_EQ(window->frameRect().height(), 618);
+}
+
+TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
+{
+    start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - Beta"));
+    EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("001:01:000"));
+    EXPECT_EQ(window->clockDisplay()->text(), QStringLiteral("000:00:00:00"));
+    EXPECT_TRUE(window->positionDisplay()->isReadOnly());
+    EXPECT_EQ(window->meterField()->text(), QStringLiteral("4/4"));
+
+    QSpinBox& tempo = *window->tempoSpin();
+    EXPECT_EQ(tempo.value(), 120);
+    tempo.setValue(3);
+    EXPECT_EQ(tempo.value(), 8);
+    tempo.setValue(900);
+    EXPECT_EQ(tempo.value(), 500);
+
+    IKeySpinButton& key = *window->keySpin();
+    EXPECT_EQ(key.itemCount(), 30);
+    EXPECT_EQ(key.currentText(), QStringLiteral("C+ "));
+    QStringList seen;
+    for (int i = 0; i < key.itemCount(); ++i) {
+        key.setValue(i);
+        EXPECT_EQ(key.currentText().size(), 3);
+        EXPECT_FALSE(seen.contains(key.currentText())) << key.currentText().toStdString();
+        seen << key.currentText();
+    }
+
+    // The Pause button waits for playback; the Metronome starts red (off).
+    EXPECT_FALSE(window->button(Id::pauseButton)->isEnabled());
+    EXPECT_TRUE(window->button(Id::pauseButton)->isCheckable());
+    EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
+    EXPECT_TRUE(window->menuItem(15058)->isChecked());
+
+    // Fly-over texts exist for the controls of the table only; the displays have none.
+    EXPECT_EQ(IArveloSequencer::shortHelpText(Id::stopButton), QStringLiteral("Stop "));
+    EXPECT_EQ(IArveloSequencer::longHelpText(Id::meterFieldId),
+              QStringLiteral("Double click window to set the time signature"));
+    EXPECT_TRUE(IArveloSequencer::shortHelpText(Id::positionDisplayId).isEmpty());
+    EXPECT_TRUE(IArveloSequencer::longHelpText(Id::clockDisplayId).isEmpty());
+    EXPECT_EQ(window->button(Id::panicButton)->statusTip(),
+              QStringLiteral("Panic Button turns off all notes - Useful if notes get stuck"));
+}
+
+TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)
+{
+    useService({});
+    start();
+    // The service has no "MPU" port: enableHardware fails with -1.
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].heading, "RTMIDI error");
+    EXPECT_EQ(errors.shown[0].lines, "Error with RTMIDI: Error Code:-1");
+    EXPECT_EQ(window->midiFailed(), 1);
+    EXPECT_EQ(window->services(), nullptr);
+    for (unsigned long id : transportButtons)
+        EXPECT_FALSE(window->button(id)->isEnabled()) << id;
+    for (unsigned long id : midiMenuItems)
+        EXPECT_FALSE(window->menuItem(id)->isEnabled()) << id;
+    // The editor side still works: tracks, grid, comments, metronome colour.
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_TRUE(window->button(Id::metronomeButton)->isEnabled());
+    window->toggleMetronome();
+    EXPECT_EQ(window->metronomeColor(), IColor(0, 255, 0));
+    // The engine calls are guarded too.
+    window->forwardBar();
+    window->backBar();
+    window->turnOffAllNotes();
+    window->playButtonClicked();
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)
+{
+    {
+        IProfile ini("SEQUENCE.INI");
+        ini.addOrReplaceElementWithKey("Mixer Window", 0, "Autostart");
+        ini.addOrReplaceElementWithKey("Bars Window", 1, "Autostart");
+        ini.addOrReplaceElementWithKey("Controllers Window", 0, "Autostart");
+        ini.addOrReplaceElementWithKey("SysEx Window", 0, "Autostart");
+        ini.addOrReplaceElementWithKey("Timer Sensitivity", 7, "Advanced");
+        ini.addOrReplaceElementWithKey("File Format", std::string("Arvq"), "Advanced");
+        ini.addOrReplaceElementWithKey("Division", 192, "Advanced");
+        ini.addOrReplaceElementWithKey("Patch Range", 1, "Patch Names");
+        ini.addOrReplaceElementWithKey("Patch Type", std::string("General MIDI"), "Patch Names");
+        for (const auto& [key, value] : std::vector<std::pair<const char*, int>>{
+                 {"Title Fore", 0},        {"Title Back", 0x808000},   {"Punch Fore", 0},
+                 {"Punch Back", 0xFFFFFF}, {"TName Fore", 0},          {"TName Back", 0xFFFFFF},
+                 {"Channel Fore", 0},      {"Channel Back", 0xFFFFFF}, {"No Fore", 0},
+                 {"No Back", 0xFFFFFF},    {"Bank Fore", 0},           {"Bank Back", 0xFFFFFF},
+                 {"Trans Fore", 0},        {"Trans Back", 0xFFFFFF},   {"Mute Fore", 0},
+                 {"Mute Back", 0xFFFFFF},  {"Loop Fore", 0},           {"Loop Back", 0xFFFFFF},
+                 {"Vol Fore", 0xF70600},   {"Vol Back", 0x00FF00}})
+            ini.addOrReplaceElementWithKey(key, value, "Colors");
+        ini.addOrReplaceElementWithKey("MIDI Out", std::string("1"), "Metronome");
+        ini.addOrReplaceElementWithKey("MIDI Channel", 10, "Metronome");
+        ini.addOrReplaceElementWithKey("Note", 37, "Metronome");
+        ini.addOrReplaceElementWithKey("Volume", 90, "Metronome");
+        ini.addOrReplaceElementWithKey("Countoff", 2, "Metronome");
+        ini.addOrReplaceElementWithKey("Playback", 1, "Metronome");
+        ini.addOrReplaceElementWithKey("Record", 0, "Metronome");
+    }
+    start();
+    ASSERT_NE(window->barsWindow(), nullptr);
+    EXPECT_TRUE(window->barsWindow()->isVisible());
+    EXPECT_EQ(window->defaultFileTag(), "Arvq");
+    EXPECT_EQ(window->defaultDivision(), 192);
+    EXPECT_EQ(window->patchNumbering(), 1);
+    EXPECT_EQ(window->services()->countoffValue, 2);
+    EXPECT_EQ(window->services()->metronomeInRecord, 0);
+    // The colours read are the grid's: the volume column in green.
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), IColor(0x00FF00UL));
+    // The Window menu offers the bar counter again.
+    bool listed = false;
+    for (QAction* item : window->menuItem(IArveloSequencer::windowMenu)->menu()->actions())
+        listed = listed || item->text() == QStringLiteral("&Bars Window");
+    EXPECT_TRUE(listed);
+}
+
+// Every failure code of the MIDI start-up, injected into the step that meets it.
+struct FailureCase {
+    Operation operation;
+    int code;
+    const char* heading;
+    bool midiFails;
+};
+
+class StartUpFailureTest : public MainWindowTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(StartUpFailureTest, ShowsOneDialogAndDisablesWhatTheCodeRules)
+{
+    const FailureCase& failure = GetParam();
+    useService();
+    service->injectStatus(failure.operation, failure.code, -1);
+    start();
+    service->clearInjectedStatuses();
+
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].code, failure.code);
+    EXPECT_EQ(errors.shown[0].heading, failure.heading);
+    EXPECT_EQ(window->midiFailed(), failure.midiFails ? 1 : 0);
+    EXPECT_EQ(window->services() == nullptr, failure.midiFails);
+    EXPECT_FALSE(window->button(Id::recordButton)->isEnabled());
+    EXPECT_EQ(window->button(Id::playButton)->isEnabled(), !failure.midiFails);
+    EXPECT_EQ(window->menuItem(15058)->isEnabled(), !failure.midiFails);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, StartUpFailureTest,
+    ::testing::Values(
+        FailureCase{Operation::EnableInstance, 7001, "Duplicate Instance Name", true},
+        FailureCase{Operation::EnableInstance, 7002, "Hardware failure", true},
+        FailureCase{Operation::CreateInstance, 7003, " RealTime MIDI Subsystem failure", true},
+        FailureCase{Operation::EnableInstance, 7005, "RTMIDI error", true},
+        FailureCase{Operation::EnableInstance, 7008, "There are no RTMIDI devices available", true},
+        FailureCase{Operation::EnableInstance, 7013, "No default hardware node", true},
+        FailureCase{Operation::CreateInstance, 7016, "RTMIDI Resource Not Available", true},
+        FailureCase{Operation::Timer, 7017, "Driver can only send messages", true},
+        FailureCase{Operation::EnableInstance, 7018, "Driver can only receive messages", false}));
+
+TEST_F(MainWindowTest, ResourceRefusalAtCreateInstancesStopsTheStartUpThere)
+{
+    useService();
+    service->injectStatus(Operation::CreateInstance, 7016, -1);
+    start();
+    service->clearInjectedStatuses();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(window->midiFailed(), 1);
+    // No timer start and no links followed the failed step.
+    EXPECT_EQ(window->realTimeMidi()->outputInstance(), 0u);
+}
+
+TEST_F(MainWindowTest, OnlyRecordingFailedKeepsTheRestOfTheStartUp)
+{
+    useService();
+    service->injectStatus(Operation::EnableInstance, 7018, 1);
+    start();
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(window->midiFailed(), 0);
+    EXPECT_NE(window->realTimeMidi()->applicationInstance(0), 0u);
+    // Play works, and stopping it does not bring Record back.
+    window->button(Id::playButton)->click();
+    EXPECT_TRUE(window->button(Id::pauseButton)->isEnabled());
+    window->button(Id::stopButton)->click();
+    EXPECT_TRUE(window->button(Id::playButton)->isEnabled());
+    EXPECT_FALSE(window->button(Id::recordButton)->isEnabled());
+}
+
+// main's steps 2 and 3: a profile that misses a key the start-up reads without a test.
+void writeProfileWithoutTitleColours()
+{
+    IProfile ini("SEQUENCE.INI");
+    ini.addOrReplaceElementWithKey("Input Port", std::string("N/A"), "Connections");
+    ini.addOrReplaceElementWithKey("Punch Fore", 0, "Colors");
+}
+
+TEST_F(MainWindowTest, CancelInTheStartUpBoxEndsWithoutAWindow)
+{
+    useService();
+    writeProfileWithoutTitleColours();
+    boxes.then(IMessageBoxReply::cancel);
+    std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::retryCancel);
+    EXPECT_TRUE(boxes.last().title.isEmpty());
+    EXPECT_FALSE(boxes.last().text.isEmpty());
+}
+
+TEST_F(MainWindowTest, RetryInTheStartUpBoxRepairsTheProfileAndBuildsAFreshWindow)
+{
+    useService();
+    writeProfileWithoutTitleColours();
+    boxes.then(IMessageBoxReply::retry);
+    std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(made->tracks().numberOfElements(), 33u);
+    IProfile ini("SEQUENCE.INI");
+    EXPECT_TRUE(ini.containsKeyName("Title Fore", "Colors"));
+}
+
+TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)
+{
+    start();
+    window->menuItem(IArveloSequencer::generalHelpItem)->trigger();
+    EXPECT_EQ(window->helpWindow()->currentPanel(), 1);
+    EXPECT_TRUE(window->helpWindow()->currentPlainText().contains(QStringLiteral("track grid")));
+    // The transport controls share one panel; the comments window has its own.
+    EXPECT_TRUE(window->helpWindow()->showContextHelp(IArveloSequencer::windowId, Id::stopButton));
+    EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
+    EXPECT_TRUE(window->helpWindow()->showGeneralHelp(15300));
+    EXPECT_EQ(window->helpWindow()->currentPanel(), 132);
+}
+
+TEST_F(MainWindowTest, F1ShowsTheHelpOfTheControlWithTheFocus)
+{
+    start();
+    showWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->tempoSpin()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
+}
+
+TEST_F(MainWindowTest, SetFileTypeTakesOnlyZeroAndOne)
+{
+    start();
+    window->setFileType(0);
+    EXPECT_EQ(window->fileType(), 0);
+    window->setFileType(2);
+    EXPECT_EQ(window->fileType(), 0);
+    window->setFileType(1);
+    EXPECT_EQ(window->fileType(), 1);
+}
+
+TEST_F(MainWindowTest, SetDivisionReachesTheEngineFront)
+{
+    start();
+    window->setDivision(96);
+    EXPECT_EQ(*window->division(), 96);
+    EXPECT_EQ(window->services()->division(), 96);
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The transport: which controls and menu items each transport state leaves enabled, Panic,
+// the metronome button, Forward and Back, and the tempo spin button's echo guard.
+#include "MainWindowFixture.h"
+
+#include "engine/EngineNotifier.h"
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IMeterField.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <map>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+using M = IArveloSequencer::MenuId;
+
+enum class State { idle, playing, recording, stopped };
+
+// The controls whose state the transport decides, and in which states each is enabled.
+struct Expected {
+    unsigned long id;
+    bool idle;
+    bool playing;
+    bool recording;
+};
+
+constexpr Expected buttons[] = {
+    // id                    idle   play   record
+    {Id::recordButton, true, false, true},  {Id::playButton, true, false, false},
+    {Id::rewindButton, true, false, false}, {Id::fastForwardButton, true, false, false},
+    {Id::stopButton, true, true, true},     {Id::pauseButton, false, true, false},
+    {Id::panicButton, true, false, true},   {Id::metronomeButton, true, false, false},
+    {Id::backButton, true, false, false},   {Id::forwardButton, true, false, false},
+    {Id::commentsButton, true, true, true},
+};
+
+constexpr Expected menuItems[] = {
+    {M::fileMenu, true, false, false},  {M::editMenu, true, false, false},
+    {M::trackMenu, true, false, false}, {M::viewMenu, true, true, true},
+    {M::optionsMenu, true, true, true}, {M::midiThruItem, true, true, true},
+    {M::exitItem, true, true, true},
+};
+
+// The file, bar-range and mixer buttons and every command of a window that does not exist yet
+// stay disabled whatever the transport does.
+constexpr unsigned long alwaysDisabledButtons[] = {Id::newButton,  Id::openButton, Id::closeButton,
+                                                   Id::cutButton,  Id::copyButton, Id::pasteButton,
+                                                   Id::mixerButton};
+constexpr unsigned long alwaysDisabledItems[] = {
+    15022, 15023, 15024, 15025, 15026, 15027, 15028, 15029, 15042, 15043, 15044, 15045,
+    15046, 15047, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
+    15061, 15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+
+class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
+{
+  protected:
+    void enter(State state)
+    {
+        start();
+        switch (state) {
+        case State::idle:
+            break;
+        case State::playing:
+            window->button(Id::playButton)->click();
+            break;
+        case State::recording:
+            doubleClickCell(4, 2);
+            window->button(Id::recordButton)->click();
+            break;
+        case State::stopped:
+            window->button(Id::playButton)->click();
+            window->button(Id::stopButton)->click();
+            break;
+        }
+    }
+    static bool wanted(const Expected& e, State state)
+    {
+        switch (state) {
+        case State::playing:
+            return e.playing;
+        case State::recording:
+            return e.recording;
+        default:
+            return e.idle;
+        }
+    }
+};
+
+TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
+{
+    const State state = GetParam();
+    enter(state);
+    boxes.then(IMessageBoxReply::no); // the take, when one was recorded
+    for (const Expected& e : buttons)
+        EXPECT_EQ(window->button(e.id)->isEnabled(), wanted(e, state)) << "button " << e.id;
+    for (const Expected& e : menuItems)
+        EXPECT_EQ(window->menuItem(e.id)->isEnabled(), wanted(e, state)) << "menu item " << e.id;
+    EXPECT_EQ(window->gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
+    for (unsigned long id : alwaysDisabledButtons)
+        EXPECT_FALSE(window->button(id)->isEnabled()) << "button " << id;
+    for (unsigned long id : alwaysDisabledItems)
+        EXPECT_FALSE(window->menuItem(id)->isEnabled()) << "menu item " << id;
+    if (state == State::recording) {
+        EXPECT_EQ(window->modified(), 1);
+    }
+    if (window->services() != nullptr && (state == State::playing || state == State::recording))
+        window->button(Id::stopButton)->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TransportTest,
+                         ::testing::Values(State::idle, State::playing, State::recording, State::stopped));
+
+TEST_F(MainWindowTest, EndOfPlaybackReturnsTheControlsToIdle)
+{
+    start();
+    window->button(Id::playButton)->click();
+    ASSERT_FALSE(window->button(Id::rewindButton)->isEnabled());
+    sendCommand(window.get(), ICommand::plain(EngineCommand::endOfData));
+    EXPECT_TRUE(window->button(Id::rewindButton)->isEnabled());
+    EXPECT_TRUE(window->button(Id::recordButton)->isEnabled());
+    EXPECT_FALSE(window->button(Id::pauseButton)->isEnabled());
+    EXPECT_TRUE(window->menuItem(M::fileMenu)->isEnabled());
+    EXPECT_TRUE(window->gridPopUp()->isEnabled());
+    window->services()->stop();
+}
+
+TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
+{
+    start();
+    window->button(Id::recordButton)->click();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Recording"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track for recording"));
+    EXPECT_EQ(window->services()->isRecording.load(), 0);
+    EXPECT_TRUE(window->button(Id::playButton)->isEnabled());
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(MainWindowTest, StopAfterRecordingAsksAboutTheTake)
+{
+    start();
+    doubleClickCell(3, 2);
+    window->button(Id::recordButton)->click();
+    ASSERT_EQ(window->services()->isRecording.load(), 1);
+    boxes.then(IMessageBoxReply::no);
+    window->button(Id::stopButton)->click();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
+    EXPECT_EQ(window->services()->isRecording.load(), 0);
+}
+
+TEST_F(MainWindowTest, PanicSendsAllSoundOffAndEveryNoteOff)
+{
+    // A port that only listens: nothing comes back on an input to be passed thru again.
+    useService({{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
+    service->setLogCapacity(10000);
+    start();
+    service->clearEmitted();
+    window->button(Id::panicButton)->click();
+    // The messages are sent at the current time; the service emits them on its own thread.
+    std::vector<midiservice::EmittedMessage> sent;
+    for (int i = 0; i < 200 && sent.size() < 2080; ++i) {
+        QTest::qWait(10);
+        sent = service->emitted();
+    }
+    QTest::qWait(50);
+    sent = service->emitted();
+    ASSERT_EQ(sent.size(), 2080u);
+    std::map<int, int> perChannel;
+    for (int c = 0; c < 16; ++c) {
+        const std::size_t first = static_cast<std::size_t>(c) * 130;
+        EXPECT_EQ(sent[first].bytes,
+                  (std::vector<std::uint8_t>{static_cast<std::uint8_t>(0xB0 + c), 120, 0}));
+        EXPECT_EQ(sent[first + 1].bytes,
+                  (std::vector<std::uint8_t>{static_cast<std::uint8_t>(0xB0 + c), 69, 0}));
+        for (int n = 0; n < 128; ++n)
+            EXPECT_EQ(sent[first + 2 + static_cast<std::size_t>(n)].bytes,
+                      (std::vector<std::uint8_t>{static_cast<std::uint8_t>(0x80 + c),
+                                                 static_cast<std::uint8_t>(n), 0}));
+    }
+}
+
+TEST_F(MainWindowTest, MetronomeButtonTogglesBetweenRedOffAndGreenOn)
+{
+    start();
+    window->button(Id::metronomeButton)->click();
+    EXPECT_EQ(window->metronomeColor(), IColor(0, 255, 0));
+    EXPECT_EQ(window->services()->metronomeOn.load(), 1);
+    window->button(Id::metronomeButton)->click();
+    EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
+    EXPECT_EQ(window->services()->metronomeOn.load(), 0);
+}
+
+TEST_F(MainWindowTest, BackFromBarOneAndForwardPastTheEndTellTheUser)
+{
+    start();
+    window->button(Id::backButton)->click();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You have hit the beginning of the sequence"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    window->button(Id::forwardButton)->click();
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You have hit the end of sequence"));
+}
+
+TEST_F(MainWindowTest, TempoFromTheUserReachesTheEngineAndAPlayedTempoDoesNotComeBack)
+{
+    start();
+    window->tempoSpin()->setValue(100);
+    EXPECT_EQ(window->services()->tempo(), 100);
+
+    // A tempo the engine played: shown, not sent back, and the guard is up again afterwards,
+    // also when the value shown does not change.
+    window->services()->setTempo(90);
+    sendCommand(window.get(), ICommand::plain(EngineCommand::tempoPlayed));
+    EXPECT_EQ(window->tempoSpin()->value(), window->services()->beatsPerMinute());
+    EXPECT_EQ(window->tempoEchoGuard(), 1);
+    sendCommand(window.get(), ICommand::plain(EngineCommand::tempoPlayed));
+    EXPECT_EQ(window->tempoEchoGuard(), 1);
+    window->tempoSpin()->setValue(140);
+    EXPECT_EQ(window->services()->tempo(), 140);
+}
+
+TEST_F(MainWindowTest, PlayedMeterShowsInTheTimeSignatureField)
+{
+    start();
+    window->services()->setMeter(6, 8);
+    sendCommand(window.get(), ICommand::plain(EngineCommand::meterPlayed));
+    EXPECT_EQ(window->meterField()->text(), QStringLiteral("6/8"));
+}
+
+TEST_F(MainWindowTest, CheckMarkItemsToggleAndReachTheEngine)
+{
+    start();
+    window->menuItem(M::endlessLoopItem)->trigger();
+    EXPECT_TRUE(window->menuItem(M::endlessLoopItem)->isChecked());
+    window->menuItem(M::autoRewindItem)->trigger();
+    EXPECT_EQ(window->services()->rewindAfterStop, 1);
+    window->menuItem(M::midiThruItem)->trigger();
+    EXPECT_FALSE(window->menuItem(M::midiThruItem)->isChecked());
+}
+
+} // namespace
