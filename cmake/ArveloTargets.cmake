@@ -3,7 +3,11 @@
 # not build never stops the others.
 
 function(arvelo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # Warnings fail every build that the tests use. The Release build that starts the application
+  # does not stop on them: g++ 12's -O3 flow analysis reports false positives inside the standard
+  # library and Qt (-Wrestrict, -Warray-bounds, -Wmaybe-uninitialized).
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Release>>:-Werror>)
 endfunction()
 
 # arvelo_library(name "dir1;dir2" deps...)

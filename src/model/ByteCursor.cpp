@@ -67,7 +67,8 @@ std::optional<std::array<char, 4>> ByteCursor::tag()
     if (!b)
         return std::nullopt;
     std::array<char, 4> t{};
-    std::transform(b->begin(), b->end(), t.begin(), [](std::uint8_t c) { return static_cast<char>(c); });
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<char>((*b)[i]);
     return t;
 }
 

@@ -28,7 +28,7 @@ class AlsaPortDriver : public PortDriver
     std::vector<DriverPort> ports() override;
     int enable(std::uint64_t key, std::uint32_t direction) override;
     int disable(std::uint64_t key, std::uint32_t direction) override;
-    int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+    int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
              std::uint32_t lateness) override;
 
     // How often the worker looks for vanished ports.

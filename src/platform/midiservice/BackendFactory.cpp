@@ -5,6 +5,7 @@
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/midiservice/VirtualMidiService.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -21,8 +22,15 @@ const char* const kOrder[] = {"alsa", "jack", "virtual"};
 // Opens one backend; null with the reason when it cannot start.
 std::shared_ptr<MidiService> tryBackend(const std::string& name, std::string& why)
 {
-    if (name == "virtual")
-        return std::make_shared<VirtualMidiService>();
+    if (name == "virtual") {
+        // The application lists the sink first: a first run takes the first port for both input
+        // and output, and the loopback as both would feed every thru message back into the
+        // input without end.
+        VirtualMidiService::Options options;
+        std::stable_partition(options.ports.begin(), options.ports.end(),
+                              [](const VirtualMidiService::Port& port) { return !port.loopback; });
+        return std::make_shared<VirtualMidiService>(options);
+    }
     std::unique_ptr<PortDriver> driver;
     if (name == "alsa") {
         if (access("/dev/snd/seq", F_OK) != 0) {

@@ -452,7 +452,7 @@ int JackPortDriver::disable(std::uint64_t key, std::uint32_t direction)
     return kOk;
 }
 
-int JackPortDriver::emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+int JackPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                          std::uint32_t lateness)
 {
     // No lock: the core serialises emits, and the slot table only grows.

@@ -33,7 +33,7 @@ class JackPortDriver : public PortDriver
     std::vector<DriverPort> ports() override;
     int enable(std::uint64_t key, std::uint32_t direction) override;
     int disable(std::uint64_t key, std::uint32_t direction) override;
-    int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint32_t time) override;
+    int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint32_t time) override;
 
     // The JACK name of our client once open (JACK may add a suffix to make it unique).
     std::string clientName() const;

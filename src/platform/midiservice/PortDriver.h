@@ -48,7 +48,7 @@ class PortDriver
     // Emits one whole message on a port enabled for output. `lateness`: milliseconds past its due
     // time (a driver that places messages in time moves it back by that much). Called with the
     // core's lock held: must not block for long and must not call the listener.
-    virtual int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+    virtual int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                      std::uint32_t lateness) = 0;
     // True when what the port emits comes back on its input (the virtual loopback).
     virtual bool loopsBack(std::uint64_t) const { return false; }

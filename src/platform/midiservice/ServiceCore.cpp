@@ -419,7 +419,7 @@ int ServiceCore::sendSysex(const void* record, std::uint32_t byteCount)
         Instance* to = m->find(target);
         if (to == nullptr || to->application)
             continue;
-        if (to->vanished || !to->outputEnabled || m->driver->emit(to->portKey, bytes, length, 0) != kOk) {
+        if (to->vanished || !to->outputEnabled || m->driver->sendToPort(to->portKey, bytes, length, 0) != kOk) {
             m->dropped.fetch_add(1, std::memory_order_relaxed);
             continue;
         }

@@ -66,7 +66,7 @@ void ServiceCore::State::emitOn(Instance& port, const Record& record, std::uint3
         return;
     }
     const std::uint8_t bytes[3] = {record.status, record.data1, record.data2};
-    if (driver->emit(port.portKey, bytes, length, lateness) != kOk) {
+    if (driver->sendToPort(port.portKey, bytes, length, lateness) != kOk) {
         dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }

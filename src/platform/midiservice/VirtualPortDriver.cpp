@@ -43,7 +43,7 @@ int VirtualPortDriver::disable(std::uint64_t key, std::uint32_t)
     return find(key) != nullptr ? kOk : kPortVanished;
 }
 
-int VirtualPortDriver::emit(std::uint64_t key, const std::uint8_t*, std::size_t, std::uint32_t)
+int VirtualPortDriver::sendToPort(std::uint64_t key, const std::uint8_t*, std::size_t, std::uint32_t)
 {
     // The core logs every emission; a virtual port has nothing more to do.
     return find(key) != nullptr ? kOk : kPortVanished;

@@ -24,7 +24,7 @@ class VirtualPortDriver : public PortDriver
     std::vector<DriverPort> ports() override;
     int enable(std::uint64_t key, std::uint32_t direction) override;
     int disable(std::uint64_t key, std::uint32_t direction) override;
-    int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+    int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
              std::uint32_t lateness) override;
     bool loopsBack(std::uint64_t key) const override;
 
