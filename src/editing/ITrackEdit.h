@@ -12,8 +12,8 @@
 //
 // Grid columns read and written: 1 number, 3 name, 4 channel, 5 program (in the current
 // numbering, "-" for none), 6 bank ("-" for none), 7 transposition (only a text: the notes never
-// change here), 8 mute ("  X  " or five blanks), 9 loop count, 10 port (1..n, "-" for the default
-// output).
+// change here), 8 mute ("     X  " or eight blanks, the texts of the grid's own mute toggle),
+// 9 loop count, 10 port (1..n, "-" for the default output).
 #include "platform/ISequence.h"
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
@@ -74,8 +74,8 @@ class ITrackEdit : public QDialog
     static constexpr int helpPanel = 122;
     // The system command of the close box.
     static constexpr unsigned long closeCommand = 0x8004;
-    static constexpr const char* muteOnText = "  X  ";
-    static constexpr const char* muteOffText = "     ";
+    static constexpr const char* muteOnText = "     X  ";
+    static constexpr const char* muteOffText = "        ";
 
     // Desktop coordinates (origin at the desktop's lower left).
     static IRectangle defaultFramingSpec();

@@ -1,10 +1,12 @@
 // Construction and start-up of the main window.
 #include "mainwindow/IArveloSequencer.h"
 
+#include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
 #include "mainwindow/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
+#include "mainwindow/IMidiFileProvider.h"
 #include "mainwindow/ISoundControl.h"
 #include "maps/IBarsWindow.h"
 #include "maps/IComments.h"
@@ -75,6 +77,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_TrackGrid->setObjectName(QStringLiteral("trackGrid15018"));
     m_ViewPort->setWidget(m_TrackGrid);
     m_ViewPort->setWidgetResizable(true);
+    // Sequence files dropped on the grid open (the provider is the grid's child).
+    new IMidiFileProvider(*this, m_TrackGrid);
 
     // 4. The connections and the grid's pop-up menu.
     createConnections();
@@ -138,9 +142,12 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_Comments = new IComments(15300, nullptr, this);
     m_Comments->initializePart();
 
-    // 17 to 19 belong to the track properties dialog and the patch lists, which come with them;
-    // the profile's patch numbering is kept here for them.
+    // 17 and 18. The track properties dialog, hidden, and the default patch lists.
+    createTrackEdit();
+
+    // 19. The dialog's program numbering from the profile.
     profile.applyPatchNames();
+    m_TrackEdit->setRangeType(m_PatchRangeType, m_PatchListTitle);
 
     // 20.
     if (m_BarsWindow != nullptr)

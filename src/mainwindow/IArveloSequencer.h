@@ -12,8 +12,12 @@
 // The constructor is split by concern over several files: IArveloSequencer.cpp (construction and
 // start-up), IArveloSequencerControls.cpp (menus, tool bars, displays), IArveloSequencerGrid.cpp
 // (the track grid and its notifications), IArveloSequencerTransport.cpp (transport and the MIDI
-// start-up check), IArveloSequencerDispatch.cpp (menu command table) and
-// IArveloSequencerClosing.cpp (close and teardown).
+// start-up check), IArveloSequencerDispatch.cpp (menu command table),
+// IArveloSequencerTracks.cpp (track commands and the track properties dialog) and
+// IArveloSequencerClosing.cpp (close and teardown); the grid file also takes over the settings
+// the settings notebook applied. The file commands live in IArveloSequencerFile.cpp (new, open,
+// save, history), IArveloSequencerConvert.cpp (File > Convert) and
+// IArveloSequencerSequenceHost.cpp (the window as the sequence reader and writer see it).
 #include "engine/EngineNotifier.h"
 #include "mainwindow/IArveloSequencerConnection.h"
 #include "mainwindow/SequencerProfile.h"
@@ -46,6 +50,7 @@ class IRealTimeMidi;
 class ISoundControl;
 class IArveloFrontWindow;
 class IArveloTextDisplay;
+class ITrackEdit;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -132,6 +137,11 @@ class IArveloSequencer : public QMainWindow,
         commentsItem = 15063,
         usingHelpItem = 15081,
         meterMapItem = 15084,
+        addTrackItem = 15042,
+        deleteTrackItem = 15043,
+        eraseItem = 15046,
+        eraseDataOnlyItem = 15047,
+        appendItem = 15061,
         helpIndexItem = 32787,
         generalHelpItem = 32788,
         firstMenuCommand = 15022,
@@ -252,6 +262,57 @@ class IArveloSequencer : public QMainWindow,
     // For every replacement of the track list (new, opened or converted sequence), whose rows no
     // longer show the armed track.
     void clearArming();
+    // Call before any track leaves the track list (Track Delete, New, Open, the conversions, a
+    // drop), while the tracks are still there: the track properties dialog lets go of its track
+    // and hides, and the arming is cleared.
+    void aboutToReplaceTracks();
+
+    // --- Track commands (IArveloSequencerTracks.cpp) ---
+    void addNewTrack();
+    void deleteTrack();
+    // Edit > Erase: empties the track and blanks its name and arm cell.
+    void emptyTrack();
+    // Edit > Erase Data Only: empties the track and keeps its settings.
+    void eraseDataOnly();
+    // Track > Append: the selected track repeated after its last bar.
+    void appendTrack();
+    // True when at least one track holds an event.
+    bool checkForValidSequence() const;
+
+    // --- The track properties dialog and the patch lists ---
+    ITrackEdit* trackEdit() const { return m_TrackEdit; }
+    // Writes the default patch lists into PATCHES.INI when it holds none.
+    void buildPatchFile();
+    // Takes over what the settings notebook applied into the settings block: the grid's colours
+    // and the defaults for new sequences, and the program numbering of the track properties dialog.
+    void applySettings();
+    // The block the settings notebook fills.
+    SequencerSettings* settingsBlock() { return &m_Settings; }
+
+    // --- Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp) ---
+    enum class SaveType { save, saveAs };
+    // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
+    const std::string& currentPath() const { return m_Path; }
+    const std::string& fileFormatTag() const { return m_FileFormatTag; }
+    // A history item or a dropped file: opened without the dialog; the history stays as it is.
+    void openSequencerFile(const std::string& path);
+    // 0 when the file was read and is now the sequence; else its refusal, already shown.
+    int readSequencerFile(const std::string& path);
+    // False (after saying so) when the file could not be written; the old file is then whole.
+    bool writeSequencerFile(const std::string& path);
+    // False when nothing was saved (the dialog cancelled, the overwrite declined, a failed write).
+    bool saveSequencerFile(SaveType type);
+    // The save question when the sequence has changed; false when the user wanted the changes
+    // saved and they were not: the command that asked must then leave the sequence alone.
+    bool querySaveChanges();
+    // Enters the current path into the file history and its File-menu items.
+    void addToFileHistory();
+    void convertToType0();
+    void convertToType1();
+    void convertToTypeA();
+    // File menu ids 15022 to 15039 (New to the last history item).
+    static bool isFileCommand(unsigned long id);
+    bool handleFileCommand(unsigned long id);
 
     // --- Closing ---
     // True vetoes the close.
@@ -333,11 +394,26 @@ class IArveloSequencer : public QMainWindow,
     IMidiTrack* trackOfRow(int row) const;
     bool rowIsArmed(int row) const;
     void disarm();
+    void highlightRow(int row);
+    // The grid's layout and alignments as its set-up makes them (also after a row is added).
+    void setTrackGridLayout();
+    void setTrackGridAlignments();
+    // Colours and default texts of a row that Track > Add appended; `number` goes in column 1.
+    void formatAddedRow(int row, int number);
+    // Playing or recording.
+    bool transportRunning() const;
+    // Start-up: the track properties dialog and the patch lists.
+    void createTrackEdit();
 
     // Menu commands that exist in this build (IArveloSequencerDispatch.cpp).
     void showBarsWindow();
     void toggleCheck(unsigned long id);
     void makePopUpMenu(const QPoint& position);
+
+    // Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp).
+    class SequenceHost;
+    void sequenceOpened();
+    void convertSequence(int target);
 
     // Teardown (IArveloSequencerClosing.cpp).
     void shutDownMidi();
@@ -417,4 +493,8 @@ class IArveloSequencer : public QMainWindow,
     std::shared_ptr<ICommandPort> m_CommandPort;
     // Set by File > Exit, which has done the closing work itself.
     bool m_ExitClose = false;
+    // The header tag of the sequence: "MThd" or the own "Arvq".
+    std::string m_FileFormatTag = "MThd";
+    // The track properties dialog, created hidden at start-up; a child of the frame.
+    ITrackEdit* m_TrackEdit = nullptr;
 };

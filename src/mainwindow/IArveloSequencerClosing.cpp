@@ -36,9 +36,9 @@ bool IArveloSequencer::cleanUp()
                        IMessageBoxKind::error);
         return true;
     }
-    // 4. The save question comes with the file commands.
+    // 4. A save the user asked for and that did not happen keeps the window open.
     m_Services->stop();
-    return false;
+    return !querySaveChanges();
 }
 
 bool IArveloSequencer::systemCommand(unsigned long command)

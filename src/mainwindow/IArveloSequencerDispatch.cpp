@@ -22,12 +22,17 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::exitItem,      IArveloSequencer::barsItem,        IArveloSequencer::commentsItem,
     IArveloSequencer::midiThruItem,  IArveloSequencer::endlessLoopItem, IArveloSequencer::autoRewindItem,
     IArveloSequencer::usingHelpItem, IArveloSequencer::helpIndexItem,   IArveloSequencer::generalHelpItem,
+    // Track commands.
+    IArveloSequencer::addTrackItem, IArveloSequencer::deleteTrackItem, IArveloSequencer::eraseItem,
+    IArveloSequencer::eraseDataOnlyItem, IArveloSequencer::appendItem,
 };
 
 } // namespace
 
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
+    if (isFileCommand(id))
+        return true;
     for (unsigned long acting : actingCommands) {
         if (acting == id)
             return true;
@@ -38,9 +43,6 @@ bool IArveloSequencer::hasMenuAction(unsigned long id)
 bool IArveloSequencer::hasButtonAction(unsigned long id)
 {
     switch (id) {
-    case newButton:
-    case openButton:
-    case closeButton:
     case cutButton:
     case copyButton:
     case pasteButton:
@@ -58,9 +60,26 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     // A disabled item sends no command; a command posted for one is dropped the same way.
     if (QAction* item = menuItem(id); item != nullptr && !item->isEnabled())
         return;
+    if (handleFileCommand(id))
+        return;
     switch (id) {
     case exitItem:
         exitCommand();
+        break;
+    case addTrackItem:
+        addNewTrack();
+        break;
+    case deleteTrackItem:
+        deleteTrack();
+        break;
+    case eraseItem:
+        emptyTrack();
+        break;
+    case eraseDataOnlyItem:
+        eraseDataOnly();
+        break;
+    case appendItem:
+        appendTrack();
         break;
     case barsItem:
         showBarsWindow();
@@ -120,9 +139,6 @@ void IArveloSequencer::showBarsWindow()
 
 // The buttons of the file, bar-range and mixer commands: disabled in this build (hasButtonAction),
 // so these run only once their commands exist.
-void IArveloSequencer::createNewSequence() {}
-void IArveloSequencer::openSequencerFile() {}
-void IArveloSequencer::closeSequencerFile() {}
 void IArveloSequencer::cutBars() {}
 void IArveloSequencer::copyBars() {}
 void IArveloSequencer::paste() {}

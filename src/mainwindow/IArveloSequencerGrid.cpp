@@ -2,12 +2,15 @@
 // notifications that reach the window as commands.
 #include "mainwindow/IArveloSequencer.h"
 
+#include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
+#include "platform/IException.h"
 #include "platform/ui/Fonts.h"
 
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -39,8 +42,9 @@ constexpr int muteColumn = 8;
 constexpr const char* armedText = " X  ";
 constexpr const char* unarmedText = "    ";
 constexpr const char* disarmedText = "     ";
-constexpr const char* mutedText = "     X  ";
-constexpr const char* unmutedText = "        ";
+// The track properties dialog writes the mute column too: one pair of texts for both.
+constexpr const char* mutedText = ITrackEdit::muteOnText;
+constexpr const char* unmutedText = ITrackEdit::muteOffText;
 
 const IColor red(255, 0, 0);
 const IColor darkGray(131, 131, 131);
@@ -57,20 +61,14 @@ void IArveloSequencer::setUpTrackGrid(int n)
     ICellGrid& grid = *m_TrackGrid;
     // 1. Font and sizes.
     grid.setCellFont(windowFont(QStringLiteral("WarpSans"), 9));
-    grid.setLayoutMode(1);
-    grid.setSizes(18, 20);
-    for (int column = 1; column <= gridColumns; ++column)
-        grid.setColumnWidth(column, columnWidths[column - 1]);
+    setTrackGridLayout();
     // 2. Header texts.
     for (int column = 1; column <= gridColumns; ++column) {
         if (column != 11)
             grid.setCellText(1, column, headers[column - 1]);
     }
     // 3. Alignments.
-    for (int column : {4, 5, 6, 7, 9, 11})
-        grid.setColumnAlignment(column, 2);
-    for (int column : {4, 5, 6, 7, 9, 10, 12})
-        grid.setCellAlignment(1, column, 0);
+    setTrackGridAlignments();
     // 4. Column colours.
     for (const ColumnColors& pair : columnColors) {
         grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
@@ -111,6 +109,49 @@ void IArveloSequencer::setUpTrackGrid(int n)
     grid.layoutCells();
 }
 
+void IArveloSequencer::setTrackGridLayout()
+{
+    ICellGrid& grid = *m_TrackGrid;
+    grid.setLayoutMode(1);
+    grid.setSizes(18, 20);
+    for (int column = 1; column <= gridColumns; ++column)
+        grid.setColumnWidth(column, columnWidths[column - 1]);
+}
+
+void IArveloSequencer::setTrackGridAlignments()
+{
+    for (int column : {4, 5, 6, 7, 9, 11})
+        m_TrackGrid->setColumnAlignment(column, 2);
+    for (int column : {4, 5, 6, 7, 9, 10, 12})
+        m_TrackGrid->setCellAlignment(1, column, 0);
+}
+
+void IArveloSequencer::formatAddedRow(int row, int number)
+{
+    ICellGrid& grid = *m_TrackGrid;
+    // The layout as the grid's set-up makes it, for the new row too.
+    setTrackGridLayout();
+    setTrackGridAlignments();
+    grid.setCellBackgroundColor(row, 1, colorOf(m_Settings, S::TitleBack));
+    grid.setCellForegroundColor(row, 1, colorOf(m_Settings, S::TitleFore));
+    for (const ColumnColors& pair : columnColors) {
+        grid.setCellForegroundColor(row, pair.column, colorOf(m_Settings, pair.fore));
+        grid.setCellBackgroundColor(row, pair.column, colorOf(m_Settings, pair.back));
+    }
+    if (IGridCell* gap = grid.cellAt(row, 11))
+        gap->setBorder(0);
+    grid.setCellText(row, 1, std::to_string(number).c_str());
+    grid.setCellText(row, 4, "1");
+    grid.setCellText(row, 5, "-");
+    grid.setCellText(row, 6, "-");
+    grid.setCellText(row, 7, "0");
+    grid.setCellText(row, 9, "0");
+    grid.setCellText(row, 10, "-");
+    grid.setCellText(row, 12, "100");
+    grid.setMinimumSize(720, 18 * grid.numberOfRows());
+    grid.layoutCells();
+}
+
 IMidiTrack* IArveloSequencer::trackOfRow(int row) const
 {
     if (row < 2)
@@ -146,15 +187,19 @@ void IArveloSequencer::gridClicked()
         return;
     if (m_SelectedRow != -1 && m_SelectedRow != row)
         restoreRowColors(m_SelectedRow);
-    if (row != m_SelectedRow) {
-        for (int column = 2; column <= 10; ++column) {
-            m_TrackGrid->setCellBackgroundColor(row, column, darkGray);
-            m_TrackGrid->setCellForegroundColor(row, column, IColor::white());
-        }
-        if (rowIsArmed(row))
-            m_TrackGrid->setCellForegroundColor(row, armColumn, red);
-        m_SelectedRow = row;
+    if (row != m_SelectedRow)
+        highlightRow(row);
+}
+
+void IArveloSequencer::highlightRow(int row)
+{
+    for (int column = 2; column <= 10; ++column) {
+        m_TrackGrid->setCellBackgroundColor(row, column, darkGray);
+        m_TrackGrid->setCellForegroundColor(row, column, IColor::white());
     }
+    if (rowIsArmed(row))
+        m_TrackGrid->setCellForegroundColor(row, armColumn, red);
+    m_SelectedRow = row;
 }
 
 void IArveloSequencer::disarm()
@@ -208,8 +253,93 @@ void IArveloSequencer::gridDoubleClicked()
     } else if (column == muteColumn) {
         track->setMute(track->isMuted() != 0 ? 0 : 1);
         m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
+    } else if (m_FileType == 1 && m_TrackEdit != nullptr) {
+        m_TrackEdit->setParams(row, column);
+        m_TrackEdit->show();
+        m_TrackEdit->raise();
+        m_TrackEdit->activateWindow();
     }
-    // Any other column opens the track properties dialog, which comes with the track commands.
+}
+
+void IArveloSequencer::aboutToReplaceTracks()
+{
+    if (m_TrackEdit != nullptr)
+        m_TrackEdit->reset();
+    clearArming();
+}
+
+bool IArveloSequencer::transportRunning() const
+{
+    // A paused playback still holds the tracks: the Pause button stays down while it lasts.
+    return m_Services != nullptr && (m_Services->isPlaying.load() != 0 ||
+                                     m_Services->isRecording.load() != 0 || button(pauseButton)->isChecked());
+}
+
+void IArveloSequencer::applySettings()
+{
+    ICellGrid& grid = *m_TrackGrid;
+    const int rows = grid.numberOfRows();
+    if (m_Settings.colorsChanged == 1) {
+        m_Settings.colorsChanged = 0;
+        for (const ColumnColors& pair : columnColors) {
+            grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
+            grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
+        }
+        const IColor titleBack = colorOf(m_Settings, S::TitleBack);
+        const IColor titleFore = colorOf(m_Settings, S::TitleFore);
+        for (int column = 1; column <= gridColumns; ++column) {
+            if (column == 11)
+                continue;
+            grid.setCellBackgroundColor(1, column, titleBack);
+            grid.setCellForegroundColor(1, column, titleFore);
+        }
+        for (int row = 2; row <= rows; ++row) {
+            grid.setCellBackgroundColor(row, 1, titleBack);
+            grid.setCellForegroundColor(row, 1, titleFore);
+        }
+        if (m_TrackEdit != nullptr)
+            m_TrackEdit->setColors(titleBack, titleFore);
+        // The recolouring took the marks of the armed and the selected row with it; a selection
+        // the user cannot see would still be what Delete and Erase act on.
+        if (m_ArmedRow >= 2 && m_ArmedRow <= rows && rowIsArmed(m_ArmedRow))
+            grid.setCellForegroundColor(m_ArmedRow, armColumn, red);
+        if (m_SelectedRow >= 2 && m_SelectedRow <= rows) {
+            const int selected = m_SelectedRow;
+            m_SelectedRow = -1;
+            highlightRow(selected);
+        }
+    }
+    // The defaults for new sequences follow every Apply, not only one that changed a colour.
+    if (!m_Settings.fileFormat.empty())
+        m_DefaultFileTag = m_Settings.fileFormat;
+    if (m_Settings.division > 0)
+        m_DefaultDivision = m_Settings.division;
+
+    // The program numbering, as the notebook wrote it into SEQUENCE.INI.
+    const int oldRange = m_PatchRangeType;
+    try {
+        SequencerProfile profile(*this);
+        profile.applyPatchNames();
+        profile.close();
+    } catch (const IException&) {
+        // A profile edited by hand without the keys keeps the numbering in use.
+    }
+    if (m_TrackEdit != nullptr)
+        m_TrackEdit->setRangeType(m_PatchRangeType, m_PatchListTitle);
+    if (m_PatchRangeType != oldRange) {
+        // The Program column shows the tracks' programs in the new numbering.
+        for (int row = 2; row <= rows; ++row) {
+            const IMidiTrack* track = trackOfRow(row);
+            if (track == nullptr)
+                continue;
+            const int program = track->program();
+            grid.setCellText(row, 5,
+                             program == -1 ? std::string("-") : std::to_string(program + m_PatchRangeType));
+        }
+        // An open dialog refills its program from the rewritten cell.
+        if (m_TrackEdit != nullptr && m_TrackEdit->isVisible() && m_TrackEdit->row() != -1)
+            m_TrackEdit->setParams(m_TrackEdit->row(), m_TrackEdit->column());
+    }
 }
 
 void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)

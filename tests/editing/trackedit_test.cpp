@@ -251,8 +251,8 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(modified, 1);
-    const std::vector<std::pair<int, std::string>> cells = {{3, "Lead"}, {4, "5"},     {5, "5"}, {6, "3"},
-                                                            {7, "7"},    {8, "  X  "}, {9, "4"}, {10, "1"}};
+    const std::vector<std::pair<int, std::string>> cells = {
+        {3, "Lead"}, {4, "5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText}, {9, "4"}, {10, "1"}};
     for (const auto& [column, text] : cells)
         EXPECT_EQ(cell(2, column), text) << "column " << column;
 

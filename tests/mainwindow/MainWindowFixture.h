@@ -10,6 +10,7 @@
 #include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/ICellGrid.h"
 #include "mainwindow/IError.h"
+#include "mainwindow/IFileDialog.h"
 #include "platform/ui/IMessageBox.h"
 
 #include <QApplication>
@@ -118,6 +119,9 @@ class MainWindowTest : public ::testing::Test
     }
 
     IMessageBoxScript boxes;
+    // File dialogs are answered from a script too (cancelled once it is used up), so that no
+    // test waits on a real dialog.
+    IFileDialogScript dialogs;
     ErrorDialogWatcher errors;
     std::shared_ptr<midiservice::VirtualMidiService> service;
     std::unique_ptr<IArveloSequencer> window;

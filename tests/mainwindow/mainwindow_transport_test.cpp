@@ -37,6 +37,8 @@ constexpr Expected buttons[] = {
     {Id::panicButton, true, false, true},   {Id::metronomeButton, true, false, false},
     {Id::backButton, true, false, false},   {Id::forwardButton, true, false, false},
     {Id::commentsButton, true, true, true},
+    {Id::newButton, true, false, false},    {Id::openButton, true, false, false},
+    {Id::closeButton, true, false, false},
 };
 
 constexpr Expected menuItems[] = {
@@ -46,15 +48,13 @@ constexpr Expected menuItems[] = {
     {M::exitItem, true, true, true},
 };
 
-// The file, bar-range and mixer buttons and every command of a window that does not exist yet
-// stay disabled whatever the transport does.
-constexpr unsigned long alwaysDisabledButtons[] = {Id::newButton,  Id::openButton, Id::closeButton,
-                                                   Id::cutButton,  Id::copyButton, Id::pasteButton,
+// The bar-range and mixer buttons and every command of a window that does not exist yet stay
+// disabled whatever the transport does.
+constexpr unsigned long alwaysDisabledButtons[] = {Id::cutButton, Id::copyButton, Id::pasteButton,
                                                    Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    15022, 15023, 15024, 15025, 15026, 15027, 15028, 15029, 15042, 15043, 15044, 15045,
-    15046, 15047, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
-    15061, 15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+    15044, 15045, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
+    15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

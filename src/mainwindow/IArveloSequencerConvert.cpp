@@ -1,0 +1,98 @@
+// File > Convert: the sequence in memory becomes type 0, type 1 or an own-format sequence. The
+// conversions themselves belong to the model; the window lends them its tracks, disarms and
+// forgets the selected row before tracks go, and shows each new track's channel in its row.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "mainwindow/IArveloSequencerSequenceHost.h"
+#include "mainwindow/ICellGrid.h"
+#include "maps/IBarsWindow.h"
+#include "model/Conversion.h"
+#include "model/TrackChunk.h"
+#include "platform/ui/IWaitPointer.h"
+
+#include <optional>
+
+namespace
+{
+
+enum class Target { type0, type1, own };
+
+// Whether the conversion will put new tracks in place of the current ones (and not only change
+// the tag, refuse, or find nothing to convert).
+bool replacesTracks(Target target, Sequence& sequence)
+{
+    if (!sequence.hasEvents())
+        return false;
+    switch (target) {
+    case Target::type0:
+        return true;
+    case Target::type1:
+        return !sequence.isOwnFormat() && sequence.trackCount() == 1;
+    case Target::own:
+        return sequence.fileType == 0 && !sequence.isOwnFormat() && sequence.trackCount() == 1;
+    }
+    return false;
+}
+
+} // namespace
+
+void IArveloSequencer::convertSequence(int target)
+{
+    const auto to = static_cast<Target>(target);
+    SequenceHost host(*this);
+    host.lendTracks();
+    Sequence& sequence = host.sequence();
+    // An empty sequence only gets its message.
+    std::optional<IWaitPointer> wait;
+    if (sequence.hasEvents())
+        wait.emplace();
+    const bool replacing = replacesTracks(to, sequence);
+    if (replacing) {
+        // Disarming and the track properties dialog reach the tracks through the window's list.
+        host.returnTracks();
+        aboutToReplaceTracks();
+        host.lendTracks();
+    }
+    // The model reports an empty sequence and refuses what it cannot convert itself.
+    switch (to) {
+    case Target::type0:
+        ::convertToType0(sequence, host);
+        break;
+    case Target::type1:
+        ::convertToType1(sequence, host);
+        break;
+    case Target::own:
+        ::convertToOwnFormat(sequence, host);
+        break;
+    }
+    host.returnTracks();
+    if (host.refreshAsked() && m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+    if (!replacing)
+        return;
+    m_SelectedRow = -1;
+    // The rows of a type 1 sequence show their tracks' channels, not the channels a fresh grid
+    // proposes for its rows.
+    if (m_FileType == 1) {
+        for (std::size_t position = 2; position <= m_Tracks.numberOfElements(); ++position) {
+            const IMidiTrack& track = *m_Tracks.elementAtPosition(position);
+            if (track.channel() >= 0 && track.channel() <= 15)
+                m_TrackGrid->setCellText(track.gridRow(), GridColumn::Channel, channelCell(track.channel()));
+        }
+    }
+}
+
+void IArveloSequencer::convertToType0()
+{
+    convertSequence(static_cast<int>(Target::type0));
+}
+
+void IArveloSequencer::convertToType1()
+{
+    convertSequence(static_cast<int>(Target::type1));
+}
+
+void IArveloSequencer::convertToTypeA()
+{
+    convertSequence(static_cast<int>(Target::own));
+}

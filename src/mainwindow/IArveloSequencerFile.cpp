@@ -1,0 +1,347 @@
+// The file commands of the main window: a new sequence, opening, saving, the save question and
+// the list of the files used last at the foot of the File menu.
+//
+// A sequence is replaced only when its replacement is complete: a refused file leaves the current
+// sequence, its path, title and modified flag as they were, and a save that did not happen (the
+// dialog cancelled, the write failed) keeps the changes the save question was about. A file is
+// written through a temporary file in its folder, so the old file stays whole until the new one
+// is complete.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerSequenceHost.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/IFileDialog.h"
+#include "mainwindow/SequencePath.h"
+#include "maps/IBarsWindow.h"
+#include "maps/IComments.h"
+#include "model/SequenceFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/IException.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IWaitPointer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+
+#include <string_view>
+
+namespace
+{
+
+constexpr unsigned long newItem = 15022;
+constexpr unsigned long openItem = 15023;
+constexpr unsigned long closeItem = 15024;
+constexpr unsigned long saveItem = 15025;
+constexpr unsigned long saveAsItem = 15026;
+constexpr unsigned long convertType0Item = 15027;
+constexpr unsigned long convertType1Item = 15028;
+constexpr unsigned long convertOwnItem = 15029;
+constexpr unsigned long firstHistoryItem = 15030;
+constexpr unsigned long lastHistoryItem = 15039;
+
+const QString appTitle = QStringLiteral("Arvelo Sequencer");
+constexpr const char* titlePrefix = "Arvelo Sequencer - ";
+
+// Paths are bytes on Linux; the dialogs and windows show them in the locale's encoding.
+QString toDisplay(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string fromDialog(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+std::string historyText(std::size_t entry, const std::string& path)
+{
+    return "~" + std::to_string(entry) + " " + path;
+}
+
+} // namespace
+
+bool IArveloSequencer::isFileCommand(unsigned long id)
+{
+    return id >= newItem && id <= lastHistoryItem;
+}
+
+bool IArveloSequencer::handleFileCommand(unsigned long id)
+{
+    switch (id) {
+    case newItem:
+        createNewSequence();
+        return true;
+    case openItem:
+        openSequencerFile();
+        return true;
+    case closeItem:
+        closeSequencerFile();
+        return true;
+    case saveItem:
+        saveSequencerFile(SaveType::save);
+        return true;
+    case saveAsItem:
+        saveSequencerFile(SaveType::saveAs);
+        return true;
+    case convertType0Item:
+        convertToType0();
+        return true;
+    case convertType1Item:
+        convertToType1();
+        return true;
+    case convertOwnItem:
+        convertToTypeA();
+        return true;
+    default:
+        break;
+    }
+    if (id >= firstHistoryItem && id <= lastHistoryItem) {
+        // A copy: the entry belongs to the list the command may change.
+        const std::string path = m_FileHistory[id - firstHistoryItem];
+        if (!path.empty())
+            openSequencerFile(path);
+        return true;
+    }
+    return false;
+}
+
+bool IArveloSequencer::querySaveChanges()
+{
+    if (m_Modified != 1)
+        return true;
+    const IMessageBoxReply reply = showMessageBox(
+        this, appTitle, QStringLiteral("Would you like to save your changes?"), IMessageBoxKind::question);
+    if (reply != IMessageBoxReply::yes)
+        return true;
+    return saveSequencerFile(SaveType::save);
+}
+
+void IArveloSequencer::createNewSequence()
+{
+    if (!querySaveChanges())
+        return;
+    aboutToReplaceTracks();
+    m_SelectedRow = -1;
+
+    m_FileFormatTag = m_DefaultFileTag == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
+    setFileType(1);
+    if (QAction* loop = menuItem(endlessLoopItem))
+        loop->setChecked(false);
+    setDivision(m_DefaultDivision);
+
+    m_TrackGrid->removeAll();
+    m_TrackGrid->setDimensions(trackRows + 1, gridColumns);
+    setUpTrackGrid(trackRows);
+
+    m_PositionDisplay->setText(QStringLiteral("001:01:000"));
+    m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
+    m_TempoEchoGuard = 0;
+    m_TempoSpin->setValue(120);
+    m_TempoEchoGuard = 1;
+
+    m_OwnedTracks.clear();
+    trackCount = 0;
+    for (int i = 1; i <= trackRows + 1; ++i) {
+        ++trackCount;
+        auto* track = new IMidiTrack(trackCount, m_TrackGrid, m_RealTimeMidi.get(), m_Division);
+        track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
+        m_Tracks.addAsLast(track);
+    }
+    // The engine rewinds over the new tracks.
+    if (m_Services != nullptr) {
+        m_Services->setEndlessLoop(0);
+        m_Services->reset();
+        m_Services->setTempo(120);
+        m_Services->setDivision(m_DefaultDivision);
+    }
+
+    if (m_Comments != nullptr)
+        m_Comments->setText(QString());
+    setWindowTitle(appTitle);
+    m_Path.clear();
+
+    const bool own = m_FileFormatTag == Sequence::kOwnTag;
+    enableMenuItem(convertOwnItem, !own);
+    enableMenuItem(convertType1Item, own);
+    enableMenuItem(convertType0Item, true);
+    enableMenuItem(ISequenceHost::kTrackMerge, true);
+
+    // The library goes with the sequence it came with.
+    IMidiTrack::sysExList().removeAll();
+    if (m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+    m_Modified = 0;
+}
+
+void IArveloSequencer::closeSequencerFile()
+{
+    createNewSequence();
+}
+
+void IArveloSequencer::openSequencerFile()
+{
+    if (!querySaveChanges())
+        return;
+    IFileDialogRequest request;
+    request.owner = this;
+    request.kind = IFileDialogKind::open;
+    request.title = QStringLiteral("Open a sequence");
+    if (m_Path.empty()) {
+        request.patterns = {QStringLiteral("*.arv"), QStringLiteral("*.mid")};
+    } else {
+        request.folder = toDisplay(folderOf(m_Path));
+        request.patterns = {QStringLiteral("*.mid"), QStringLiteral("*.arv")};
+    }
+    const std::optional<QString> chosen = showFileDialog(request);
+    if (!chosen)
+        return;
+    const std::string path = fromDialog(*chosen);
+    if (readSequencerFile(path) != 0)
+        return;
+    m_Path = path;
+    setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
+    addToFileHistory();
+    sequenceOpened();
+}
+
+void IArveloSequencer::openSequencerFile(const std::string& path)
+{
+    if (!querySaveChanges())
+        return;
+    if (readSequencerFile(path) != 0)
+        return;
+    m_Path = path;
+    setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
+    sequenceOpened();
+}
+
+void IArveloSequencer::sequenceOpened()
+{
+    if (m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+    if (m_Services != nullptr)
+        m_Services->reset();
+    m_PositionDisplay->setText(QStringLiteral("001:01:000"));
+    m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
+}
+
+int IArveloSequencer::readSequencerFile(const std::string& path)
+{
+    IWaitPointer wait;
+    SequenceHost host(*this);
+    // Nothing of the window changes before the whole file has been read and checked; the first
+    // change then tells the window that its tracks go.
+    host.announceReplacement(true);
+    Sequence incoming;
+    const FileStatus status = readSequenceFile(path, host, incoming);
+    if (!status.ok()) {
+        wait.restore();
+        showMessageBox(this, appTitle, QString::fromStdString(status.message), IMessageBoxKind::error);
+        return status.code;
+    }
+    host.adopt(incoming);
+    m_SelectedRow = -1;
+    m_Modified = 0;
+    return 0;
+}
+
+bool IArveloSequencer::writeSequencerFile(const std::string& path)
+{
+    IWaitPointer wait;
+    bool written = false;
+    {
+        std::vector<std::uint8_t> bytes;
+        SequenceHost host(*this);
+        host.lendTracks();
+        const bool made = writeSequence(host.sequence(), host, bytes);
+        host.returnTracks();
+        if (made) {
+            try {
+                replaceFileAtomically(
+                    path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                written = true;
+            } catch (const IException&) {
+                // Reported below; the old file is as it was.
+            }
+        }
+    }
+    if (!written) {
+        wait.restore();
+        showMessageBox(this, QString(), QStringLiteral("Can't save ") + toDisplay(path),
+                       IMessageBoxKind::error);
+    }
+    return written;
+}
+
+bool IArveloSequencer::saveSequencerFile(SaveType type)
+{
+    if (type == SaveType::save && !m_Path.empty()) {
+        if (!writeSequencerFile(m_Path))
+            return false;
+        m_Modified = 0;
+        return true;
+    }
+
+    const bool midi = m_FileFormatTag == Sequence::kMidiTag;
+    IFileDialogRequest request;
+    request.owner = this;
+    request.kind = IFileDialogKind::save;
+    request.title = type == SaveType::save ? QStringLiteral("Save") : QStringLiteral("Save As");
+    request.patterns = {midi ? QStringLiteral("*.mid") : QStringLiteral("*.arv")};
+    if (!m_Path.empty())
+        request.folder = toDisplay(folderOf(m_Path));
+    const std::optional<QString> chosen = showFileDialog(request);
+    if (!chosen)
+        return false;
+
+    // The question is about the file that will really be written, extension included.
+    const std::string name = withSequenceExtension(fromDialog(*chosen), m_FileFormatTag);
+    if (QFileInfo::exists(toDisplay(name))) {
+        const IMessageBoxReply reply = showMessageBox(
+            this, appTitle, QStringLiteral("File Exists!! Overwrite?"), IMessageBoxKind::question);
+        if (reply != IMessageBoxReply::yes)
+            return false;
+    }
+    if (!writeSequencerFile(name))
+        return false;
+    setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(name));
+    m_Path = name;
+    addToFileHistory();
+    m_Modified = 0;
+    return true;
+}
+
+void IArveloSequencer::addToFileHistory()
+{
+    const std::size_t size = m_FileHistory.size();
+    for (const std::string& entry : m_FileHistory) {
+        if (entry == m_Path)
+            return;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!m_FileHistory[i].empty())
+            continue;
+        m_FileHistory[i] = m_Path;
+        if (i == 0)
+            addFileMenuSeparator();
+        const unsigned long id = firstHistoryItem + i;
+        addFileMenuItem(id, historyText(i, m_Path));
+        // The item's text as the path's bytes say, whatever their encoding.
+        if (QAction* item = menuItem(id))
+            item->setText(mnemonicText(toDisplay(historyText(i, m_Path))));
+        return;
+    }
+    for (std::size_t i = size - 1; i > 0; --i)
+        m_FileHistory[i] = m_FileHistory[i - 1];
+    m_FileHistory[0] = m_Path;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (QAction* item = menuItem(firstHistoryItem + i))
+            item->setText(mnemonicText(toDisplay(historyText(i, m_FileHistory[i]))));
+    }
+}

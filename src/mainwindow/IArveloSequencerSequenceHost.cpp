@@ -1,0 +1,260 @@
+// The main window as the sequence reader, the writer and the conversions see it.
+#include "mainwindow/IArveloSequencerSequenceHost.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerKeySpin.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/IMeterField.h"
+#include "maps/IBarsWindow.h"
+#include "maps/IComments.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/IException.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QSpinBox>
+
+#include <cstring>
+
+namespace
+{
+
+// A library description: the sequencer-specific meta event FF 7F that begins with "SYSX".
+bool isLibraryDescription(const CEvent& event)
+{
+    if (event.kind() != CEvent::Meta || event.firstByte() != 0x7F)
+        return false;
+    const std::size_t offset = event.metaDataOffset();
+    return event.size() >= offset + 4 && std::memcmp(event.data() + offset, "SYSX", 4) == 0;
+}
+
+void moveTracks(ISequence<IMidiTrack*>& from, ISequence<IMidiTrack*>& to)
+{
+    for (IMidiTrack* track : from)
+        to.addAsLast(track);
+    from.removeAll();
+}
+
+} // namespace
+
+IArveloSequencer::SequenceHost::SequenceHost(IArveloSequencer& window) : m_Window(window) {}
+
+IArveloSequencer::SequenceHost::~SequenceHost()
+{
+    if (m_Lent)
+        returnTracks();
+}
+
+void IArveloSequencer::SequenceHost::lendTracks()
+{
+    if (m_Lent)
+        return;
+    m_Sequence.removeAllTracks();
+    m_Sequence.fileFormatTag = m_Window.m_FileFormatTag;
+    m_Sequence.fileType = m_Window.m_FileType;
+    m_Sequence.division = m_Window.m_Division;
+    moveTracks(m_Window.m_Tracks, m_Sequence.tracks());
+    m_Lent = true;
+}
+
+void IArveloSequencer::SequenceHost::returnTracks()
+{
+    if (!m_Lent)
+        return;
+    m_Lent = false;
+    // The window's list stays empty while its tracks are lent.
+    m_Window.m_OwnedTracks.clear();
+    moveTracks(m_Sequence.tracks(), m_Window.m_Tracks);
+    m_Window.setFileType(static_cast<unsigned short>(m_Sequence.fileType));
+    m_Window.m_FileFormatTag = m_Sequence.fileFormatTag;
+    trackCount = static_cast<unsigned short>(m_Window.m_Tracks.numberOfElements());
+}
+
+void IArveloSequencer::SequenceHost::adopt(Sequence& incoming)
+{
+    changing();
+    m_Window.m_OwnedTracks.clear();
+    moveTracks(incoming.tracks(), m_Window.m_Tracks);
+    m_Window.setFileType(static_cast<unsigned short>(incoming.fileType));
+    m_Window.m_FileFormatTag = incoming.fileFormatTag;
+    m_Window.setDivision(static_cast<int>(incoming.division));
+    trackCount = static_cast<unsigned short>(m_Window.m_Tracks.numberOfElements());
+}
+
+void IArveloSequencer::SequenceHost::changing()
+{
+    if (!m_Announce)
+        return;
+    m_Announce = false;
+    m_Window.aboutToReplaceTracks();
+}
+
+ITrackGrid* IArveloSequencer::SequenceHost::trackGrid()
+{
+    return m_Window.m_TrackGrid;
+}
+
+void IArveloSequencer::SequenceHost::layOutGrid(int rows)
+{
+    changing();
+    m_Window.m_TrackGrid->removeAll();
+    m_Window.m_TrackGrid->setDimensions(rows, gridColumns);
+}
+
+void IArveloSequencer::SequenceHost::setUpTrackGrid(int trackRows)
+{
+    changing();
+    m_Window.setUpTrackGrid(trackRows);
+}
+
+std::string IArveloSequencer::SequenceHost::cellText(int row, int column) const
+{
+    return m_Window.m_TrackGrid->cellText(row, column);
+}
+
+void IArveloSequencer::SequenceHost::setCellText(int row, int column, const std::string& text)
+{
+    changing();
+    m_Window.m_TrackGrid->setCellText(row, column, text);
+}
+
+void IArveloSequencer::SequenceHost::setTempoField(int bpm)
+{
+    changing();
+    // The engine gets the tempo on its own; the field must not send it again.
+    m_Window.m_TempoEchoGuard = 0;
+    m_Window.m_TempoSpin->setValue(bpm);
+    m_Window.m_TempoEchoGuard = 1;
+}
+
+std::string IArveloSequencer::SequenceHost::keyFieldText() const
+{
+    return m_Window.m_KeySpin->currentText().toStdString();
+}
+
+void IArveloSequencer::SequenceHost::setKeyFieldText(const std::string& text)
+{
+    changing();
+    m_Window.m_KeySpin->selectText(QString::fromStdString(text));
+}
+
+void IArveloSequencer::SequenceHost::setMeterFieldText(const std::string& text)
+{
+    changing();
+    m_Window.m_MeterField->setText(QString::fromStdString(text));
+}
+
+std::string IArveloSequencer::SequenceHost::commentsText() const
+{
+    return m_Window.m_Comments != nullptr ? m_Window.m_Comments->text().toStdString() : std::string();
+}
+
+void IArveloSequencer::SequenceHost::setCommentsText(const std::string& text)
+{
+    changing();
+    if (m_Window.m_Comments != nullptr)
+        m_Window.m_Comments->setText(QString::fromStdString(text));
+}
+
+void IArveloSequencer::SequenceHost::enableMenuItem(int id, bool enabled)
+{
+    changing();
+    m_Window.enableMenuItem(static_cast<unsigned long>(id), enabled);
+}
+
+ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withDescriptions) const
+{
+    // Until the librarian window exists, the library is the list the last read left in the
+    // track unit: writing it back keeps a file's system-exclusive messages through a save.
+    ILinkedSequence<CEvent> events;
+    for (const CEvent& event : IMidiTrack::sysExList()) {
+        if (isLibraryDescription(event)) {
+            if (withDescriptions)
+                events.add(event);
+        } else if (event.kind() == CEvent::SysEx) {
+            events.add(event);
+        }
+    }
+    return events;
+}
+
+void IArveloSequencer::SequenceHost::loadLibrary(const ILinkedSequence<CEvent>&)
+{
+    // The reader has already put the list into the track unit, where libraryEvents finds it.
+    changing();
+}
+
+void IArveloSequencer::SequenceHost::setEngineDivision(int division)
+{
+    changing();
+    m_Window.setDivision(division);
+}
+
+void IArveloSequencer::SequenceHost::setEngineTempo(int bpm)
+{
+    changing();
+    if (m_Window.m_Services != nullptr)
+        m_Window.m_Services->setTempo(bpm);
+}
+
+void IArveloSequencer::SequenceHost::setEngineMeter(int numerator, int denominator)
+{
+    changing();
+    if (m_Window.m_Services != nullptr)
+        m_Window.m_Services->setMeter(numerator, denominator);
+}
+
+IRealTimeMidi* IArveloSequencer::SequenceHost::connection() const
+{
+    return m_Window.m_RealTimeMidi.get();
+}
+
+void IArveloSequencer::SequenceHost::sendNow(const MidiMessage& message)
+{
+    changing();
+    if (m_Window.m_MidiFailed != 0 || m_Window.m_RealTimeMidi == nullptr || message.instance == 0)
+        return;
+    try {
+        m_Window.m_RealTimeMidi->service().sendMessages(&message, 1);
+    } catch (const IException&) {
+        // A bank or program that does not reach the output leaves the sequence as read.
+    }
+}
+
+std::uint32_t IArveloSequencer::SequenceHost::outputInstance() const
+{
+    return m_Window.m_RealTimeMidi != nullptr ? m_Window.m_RealTimeMidi->outputInstance() : 0;
+}
+
+bool IArveloSequencer::SequenceHost::patchesFromOne() const
+{
+    return m_Window.m_PatchRangeType == 1;
+}
+
+std::string IArveloSequencer::SequenceHost::currentPath() const
+{
+    return m_Window.m_Path;
+}
+
+void IArveloSequencer::SequenceHost::setCurrentPath(const std::string& path)
+{
+    changing();
+    m_Window.m_Path = path;
+}
+
+void IArveloSequencer::SequenceHost::setModified(bool modified)
+{
+    changing();
+    m_Window.m_Modified = modified ? 1 : 0;
+}
+
+void IArveloSequencer::SequenceHost::showMessage(const std::string& text)
+{
+    showMessageBox(&m_Window, QString(), QString::fromStdString(text), IMessageBoxKind::error);
+}
+
+void IArveloSequencer::SequenceHost::tracksReplaced()
+{
+    changing();
+    // Done by the window once its list holds the new tracks.
+    m_Refresh = true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The main window as the sequence reader, the writer and the conversions see it.
+//
+// The window keeps its tracks in its own list, which the engine front and the tool windows hold
+// on to for the window's whole life. For the length of one writing or converting operation the
+// host lends those tracks to a Sequence, with the window's file type, tag and division, and gives
+// back whatever tracks the sequence holds at the end (the same ones, or the ones a conversion
+// made in their place). A read goes into a sequence of its own, which adopt() then makes the
+// window's.
+//
+// Before the first change a read or a conversion makes to the window, the window is told that its
+// tracks are about to go (aboutToReplaceTracks), while they are all still there.
+#include "mainwindow/IArveloSequencer.h"
+#include "model/ISequenceHost.h"
+#include "model/Sequence.h"
+
+class IArveloSequencer::SequenceHost final : public ISequenceHost
+{
+  public:
+    explicit SequenceHost(IArveloSequencer& window);
+    // Gives back lent tracks.
+    ~SequenceHost() override;
+    SequenceHost(const SequenceHost&) = delete;
+    SequenceHost& operator=(const SequenceHost&) = delete;
+
+    // Lends the window's tracks and file values to sequence().
+    void lendTracks();
+    // The tracks that sequence() holds become the window's again, with its file type and tag.
+    void returnTracks();
+    // Replaces the window's tracks by those of a sequence that was read; file type, tag and
+    // division follow.
+    void adopt(Sequence& incoming);
+    Sequence& sequence() { return m_Sequence; }
+    // Tells the window before the first change that its tracks go (a read, a conversion).
+    void announceReplacement(bool on) { m_Announce = on; }
+    // Whether the operation asked for the mixer and the bar counter to be brought up to date.
+    bool refreshAsked() const { return m_Refresh; }
+
+    // --- ISequenceHost ---
+    ITrackGrid* trackGrid() override;
+    void layOutGrid(int rows) override;
+    void setUpTrackGrid(int trackRows) override;
+    std::string cellText(int row, int column) const override;
+    void setCellText(int row, int column, const std::string& text) override;
+    void setTempoField(int bpm) override;
+    std::string keyFieldText() const override;
+    void setKeyFieldText(const std::string& text) override;
+    void setMeterFieldText(const std::string& text) override;
+    std::string commentsText() const override;
+    void setCommentsText(const std::string& text) override;
+    void enableMenuItem(int id, bool enabled) override;
+    ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const override;
+    void loadLibrary(const ILinkedSequence<CEvent>& list) override;
+    void setEngineDivision(int division) override;
+    void setEngineTempo(int bpm) override;
+    void setEngineMeter(int numerator, int denominator) override;
+    IRealTimeMidi* connection() const override;
+    void sendNow(const MidiMessage& message) override;
+    std::uint32_t outputInstance() const override;
+    bool patchesFromOne() const override;
+    std::string currentPath() const override;
+    void setCurrentPath(const std::string& path) override;
+    void setModified(bool modified) override;
+    void showMessage(const std::string& text) override;
+    void tracksReplaced() override;
+
+  private:
+    // Runs before every change to the window.
+    void changing();
+
+    IArveloSequencer& m_Window;
+    Sequence m_Sequence;
+    bool m_Lent = false;
+    bool m_Announce = false;
+    bool m_Refresh = false;
+};

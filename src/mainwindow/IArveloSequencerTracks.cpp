@@ -1,0 +1,234 @@
+// The track commands of the main window (Track > Add, Delete and Append, Edit > Erase and Erase
+// Data Only), the test the conversions make, and the track properties dialog that lives as long as
+// the window.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "editing/ITrackEdit.h"
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/ICellGrid.h"
+#include "mainwindow/PatchFile.h"
+#include "maps/IBarsWindow.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/IException.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+const QString productTitle = QStringLiteral("Arvelo Sequencer");
+
+constexpr int armColumn = 2;
+constexpr int nameColumn = 3;
+constexpr int programColumn = 5;
+constexpr int bankColumn = 6;
+constexpr int muteColumn = 8;
+constexpr int loopColumn = 9;
+
+void refuse(QWidget* owner, const char* text)
+{
+    showMessageBox(owner, productTitle, QString::fromLatin1(text), IMessageBoxKind::error);
+}
+
+bool confirmed(QWidget* owner, const QString& title, const QString& text)
+{
+    return showMessageBox(owner, title, text, IMessageBoxKind::question) == IMessageBoxReply::yes;
+}
+
+IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which)
+{
+    return IColor(static_cast<unsigned long>(settings.color(which)));
+}
+
+} // namespace
+
+void IArveloSequencer::createTrackEdit()
+{
+    // Without MIDI the dialog sends nothing and offers only the default port.
+    IRealTimeMidi* connection = m_MidiFailed == 0 ? m_RealTimeMidi.get() : nullptr;
+    m_TrackEdit =
+        new ITrackEdit(m_TrackGrid, connection, &m_Tracks, &m_Modified, m_ScreenWidth, 15375, nullptr, this);
+    // The lists must be there before the dialog reads its program names.
+    buildPatchFile();
+    m_TrackEdit->setColors(colorOf(m_Settings, SequencerSettings::TitleBack),
+                           colorOf(m_Settings, SequencerSettings::TitleFore));
+    m_TrackEdit->initializePart();
+    m_TrackEdit->setTransportTest([this] { return transportRunning(); });
+}
+
+void IArveloSequencer::buildPatchFile()
+{
+    try {
+        ::buildPatchFile(patchFileName);
+    } catch (const IAccessError& error) {
+        // The program numbers still show; only their names are missing.
+        showMessageBox(this, QString(), QString::fromUtf8(error.text()), IMessageBoxKind::error);
+    }
+}
+
+bool IArveloSequencer::checkForValidSequence() const
+{
+    for (const IMidiTrack* track : m_Tracks) {
+        if (track->eventCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+void IArveloSequencer::addNewTrack()
+{
+    if (m_FileType == 0) {
+        refuse(this, "Cannot add track to Type 0 MIDI file");
+        return;
+    }
+    if (transportRunning())
+        return;
+    // Position, number and grid row of the new track are one value.
+    const int position = static_cast<int>(m_Tracks.numberOfElements()) + 1;
+    trackCount = static_cast<unsigned short>(position);
+    auto track = std::make_unique<IMidiTrack>(position, m_TrackGrid, m_RealTimeMidi.get(), m_Division);
+    // The row shows channel 1: the track must record and send on it too.
+    track->setChannel(0);
+    m_Tracks.addAsLast(track.get());
+    track.release();
+
+    m_TrackGrid->addRow();
+    formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
+    if (m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+}
+
+void IArveloSequencer::deleteTrack()
+{
+    if (m_SelectedRow == -1) {
+        refuse(this, "You must select a track to delete");
+        return;
+    }
+    // A type 0 sequence has one track, which every command of such a sequence needs.
+    if (m_FileType == 0) {
+        refuse(this, "Cannot delete track from Type 0 MIDI file");
+        return;
+    }
+    if (transportRunning())
+        return;
+    // A warning sound before a question whose Yes cannot be undone (the desktop's own bell).
+    QApplication::beep();
+    const QString question = QStringLiteral("Are you sure you want to delete this") + QString(14, u' ') +
+                             QStringLiteral("\t") + QString(5, u' ') + QStringLiteral("track? \n") +
+                             QString(6, u' ') + QStringLiteral("Deletion is permanent!!");
+    if (confirmed(this, QStringLiteral("Track Delete"), question)) {
+        const int row = m_SelectedRow;
+        IMidiTrack* track = trackOfRow(row);
+        m_Modified = 1;
+        // The dialog holds a row and a track that are about to move or go.
+        if (m_TrackEdit != nullptr)
+            m_TrackEdit->reset();
+        // The arming goes with the deleted track, and follows a track that moves up.
+        if (m_ArmedRow == row)
+            clearArming();
+        m_TrackGrid->deleteRow(row);
+        if (track != nullptr) {
+            m_Tracks.removeAtPosition(static_cast<std::size_t>(row));
+            delete track;
+            const std::size_t count = m_Tracks.numberOfElements();
+            trackCount = static_cast<unsigned short>(count);
+            for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
+                m_Tracks.elementAtPosition(position)->setNumber(static_cast<int>(position));
+        }
+        if (m_ArmedRow > row)
+            --m_ArmedRow;
+        m_SelectedRow = -1;
+        for (int moved = row; moved <= m_TrackGrid->numberOfRows(); ++moved)
+            m_TrackGrid->setCellText(moved, 1, std::to_string(moved - 1).c_str());
+        m_TrackGrid->setMinimumSize(720, 18 * m_TrackGrid->numberOfRows());
+        m_TrackGrid->layoutCells();
+    }
+    if (m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+}
+
+void IArveloSequencer::emptyTrack()
+{
+    if (m_SelectedRow == -1) {
+        refuse(this, "You must select a track to empty");
+        return;
+    }
+    if (transportRunning())
+        return;
+    const QString question = QStringLiteral("Are you sure you want to erase and undefine this track?\n") +
+                             QString(13, u' ') + QStringLiteral("Erasure is permanent!");
+    if (!confirmed(this, productTitle, question))
+        return;
+    const int row = m_SelectedRow;
+    if (IMidiTrack* track = trackOfRow(row)) {
+        // An erased track is no longer a record target; the engine must not record into it either.
+        if (m_ArmedRow == row)
+            clearArming();
+        if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
+            m_TrackEdit->reset();
+        track->clear();
+        m_TrackGrid->setCellText(row, armColumn, "  ");
+        m_TrackGrid->setCellText(row, nameColumn, "");
+        // The settings that the clearing reset, as the track now has them.
+        m_TrackGrid->setCellText(row, programColumn, "-");
+        m_TrackGrid->setCellText(row, bankColumn, "-");
+        m_TrackGrid->setCellText(row, muteColumn, ITrackEdit::muteOffText);
+        m_TrackGrid->setCellText(row, loopColumn, "0");
+        // Writes the volume cell too.
+        track->setVolume(track->volume());
+    }
+    m_Modified = 1;
+}
+
+void IArveloSequencer::eraseDataOnly()
+{
+    if (m_SelectedRow == -1) {
+        refuse(this, "You must select a track to erase data from");
+        return;
+    }
+    if (transportRunning())
+        return;
+    if (!confirmed(this, productTitle,
+                   QStringLiteral("Are you sure you want to erase the data from this track?")))
+        return;
+    if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
+        // Clearing resets the track's settings with its events; the settings stay.
+        const int volume = track->volume();
+        const int mute = track->isMuted();
+        const int loopCount = track->loopCount();
+        const int echo = track->echo();
+        const int recordTarget = track->isRecordTarget();
+        track->restoreMute();
+        const int savedMute = track->isMuted();
+        track->clear();
+        track->setMute(savedMute);
+        track->saveMute();
+        track->setMute(mute);
+        track->setVolume(volume);
+        track->setLoopCount(loopCount);
+        track->setEcho(echo);
+        track->setRecordTarget(recordTarget);
+    }
+    m_Modified = 1;
+}
+
+void IArveloSequencer::appendTrack()
+{
+    if (m_SelectedRow == -1) {
+        refuse(this, "You must select a track to append");
+        return;
+    }
+    if (transportRunning())
+        return;
+    if (!confirmed(this, productTitle, QStringLiteral("Do you want to append this track to itself?")))
+        return;
+    if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
+        if (track->repeat() > 0)
+            m_Modified = 1;
+        track->buildPlayList();
+    }
+}

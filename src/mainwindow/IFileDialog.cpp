@@ -1,0 +1,71 @@
+#include "mainwindow/IFileDialog.h"
+
+#include <QFileDialog>
+
+namespace
+{
+
+IFileDialogAnswerer& answerer()
+{
+    static IFileDialogAnswerer installed;
+    return installed;
+}
+
+} // namespace
+
+std::optional<QString> showFileDialog(const IFileDialogRequest& request)
+{
+    if (answerer())
+        return answerer()(request);
+    const bool save = request.kind == IFileDialogKind::save;
+    QFileDialog dialog(request.owner, request.title, request.folder);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The caller asks about the name it writes, which may still get an extension.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!request.patterns.isEmpty())
+        dialog.setNameFilter(request.patterns.join(QLatin1Char(' ')));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    return chosen.first();
+}
+
+IFileDialogAnswerer setFileDialogAnswerer(IFileDialogAnswerer replacement)
+{
+    IFileDialogAnswerer previous = std::move(answerer());
+    answerer() = std::move(replacement);
+    return previous;
+}
+
+IFileDialogScript::IFileDialogScript()
+{
+    m_Previous = setFileDialogAnswerer([this](const IFileDialogRequest& request) -> std::optional<QString> {
+        m_Dialogs.push_back(request);
+        if (m_Replies.empty())
+            return std::nullopt;
+        std::optional<QString> reply = std::move(m_Replies.front());
+        m_Replies.pop_front();
+        return reply;
+    });
+}
+
+IFileDialogScript::~IFileDialogScript()
+{
+    setFileDialogAnswerer(std::move(m_Previous));
+}
+
+IFileDialogScript& IFileDialogScript::choose(const QString& path)
+{
+    m_Replies.emplace_back(path);
+    return *this;
+}
+
+IFileDialogScript& IFileDialogScript::cancel()
+{
+    m_Replies.emplace_back(std::nullopt);
+    return *this;
+}

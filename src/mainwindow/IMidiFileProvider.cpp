@@ -1,0 +1,82 @@
+#include "mainwindow/IMidiFileProvider.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencer.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+IMidiFileProvider::IMidiFileProvider(IArveloSequencer& window, QWidget* grid)
+    : QObject(grid), m_Window(window)
+{
+    grid->setAcceptDrops(true);
+    grid->installEventFilter(this);
+}
+
+IMidiFileProvider::~IMidiFileProvider() = default;
+
+namespace
+{
+
+bool transportRuns(const IArveloSequencer& window)
+{
+    const IMidiTimerServices* services = window.services();
+    return services != nullptr && (services->isPlaying.load() != 0 || services->isRecording.load() != 0);
+}
+
+} // namespace
+
+QString IMidiFileProvider::droppedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return {};
+    return urls.first().toLocalFile();
+}
+
+bool IMidiFileProvider::acceptsDrag(const QMimeData* data) const
+{
+    return !transportRuns(m_Window) && !droppedFile(data).isEmpty();
+}
+
+bool IMidiFileProvider::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (acceptsDrag(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore(); // the pointer shows that the grid does not take the item
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!acceptsDrag(drop->mimeData())) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        // The save question and the read run after the drag has ended, not inside it; the
+        // transport is asked again then.
+        const std::string path = QFile::encodeName(droppedFile(drop->mimeData())).toStdString();
+        IArveloSequencer* window = &m_Window;
+        QTimer::singleShot(0, window, [window, path] {
+            if (!transportRuns(*window))
+                window->openSequencerFile(path);
+        });
+        return true;
+    }
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+}

@@ -1,0 +1,29 @@
+#include "mainwindow/SequencePath.h"
+
+#include "model/Sequence.h"
+
+#include <algorithm>
+#include <cctype>
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withSequenceExtension(const std::string& path, const std::string& tag)
+{
+    const std::string extension = tag == Sequence::kMidiTag ? ".mid" : ".arv";
+    std::string name = fileNameOf(path);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.find(extension) != std::string::npos)
+        return path;
+    return path + extension;
+}

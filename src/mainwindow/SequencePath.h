@@ -1,0 +1,13 @@
+#pragma once
+// The parts of a sequence file's path that the file commands look at. Paths stay as the user
+// chose them: Linux file names are case-sensitive and '/' separates folders.
+#include <string>
+
+// The folder part: up to and including the last '/'; empty when there is none.
+std::string folderOf(const std::string& path);
+// The file name: what follows the last '/'.
+std::string fileNameOf(const std::string& path);
+// The name to write a sequence with the tag ("MThd" or the own tag) under: `.mid` (or `.arv`)
+// appended unless the file name already contains it, in any case ("SONG.MID" and "song.midi"
+// stay as they are). The folders of the path are not looked at.
+std::string withSequenceExtension(const std::string& path, const std::string& tag);

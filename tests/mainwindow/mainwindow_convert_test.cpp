@@ -1,0 +1,177 @@
+// File > Convert on the main window: the refusal of an empty sequence, the tracks, rows, paths and
+// menu states each conversion leaves, the arming it clears, and what a save then writes.
+#include "MainWindowFixture.h"
+#include "SequenceFiles.h"
+
+#include "engine/IMidiTimerServices.h"
+
+#include <QAction>
+
+namespace
+{
+
+using Reply = IMessageBoxReply;
+
+constexpr unsigned long openItem = 15023;
+constexpr unsigned long saveItem = 15025;
+constexpr unsigned long saveAsItem = 15026;
+constexpr unsigned long toType0 = 15027;
+constexpr unsigned long toType1 = 15028;
+constexpr unsigned long toOwn = 15029;
+
+class ConvertTest : public MainWindowTest
+{
+  protected:
+    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
+    std::string stdPathOf(const QString& name) const { return pathOf(name).toStdString(); }
+    void command(unsigned long id)
+    {
+        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
+    }
+    void open(const QString& name, const std::string& bytes)
+    {
+        seqfile::write(pathOf(name), bytes);
+        dialogs.choose(pathOf(name));
+        command(openItem);
+        ASSERT_EQ(window->currentPath(), stdPathOf(name));
+    }
+    // Enabled states of Type 0, Type 1 and Type Arvq (Track Merge has no action in this build).
+    std::vector<bool> menuStates() const
+    {
+        std::vector<bool> states;
+        for (unsigned long id : {toType0, toType1, toOwn})
+            states.push_back(window->menuItem(id)->isEnabled());
+        return states;
+    }
+    std::vector<IMidiTrack*> trackPointers()
+    {
+        std::vector<IMidiTrack*> out;
+        for (IMidiTrack* track : window->tracks())
+            out.push_back(track);
+        return out;
+    }
+    std::vector<std::uint32_t> absoluteTimes(IMidiTrack& track)
+    {
+        track.makeAbsolute();
+        std::vector<std::uint32_t> times;
+        for (const CEvent& e : track.events())
+            times.push_back(e.utime());
+        track.makeDelta();
+        return times;
+    }
+};
+
+TEST_F(ConvertTest, AnEmptySequenceIsNotConverted)
+{
+    start();
+    const auto before = trackPointers();
+    for (unsigned long id : {toType0, toOwn}) {
+        boxes.clear();
+        command(id);
+        ASSERT_EQ(boxes.count(), 1u) << id;
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Sequence is empty - Cannot convert"));
+        EXPECT_EQ(boxes.last().title, QString());
+        EXPECT_EQ(trackPointers(), before);
+        EXPECT_EQ(window->fileType(), 1);
+        EXPECT_EQ(window->fileFormatTag(), "MThd");
+        EXPECT_EQ(window->modified(), 0);
+    }
+}
+
+TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
+{
+    start();
+    showWindow();
+    open("three.arv", seqfile::threeTracks("Arvq"));
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, true, false}));
+    doubleClickCell(3, 2);
+    ASSERT_EQ(window->armedRow(), 3);
+    IMidiTrack* armed = window->tracks().elementAtPosition(3);
+    ASSERT_NE(armed->isRecordTarget(), 0);
+    armed->setRecordTarget(1); // still the record target when the conversion starts
+
+    command(toType0);
+    EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->selectedRow(), -1);
+    ASSERT_EQ(window->tracks().numberOfElements(), 1u);
+    EXPECT_EQ(window->fileType(), 0);
+    EXPECT_EQ(window->fileFormatTag(), "MThd");
+    EXPECT_EQ(window->currentPath(), stdPathOf("three.mid"));
+    EXPECT_EQ(window->trackGrid()->numberOfRows(), 2);
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{false, true, true}));
+    IMidiTrack& merged = *window->tracks().elementAtPosition(1);
+    EXPECT_EQ(merged.channel(), -1);
+    // Tempo, time signature, the two notes at 0, the drum's end at 96 and the piano's at 480.
+    EXPECT_EQ(absoluteTimes(merged), (std::vector<std::uint32_t>{0, 0, 0, 0, 96, 480}));
+    EXPECT_EQ(trackCount, 1);
+}
+
+TEST_F(ConvertTest, ToType1DistributesByChannelAndShowsTheChannels)
+{
+    start();
+    open("zero.mid", seqfile::typeZero());
+    ASSERT_EQ(window->fileType(), 0);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{false, true, true}));
+
+    command(toType1);
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->fileType(), 1);
+    EXPECT_EQ(window->trackGrid()->numberOfRows(), 33);
+    EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
+    EXPECT_EQ(window->tracks().elementAtPosition(2)->channel(), 0);
+    EXPECT_EQ(window->tracks().elementAtPosition(3)->channel(), 9);
+    EXPECT_EQ(window->trackGrid()->cellText(3, 4), " 10");
+    EXPECT_EQ(absoluteTimes(*window->tracks().elementAtPosition(3)), (std::vector<std::uint32_t>{0, 480}));
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, false, true}));
+
+    // Saved and read again, the sequence has its three tracks.
+    dialogs.choose(pathOf("split"));
+    command(saveAsItem);
+    EXPECT_EQ(window->currentPath(), stdPathOf("split.mid"));
+    dialogs.choose(pathOf("split.mid"));
+    command(openItem);
+    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->fileType(), 1);
+}
+
+TEST_F(ConvertTest, ToTheOwnFormatChangesTagPathAndMenus)
+{
+    start();
+    open("three.mid", seqfile::threeTracks());
+    const auto before = trackPointers();
+
+    command(toOwn);
+    EXPECT_EQ(trackPointers(), before); // a type 1 sequence keeps its tracks
+    EXPECT_EQ(window->fileFormatTag(), "Arvq");
+    EXPECT_EQ(window->currentPath(), stdPathOf("three.arv"));
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, true, false}));
+
+    command(saveItem);
+    EXPECT_EQ(seqfile::read(pathOf("three.arv")).substr(0, 4), "Arvq");
+    EXPECT_EQ(window->modified(), 0);
+
+    // Back to a Standard MIDI File: only the tag changes.
+    command(toType1);
+    EXPECT_EQ(trackPointers(), before);
+    EXPECT_EQ(window->fileFormatTag(), "MThd");
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(ConvertTest, ATypeZeroSequenceBecomesOwnFormatThroughType1)
+{
+    start();
+    open("zero.mid", seqfile::typeZero());
+    command(toOwn);
+    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->fileType(), 1);
+    EXPECT_EQ(window->fileFormatTag(), "Arvq");
+    EXPECT_EQ(window->currentPath(), stdPathOf("zero.arv"));
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, true, false}));
+}
+
+} // namespace

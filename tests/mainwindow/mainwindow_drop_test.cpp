@@ -1,0 +1,180 @@
+// Sequence files dropped on the track grid: which drags the grid takes, the open that follows a
+// drop (save question first, history untouched), a refused file, and no drop while the transport
+// runs.
+#include "MainWindowFixture.h"
+#include "SequenceFiles.h"
+
+#include "engine/IMidiTimerServices.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+
+class DropTest : public MainWindowTest
+{
+  protected:
+    void TearDown() override
+    {
+        // The drag manager forgets the grid that took the last drag before the grid goes.
+        if (window != nullptr) {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(window->trackGrid(), &leave);
+        }
+        MainWindowTest::TearDown();
+    }
+
+    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
+
+    static std::unique_ptr<QMimeData> filesData(const QList<QUrl>& urls)
+    {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        return data;
+    }
+    std::unique_ptr<QMimeData> fileData(const QString& name) const
+    {
+        return filesData({QUrl::fromLocalFile(pathOf(name))});
+    }
+
+    bool dragEnter(const QMimeData* data)
+    {
+        QDragEnterEvent event(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        QApplication::sendEvent(window->trackGrid(), &event);
+        return event.isAccepted();
+    }
+    // Drops (the drag has entered the grid before) and lets the open that the drop leaves for
+    // later run. A drop reaches only the widget that took the drag when it entered.
+    bool drop(const QMimeData* data, bool runLater = true)
+    {
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        event.ignore();
+        QApplication::sendEvent(window->trackGrid(), &event);
+        if (runLater)
+            settle();
+        return event.isAccepted();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(DropTest, TheGridTakesAFileOfThisMachineOnly)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QMimeData>()> data;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a .mid file", [&] { return fileData("song.mid"); }, true},
+        {"any file, whatever its name", [&] { return fileData("notes.txt"); }, true},
+        {"text",
+         [] {
+             auto data = std::make_unique<QMimeData>();
+             data->setText(QStringLiteral("/music/song.mid"));
+             return data;
+         },
+         false},
+        {"a file elsewhere", [] { return filesData({QUrl(QStringLiteral("https://example.org/song.mid"))}); },
+         false},
+        {"the first item counts",
+         [&] {
+             return filesData({QUrl(QStringLiteral("https://example.org/song.mid")),
+                               QUrl::fromLocalFile(pathOf("song.mid"))});
+         },
+         false},
+    };
+    start();
+    for (const Case& c : cases) {
+        const auto data = c.data();
+        EXPECT_EQ(dragEnter(data.get()), c.accepted) << c.name;
+    }
+}
+
+TEST_F(DropTest, ADroppedFileOpensWithoutTouchingTheHistory)
+{
+    seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
+    start();
+    const auto history = window->fileHistory();
+    const auto data = fileData("dropped.mid");
+    ASSERT_TRUE(dragEnter(data.get()));
+    EXPECT_TRUE(drop(data.get()));
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->currentPath(), pathOf("dropped.mid").toStdString());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("dropped.mid"));
+    EXPECT_EQ(window->fileHistory(), history);
+    EXPECT_EQ(dialogs.count(), 0u);
+}
+
+TEST_F(DropTest, ADropAsksAboutUnsavedChangesFirst)
+{
+    seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
+    start();
+    *window->modifiedFlag() = 1;
+    boxes.then(IMessageBoxReply::no);
+    const auto data = fileData("dropped.mid");
+    ASSERT_TRUE(dragEnter(data.get()));
+    drop(data.get());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
+    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(DropTest, ADroppedFileThatIsNoSequenceIsRefused)
+{
+    seqfile::write(pathOf("notes.txt"), "plain text, no sequence");
+    start();
+    const auto data = fileData("notes.txt");
+    ASSERT_TRUE(dragEnter(data.get()));
+    EXPECT_TRUE(drop(data.get()));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("This is not a valid MIDI or Arvelo Sequencer file"));
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(window->windowTitle(), IArveloSequencer::defaultTitle());
+}
+
+TEST_F(DropTest, NoDropWhileTheTransportRuns)
+{
+    seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
+    start();
+    showWindow();
+    const auto data = fileData("dropped.mid");
+
+    window->button(Id::playButton)->click();
+    ASSERT_EQ(window->services()->isPlaying.load(), 1);
+    EXPECT_FALSE(dragEnter(data.get()));
+    window->button(Id::stopButton)->click();
+
+    // A drag that entered while idle is not dropped once playback has started.
+    ASSERT_TRUE(dragEnter(data.get()));
+    window->button(Id::playButton)->click();
+    EXPECT_FALSE(drop(data.get()));
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    window->button(Id::stopButton)->click();
+
+    // A drop taken while idle does not open once playback has started before the open ran.
+    ASSERT_TRUE(dragEnter(data.get()));
+    EXPECT_TRUE(drop(data.get(), false));
+    window->button(Id::playButton)->click();
+    settle();
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(window->currentPath(), "");
+    window->button(Id::stopButton)->click();
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,461 @@
+// The file commands of the main window: New, Open (dialog and history), Save and Save As, the save
+// question, the file history, the overwrite question and refused files.
+#include "MainWindowFixture.h"
+#include "SequenceFiles.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/SequencePath.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+using Reply = IMessageBoxReply;
+
+constexpr unsigned long newItem = 15022;
+constexpr unsigned long openItem = 15023;
+constexpr unsigned long closeItem = 15024;
+constexpr unsigned long saveItem = 15025;
+constexpr unsigned long saveAsItem = 15026;
+constexpr unsigned long firstHistoryItem = 15030;
+
+const QString saveQuestion = QStringLiteral("Would you like to save your changes?");
+const QString overwriteQuestion = QStringLiteral("File Exists!! Overwrite?");
+
+class FileCommandTest : public MainWindowTest
+{
+  protected:
+    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
+    std::string stdPathOf(const QString& name) const { return pathOf(name).toStdString(); }
+
+    void command(unsigned long id)
+    {
+        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
+    }
+
+    // Opens a file through File > Open.
+    void openThroughDialog(const QString& name)
+    {
+        dialogs.choose(pathOf(name));
+        command(openItem);
+    }
+
+    std::vector<IMidiTrack*> trackPointers()
+    {
+        std::vector<IMidiTrack*> out;
+        for (IMidiTrack* track : window->tracks())
+            out.push_back(track);
+        return out;
+    }
+
+    std::string historyItemText(int entry) const
+    {
+        QAction* item = window->menuItem(firstHistoryItem + static_cast<unsigned long>(entry));
+        return item != nullptr ? item->text().toStdString() : std::string("(none)");
+    }
+};
+
+TEST(SequencePathTest, TheExtensionIsLookedForInTheFileNameInAnyCase)
+{
+    struct Case {
+        const char* path;
+        const char* tag;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/music/song", "MThd", "/music/song.mid"},
+        {"/music/SONG.MID", "MThd", "/music/SONG.MID"},
+        {"/music/song.midi", "MThd", "/music/song.midi"},
+        {"/music/song.mid", "Arvq", "/music/song.mid.arv"},
+        {"/music/Song.Arv", "Arvq", "/music/Song.Arv"},
+        // A folder's name is no extension of the file.
+        {"/music/old.mid/song", "MThd", "/music/old.mid/song.mid"},
+        {"song", "Arvq", "song.arv"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withSequenceExtension(c.path, c.tag), c.written) << c.path;
+    EXPECT_EQ(folderOf("/music/song.mid"), "/music/");
+    EXPECT_EQ(folderOf("song.mid"), "");
+    EXPECT_EQ(fileNameOf("/music/song.mid"), "song.mid");
+}
+
+TEST_F(FileCommandTest, TheFileCommandsAreEnabled)
+{
+    start();
+    for (unsigned long id : {newItem, openItem, closeItem, saveItem, saveAsItem, 15027ul})
+        EXPECT_TRUE(window->menuItem(id)->isEnabled()) << id;
+    for (unsigned long id : {Id::newButton, Id::openButton, Id::closeButton})
+        EXPECT_TRUE(window->button(id)->isEnabled()) << id;
+}
+
+TEST_F(FileCommandTest, OpenThroughTheDialogReadsTheFileAndKeepsItsName)
+{
+    seqfile::write(pathOf("Song.MID"), seqfile::threeTracks());
+    start();
+    showWindow();
+    openThroughDialog("Song.MID");
+
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Open a sequence"));
+    EXPECT_EQ(dialogs.last().kind, IFileDialogKind::open);
+    EXPECT_EQ(dialogs.last().patterns, (QStringList{"*.arv", "*.mid"}));
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // The name as chosen, not in capitals of its own.
+    EXPECT_EQ(window->currentPath(), stdPathOf("Song.MID"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("Song.MID"));
+    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->fileType(), 1);
+    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
+    EXPECT_EQ(window->tracks().elementAtPosition(3)->channel(), 9);
+    EXPECT_EQ(window->fileHistory()[0], stdPathOf("Song.MID"));
+    EXPECT_EQ(historyItemText(0), "&0 " + stdPathOf("Song.MID"));
+
+    // The next dialog starts in the file's folder.
+    dialogs.cancel();
+    command(openItem);
+    ASSERT_EQ(dialogs.count(), 2u);
+    EXPECT_EQ(dialogs.last().folder, QDir::current().absolutePath() + "/");
+    EXPECT_EQ(dialogs.last().patterns, (QStringList{"*.mid", "*.arv"}));
+}
+
+TEST_F(FileCommandTest, ARefusedFileChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const std::string whole = seqfile::threeTracks();
+    const Case cases[] = {
+        {"text.mid", "RIFF and some text", "This is not a valid MIDI or Arvelo Sequencer file"},
+        {"type2.mid", seqfile::file(2, {seqfile::events({})}), "Type 2 files not supported"},
+        {"smpte.mid", seqfile::file(1, {seqfile::events({})}, 0xE728),
+         " File has SMPTE timing.\n SMPTE timing not supported."},
+        {"cut.mid", whole.substr(0, whole.size() - 6), "Error reading file - Aborting"},
+    };
+    seqfile::write(pathOf("first.mid"), whole);
+    start();
+    openThroughDialog("first.mid");
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    *window->modifiedFlag() = 1;
+    const auto tracksBefore = trackPointers();
+    const QString titleBefore = window->windowTitle();
+    const auto historyBefore = window->fileHistory();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seqfile::write(pathOf(c.name), c.bytes);
+        boxes.clear();
+        boxes.then(Reply::no); // the save question
+        openThroughDialog(c.name);
+        ASSERT_EQ(boxes.count(), 2u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.message));
+        EXPECT_EQ(trackPointers(), tracksBefore);
+        EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
+        EXPECT_EQ(window->currentPath(), stdPathOf("first.mid"));
+        EXPECT_EQ(window->windowTitle(), titleBefore);
+        EXPECT_EQ(window->modified(), 1);
+        EXPECT_EQ(window->fileHistory(), historyBefore);
+    }
+}
+
+TEST_F(FileCommandTest, OpeningDisarmsOnlyWhenTheFileIsRead)
+{
+    seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
+    seqfile::write(pathOf("bad.mid"), "no sequence");
+    start();
+    showWindow();
+    doubleClickCell(3, 2);
+    ASSERT_EQ(window->armedRow(), 3);
+    IMidiTrack* armed = window->tracks().elementAtPosition(3);
+    ASSERT_EQ(window->services()->engine().recordTrack.load(), armed);
+
+    openThroughDialog("bad.mid");
+    EXPECT_EQ(window->armedRow(), 3);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), armed);
+
+    openThroughDialog("three.mid");
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+}
+
+TEST_F(FileCommandTest, AHistoryItemWhoseFileIsGoneSaysSo)
+{
+    seqfile::write(pathOf("gone.mid"), seqfile::threeTracks());
+    seqfile::write(pathOf("kept.mid"), seqfile::typeZero());
+    start();
+    openThroughDialog("gone.mid");
+    openThroughDialog("kept.mid");
+    QFile::remove(pathOf("gone.mid"));
+    const auto tracksBefore = trackPointers();
+
+    command(firstHistoryItem); // entry 0: gone.mid
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't open file: ") + pathOf("gone.mid"));
+    EXPECT_EQ(trackPointers(), tracksBefore);
+    EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
+
+    // Opening an item keeps the history as it is.
+    command(firstHistoryItem + 1);
+    EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
+    EXPECT_EQ(window->fileType(), 0);
+    EXPECT_EQ(window->fileHistory()[0], stdPathOf("gone.mid"));
+    EXPECT_EQ(window->fileHistory()[1], stdPathOf("kept.mid"));
+    EXPECT_EQ(window->fileHistory()[2], "");
+}
+
+TEST_F(FileCommandTest, TheHistoryKeepsTenDifferentFilesNewestFirst)
+{
+    start();
+    for (int i = 0; i < 11; ++i)
+        seqfile::write(pathOf(QString("s%1.mid").arg(i)), seqfile::threeTracks());
+    openThroughDialog("s0.mid");
+    openThroughDialog("s0.mid");
+    EXPECT_EQ(window->fileHistory()[1], "");
+    for (int i = 1; i < 10; ++i)
+        openThroughDialog(QString("s%1.mid").arg(i));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(window->fileHistory()[static_cast<std::size_t>(i)], stdPathOf(QString("s%1.mid").arg(i)));
+
+    // An eleventh file pushes the oldest out, and every item shows its new entry.
+    openThroughDialog("s10.mid");
+    EXPECT_EQ(window->fileHistory()[0], stdPathOf("s10.mid"));
+    for (int i = 1; i < 10; ++i) {
+        EXPECT_EQ(window->fileHistory()[static_cast<std::size_t>(i)],
+                  stdPathOf(QString("s%1.mid").arg(i - 1)));
+        EXPECT_EQ(historyItemText(i),
+                  "&" + std::to_string(i) + " " + stdPathOf(QString("s%1.mid").arg(i - 1)));
+    }
+    EXPECT_EQ(historyItemText(0), "&0 " + stdPathOf("s10.mid"));
+
+    // Saving under a name the history holds adds nothing.
+    const auto before = window->fileHistory();
+    dialogs.choose(pathOf("s5.mid"));
+    boxes.then(Reply::yes); // overwrite
+    command(saveAsItem);
+    EXPECT_EQ(window->fileHistory(), before);
+}
+
+TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
+{
+    seqfile::write(pathOf("zero.mid"), seqfile::typeZero());
+    start();
+    showWindow();
+    openThroughDialog("zero.mid");
+    ASSERT_EQ(window->fileType(), 0);
+    doubleClickCell(2, 2);
+    ASSERT_EQ(window->armedRow(), 2);
+    IMidiTrack* armed = window->tracks().elementAtPosition(1);
+    ASSERT_NE(armed->isRecordTarget(), 0);
+
+    window->button(Id::newButton)->click();
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(window->selectedRow(), -1);
+    EXPECT_EQ(window->fileType(), 1);
+    EXPECT_EQ(window->fileFormatTag(), "MThd");
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(trackCount, 33);
+    EXPECT_EQ(window->trackGrid()->numberOfRows(), 33);
+    EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
+    EXPECT_EQ(window->tracks().elementAtPosition(17)->channel(), 15);
+    EXPECT_EQ(window->tracks().elementAtPosition(18)->channel(), 0);
+    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(window->modified(), 0);
+    EXPECT_FALSE(window->menuItem(15028)->isEnabled());
+    EXPECT_TRUE(window->menuItem(15029)->isEnabled());
+    EXPECT_TRUE(window->menuItem(15027)->isEnabled());
+    EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("001:01:000"));
+
+    // Saving the new sequence writes a format 1 file of 33 tracks.
+    dialogs.choose(pathOf("new"));
+    command(saveItem);
+    const std::string bytes = seqfile::read(pathOf("new.mid"));
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(bytes.substr(0, 4), "MThd");
+    EXPECT_EQ(bytes[9], 1);
+    EXPECT_EQ(bytes[11], 33);
+}
+
+// The save question before a command replaces the sequence: No goes on, Yes saves first, and a
+// save that did not happen keeps the sequence and its changes.
+TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
+{
+    struct Case {
+        const char* name;
+        Reply answer;
+        bool saveDialogCancelled;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"no", Reply::no, false, true},
+        {"yes and saved", Reply::yes, false, true},
+        {"yes but the save dialog cancelled", Reply::yes, true, false},
+    };
+    seqfile::write(pathOf("other.mid"), seqfile::typeZero());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        *window->modifiedFlag() = 1;
+        const auto before = trackPointers();
+        boxes.clear();
+        boxes.then(c.answer);
+        if (c.answer == Reply::yes) {
+            if (c.saveDialogCancelled)
+                dialogs.cancel();
+            else
+                dialogs.choose(pathOf("saved"));
+        }
+        if (c.replaced)
+            dialogs.choose(pathOf("other.mid")); // the Open dialog
+        const std::size_t dialogsBefore = dialogs.count();
+        window->button(Id::openButton)->click();
+
+        ASSERT_GE(boxes.count(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, saveQuestion);
+        EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.boxes()[0].kind, IMessageBoxKind::question);
+        if (c.replaced) {
+            EXPECT_EQ(window->fileType(), 0);
+            EXPECT_EQ(window->modified(), 0);
+        } else {
+            EXPECT_EQ(trackPointers(), before);
+            EXPECT_EQ(window->modified(), 1);
+            EXPECT_EQ(window->currentPath(), "");
+            // Only the save dialog came, no Open dialog.
+            ASSERT_EQ(dialogs.count(), dialogsBefore + 1);
+            EXPECT_EQ(dialogs.last().title, QStringLiteral("Save"));
+        }
+        EXPECT_EQ(dialogs.unusedReplies(), 0u);
+        EXPECT_EQ(QFileInfo::exists(pathOf("saved.mid")), c.answer == Reply::yes && !c.saveDialogCancelled);
+        QFile::remove(pathOf("saved.mid"));
+        window.reset();
+    }
+}
+
+TEST_F(FileCommandTest, ACancelledSaveAtCloseKeepsTheWindowOpen)
+{
+    start();
+    showWindow();
+    *window->modifiedFlag() = 1;
+    boxes.then(Reply::yes);
+    dialogs.cancel();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->modified(), 1);
+
+    boxes.then(Reply::no);
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
+{
+    seqfile::write(pathOf("song.mid"), "old contents");
+    start();
+    *window->modifiedFlag() = 1;
+
+    // "song" becomes song.mid, which exists: No leaves everything as it was.
+    dialogs.choose(pathOf("song"));
+    boxes.then(Reply::no);
+    command(saveAsItem);
+    ASSERT_EQ(dialogs.count(), 1u);
+    EXPECT_EQ(dialogs.last().title, QStringLiteral("Save As"));
+    EXPECT_EQ(dialogs.last().kind, IFileDialogKind::save);
+    EXPECT_EQ(dialogs.last().patterns, QStringList{"*.mid"});
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, overwriteQuestion);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(seqfile::read(pathOf("song.mid")), "old contents");
+    EXPECT_FALSE(QFileInfo::exists(pathOf("song")));
+    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(window->fileHistory()[0], "");
+
+    // Yes replaces it.
+    dialogs.choose(pathOf("song"));
+    boxes.then(Reply::yes);
+    command(saveAsItem);
+    EXPECT_EQ(seqfile::read(pathOf("song.mid")).substr(0, 4), "MThd");
+    EXPECT_EQ(window->currentPath(), stdPathOf("song.mid"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("song.mid"));
+    EXPECT_EQ(window->fileHistory()[0], stdPathOf("song.mid"));
+    EXPECT_EQ(window->modified(), 0);
+
+    // A new name is written without a question, and the dialog starts in the current folder.
+    boxes.clear();
+    dialogs.choose(pathOf("fresh"));
+    command(saveAsItem);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(dialogs.last().folder, QDir::current().absolutePath() + "/");
+    EXPECT_TRUE(QFileInfo::exists(pathOf("fresh.mid")));
+}
+
+TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)
+{
+    seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
+    start();
+    openThroughDialog("three.mid");
+    window->trackGrid()->setCellText(3, 3, "Piano");
+    *window->modifiedFlag() = 1;
+    boxes.clear();
+    command(saveItem);
+    EXPECT_EQ(dialogs.count(), 1u); // no save dialog for a sequence with a name
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(window->modified(), 0);
+    const std::string saved = seqfile::read(pathOf("three.mid"));
+
+    window->button(Id::newButton)->click();
+    command(firstHistoryItem);
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->trackGrid()->cellText(3, 3), "Piano");
+    EXPECT_EQ(window->tracks().elementAtPosition(2)->eventCount(), 2u);
+    // Written again unchanged, the file is the same.
+    command(saveItem);
+    EXPECT_EQ(seqfile::read(pathOf("three.mid")), saved);
+}
+
+TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
+{
+    seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
+    start();
+    openThroughDialog("three.mid");
+    window->button(Id::newButton)->click();
+    dialogs.choose(pathOf("three.mid"));
+    boxes.then(Reply::yes); // overwrite
+    *window->modifiedFlag() = 1;
+    const std::string before = seqfile::read(pathOf("three.mid"));
+    const auto historyBefore = window->fileHistory();
+
+    // The file system takes only the first bytes of any file written now.
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit small = oldLimit;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    command(saveAsItem);
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldSignal);
+
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("three.mid"));
+    EXPECT_EQ(boxes.last().title, QString());
+    EXPECT_EQ(seqfile::read(pathOf("three.mid")), before);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(window->fileHistory(), historyBefore);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The track properties dialog as the main window holds it: made hidden at start-up with the patch
+// lists, opened by a double click on a track row, in one language with the grid about mute, and
+// let go of its track whenever tracks go.
+#include "MainWindowFixture.h"
+
+#include "editing/IListSpinButton.h"
+#include "editing/ITrackEdit.h"
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/PatchFile.h"
+#include "platform/IProfile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+
+class TrackEditWindowTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        showWindow();
+    }
+    ITrackEdit& dialog() { return *window->trackEdit(); }
+    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
+};
+
+TEST_F(TrackEditWindowTest, StartUpMakesTheDialogHiddenWithThePatchListsAndTitleColours)
+{
+    ITrackEdit* edit = window->trackEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->id(), 15375u);
+    EXPECT_FALSE(edit->isVisible());
+    // The default lists were written before the dialog read its program names.
+    IProfile patches(patchFileName);
+    EXPECT_EQ(patches.numberOfApplications(), 3u);
+    EXPECT_EQ(edit->rangeType(), window->patchNumbering());
+    EXPECT_EQ(edit->patchListName(), window->patchListTitle());
+    // Entry 0 stands for no program.
+    ASSERT_GT(edit->programList()->count(), 1);
+    EXPECT_TRUE(edit->programList()->itemText(1).contains(QStringLiteral("Acoustic Piano")));
+    const QColor titleBack =
+        IColor(static_cast<unsigned long>(window->settings().color(SequencerSettings::TitleBack))).toQColor();
+    for (QLabel* label : edit->labels())
+        EXPECT_EQ(label->palette().color(QPalette::Window), titleBack) << label->text().toStdString();
+}
+
+TEST_F(TrackEditWindowTest, ADoubleClickOutsideTheArmAndMuteColumnsOpensTheRow)
+{
+    for (int column : {2, 8}) {
+        doubleClickCell(5, column);
+        EXPECT_FALSE(dialog().isVisible()) << "column " << column;
+    }
+    doubleClickCell(5, 3);
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_EQ(dialog().row(), 5);
+    EXPECT_EQ(dialog().column(), 3);
+    EXPECT_EQ(dialog().track(), &track(5));
+    // Another row moves the dialog there.
+    doubleClickCell(9, 10);
+    EXPECT_EQ(dialog().row(), 9);
+    EXPECT_EQ(dialog().track(), &track(9));
+}
+
+TEST_F(TrackEditWindowTest, InAType0SequenceADoubleClickOpensNothing)
+{
+    window->setFileType(0);
+    doubleClickCell(2, 3);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().track(), nullptr);
+}
+
+TEST_F(TrackEditWindowTest, GridAndDialogAgreeOnMute)
+{
+    // Muted in the grid: the dialog opens muted, and its Apply writes the grid's own text.
+    doubleClickCell(4, 8);
+    ASSERT_EQ(track(4).isMuted(), 1);
+    doubleClickCell(4, 3);
+    EXPECT_TRUE(dialog().muteBox()->isChecked());
+    dialog().applyButton()->click();
+    EXPECT_EQ(track(4).isMuted(), 1);
+    EXPECT_EQ(cell(4, 8), "     X  ");
+    doubleClickCell(4, 3);
+    dialog().muteBox()->setChecked(false);
+    dialog().applyButton()->click();
+    EXPECT_EQ(track(4).isMuted(), 0);
+    EXPECT_EQ(cell(4, 8), "        ");
+    // The grid's toggle unmutes what the dialog muted.
+    doubleClickCell(4, 3);
+    dialog().muteBox()->setChecked(true);
+    dialog().applyButton()->click();
+    ASSERT_EQ(cell(4, 8), "     X  ");
+    doubleClickCell(4, 8);
+    EXPECT_EQ(track(4).isMuted(), 0);
+    EXPECT_EQ(cell(4, 8), "        ");
+}
+
+TEST_F(TrackEditWindowTest, DeletingTracksLetsTheDialogGoOfItsTrack)
+{
+    doubleClickCell(6, 3);
+    ASSERT_EQ(dialog().track(), &track(6));
+    dialog().channelSpin()->setValue(dialog().channelSpin()->value() + 3); // live, on the track about to go
+    boxes.then(IMessageBoxReply::yes);
+    window->menuItem(IArveloSequencer::deleteTrackItem)->trigger();
+    ASSERT_EQ(window->tracks().numberOfElements(), 32u);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().track(), nullptr);
+    EXPECT_EQ(dialog().row(), -1);
+    // A late Apply or Cancel touches no row and no track.
+    const std::string rowSix = cell(6, 3);
+    dialog().applyButton()->click();
+    dialog().cancelButton()->click();
+    EXPECT_EQ(cell(6, 3), rowSix);
+}
+
+TEST_F(TrackEditWindowTest, DeletingAnotherTrackAlsoResetsTheDialogWhoseRowMoved)
+{
+    doubleClickCell(10, 3);
+    clickCell(4, 3);
+    boxes.then(IMessageBoxReply::yes);
+    window->menuItem(IArveloSequencer::deleteTrackItem)->trigger();
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().track(), nullptr);
+}
+
+TEST_F(TrackEditWindowTest, ErasingTheDialogsTrackResetsIt)
+{
+    doubleClickCell(7, 3);
+    boxes.then(IMessageBoxReply::yes);
+    window->menuItem(IArveloSequencer::eraseItem)->trigger();
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().track(), nullptr);
+}
+
+TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
+{
+    doubleClickCell(5, 2);
+    ASSERT_EQ(window->armedRow(), 5);
+    doubleClickCell(3, 3);
+    const int channel = track(3).channel();
+    dialog().channelSpin()->setValue(channel + 3); // the spin shows channels from 1
+    ASSERT_EQ(track(3).channel(), channel + 2);
+
+    window->aboutToReplaceTracks();
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(dialog().track(), nullptr);
+    // The live channel change was undone while the track was still there.
+    EXPECT_EQ(track(3).channel(), channel);
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(track(5).isRecordTarget(), 0);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+}
+
+TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)
+{
+    doubleClickCell(3, 3);
+    dialog().loopSpin()->setValue(2);
+    window->button(Id::playButton)->click();
+    dialog().applyButton()->click();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("You must stop recording/playing before applying track changes"));
+    EXPECT_EQ(track(3).loopCount(), 0);
+    window->button(Id::stopButton)->click();
+    dialog().applyButton()->click();
+    EXPECT_EQ(track(3).loopCount(), 2);
+    EXPECT_EQ(window->modified(), 1);
+}
+
+class NoMidiTrackEditTest : public MainWindowTest
+{
+};
+
+TEST_F(NoMidiTrackEditTest, WithoutMidiTheDialogOffersOnlyTheDefaultPort)
+{
+    useService({});
+    start();
+    showWindow();
+    doubleClickCell(3, 3);
+    ASSERT_TRUE(window->trackEdit()->isVisible());
+    EXPECT_TRUE(window->trackEdit()->portNames().empty());
+    window->trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
+    window->trackEdit()->applyButton()->click();
+    EXPECT_EQ(window->tracks().elementAtPosition(3)->program(), 5);
+}
+
+} // namespace

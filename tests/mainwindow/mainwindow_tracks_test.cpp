@@ -1,0 +1,394 @@
+// The track commands of the main window: Track > Add, Delete and Append, Edit > Erase and Erase
+// Data Only, with their questions and refusals, reached through their menu items.
+#include "MainWindowFixture.h"
+#include "SequenceFiles.h"
+
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
+#include "model/CEvent.h"
+
+#include "editing/ITrackEdit.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace
+{
+
+using M = IArveloSequencer::MenuId;
+
+const IColor darkGray(131, 131, 131);
+const IColor red(255, 0, 0);
+
+IColor settingsColor(const IArveloSequencer& window, SequencerSettings::Color which)
+{
+    return IColor(static_cast<unsigned long>(window.settings().color(which)));
+}
+
+class TracksTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        showWindow();
+    }
+    void choose(unsigned long id)
+    {
+        QAction* item = window->menuItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+    }
+    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
+    void addNotes(std::size_t position, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            track(position).addEvent(CEvent(0, 0, {0x90, 60, 100}));
+            track(position).addEvent(CEvent(480, 0, {0x80, 60, 0}));
+        }
+    }
+    int rows() const { return window->trackGrid()->numberOfRows(); }
+};
+
+TEST_F(TracksTest, AddAppendsTrack34InRow34WithTheDefaultTextsAndColours)
+{
+    ASSERT_EQ(window->tracks().numberOfElements(), 33u);
+    choose(IArveloSequencer::addTrackItem);
+
+    ASSERT_EQ(window->tracks().numberOfElements(), 34u);
+    ASSERT_EQ(rows(), 34);
+    EXPECT_EQ(trackCount, 34);
+    EXPECT_EQ(track(34).number(), 34);
+    EXPECT_EQ(track(34).channel(), 0); // what the row shows as "1"
+    const std::vector<std::pair<int, std::string>> texts = {{1, "33"}, {2, ""},   {3, ""},    {4, "1"},
+                                                            {5, "-"},  {6, "-"},  {7, "0"},   {8, ""},
+                                                            {9, "0"},  {10, "-"}, {12, "100"}};
+    for (const auto& [column, text] : texts)
+        EXPECT_EQ(cell(34, column), text) << "column " << column;
+    using S = SequencerSettings;
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(34, 1), settingsColor(*window, S::TitleBack));
+    EXPECT_EQ(window->trackGrid()->cellForegroundColor(34, 1), settingsColor(*window, S::TitleFore));
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(34, 8), settingsColor(*window, S::MuteBack));
+    EXPECT_EQ(window->trackGrid()->cellForegroundColor(34, 12), settingsColor(*window, S::VolFore));
+    EXPECT_FALSE(window->trackGrid()->cellAt(34, 11)->hasBorder());
+    // Laid out like the others: the new row lies below row 33, in the same columns.
+    const IRectangle above = window->trackGrid()->cellAt(33, 3)->box();
+    const IRectangle added = window->trackGrid()->cellAt(34, 3)->box();
+    EXPECT_EQ(added.left, above.left);
+    EXPECT_EQ(added.width(), above.width());
+    EXPECT_LT(added.top, above.top);
+    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // The new row takes clicks like the others.
+    clickCell(34, 3);
+    EXPECT_EQ(window->selectedRow(), 34);
+    doubleClickCell(34, 8);
+    EXPECT_EQ(track(34).isMuted(), 1);
+}
+
+TEST_F(TracksTest, AddInAType0SequenceIsRefused)
+{
+    window->setFileType(0);
+    choose(IArveloSequencer::addTrackItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot add track to Type 0 MIDI file"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(rows(), 33);
+}
+
+TEST_F(TracksTest, CommandsOnTheSelectedTrackRefuseWithoutASelection)
+{
+    struct Case {
+        unsigned long id;
+        const char* text;
+    };
+    const Case cases[] = {
+        {IArveloSequencer::deleteTrackItem, "You must select a track to delete"},
+        {IArveloSequencer::eraseItem, "You must select a track to empty"},
+        {IArveloSequencer::eraseDataOnlyItem, "You must select a track to erase data from"},
+        {IArveloSequencer::appendItem, "You must select a track to append"},
+    };
+    addNotes(3, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        boxes.clear();
+        choose(c.id);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.text));
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+    }
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(track(3).eventCount(), 2u);
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
+{
+    IMidiTrack* sixth = &track(6);
+    const std::string sixthChannel = cell(6, 4);
+    clickCell(5, 3);
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::deleteTrackItem);
+
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Track Delete"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to delete this              \t     "
+                                                "track? \n      Deletion is permanent!!"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
+
+    ASSERT_EQ(window->tracks().numberOfElements(), 32u);
+    EXPECT_EQ(rows(), 32);
+    EXPECT_EQ(trackCount, 32);
+    EXPECT_EQ(&track(5), sixth);
+    EXPECT_EQ(cell(5, 4), sixthChannel);
+    for (int row = 2; row <= 32; ++row) {
+        EXPECT_EQ(track(static_cast<std::size_t>(row)).number(), row);
+        EXPECT_EQ(cell(row, 1), std::to_string(row - 1)) << "row " << row;
+    }
+    EXPECT_EQ(window->selectedRow(), -1);
+    EXPECT_EQ(window->modified(), 1);
+    // The rows that moved up take clicks where they now are.
+    clickCell(5, 3);
+    EXPECT_EQ(window->selectedRow(), 5);
+    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 4), darkGray);
+}
+
+TEST_F(TracksTest, DeleteAnsweredNoChangesNothing)
+{
+    clickCell(5, 3);
+    boxes.then(IMessageBoxReply::no);
+    choose(IArveloSequencer::deleteTrackItem);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(rows(), 33);
+    EXPECT_EQ(window->selectedRow(), 5);
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMoves)
+{
+    IMidiTimerEngine& engine = window->services()->engine();
+    // Armed below the deleted row: the arming moves up with its track.
+    doubleClickCell(8, 2);
+    IMidiTrack* armed = &track(8);
+    clickCell(4, 3);
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::deleteTrackItem);
+    EXPECT_EQ(window->armedRow(), 7);
+    EXPECT_EQ(&track(7), armed);
+    EXPECT_EQ(cell(7, 2), " X  ");
+    EXPECT_EQ(engine.recordTrack.load(), armed);
+    // Disarming by a double click reaches the moved track.
+    doubleClickCell(7, 2);
+    EXPECT_EQ(armed->isRecordTarget(), 0);
+    EXPECT_EQ(engine.recordTrack.load(), nullptr);
+
+    // The armed track itself deleted: nothing stays armed, the engine has no record track.
+    doubleClickCell(6, 2);
+    ASSERT_EQ(window->armedRow(), 6);
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::deleteTrackItem);
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(engine.recordTrack.load(), nullptr);
+    for (IMidiTrack* remaining : window->tracks())
+        EXPECT_EQ(remaining->isRecordTarget(), 0) << remaining->number();
+}
+
+TEST_F(TracksTest, DeleteInAType0SequenceIsRefused)
+{
+    window->setFileType(0);
+    clickCell(2, 3);
+    choose(IArveloSequencer::deleteTrackItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot delete track from Type 0 MIDI file"));
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+}
+
+TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
+{
+    addNotes(4, 3);
+    window->trackGrid()->setCellText(4, 3, "Piano");
+    track(4).setProgram(5);
+    window->trackGrid()->setCellText(4, 5, "5");
+    doubleClickCell(4, 8); // muted
+    track(4).setVolume(70);
+    doubleClickCell(4, 2); // armed
+    ASSERT_EQ(window->armedRow(), 4);
+    const std::string channel = cell(4, 4);
+
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::eraseItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to erase and undefine this track?\n"
+                                                "             Erasure is permanent!"));
+    EXPECT_EQ(track(4).eventCount(), 0u);
+    EXPECT_EQ(cell(4, 2), "  ");
+    EXPECT_EQ(cell(4, 3), "");
+    EXPECT_EQ(cell(4, 4), channel);
+    // The row shows what the erased track now has.
+    EXPECT_EQ(cell(4, 5), "-");
+    EXPECT_EQ(cell(4, 8), "        ");
+    EXPECT_EQ(cell(4, 12), "100");
+    EXPECT_EQ(track(4).isMuted(), 0);
+    // The engine does not record into a track the grid no longer shows armed.
+    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->selectedRow(), 4);
+    EXPECT_EQ(window->modified(), 1);
+}
+
+TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
+{
+    addNotes(6, 2);
+    window->trackGrid()->setCellText(6, 3, "Bass");
+    doubleClickCell(6, 8);
+    track(6).setVolume(55);
+    track(6).setLoopCount(3);
+    track(6).setPort(1);
+    doubleClickCell(6, 2);
+    std::vector<std::string> before;
+    for (int column = 1; column <= 12; ++column)
+        before.push_back(cell(6, column));
+
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::eraseDataOnlyItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to erase the data from this track?"));
+    EXPECT_EQ(track(6).eventCount(), 0u);
+    EXPECT_EQ(track(6).isMuted(), 1);
+    EXPECT_EQ(track(6).volume(), 55);
+    EXPECT_EQ(track(6).loopCount(), 3);
+    EXPECT_EQ(track(6).port(), 1);
+    EXPECT_EQ(track(6).isRecordTarget(), 1);
+    EXPECT_EQ(window->armedRow(), 6);
+    EXPECT_EQ(window->services()->engine().recordTrack.load(), &track(6));
+    for (int column = 1; column <= 12; ++column)
+        EXPECT_EQ(cell(6, column), before[static_cast<std::size_t>(column - 1)]) << "column " << column;
+    EXPECT_EQ(window->modified(), 1);
+}
+
+TEST_F(TracksTest, EraseAndEraseDataOnlyAnsweredNoChangeNothing)
+{
+    addNotes(3, 1);
+    clickCell(3, 3);
+    for (unsigned long id : {IArveloSequencer::eraseItem, IArveloSequencer::eraseDataOnlyItem}) {
+        boxes.then(IMessageBoxReply::no);
+        choose(id);
+    }
+    EXPECT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(track(3).eventCount(), 2u);
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(TracksTest, EraseDataOnlyInAType0SequenceEmptiesTheSingleTrack)
+{
+    window->setFileType(0);
+    addNotes(1, 2);
+    addNotes(2, 2);
+    clickCell(2, 3);
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::eraseDataOnlyItem);
+    EXPECT_EQ(track(1).eventCount(), 0u);
+    EXPECT_EQ(track(2).eventCount(), 4u);
+}
+
+TEST_F(TracksTest, AppendRepeatsTheTrackAndMarksTheSequenceModifiedOnlyWhenItChanged)
+{
+    clickCell(3, 3);
+    // An empty track appended to itself stays empty and unchanged.
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::appendItem);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to append this track to itself?"));
+    EXPECT_EQ(window->modified(), 0);
+
+    addNotes(3, 1);
+    boxes.then(IMessageBoxReply::no);
+    choose(IArveloSequencer::appendItem);
+    EXPECT_EQ(track(3).eventCount(), 2u);
+    EXPECT_EQ(window->modified(), 0);
+
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::appendItem);
+    EXPECT_EQ(track(3).eventCount(), 4u);
+    EXPECT_EQ(track(3).playList().numberOfElements(), 4u);
+    EXPECT_EQ(window->modified(), 1);
+}
+
+TEST_F(TracksTest, AValidSequenceHasAnEventInSomeTrack)
+{
+    EXPECT_FALSE(window->checkForValidSequence());
+    addNotes(20, 1);
+    EXPECT_TRUE(window->checkForValidSequence());
+}
+
+TEST_F(TracksTest, ThePopUpMenuTakesTheSamePath)
+{
+    QAction* add = nullptr;
+    for (QAction* submenu : window->gridPopUp()->actions()) {
+        if (submenu->menu() == nullptr)
+            continue;
+        for (QAction* item : submenu->menu()->actions()) {
+            if (item->data().toULongLong() == IArveloSequencer::addTrackItem)
+                add = item;
+        }
+    }
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isEnabled());
+    add->trigger();
+    EXPECT_EQ(window->tracks().numberOfElements(), 34u);
+}
+
+TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
+{
+    const QString three = QDir::current().filePath(QStringLiteral("three.mid"));
+    const QString zero = QDir::current().filePath(QStringLiteral("zero.mid"));
+    seqfile::write(three, seqfile::threeTracks());
+    seqfile::write(zero, seqfile::typeZero());
+
+    window->openSequencerFile(three.toStdString());
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    ASSERT_EQ(rows(), 3);
+    IMidiTrack* drums = &track(3);
+    choose(IArveloSequencer::addTrackItem);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_EQ(track(4).number(), 4);
+    EXPECT_EQ(cell(4, 1), "3");
+
+    clickCell(2, 3);
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::deleteTrackItem);
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(&track(2), drums);
+    EXPECT_EQ(cell(2, 1), "1");
+    EXPECT_EQ(cell(2, 4), " 10"); // the channel, as the track writes it
+
+    // The dialog opened on a track of this file lets go of it when another file replaces them.
+    doubleClickCell(2, 3);
+    ASSERT_EQ(window->trackEdit()->track(), drums);
+    boxes.then(IMessageBoxReply::no); // the changes are not saved
+    window->openSequencerFile(zero.toStdString());
+    ASSERT_EQ(window->fileType(), 0);
+    EXPECT_FALSE(window->trackEdit()->isVisible());
+    EXPECT_EQ(window->trackEdit()->track(), nullptr);
+
+    // The single track of a type 0 file: no track is added, its data can be erased.
+    boxes.clear();
+    choose(IArveloSequencer::addTrackItem);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot add track to Type 0 MIDI file"));
+    clickCell(2, 3);
+    ASSERT_GT(track(1).eventCount(), 0u);
+    boxes.then(IMessageBoxReply::yes);
+    choose(IArveloSequencer::eraseDataOnlyItem);
+    EXPECT_EQ(track(1).eventCount(), 0u);
+    EXPECT_FALSE(window->checkForValidSequence());
+}
+
+} // namespace
