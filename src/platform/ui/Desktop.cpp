@@ -42,7 +42,9 @@ void applyFrame(QWidget* frame, const QRect& screen)
     const int extraWidth = std::max(0, outer.width() - inner.width());
     const int extraHeight = std::max(0, outer.height() - inner.height());
     frame->resize(std::max(1, screen.width() - extraWidth), std::max(1, screen.height() - extraHeight));
-    frame->move(screen.topLeft());
+    // A frame whose top lies above the screen would hide its title bar and menu bar where no window
+    // manager pulls it back: keep the top edge on the screen.
+    frame->move(screen.left(), std::max(0, screen.top()));
 }
 
 const char* const pendingFrame = "arveloPendingFrame";

@@ -40,6 +40,19 @@ TEST(Desktop, AFramePlacedOnTheDesktopReportsTheSameRectangle)
     EXPECT_EQ(got.top, wanted.top);
 }
 
+TEST(Desktop, AFrameReachingAboveTheScreenKeepsItsTopOnTheScreen)
+{
+    // The main window's default rectangle rises 20 pixels above the desktop.
+    QWidget frame;
+    const IRectangle wanted = IRectangle::fromSize(30, desktop::height() - 598, 692, 618);
+    desktop::placeFrame(&frame, wanted);
+    frame.show();
+    const IRectangle got = desktop::frameRectangle(&frame);
+    EXPECT_EQ(got.left, wanted.left);
+    EXPECT_EQ(got.height(), wanted.height());
+    EXPECT_EQ(got.top, desktop::height());
+}
+
 TEST(Fonts, WarpSansBecomesTheSansSerifFaceAtTheSameSize)
 {
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
