@@ -251,12 +251,16 @@ void play(benchmark::State& state, bool fromFile)
         engine.halt();
         const double cpu = cpuMilliseconds() - cpuBefore;
 
+        std::uint32_t sink = 0;
+        for (const auto& entry : song.connection->instanceList())
+            if (std::strncmp(entry.name, "MPU Virtual Sink", sizeof entry.name) == 0)
+                sink = entry.id;
         const std::uint32_t start = engine.runStartTime();
         std::vector<double> lateness;
         std::size_t next = 0;
         std::size_t mismatches = 0;
         for (const auto& emitted : song.service->emitted()) {
-            if (emitted.instance != song.service->sinkInstance() || next >= expected.messages.size())
+            if (emitted.instance != sink || next >= expected.messages.size())
                 continue;
             const MidiMessage& want = expected.messages[next];
             if (emitted.bytes.empty() || emitted.bytes[0] != want.status)

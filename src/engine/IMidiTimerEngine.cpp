@@ -330,8 +330,55 @@ void IMidiTimerEngine::fillThread()
 
 // --- The cycle ----------------------------------------------------------------------------------
 
+void IMidiTimerEngine::followTempo(std::uint32_t tempo, std::uint64_t sinceUs)
+{
+    // The tick fraction and the click and display phases are kept as fractions of a beat: the
+    // time before the change is rescaled to the new tempo, the `sinceUs` after it stays as it is.
+    const std::uint64_t old = std::max<std::uint32_t>(1, m_CycleTempo);
+    auto rescale = [&](std::int64_t accumulator) {
+        const std::int64_t before =
+            std::max<std::int64_t>(0, accumulator - static_cast<std::int64_t>(sinceUs));
+        return before * static_cast<std::int64_t>(tempo) / static_cast<std::int64_t>(old) +
+               std::min<std::int64_t>(accumulator, static_cast<std::int64_t>(sinceUs));
+    };
+    quarterAccumulator = rescale(quarterAccumulator);
+    sixteenthAccumulator = rescale(sixteenthAccumulator);
+    m_CycleTempo = tempo;
+}
+
+void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
+{
+    // The ticks counted beyond the tempo event, with the fraction, as time since the event...
+    const std::uint64_t old = std::max<std::uint32_t>(1, m_CycleTempo);
+    const std::uint64_t units = ticksSinceDequeue * old * 256u + tickRemainder;
+    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load()));
+    // ...counted again at the new tempo.
+    const std::uint64_t newUnits = static_cast<std::uint64_t>(tempo) * 256u;
+    const std::uint64_t ticks = units / newUnits;
+    const std::int64_t change =
+        static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(ticksSinceDequeue);
+    m_SongTick.store(static_cast<std::uint64_t>(static_cast<std::int64_t>(m_SongTick.load()) + change));
+    if (recording.load() == 1) {
+        const std::uint32_t counted = recordTicks.load();
+        if (change < 0 && static_cast<std::uint64_t>(-change) > counted)
+            recordTicks.fetch_sub(counted);
+        else
+            recordTicks.fetch_add(static_cast<std::uint32_t>(change));
+    }
+    ticksSinceDequeue = ticks;
+    tickRemainder = units - ticks * newUnits;
+    followTempo(tempo, units / (division * 256u));
+    setTempoMicroseconds(tempo, 0);
+}
+
 void IMidiTimerEngine::cycleStep()
 {
+    // A tempo set on thread 1 (the user's) takes effect at the start of a cycle.
+    const std::uint32_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+    if (tempo != m_CycleTempo) {
+        tickRemainder = tickRemainder * tempo / std::max<std::uint32_t>(1, m_CycleTempo);
+        followTempo(tempo, 0);
+    }
     const std::int64_t cycle = cycleMicroseconds.load();
     const std::int64_t quarter = std::max<std::int64_t>(1, quarterPeriod.load());
     quarterAccumulator += cycle;
@@ -405,8 +452,18 @@ void IMidiTimerEngine::playStep()
             if (next.time > ticksSinceDequeue)
                 break;
             ticksSinceDequeue -= next.time;
-            m_Due.push_back(next);
             ++taken;
+            if (next.status == 0x51) {
+                // A tempo event acts at once, so that the ticks after it in this cycle (and the
+                // messages they make due) are counted at the new tempo. An unchanged tempo or a
+                // tempo of 0 changes nothing and is not announced.
+                const std::uint32_t tempo = (static_cast<std::uint32_t>(next.data1) << 16) |
+                                            (static_cast<std::uint32_t>(next.data2) << 8) | next.data3;
+                if (tempo == 0 || tempo == tempoMicroseconds.load())
+                    continue;
+                changeTempoInCycle(tempo);
+            }
+            m_Due.push_back(next);
         }
         if (taken > 0)
             playQueue.removeRange(1, taken);
@@ -464,15 +521,9 @@ void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
     std::size_t slots = 0;
     for (MidiMessage message : due) {
         switch (message.status) {
-        case 0x51: {
-            const std::uint32_t tempo = (static_cast<std::uint32_t>(message.data1) << 16) |
-                                        (static_cast<std::uint32_t>(message.data2) << 8) | message.data3;
-            if (tempo != 0 && tempo != tempoMicroseconds.load()) {
-                setTempoMicroseconds(tempo, 0);
-                post(EngineCommand::tempoPlayed);
-            }
+        case 0x51: // already in force (playStep)
+            post(EngineCommand::tempoPlayed);
             continue;
-        }
         case 0x58:
             // A numerator of 0 or a denominator beyond 2^6 is no meter to play by.
             if (message.data1 >= 1 && message.data2 <= 6) {

@@ -208,6 +208,8 @@ class IMidiTimerEngine
     void moveTake();
     void post(int id);
     void recomputePeriods();
+    void changeTempoInCycle(std::uint32_t tempo);
+    void followTempo(std::uint32_t tempo, std::uint64_t sinceUs);
     void restartLoop();
     bool takePass(IMidiTrack& track, TrackFill& state, MidiMessage& peeked);
 
@@ -220,9 +222,10 @@ class IMidiTimerEngine
     // End of the bar at which an Endless Loop restarts; 0 while no restart is pending.
     std::uint64_t m_LoopRestartTick = 0;
     std::mutex m_ListenerMutex;
-    std::vector<TrackFill> m_FillState; // fill thread only (thread 1 after halt)
-    std::vector<MidiMessage> m_Due;     // cycle thread only
-    std::uint32_t m_LastThruTime = 0;   // input thread only: the latest time a thru message was sent for
+    std::vector<TrackFill> m_FillState;  // fill thread only (thread 1 after halt)
+    std::vector<MidiMessage> m_Due;      // cycle thread only
+    std::uint32_t m_CycleTempo = 500000; // cycle thread only: the tempo its counters are in
+    std::uint32_t m_LastThruTime = 0;    // input thread only: the latest time a thru message was sent for
     bool m_ThruScheduled = false;
     IThread m_CycleThread;
     IThread m_InputThread;

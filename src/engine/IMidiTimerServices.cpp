@@ -99,23 +99,33 @@ void IMidiTimerServices::record()
     // loses nothing. The engine leaves it out of the playback while it records.
     if (!m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) != nullptr) {
         IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
+        // The meter and tempo the take is recorded in go to the start of track 1 (appended with
+        // delta 0 they would land on its last event's tick).
         int a = 0;
         int b = 0;
-        if (conductor.findMeta(0x58, a, b) != 0) {
-            conductor.append(
-                CEvent(0, CEvent::Meta,
-                       {0x58, 0x04, static_cast<unsigned char>(meterNumerator),
-                        static_cast<unsigned char>(log2OfDenominator(meterDenominator)), 24, 8}));
-            meterInserted = 1;
-        }
+        const bool needsMeter = conductor.findMeta(0x58, a, b) != 0;
         int bpm = 0;
-        if (conductor.findTempo(0x51, bpm) != 0) {
-            const std::uint32_t tempo = m_Engine->tempoMicroseconds.load();
-            conductor.append(
-                CEvent(0, CEvent::Meta,
-                       {0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
-                        static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}));
-            tempoInserted = 1;
+        const bool needsTempo = conductor.findTempo(0x51, bpm) != 0;
+        if (needsMeter || needsTempo) {
+            conductor.makeAbsolute();
+            if (needsMeter) {
+                conductor.insertEvent(
+                    CEvent(0, CEvent::Meta,
+                           {0x58, 0x04, static_cast<unsigned char>(meterNumerator),
+                            static_cast<unsigned char>(log2OfDenominator(meterDenominator)), 24, 8}),
+                    0);
+                meterInserted = 1;
+            }
+            if (needsTempo) {
+                const std::uint32_t tempo = m_Engine->tempoMicroseconds.load();
+                conductor.insertEvent(
+                    CEvent(0, CEvent::Meta,
+                           {0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
+                            static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}),
+                    0);
+                tempoInserted = 1;
+            }
+            conductor.makeDelta();
         }
     }
     m_Engine->countoff = metronomeInRecord == 1 ? countoffValue : 0;

@@ -30,7 +30,8 @@ class IMidiTimerServices
     static constexpr const char* kKeepTakeQuestion = "Do you want to keep the take?";
 
     // `window` delivers posted ids to command() and clock expiries to timerTick() on thread 1;
-    // `owner` receives the forwarded commands and the keep-the-take question. `threads` is
+    // `owner` receives the forwarded commands and the keep-the-take question. Both, the track list
+    // and the connection must outlive the front. `threads` is
     // Threads::manual only in tests that drive the engine's cycle and fill themselves.
     IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection, IFrontOwner& owner,
                        IFrontWindow& window,

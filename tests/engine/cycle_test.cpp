@@ -289,3 +289,45 @@ TEST(EngineCycle, SixteenthTicksKeepTimeWhenThePeriodDoesNotDivideThem)
     rig.cycles(10000);
     EXPECT_EQ(rig.window.count(EngineCommand::sixteenthTick), 240);
 }
+
+// Tempo changes on every bar: each note still goes out within one period after its ideal time
+// from the tempo map, to the last one (the ticks after a tempo event in a cycle count at the new
+// tempo), and the sixteenth ticks follow the tempo without losing their phase.
+TEST(EngineCycle, TempoChangesKeepEveryMessageWithinOnePeriod)
+{
+    Rig rig;
+    const int bars = 40;
+    std::vector<At> tempos;
+    std::vector<At> notes;
+    std::vector<double> ideal; // ms of each note-on
+    double barStartMs = 0;
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t tempo = bar % 2 == 0 ? 600000 : 375007; // 100 BPM and about 160 BPM
+        const auto start = static_cast<std::uint32_t>(bar * 1920);
+        tempos.push_back(
+            meta(start, {0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
+                         static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}));
+        for (int step = 0; step < 16; ++step) {
+            const std::uint32_t tick = start + static_cast<std::uint32_t>(step * 120 + 7);
+            notes.push_back(note(tick, 0x90, 60, 100));
+            notes.push_back(note(tick + 60, 0x80, 60, 0));
+            ideal.push_back(barStartMs + (step * 120 + 7) * tempo / 480.0 / 1000.0);
+        }
+        barStartMs += 1920.0 * tempo / 480.0 / 1000.0;
+    }
+    rig.addTrack(-1, tempos);
+    rig.addTrack(0, notes);
+    rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(static_cast<int>(barStartMs / 5) + 10);
+
+    const std::vector<Out> ons = rig.sentWith({0x90});
+    ASSERT_EQ(ons.size(), ideal.size());
+    for (std::size_t i = 0; i < ons.size(); ++i) {
+        const double sent = ons[i].time - kStartTime;
+        EXPECT_GE(sent, ideal[i] - 1e-6) << "note " << i;
+        EXPECT_LE(sent, ideal[i] + 5.0) << "note " << i;
+    }
+    // One sixteenth tick per 120 ticks of music, give or take the one in progress.
+    EXPECT_NEAR(rig.window.count(EngineCommand::sixteenthTick), bars * 16, 1);
+}

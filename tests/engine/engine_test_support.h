@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -208,6 +209,17 @@ class Rig
     }
 
     IMidiTimerEngine& theEngine() { return front ? front->engine() : *engine; }
+
+    // The hardware instance of the virtual port of that name.
+    std::uint32_t portNamed(const std::string& name) const
+    {
+        for (const auto& entry : connection->instanceList())
+            if (std::string(entry.name, strnlen(entry.name, sizeof entry.name)) == name)
+                return entry.id;
+        ADD_FAILURE() << "no port " << name;
+        return 0;
+    }
+    std::uint32_t loopbackPort() const { return portNamed("MPU Virtual Loopback"); }
 
     // One cycle as the cycle thread runs it: a pending fill first, then one period of the clock,
     // then the cycle's work while runGate is open. Commands posted to the window reach the front

@@ -289,3 +289,24 @@ TEST(EngineRecord, ThruNeverLetsANoteOffOvertakeItsNoteOn)
                                                            bytes({0x80, 62, 0}), bytes({0x80, 60, 0})}));
     EXPECT_TRUE(rig.noNoteSounds());
 }
+
+// The meter and tempo a recording adds to a conductor track that has later events go to tick 0,
+// not behind its last event; No restores the track.
+TEST(EngineRecord, InsertedMeterAndTempoGoToTheStartOfTrackOne)
+{
+    Rig rig;
+    IMidiTrack& conductor = rig.addTrack(-1, {meta(960, {0x06, 0x01, 'A'})});
+    rig.addTrack(0, {});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setRecordTrack(2);
+    front.record();
+    EXPECT_EQ(eventsOf(conductor), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                       {0, bytes({0x58, 4, 4, 2, 24, 8})},
+                                       {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})},
+                                       {960, bytes({0x06, 0x01, 'A'})}}));
+    rig.cycles(5);
+    rig.owner.keepTake = false;
+    front.stopRecording();
+    EXPECT_EQ(eventsOf(conductor),
+              (std::vector<std::pair<int, std::vector<std::uint8_t>>>{{960, bytes({0x06, 0x01, 'A'})}}));
+}

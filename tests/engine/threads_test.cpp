@@ -136,7 +136,7 @@ TEST(EngineThreads, RecordsWhatArrivesOnTheInputPort)
     front.setRecordTrack(2);
     front.record();
     ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().countoffPending.load() == 0; }));
-    const std::uint32_t loopback = rig.service->loopbackInstance();
+    const std::uint32_t loopback = rig.loopbackPort();
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(rig.service->playInto(loopback, {0x90, static_cast<std::uint8_t>(40 + i), 100}), 0);
         ASSERT_EQ(rig.service->playInto(loopback, {0x80, static_cast<std::uint8_t>(40 + i), 0}), 0);

@@ -45,6 +45,8 @@ class VirtualMidiService : public ServiceCore
 
     // The hardware instance of the i-th virtual port (0-based, Options::ports order).
     std::uint32_t portInstance(std::size_t index) const;
+    // The two ports of defaultPorts(), in that order (a service built with other ports has no
+    // such names: look its ports up with portInstance).
     std::uint32_t loopbackInstance() const { return portInstance(0); }
     std::uint32_t sinkInstance() const { return portInstance(1); }
 
