@@ -47,9 +47,14 @@ IFileDialogScript::IFileDialogScript()
         m_Dialogs.push_back(request);
         if (m_Replies.empty())
             return std::nullopt;
-        std::optional<QString> reply = std::move(m_Replies.front());
+        // A plain QString and a flag rather than a moved-from optional: g++ -O2 reports the
+        // optional's copy as possibly uninitialised (a false positive that -Werror would stop on).
+        const bool chosen = m_Replies.front().has_value();
+        const QString path = chosen ? *m_Replies.front() : QString();
         m_Replies.pop_front();
-        return reply;
+        if (!chosen)
+            return std::nullopt;
+        return path;
     });
 }
 
