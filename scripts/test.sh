@@ -36,11 +36,20 @@ run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread -DARVE
   -DARVELO_BENCHMARKS=OFF -- -L tsan
 
 # The sequence reader under libFuzzer for a bounded time, seeded with the corpus; any finding fails.
+# Then the writer's round trip (read -> write -> read -> write) for a shorter time on the same seeds.
 echo "=== fuzz build ==="
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
-cmake --build build/fuzz --target sequence_reader_fuzz -j "$jobs"
-echo "=== fuzz run (60 s) ==="
+cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz -j "$jobs"
 mkdir -p build/fuzz/corpus
-build/fuzz/sequence_reader_fuzz -artifact_prefix=build/fuzz/ -max_total_time=60 -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 \
-  build/fuzz/corpus "$MIDI_CORPUS_DIR"
+seeds=(build/fuzz/corpus)
+[ -d "$MIDI_CORPUS_DIR" ] && seeds+=("$MIDI_CORPUS_DIR")
+# Only the fuzzer's own options: the sanitizer settings of the suites above do not apply here, and
+# -timeout makes a hang a finding well before the job's own time limit.
+fuzz_opts=(-artifact_prefix=build/fuzz/ -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1)
+echo "=== fuzz run (60 s) ==="
+env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
+  build/fuzz/sequence_reader_fuzz "${fuzz_opts[@]}" -max_total_time=60 "${seeds[@]}"
+echo "=== round-trip fuzz run (30 s) ==="
+env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
+  build/fuzz/sequence_roundtrip_fuzz "${fuzz_opts[@]}" -max_total_time=30 "${seeds[@]}"

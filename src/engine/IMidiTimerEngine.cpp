@@ -7,6 +7,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "platform/IException.h"
+#include "platform/midiservice/MidiServiceStatus.h"
 
 #include <algorithm>
 #include <climits>
@@ -56,21 +57,25 @@ IMidiTimerEngine::~IMidiTimerEngine()
         // The input thread sits in the service's receive: one all-zero message from the Stop
         // Instance brings it back to its gate, which is then closed for good.
         const std::uint32_t stop = connection.stopInstance();
-        // The instance the thread receives on (the selection may have changed since it began).
-        const std::uint32_t receiving = m_ReceivingOn.load();
-        const std::uint32_t input = receiving != 0 ? receiving : connection.inputInstance();
-        const bool linked = stop != 0 && input != 0 && connection.addLink(stop, input) == 0;
         recordInhibit = 1;
         shuttingDown = 1;
         inputGate.reset();
         inputGate.shutDown();
-        if (linked) {
+        // The instance the thread receives on (the selection may have changed since it began).
+        // Read after the gate closed: the thread publishes its instance before it checks the
+        // gate, so either it sees the gate closed and never receives again, or this sees the
+        // instance it is about to receive on.
+        const std::uint32_t receiving = m_ReceivingOn.load();
+        const std::uint32_t input = receiving != 0 ? receiving : connection.inputInstance();
+        // A link that is there already (another engine's) carries the wake-up too.
+        const int linkStatus = stop != 0 && input != 0 ? connection.addLink(stop, input) : -1;
+        if (linkStatus == 0 || linkStatus == midiservice::kLinkExists) {
             MidiMessage wake;
             wake.instance = stop;
             connection.service().sendMessages(&wake, 1);
         }
         m_InputThread.join();
-        if (linked)
+        if (linkStatus == 0)
             connection.removeLink(stop, input);
     }
     fillGate.shutDown();
@@ -401,7 +406,9 @@ void IMidiTimerEngine::cycleStep()
             take.removeAll();
         }
         recordTicks = 0;
-        countoffEndTime = connection.currentTime();
+        // The clock's last value before it wraps is the "unset" mark: take the millisecond before.
+        const std::uint32_t end = connection.currentTime();
+        countoffEndTime = end == kUnsetTime ? end - 1 : end;
     }
 
     const std::int64_t sixteenth = std::max<std::int64_t>(1, sixteenthPeriod.load());

@@ -16,6 +16,8 @@ void IMidiTimerEngine::inputThread()
         std::uint32_t size = static_cast<std::uint32_t>(sizeof(inputBuffer));
         const std::uint32_t instance = connection.inputInstance();
         m_ReceivingOn = instance;
+        if (inputGate.isShutDown())
+            break; // the destructor may have read the instance before this one: never block now
         const int status = connection.service().receive(instance, inputBuffer.data(), &size);
         if (status != 0) {
             // No input instance yet, or the port went away: try again a little later.
@@ -43,7 +45,8 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
             // Channel messages only: a system message's low bits are no channel.
             if (channel < 0 || !isChannelMessage(message.status) || (message.status & 0x0F) != channel)
                 continue;
-            if (end == kUnsetTime || message.time < end)
+            // Service times wrap around: compare them as the service does.
+            if (end == kUnsetTime || midiservice::timeBefore(message.time, end))
                 continue;
             MidiMessage copy = message;
             copy.time = recordTicks.exchange(0);

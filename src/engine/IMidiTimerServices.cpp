@@ -282,6 +282,11 @@ void IMidiTimerServices::goToEnd()
     if (isPlaying.load() == 1 || isRecording.load() == 1)
         return;
     m_Engine->halt();
+    if (m_Paused) {
+        // As for the other moves: the paused playback ends here, and its notes with it.
+        allNotesOff();
+        m_Paused = false;
+    }
     m_Engine->clearQueues();
     m_Engine->clearCounters();
     int bars = 0;

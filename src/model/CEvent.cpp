@@ -347,10 +347,10 @@ void CEvent::transpose(int semitones)
             note += 12;
         else if (note > 127)
             note -= 12;
-        while (note < 0)
-            note += 12;
-        while (note > 127)
-            note -= 12;
+        if (note < 0)
+            note += (-note + 11) / 12 * 12;
+        else if (note > 127)
+            note -= (note - 127 + 11) / 12 * 12;
         bytes[1] = static_cast<unsigned char>(note);
     }
 }

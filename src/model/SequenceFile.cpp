@@ -255,6 +255,10 @@ bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vec
     const std::size_t count = sequence.trackCount();
     if (count == 0 || count > 0xFFFF || sequence.division == 0 || sequence.division > 0x7FFF)
         return false;
+    // A header the reader would refuse, or one whose tag or length would shift every later byte.
+    if ((sequence.fileFormatTag != Sequence::kMidiTag && sequence.fileFormatTag != Sequence::kOwnTag) ||
+        sequence.headerLength != 6 || sequence.fileType > 1)
+        return false;
 
     ByteWriter w;
     std::size_t events = 0;
@@ -287,7 +291,8 @@ bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vec
             extras.leading.push_back(settingsRecord("VOLM", cellNumber(host, row, GridColumn::Volume)));
             extras.leading.push_back(metaEvent(0x03, host.cellText(row, GridColumn::Name)));
         }
-        writeTrackChunk(w, track, extras);
+        if (!writeTrackChunk(w, track, extras))
+            return false; // a time the file cannot hold: saving it would move events
     }
     out = w.release();
     return true;

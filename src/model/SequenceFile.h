@@ -31,8 +31,9 @@ FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequen
 
 // The file's bytes for the sequence, with the comments, the key and the library taken from the
 // windows and the settings records from the grid. The sequence does not change. False (and
-// `out` empty) when the sequence cannot be written: no tracks, more than 65535, or a division
-// that does not fit the header.
+// `out` empty) when the sequence cannot be written: no tracks, more than 65535, a division that
+// does not fit the header, a tag, header length or file type that the reader would refuse, or a
+// time between two events of more than 0x0FFFFFFF ticks.
 bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out);
 
 // The largest file the reader accepts, so that no input can make it allocate without bound.

@@ -153,8 +153,12 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             const MetaData d = metaData(event);
             switch (type) {
             case 0x01:
-                track.setText(std::string(reinterpret_cast<const char*>(d.bytes), d.size));
-                stays = false;
+                // The conductor track's text is the sequence's comments, which the writer puts back;
+                // any other track keeps its text events, which nothing else would write again.
+                if (track.number() == 1) {
+                    track.setText(std::string(reinterpret_cast<const char*>(d.bytes), d.size));
+                    stays = false;
+                }
                 break;
             case 0x03:
                 settings.name =
@@ -223,7 +227,8 @@ CEvent metaEvent(unsigned char type, const std::string& data)
     return event;
 }
 
-std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const TrackChunkExtras& extras)
+std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& track,
+                                             const TrackChunkExtras& extras)
 {
     out.text(kChunkTag);
     const std::size_t lengthAt = out.placeholder32();
@@ -235,6 +240,7 @@ std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const Tr
     const bool absolute = track.isAbsolute() != 0;
     std::uint32_t previous = 0; // absolute time of the previous event
     std::uint64_t carried = 0;  // delta of events that wrote nothing
+    bool fits = true;
     for (const CEvent& e : track.events()) {
         std::uint64_t delta = e.utime();
         if (absolute) {
@@ -243,10 +249,12 @@ std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const Tr
         }
         delta += carried;
         if (writeEvent(out, status, e,
-                       static_cast<std::uint32_t>(std::min<std::uint64_t>(delta, kMaxVarLen))))
+                       static_cast<std::uint32_t>(std::min<std::uint64_t>(delta, kMaxVarLen)))) {
+            fits = fits && delta <= kMaxVarLen;
             carried = 0;
-        else
+        } else {
             carried = delta;
+        }
     }
 
     for (const CEvent& e : extras.trailing)
@@ -256,6 +264,8 @@ std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const Tr
     writeEvent(out, status, metaEvent(0x2F, std::string()), 0);
     const auto length = static_cast<std::uint32_t>(out.size() - start);
     out.patchBe32(lengthAt, length);
+    if (!fits)
+        return std::nullopt;
     return length;
 }
 

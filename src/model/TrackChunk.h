@@ -71,8 +71,10 @@ struct TrackChunkExtras {
 // Writes one chunk: "MTrk", its length, the leading events, the track's events (delta or absolute
 // mode; empty events are left out and their delta goes to the next event), the trailing events,
 // the port record when the port is not -1, End of track. The track does not change. Returns the
-// chunk's length.
-std::uint32_t writeTrackChunk(ByteWriter& out, const IMidiTrack& track, const TrackChunkExtras& extras);
+// chunk's length, or nothing when the time between two events written is more than 0x0FFFFFFF
+// ticks (the largest delta time on file): that chunk would not give the events their times.
+std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& track,
+                                             const TrackChunkExtras& extras);
 
 // A settings record: FF 7F 07 identifier d d d, the value cut to three digits ("%.3d").
 CEvent settingsRecord(const char identifier[4], int value);

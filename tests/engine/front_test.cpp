@@ -279,3 +279,35 @@ TEST(EngineFront, ClicksKeepTimeWhenThePeriodDoesNotDivideAQuarter)
     EXPECT_EQ(clicks.back().time - kStartTime, 30000u);
     front.stop();
 }
+
+// A position move while paused ends the paused playback: its sounding notes get their note-offs
+// at once, and a later pause has nothing to continue.
+TEST(EngineFront, AMoveWhilePausedSilencesThePausedNotes)
+{
+    struct Case {
+        const char* name;
+        void (*move)(IMidiTimerServices&);
+    };
+    const Case cases[] = {
+        {"rewind", [](IMidiTimerServices& front) { front.rewind(); }},
+        {"forward", [](IMidiTimerServices& front) { EXPECT_EQ(front.moveBars(1), 0); }},
+        {"back", [](IMidiTimerServices& front) { front.moveBars(-1); }},
+        {"to the end", [](IMidiTimerServices& front) { front.goToEnd(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        addBars(rig, 4);
+        rig.addTrack(1, {note(0, 0x91, 40, 100), note(7000, 0x81, 40, 0)}); // held for bars
+        IMidiTimerServices& front = rig.makeFront();
+        front.play();
+        rig.cycles(150);
+        front.pause();
+        ASSERT_FALSE(rig.sentWith({0x91}).empty());
+        c.move(front);
+        EXPECT_TRUE(rig.noNoteSounds());
+        front.pause(); // nothing paused any more: nothing continues
+        EXPECT_EQ(front.isPlaying.load(), 0);
+        EXPECT_FALSE(rig.theEngine().isRunOpen());
+    }
+}

@@ -35,7 +35,7 @@ std::vector<std::pair<int, std::vector<std::uint8_t>>> eventsOf(const IMidiTrack
 }
 
 struct RecordRig {
-    RecordRig()
+    explicit RecordRig(std::uint32_t startTime = kStartTime) : rig(midiservice::ClockMode::Virtual, startTime)
     {
         conductor = &rig.addTrack(-1, {});
         armed = &rig.addTrack(0, {note(0, 0x90, 72, 80), note(480, 0x80, 72, 0)});
@@ -111,22 +111,27 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     EXPECT_TRUE(r.rig.noNoteSounds());
 }
 
+// Also when the service clock wraps during the take, and when the count-in ends on the clock's
+// last millisecond before the wrap.
 TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
 {
-    RecordRig r;
-    r.front->setCountoff(0);
-    r.front->record();
-    r.rig.cycles(100);
-    r.play(r.now(), 0x90, 65, 91);
-    r.rig.cycles(50);
-    r.play(r.now(), 0x80, 65, 0);
-    r.rig.cycles(5);
-    r.front->stopRecording();
-    EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
-                                      {480, bytes({0x90, 65, 91})}, {240, bytes({0x80, 65, 0})}}));
-    EXPECT_EQ(r.front->freshSequence, 0);
-    // The tempo and meter inserted at the start stay with a kept take.
-    EXPECT_EQ(r.conductor->eventCount(), 2u);
+    for (const std::uint32_t start : {kStartTime, 0xFFFFFF00u, 0xFFFFFFFAu}) {
+        SCOPED_TRACE(start);
+        RecordRig r(start);
+        r.front->setCountoff(0);
+        r.front->record();
+        r.rig.cycles(100);
+        r.play(r.now(), 0x90, 65, 91);
+        r.rig.cycles(50);
+        r.play(r.now(), 0x80, 65, 0);
+        r.rig.cycles(5);
+        r.front->stopRecording();
+        EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                          {480, bytes({0x90, 65, 91})}, {240, bytes({0x80, 65, 0})}}));
+        EXPECT_EQ(r.front->freshSequence, 0);
+        // The tempo and meter inserted at the start stay with a kept take.
+        EXPECT_EQ(r.conductor->eventCount(), 2u);
+    }
 }
 
 // The thru passes every received message to the output instance, keeping the burst's spacing,

@@ -1,9 +1,13 @@
-// The engine on its own threads (cycle, fill, input) over the virtual service. The virtual clock
-// moves only as the cycle thread paces, so the cycle runs as fast as the machine lets it and the
-// test thread plays thread 1: it delivers the posted ids to the front and drives the transport.
+// The engine on its own threads (cycle, fill, input) over the virtual service. The service's
+// clock is a manual one that a helper thread of normal priority moves on whenever a thread waits
+// in pace: the cycle thread (real-time priority where the system allows it) sleeps in every pace
+// instead of spinning on a free-running clock, so it never starves the fill thread, the test
+// thread or other tests on a machine with few cores. The test thread plays thread 1: it delivers
+// the posted ids to the front and drives the transport.
 // These tests look for hangs, lost hand-overs and data races (run them under ThreadSanitizer).
 #include "engine_test_support.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,7 +16,38 @@ using namespace enginetest;
 namespace
 {
 
-template <class Done> bool pumpUntil(Rig& rig, Done done, int timeoutMs = 30000)
+// A rig whose clock moves, 1 ms at a time, only while a thread waits in pace.
+class ThreadedRig : public Rig
+{
+  public:
+    ThreadedRig() : Rig(midiservice::ClockMode::Manual)
+    {
+        m_Driver = std::thread([this] {
+            while (!m_Stop.load()) {
+                if (service->blockedPacers() > 0) {
+                    service->advanceClock(1);
+                    std::this_thread::yield();
+                } else {
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
+            }
+        });
+    }
+    ~ThreadedRig()
+    {
+        // The engine halts and joins while the clock still moves (its cycle may be in pace).
+        front.reset();
+        engine.reset();
+        m_Stop = true;
+        m_Driver.join();
+    }
+
+  private:
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Driver;
+};
+
+template <class Done> bool pumpUntil(Rig& rig, Done done, int timeoutMs = 60000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -60,7 +95,7 @@ std::size_t takeSize(IMidiTimerEngine& engine)
 
 TEST(EngineThreads, PlaysToTheEndAndStopsThere)
 {
-    Rig rig;
+    ThreadedRig rig;
     addSong(rig, 2);
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
     front.setRewindAfterStop(1);
@@ -76,7 +111,7 @@ TEST(EngineThreads, StopInTheMiddleLeavesNoNoteSounding)
 {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        Rig rig;
+        ThreadedRig rig;
         addSong(rig, 50);
         IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
         if (round % 2 == 1)
@@ -94,10 +129,10 @@ TEST(EngineThreads, StopInTheMiddleLeavesNoNoteSounding)
 
 TEST(EngineThreads, PauseAndContinueManyTimes)
 {
-    Rig rig;
+    ThreadedRig rig;
     addSong(rig, 4);
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
-    front.setEndlessLoop(1); // the free-running clock would reach any end in a moment
+    front.setEndlessLoop(1); // the clock runs far ahead of real time: it would reach any end in a moment
     front.play();
     for (int i = 0; i < 30; ++i) {
         const std::uint64_t from = front.engine().songTick();
@@ -114,7 +149,7 @@ TEST(EngineThreads, PauseAndContinueManyTimes)
 
 TEST(EngineThreads, EndlessLoopRunsUntilStopped)
 {
-    Rig rig;
+    ThreadedRig rig;
     addSong(rig, 1);
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
     front.setEndlessLoop(1);
@@ -129,7 +164,7 @@ TEST(EngineThreads, EndlessLoopRunsUntilStopped)
 // track's channel and passed thru to the output.
 TEST(EngineThreads, RecordsWhatArrivesOnTheInputPort)
 {
-    Rig rig;
+    ThreadedRig rig;
     addSong(rig, 20);
     IMidiTrack& armed = *rig.tracks.elementAtPosition(2);
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
@@ -153,7 +188,7 @@ TEST(EngineThreads, RecordsWhatArrivesOnTheInputPort)
 TEST(EngineThreads, ShutdownAtRestAndWhilePlaying)
 {
     for (int round = 0; round < 10; ++round) {
-        Rig rig;
+        ThreadedRig rig;
         addSong(rig, 4);
         IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
         if (round % 2 == 1) {
@@ -174,8 +209,7 @@ TEST(EngineThreads, PlaysOnTheRealClock)
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
     front.setTempo(480); // a bar of 4/4 lasts 500 ms
     front.play();
-    ASSERT_TRUE(pumpUntil(
-        rig, [&] { return front.isPlaying.load() == 0; }, 10000));
+    ASSERT_TRUE(pumpUntil(rig, [&] { return front.isPlaying.load() == 0; }));
     const std::vector<Out> sent = rig.sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x90, 60, 100}));

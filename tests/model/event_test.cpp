@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
 #include <vector>
 
@@ -213,6 +214,8 @@ TEST_F(EventTest, TransposeNotesFoldsBackIntoRange)
         {0x90, 60, 7, 67},
         {0x90, 0, -200, 4},    // far out of range still lands in 0..127
         {0x90, 127, 300, 127},
+        {0x90, 60, INT_MAX, 127}, // whole octaves at once: no step per octave
+        {0x80, 60, INT_MIN, 4},
         {0xA0, 60, 5, 60},     // key pressure is not a note event
     };
     for (const Case& c : cases) {

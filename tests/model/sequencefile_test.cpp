@@ -291,6 +291,25 @@ TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
     EXPECT_EQ(host.meterField, "4/4");
 }
 
+TEST_F(SequenceFile, TextEventsOfTracksAfterTheConductorSurviveARoundTrip)
+{
+    const Bytes conductor = cat({{0x00, 0xFF, 0x01, 0x04}, text("note"), kEndOfTrack});
+    const Bytes lyrics = cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0xFF, 0x01, 0x03}, text("la "),
+                              {0x60, 0x80, 0x3C, 0x00}, kEndOfTrack});
+    ASSERT_TRUE(read(smf({conductor, lyrics})).ok());
+    EXPECT_EQ(host.comments, "note");
+    const auto expected = std::vector<std::pair<int, Bytes>>{
+        {0, {0x90, 0x3C, 0x64}}, {0x60, {0x01, 0x03, 'l', 'a', ' '}}, {0x60, {0x80, 0x3C, 0x00}}};
+    EXPECT_EQ(eventsOf(sequence.track(2)), expected);
+
+    const Bytes written = write();
+    SequenceHostRecord again;
+    Sequence reread;
+    ASSERT_TRUE(readSequence(written, again, reread).ok());
+    EXPECT_EQ(again.comments, "note");
+    EXPECT_EQ(eventsOf(reread.track(2)), expected);
+}
+
 TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
 {
     const std::string comment(200, 'c');
@@ -341,6 +360,67 @@ TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
     // The tracks hold what they held before the write.
     EXPECT_EQ(sequence.track(1).eventCount(), 0u);
     EXPECT_EQ(sequence.track(2).eventCount(), 1u);
+}
+
+// Saving must not report success for a file that could not be read back.
+TEST_F(SequenceFile, WriterRefusesAHeaderTheReaderWouldRefuse)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(Sequence&);
+    } cases[] = {
+        {"division 0", [](Sequence& s) { s.division = 0; }},
+        {"SMPTE division", [](Sequence& s) { s.division = 0x8000; }},
+        {"short tag", [](Sequence& s) { s.fileFormatTag = "MTh"; }},
+        {"other tag", [](Sequence& s) { s.fileFormatTag = "RIFF"; }},
+        {"header length", [](Sequence& s) { s.headerLength = 8; }},
+        {"format 2", [](Sequence& s) { s.fileType = 2; }},
+        {"no tracks", [](Sequence& s) { s.removeAllTracks(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
+        Bytes out{1, 2, 3};
+        ASSERT_TRUE(writeSequence(sequence, host, out)) << c.what;
+        c.spoil(sequence);
+        EXPECT_FALSE(writeSequence(sequence, host, out)) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+}
+
+// A delta time holds at most 0x0FFFFFFF ticks: a longer gap between two events is refused rather
+// than written shorter, which would move every later event; the longest gap that fits (also after
+// an empty event, which gives its time to the next) reads back in place.
+TEST_F(SequenceFile, WriterRefusesAGapNoDeltaTimeCanHold)
+{
+    struct Case {
+        std::uint32_t emptyAt; // 0: no empty event
+        std::uint32_t noteAt;
+        bool writes;
+    } cases[] = {
+        {0, 0x0FFFFFFF, true},
+        {0, 0x10000000, false},
+        {0x08000000, 0x0FFFFFFF, true},
+        {0x08000000, 0x10000000, false}, // the empty event's time counts
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
+        IMidiTrack& track = sequence.track(2);
+        track.makeAbsolute();
+        if (c.emptyAt != 0)
+            track.insertEvent(CEvent(), static_cast<int>(c.emptyAt));
+        track.insertEvent(CEvent(0, CEvent::Channel, {0x80, 0x3C, 0x00}), static_cast<int>(c.noteAt));
+        track.makeDelta();
+        Bytes out;
+        ASSERT_EQ(writeSequence(sequence, host, out), c.writes) << c.noteAt;
+        if (!c.writes)
+            continue;
+        SequenceHostRecord again;
+        Sequence reread;
+        ASSERT_TRUE(readSequence(out, again, reread).ok());
+        const auto events = eventsOf(reread.track(2));
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(static_cast<std::uint32_t>(events[1].first), c.noteAt);
+    }
 }
 
 TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)

@@ -2,6 +2,7 @@
 // The state behind ServiceCore, shared by its two source files: ServiceCore.cpp (the operations)
 // and ServiceState.cpp (routing, timed dispatch and the clock).
 #include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/PiMutex.h"
 #include "platform/midiservice/ServiceCore.h"
 
 #include <atomic>
@@ -79,10 +80,11 @@ struct ServiceCore::State {
     std::uint32_t startTime;
     std::chrono::steady_clock::time_point epoch;
 
-    mutable std::mutex mutex;
-    std::condition_variable receiveCv; // a message kept, an instance deleted, shut down
-    std::condition_variable paceCv;    // the manual clock moved, shut down
-    std::condition_variable threadCv;  // the service thread's sleep
+    // Inherits priority: the real-time cycle thread takes it, and so does the service thread.
+    mutable PiMutex mutex;
+    std::condition_variable_any receiveCv; // a message kept, an instance deleted, shut down
+    std::condition_variable_any paceCv;    // the manual clock moved, shut down
+    std::condition_variable_any threadCv;  // the service thread's sleep
     bool stopping = false;
     bool started = false;
     bool timerRunning = false;

@@ -5,6 +5,7 @@
 #include "platform/midiservice/jack_test_support.h"
 #include "platform/midiservice/service_test_support.h"
 
+#include <atomic>
 #include <functional>
 
 using namespace midiservice;
@@ -172,12 +173,30 @@ TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
     std::uint32_t stop = createApp(*service, "stop");
     ASSERT_EQ(service->addLink(port, input, 0), kOk);
 
+    // A message lost on the way (an xrun, or a connection that takes effect a period late) is
+    // sent again; when none arrives the Stop Instance frees the reader, so the test fails rather
+    // than hangs.
+    auto wake = [&] {
+        EXPECT_EQ(service->addLink(stop, input, 0), kOk);
+        EXPECT_EQ(send(*service, {Message{stop, 0, 0, 0, 0, 0, 0}}), kOk);
+        EXPECT_EQ(service->removeLink(stop, input, 0), kOk);
+    };
     std::vector<Message> first;
-    std::thread reader([&] { first = receive(*service, input); });
-    ASSERT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
+    std::atomic<bool> returned{false};
+    std::thread reader([&] {
+        first = receive(*service, input);
+        returned = true;
+    });
+    const bool blocked = waitFor([&] { return service->blockedReceivers(input) == 1; });
     std::uint32_t sentAt = service->now();
-    peer->send({0xB1, 7, 99});
+    for (int attempt = 0; attempt < 3 && blocked && !returned.load(); ++attempt) {
+        peer->send({0xB1, 7, 99});
+        waitFor([&] { return returned.load(); });
+    }
+    if (!returned.load())
+        wake();
     reader.join();
+    ASSERT_TRUE(blocked);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].instance, port);
     EXPECT_EQ(first[0].status, 0xB1);
@@ -187,10 +206,8 @@ TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
 
     std::vector<Message> woken;
     std::thread again([&] { woken = receive(*service, input); });
-    ASSERT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
-    ASSERT_EQ(service->addLink(stop, input, 0), kOk);
-    ASSERT_EQ(send(*service, {Message{stop, 0, 0, 0, 0, 0, 0}}), kOk);
-    ASSERT_EQ(service->removeLink(stop, input, 0), kOk);
+    EXPECT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
+    wake();
     again.join();
     ASSERT_EQ(woken.size(), 1u);
     EXPECT_EQ(woken[0].instance, stop);

@@ -1,0 +1,115 @@
+// The writer on every sequence the reader accepts: read -> write -> read gives the same tracks and
+// events, and write -> read -> write gives the same bytes (a file saved once is byte-stable). Then
+// the bar arithmetic, the play lists, the event list text and the conversions run over what was
+// read, so a degenerate meter or tempo that would make them loop or crash shows here.
+#include "model/Conversion.h"
+#include "model/EventText.h"
+#include "model/MusicalTime.h"
+#include "model/SequenceFile.h"
+#include "model/SequenceHostRecord.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+namespace
+{
+
+// The librarian hands back what the reader gave it (the descriptions are not kept here).
+void keepLibrary(SequenceHostRecord& host)
+{
+    host.library.clear();
+    for (const CEvent& e : host.loadedLibrary)
+        if (e.kind() == CEvent::SysEx)
+            host.library.emplace_back("", e);
+}
+
+class NullSink : public IEventTextSink
+{
+  public:
+    void addLine(const std::string& line) override { m_Chars += line.size(); }
+    int progress() const override { return m_Progress; }
+    void setProgress(int position) override
+    {
+        if (position < 0 || position > 49)
+            std::abort();
+        m_Progress = position;
+    }
+
+  private:
+    std::size_t m_Chars = 0;
+    int m_Progress = 0;
+};
+
+void exercise(Sequence& sequence, SequenceHostRecord& host)
+{
+    NullSink sink;
+    for (IMidiTrack* t : sequence.tracks()) {
+        t->buildPlayList();
+        const int bars = t->barCount();
+        if (bars < 0 || t->ticksPerBar() < 1)
+            std::abort();
+        t->seekBar(bars);
+        t->rewind();
+        t->startAt();
+        MidiMessage m;
+        for (int i = 0; i < 4 && t->nextMessage(m) != 0; ++i)
+            t->advance();
+        t->isFinished(bars);
+        t->eventText(sink);
+    }
+    if (sequence.fileType == 0)
+        convertToType1(sequence, host);
+    else
+        convertToType0(sequence, host);
+    for (IMidiTrack* t : sequence.tracks())
+        t->barCount();
+}
+
+bool sameEvents(const Sequence& a, const Sequence& b)
+{
+    if (a.trackCount() != b.trackCount() || a.division != b.division || a.fileType != b.fileType ||
+        a.fileFormatTag != b.fileFormatTag)
+        return false;
+    // Events and port travel for every track; loop count and volume for tracks 2..n only.
+    for (std::size_t n = 1; n <= a.trackCount(); ++n) {
+        const IMidiTrack& x = a.track(n);
+        const IMidiTrack& y = b.track(n);
+        if (!(x.events() == y.events()) || x.port() != y.port())
+            return false;
+        if (n != 1 && (x.loopCount() != y.loopCount() || x.volume() != y.volume()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    resetModelGlobals();
+    SequenceHostRecord host;
+    Sequence first;
+    if (!readSequence(std::span<const std::uint8_t>(data, size), host, first).ok())
+        return 0;
+    keepLibrary(host);
+    std::vector<std::uint8_t> saved;
+    if (!writeSequence(first, host, saved))
+        std::abort();
+
+    SequenceHostRecord again;
+    Sequence second;
+    if (!readSequence(saved, again, second).ok() || !sameEvents(first, second))
+        std::abort();
+    if (again.comments != host.comments || again.keyField != host.keyField)
+        std::abort();
+    const std::size_t library = host.library.size();
+    keepLibrary(again);
+    if (again.library.size() != library)
+        std::abort();
+    std::vector<std::uint8_t> savedAgain;
+    if (!writeSequence(second, again, savedAgain) || savedAgain != saved)
+        std::abort();
+    exercise(second, again);
+    return 0;
+}
