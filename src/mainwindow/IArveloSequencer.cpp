@@ -141,6 +141,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     // 16. The comments window, hidden.
     m_Comments = new IComments(15300, nullptr, this);
     m_Comments->initializePart();
+    // The comments are part of the sequence: the save question must not let an edit of them go.
+    connect(m_Comments, &IComments::edited, this, [this] { m_Modified = 1; });
 
     // 17 and 18. The track properties dialog, hidden, and the default patch lists.
     createTrackEdit();

@@ -183,7 +183,8 @@ void IArveloSequencer::restoreRowColors(int row)
 void IArveloSequencer::gridClicked()
 {
     const int row = m_TrackGrid->selectedRow();
-    if (row <= 1)
+    // Only a row that shows a track can be what Delete, Erase and Append act on.
+    if (row <= 1 || trackOfRow(row) == nullptr)
         return;
     if (m_SelectedRow != -1 && m_SelectedRow != row)
         restoreRowColors(m_SelectedRow);

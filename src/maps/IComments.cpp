@@ -207,6 +207,12 @@ void IComments::makeConnections()
 {
     if (!m_Connections.empty())
         return;
+    // The comments are saved with the sequence: typing, cutting, pasting or clearing them is a
+    // change that the save question must know of.
+    connect(m_Edit, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_SettingText)
+            emit edited();
+    });
     m_Connections.push_back(std::make_unique<ICommentsConnection>(m_Ok, [this] { hide(); }));
     m_Connections.push_back(
         std::make_unique<ICommentsConnection>(toolButton(cutOffset), [this] { m_Edit->cut(); }));
@@ -226,5 +232,8 @@ QString IComments::text() const
 
 void IComments::setText(const QString& text)
 {
+    // A text put in by the program is no edit of the user's.
+    m_SettingText = true;
     m_Edit->setPlainText(text);
+    m_SettingText = false;
 }

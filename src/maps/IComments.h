@@ -66,6 +66,8 @@ class IComments : public QMainWindow
 
   signals:
     void ready();
+    // The user changed the text (setText does not count).
+    void edited();
 
   private:
     // What one button does when clicked. The action runs inside a handler that drops the
@@ -81,4 +83,5 @@ class IComments : public QMainWindow
     QToolBar* m_ToolBar;
     std::vector<QToolButton*> m_ToolButtons;
     std::vector<std::unique_ptr<ICommentsConnection>> m_Connections;
+    bool m_SettingText = false;
 };

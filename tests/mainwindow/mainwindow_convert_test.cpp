@@ -119,7 +119,7 @@ TEST_F(ConvertTest, ToType1DistributesByChannelAndShowsTheChannels)
     command(toType1);
     ASSERT_EQ(window->tracks().numberOfElements(), 3u);
     EXPECT_EQ(window->fileType(), 1);
-    EXPECT_EQ(window->trackGrid()->numberOfRows(), 33);
+    EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
     EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
     EXPECT_EQ(window->tracks().elementAtPosition(2)->channel(), 0);
     EXPECT_EQ(window->tracks().elementAtPosition(3)->channel(), 9);
@@ -136,6 +136,31 @@ TEST_F(ConvertTest, ToType1DistributesByChannelAndShowsTheChannels)
     command(openItem);
     EXPECT_EQ(window->tracks().numberOfElements(), 3u);
     EXPECT_EQ(window->fileType(), 1);
+}
+
+TEST_F(ConvertTest, ToType1LeavesNoRowWithoutATrack)
+{
+    start();
+    showWindow();
+    open("zero.mid", seqfile::typeZero());
+    command(toType1);
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    ASSERT_EQ(window->trackGrid()->numberOfRows(), 3);
+
+    // An added track gets the next row, and a click on that row selects it.
+    command(IArveloSequencer::addTrackItem);
+    ASSERT_EQ(window->tracks().numberOfElements(), 4u);
+    ASSERT_EQ(window->trackGrid()->numberOfRows(), 4);
+    EXPECT_EQ(window->trackGrid()->cellText(4, 1), "3");
+    EXPECT_EQ(window->tracks().elementAtPosition(4)->gridRow(), 4);
+    clickCell(4, 3);
+    EXPECT_EQ(window->selectedRow(), 4);
+
+    // Delete then takes that track and its row, and nothing else.
+    boxes.then(Reply::yes);
+    command(IArveloSequencer::deleteTrackItem);
+    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
+    EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
 }
 
 TEST_F(ConvertTest, ToTheOwnFormatChangesTagPathAndMenus)

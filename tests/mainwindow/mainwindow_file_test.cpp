@@ -5,6 +5,7 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/SequencePath.h"
+#include "maps/IComments.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -341,6 +342,22 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
         QFile::remove(pathOf("saved.mid"));
         window.reset();
     }
+}
+
+TEST_F(FileCommandTest, TypedCommentsAreAChangeTheSaveQuestionGuards)
+{
+    start();
+    ASSERT_EQ(window->modified(), 0);
+    window->comments()->editArea()->insertPlainText(QStringLiteral("Bridge twice, then the coda"));
+    EXPECT_EQ(window->modified(), 1);
+
+    boxes.then(Reply::no);
+    command(newItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, saveQuestion);
+    // The new sequence's empty comments are no change of the user's.
+    EXPECT_EQ(window->comments()->text(), QString());
+    EXPECT_EQ(window->modified(), 0);
 }
 
 TEST_F(FileCommandTest, ACancelledSaveAtCloseKeepsTheWindowOpen)

@@ -2,6 +2,7 @@
 // code of the MIDI service, and main's Retry and Cancel.
 #include "MainWindowFixture.h"
 
+#include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
 #include "mainwindow/IMeterField.h"
@@ -318,6 +319,11 @@ TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)
     EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
     EXPECT_TRUE(window->helpWindow()->showGeneralHelp(15300));
     EXPECT_EQ(window->helpWindow()->currentPanel(), 132);
+    // The Help button of the track properties dialog finds its page in the same library.
+    ASSERT_NE(window->trackEdit(), nullptr);
+    window->trackEdit()->helpButton()->click();
+    EXPECT_EQ(window->trackEdit()->helpWindow()->currentPanel(), ITrackEdit::helpPanel);
+    EXPECT_TRUE(window->trackEdit()->helpWindow()->currentPlainText().contains(QStringLiteral("Apply")));
 }
 
 TEST_F(MainWindowTest, F1ShowsTheHelpOfTheControlWithTheFocus)

@@ -68,6 +68,26 @@ TEST_F(CommentsTest, SetTextReplacesTheWholeText)
     EXPECT_EQ(comments->text(), QStringLiteral("conductor track text"));
 }
 
+TEST_F(CommentsTest, OnlyTheUsersChangesCountAsEdits)
+{
+    QSignalSpy edits(comments.get(), &IComments::edited);
+    comments->setText(QStringLiteral("from the file"));
+    comments->setText(QString());
+    EXPECT_EQ(edits.count(), 0);
+
+    comments->editArea()->insertPlainText(QStringLiteral("typed"));
+    EXPECT_GE(edits.count(), 1);
+    edits.clear();
+    select(0, 5);
+    click(IComments::clearOffset);
+    EXPECT_GE(edits.count(), 1);
+    // Buttons that change nothing are no edit.
+    edits.clear();
+    select(0, 0);
+    click(IComments::copyOffset);
+    EXPECT_EQ(edits.count(), 0);
+}
+
 TEST_F(CommentsTest, ButtonsWithNothingSelectedChangeNothing)
 {
     comments->setText(QStringLiteral("abc"));
