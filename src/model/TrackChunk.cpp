@@ -163,7 +163,9 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             case 0x03:
                 settings.name =
                     std::string(reinterpret_cast<const char*>(d.bytes), std::min(d.size, kMaxTrackName));
-                stays = false;
+                // The writer names tracks 2..n from their grid rows; the conductor track's name
+                // stays an event of its own so that a save keeps it.
+                stays = track.number() == 1;
                 break;
             case 0x20:
                 if (d.size >= 1 && d.bytes[0] <= 127) {

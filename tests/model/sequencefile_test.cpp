@@ -291,9 +291,10 @@ TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
     EXPECT_EQ(host.meterField, "4/4");
 }
 
-TEST_F(SequenceFile, TextEventsOfTracksAfterTheConductorSurviveARoundTrip)
+TEST_F(SequenceFile, TextAndConductorNameSurviveARoundTrip)
 {
-    const Bytes conductor = cat({{0x00, 0xFF, 0x01, 0x04}, text("note"), kEndOfTrack});
+    const Bytes conductor =
+        cat({{0x00, 0xFF, 0x03, 0x05}, text("Title"), {0x00, 0xFF, 0x01, 0x04}, text("note"), kEndOfTrack});
     const Bytes lyrics = cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0xFF, 0x01, 0x03}, text("la "),
                               {0x60, 0x80, 0x3C, 0x00}, kEndOfTrack});
     ASSERT_TRUE(read(smf({conductor, lyrics})).ok());
@@ -308,6 +309,11 @@ TEST_F(SequenceFile, TextEventsOfTracksAfterTheConductorSurviveARoundTrip)
     ASSERT_TRUE(readSequence(written, again, reread).ok());
     EXPECT_EQ(again.comments, "note");
     EXPECT_EQ(eventsOf(reread.track(2)), expected);
+    // The conductor track's name is not a grid row's name: it stays an event and is written back.
+    bool named = false;
+    for (const CEvent& e : reread.track(1).events())
+        named = named || Bytes(e.begin(), e.end()) == cat({{0x03, 0x05}, text("Title")});
+    EXPECT_TRUE(named);
 }
 
 TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
