@@ -13,6 +13,18 @@ namespace midiservice
 // (the layout of MidiMessage in src/midi, which this layer cannot include).
 constexpr std::uint32_t kMessageRecordSize = 16;
 
+// The message record as the service reads and writes it.
+struct MessageRecord {
+    std::uint32_t instance = 0;
+    std::uint32_t time = 0;
+    std::uint32_t flags = 0;
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    std::uint8_t data3 = 0;
+};
+static_assert(sizeof(MessageRecord) == kMessageRecordSize && std::is_trivially_copyable_v<MessageRecord>);
+
 // Directions of enable and disable. Input: messages coming from a port into the service (a
 // hardware instance passes them to the instances linked from it). Output: messages leaving
 // the service to a port (a hardware instance emits what reaches it).

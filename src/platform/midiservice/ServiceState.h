@@ -23,17 +23,7 @@ namespace midiservice
 namespace detail
 {
 
-// The 16-byte message record as the service reads and writes it.
-struct Record {
-    std::uint32_t instance = 0;
-    std::uint32_t time = 0;
-    std::uint32_t flags = 0;
-    std::uint8_t status = 0;
-    std::uint8_t data1 = 0;
-    std::uint8_t data2 = 0;
-    std::uint8_t data3 = 0;
-};
-static_assert(sizeof(Record) == kMessageRecordSize);
+using Record = MessageRecord;
 
 struct Instance {
     std::uint32_t id = 0;

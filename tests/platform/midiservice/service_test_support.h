@@ -12,17 +12,7 @@
 namespace servicetest
 {
 
-// A 16-byte message record, as the service reads it.
-struct Message {
-    std::uint32_t instance = 0;
-    std::uint32_t time = 0;
-    std::uint32_t flags = 0;
-    std::uint8_t status = 0;
-    std::uint8_t data1 = 0;
-    std::uint8_t data2 = 0;
-    std::uint8_t data3 = 0;
-};
-static_assert(sizeof(Message) == 16);
+using Message = midiservice::MessageRecord;
 
 inline Message noteOn(std::uint32_t instance, std::uint8_t note, std::uint32_t time = 0)
 {
