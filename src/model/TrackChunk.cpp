@@ -4,6 +4,7 @@
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -117,7 +118,10 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         return false;
 
     auto& events = track.events();
-    events.reserve(events.numberOfElements() + *length / 3);
+    // A guess from the chunk's length (an event takes three bytes or more), capped so that a
+    // length that merely claims much costs no large allocation before the events are there.
+    constexpr std::size_t kMostReservedAhead = std::size_t{1} << 18;
+    events.reserve(events.numberOfElements() + std::min<std::size_t>(*length / 3, kMostReservedAhead));
     RunningStatus status;
     bool channelFound = false; // a channel message gave the channel
     std::uint64_t carried = 0; // delta times of events that left the track
