@@ -203,6 +203,19 @@ bool IArveloSequencer::makeConnections()
     return true;
 }
 
+namespace
+{
+
+QString resetKeysText(const std::vector<std::string>& keys)
+{
+    std::string text = std::string(SequencerProfile::fileName) + ": these settings were set to their defaults:";
+    for (const std::string& key : keys)
+        text += "\n" + key;
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
 IArveloSequencer* IArveloSequencer::startUp()
 {
     for (;;) {
@@ -217,12 +230,16 @@ IArveloSequencer* IArveloSequencer::startUp()
                                                           IMessageBoxKind::retryCancel);
             if (reply != IMessageBoxReply::retry)
                 return nullptr;
-            // A key that a start-up needs and that is missing would fail every retry: put it back.
+            // A key that a start-up needs and that is missing or unreadable would fail every retry:
+            // give it its default, and tell the user which settings went back to theirs.
+            std::vector<std::string> resetKeys;
             try {
-                SequencerProfile::repair(desktop::height());
+                resetKeys = SequencerProfile::repair(desktop::height());
             } catch (const IException&) {
                 // An unreadable profile fails the next try again, with its own text.
             }
+            if (!resetKeys.empty())
+                showMessageBox(nullptr, QString(), resetKeysText(resetKeys), IMessageBoxKind::error);
         }
     }
 }
@@ -300,6 +317,11 @@ bool IArveloSequencer::askKeepTake(const std::string& question)
 int IArveloSequencer::desktopHeight() const
 {
     return desktop::height();
+}
+
+std::vector<IRectangle> IArveloSequencer::screens() const
+{
+    return desktop::screens();
 }
 
 void IArveloSequencer::moveFrameTo(int x, int y)

@@ -324,6 +324,7 @@ class IArveloSequencer : public QMainWindow,
 
     // --- SequencerProfileHost ---
     int desktopHeight() const override;
+    std::vector<IRectangle> screens() const override;
     void moveFrameTo(int x, int y) override;
     void sizeFrameTo(int width, int height) override;
     IRectangle frameRect() const override;

@@ -1,6 +1,7 @@
 #include "mainwindow/SequencerProfile.h"
 
 #include "platform/IException.h"
+#include "platform/ui/Desktop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,15 +108,38 @@ struct DefaultKey {
     int integer;
 };
 
-void addIfMissing(IProfile& profile, const DefaultKey& entry, int& added)
+std::string describeKey(const std::string& key, const std::string& application)
 {
-    if (profile.containsKeyName(entry.key, entry.application))
+    return "\"" + key + "\" in \"" + application + "\"";
+}
+
+// Whether the key is there and holds a value of its kind. A profile that cannot be read at all
+// throws from here, as it would from the start-up.
+bool readable(const IProfile& profile, const std::string& key, const std::string& application, bool isText)
+{
+    if (!profile.containsKeyName(key, application))
+        return false;
+    try {
+        if (isText)
+            profile.elementWithKey(key, application);
+        else
+            profile.integerWithKey(key, application);
+        return true;
+    } catch (const IAccessError&) {
+        return false; // a value of the other kind
+    }
+}
+
+// Gives a key its default when it is missing or cannot be read as its kind.
+void reset(IProfile& profile, const DefaultKey& entry, std::vector<std::string>& resetKeys)
+{
+    if (readable(profile, entry.key, entry.application, entry.isText))
         return;
     if (entry.isText)
         profile.addOrReplaceElementWithKey(entry.key, std::string(entry.text), entry.application);
     else
         profile.addOrReplaceElementWithKey(entry.key, entry.integer, entry.application);
-    ++added;
+    resetKeys.push_back(describeKey(entry.key, entry.application));
 }
 
 } // namespace
@@ -136,6 +160,9 @@ IProfile& SequencerProfile::profile()
 
 void SequencerProfile::close()
 {
+    if (m_Profile && m_DrumGridMissing)
+        m_Profile->addOrReplaceElementWithKey("Default", std::string(defaultDrumList), drumGrid);
+    m_DrumGridMissing = false;
     m_Profile.reset();
 }
 
@@ -169,17 +196,16 @@ bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& hist
 
     readColors(settings);
 
-    if (!ini.containsApplication(drumGrid))
-        ini.addOrReplaceElementWithKey("Default", std::string(defaultDrumList), drumGrid);
+    // Written when the start-up has got through (close()): a refused profile stays as it was.
+    m_DrumGridMissing = !ini.containsApplication(drumGrid);
 
-    if (ini.containsApplication(windowPos))
-        m_Host.moveFrameTo(readInt(ini, "XValue", windowPos), readInt(ini, "YValue", windowPos));
-    if (ini.containsApplication(windowSize))
-        m_Host.sizeFrameTo(readInt(ini, "Width", windowSize), readInt(ini, "Height", windowSize));
+    placeFrame();
 
     if (ini.containsApplication(mixerPos)) {
-        mixerRect = IRectangle::fromSize(readInt(ini, "XValue", mixerPos), readInt(ini, "YValue", mixerPos),
-                                         readInt(ini, "Width", mixerSize), readInt(ini, "Height", mixerSize));
+        mixerRect = desktop::fitOnScreens(ini.integerWithKey("XValue", mixerPos),
+                                          ini.integerWithKey("YValue", mixerPos),
+                                          ini.integerWithKey("Width", mixerSize),
+                                          ini.integerWithKey("Height", mixerSize), m_Host.screens());
     } else {
         mixerRect = defaultMixerRect(m_Host.desktopHeight());
     }
@@ -204,6 +230,27 @@ bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& hist
 
     m_Host.initializeMidiSystem();
     return false;
+}
+
+void SequencerProfile::placeFrame()
+{
+    IProfile& ini = profile();
+    const bool hasPosition = ini.containsApplication(windowPos);
+    const bool hasSize = ini.containsApplication(windowSize);
+    if (!hasPosition && !hasSize)
+        return;
+    const IRectangle now = m_Host.frameRect();
+    // Read whole before any of it is used: a hand-edited or damaged value may be any 32-bit number.
+    const long long left = hasPosition ? ini.integerWithKey("XValue", windowPos) : now.left;
+    const long long bottom = hasPosition ? ini.integerWithKey("YValue", windowPos) : now.bottom;
+    const long long width = hasSize ? ini.integerWithKey("Width", windowSize) : now.width();
+    const long long height = hasSize ? ini.integerWithKey("Height", windowSize) : now.height();
+    // A window whose title bar lies off every screen cannot be reached to move or close it.
+    const IRectangle fitted = desktop::fitOnScreens(left, bottom, width, height, m_Host.screens());
+    if (hasPosition || fitted.left != now.left || fitted.bottom != now.bottom)
+        m_Host.moveFrameTo(fitted.left, fitted.bottom);
+    if (hasSize || fitted.width() != now.width() || fitted.height() != now.height())
+        m_Host.sizeFrameTo(fitted.width(), fitted.height());
 }
 
 void SequencerProfile::seedConnectionsAndPatches()
@@ -366,13 +413,13 @@ void SequencerProfile::writeOnClose(const SequencerProfileHost& host, const File
     }
 }
 
-int SequencerProfile::repair(int desktopHeight, const std::string& name)
+std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::string& name)
 {
     IProfile ini(name);
+    std::vector<std::string> resetKeys;
     // An empty profile is a first run, which writes everything itself.
     if (ini.numberOfApplications() == 0)
-        return 0;
-    int added = 0;
+        return resetKeys;
 
     static constexpr DefaultKey metronomeKeys[] = {
         {metronome, "MIDI Out", true, "1", 0},           {metronome, "Wave File", true, "METNOME.WAV", 0},
@@ -381,27 +428,26 @@ int SequencerProfile::repair(int desktopHeight, const std::string& name)
         {metronome, "Playback", false, nullptr, 1},      {metronome, "Record", false, nullptr, 1},
     };
     for (const DefaultKey& entry : metronomeKeys)
-        addIfMissing(ini, entry, added);
+        reset(ini, entry, resetKeys);
 
     for (const ColorKey& key : colorKeys) {
-        if (key.item == optionalColorItem)
-            continue;
         const std::string fore = foreKey(key);
         const std::string back = backKey(key);
-        if (!ini.containsKeyName(fore, colorsApp)) {
-            ini.addOrReplaceElementWithKey(fore, key.firstRunFore, colorsApp);
-            ++added;
-        }
-        if (!ini.containsKeyName(back, colorsApp)) {
-            ini.addOrReplaceElementWithKey(back, key.firstRunBack, colorsApp);
-            ++added;
-        }
+        // The Port colours may be missing; only a value of the wrong kind needs their default.
+        const bool optional = key.item == optionalColorItem;
+        if (!optional || ini.containsKeyName(fore, colorsApp))
+            reset(ini, DefaultKey{colorsApp, fore.c_str(), false, nullptr, key.firstRunFore}, resetKeys);
+        if (!optional || ini.containsKeyName(back, colorsApp))
+            reset(ini, DefaultKey{colorsApp, back.c_str(), false, nullptr, key.firstRunBack}, resetKeys);
     }
 
     // Applications whose keys must all exist once the application does.
-    static constexpr DefaultKey groupKeys[] = {
+    const IRectangle mixer = defaultMixerRect(desktopHeight);
+    const DefaultKey groupKeys[] = {
         {patchNames, "Patch Type", true, generalMidi, 0},
         {patchNames, "Patch Range", false, nullptr, 0},
+        {windowPos, "XValue", false, nullptr, 30},
+        {windowPos, "YValue", false, nullptr, desktopHeight - 588},
         {windowSize, "Width", false, nullptr, 627},
         {windowSize, "Height", false, nullptr, 568},
         {advanced, "Timer Sensitivity", false, nullptr, defaultTimerPeriod},
@@ -413,21 +459,31 @@ int SequencerProfile::repair(int desktopHeight, const std::string& name)
         {autostart, "SysEx Window", false, nullptr, 0},
         {midiThru, "Thru Channel", false, nullptr, 0},
         {midiThru, "Thru Velocity", false, nullptr, 0},
+        {mixerPos, "XValue", false, nullptr, mixer.left},
+        {mixerPos, "YValue", false, nullptr, mixer.bottom},
     };
     for (const DefaultKey& entry : groupKeys) {
         if (ini.containsApplication(entry.application))
-            addIfMissing(ini, entry, added);
+            reset(ini, entry, resetKeys);
     }
-    if (ini.containsApplication(windowPos)) {
-        addIfMissing(ini, DefaultKey{windowPos, "XValue", false, nullptr, 30}, added);
-        addIfMissing(ini, DefaultKey{windowPos, "YValue", false, nullptr, desktopHeight - 588}, added);
-    }
+    // The mixer's size goes with its position.
     if (ini.containsApplication(mixerPos)) {
-        const IRectangle mixer = defaultMixerRect(desktopHeight);
-        addIfMissing(ini, DefaultKey{mixerPos, "XValue", false, nullptr, mixer.left}, added);
-        addIfMissing(ini, DefaultKey{mixerPos, "YValue", false, nullptr, mixer.bottom}, added);
-        addIfMissing(ini, DefaultKey{mixerSize, "Width", false, nullptr, mixer.width()}, added);
-        addIfMissing(ini, DefaultKey{mixerSize, "Height", false, nullptr, mixer.height()}, added);
+        reset(ini, DefaultKey{mixerSize, "Width", false, nullptr, mixer.width()}, resetKeys);
+        reset(ini, DefaultKey{mixerSize, "Height", false, nullptr, mixer.height()}, resetKeys);
     }
-    return added;
+
+    // Keys that the start-up tests first: only a value of the wrong kind is in the way. A port
+    // name takes what a missing key stands for; a history entry is left empty.
+    for (const char* port : {"Input Port", "Output Port"}) {
+        if (ini.containsKeyName(port, connections))
+            reset(ini, DefaultKey{connections, port, true, absentPort, 0}, resetKeys);
+    }
+    for (int i = 0; i < historySize; ++i) {
+        const std::string key = historyKey(i);
+        if (ini.containsKeyName(key, fileHistory) && !readable(ini, key, fileHistory, true)) {
+            ini.deleteElementWithKey(key, fileHistory);
+            resetKeys.push_back(describeKey(key, fileHistory));
+        }
+    }
+    return resetKeys;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 // What the profile code asks of the main window while it starts and closes.
 class SequencerProfileHost
@@ -19,6 +20,8 @@ class SequencerProfileHost
     virtual ~SequencerProfileHost() = default;
 
     virtual int desktopHeight() const = 0;
+    // The screens in desktop coordinates, the primary one first (desktop::screens).
+    virtual std::vector<IRectangle> screens() const = 0;
     // Geometry is in desktop coordinates (origin at the desktop's lower left, y upward).
     virtual void moveFrameTo(int x, int y) = 0;
     virtual void sizeFrameTo(int width, int height) = 0;
@@ -67,7 +70,8 @@ class SequencerProfile
 
     // Seeds an empty profile or reads the colours, drum list, geometry, mixer rectangle, history and
     // port names; runs the MIDI start-up in both cases. Returns true on a first run. A key that must
-    // exist and is missing throws IAccessError.
+    // exist and is missing, or holds a value of the other kind, throws IAccessError. The window's
+    // and the mixer's geometry is brought onto a screen.
     bool readOrSeed(SequencerSettings& settings, FileHistory& history, IRectangle& mixerRect);
     // The metronome settings handed to the engine front (only with one).
     void applyMetronome();
@@ -78,11 +82,14 @@ class SequencerProfile
     void applyAutostartAndThru();
     // The program numbering of the track properties dialog and patchRangeType.
     void applyPatchNames();
+    // Ends a start-up that got through: only now is a missing "Drum Grid" written, so that a
+    // profile the start-up refuses is never changed by it.
     void close();
 
-    // Adds every key that a start-up reads without a test and that is missing, with its default, so
-    // that a retried start-up can succeed. Returns the number of keys added.
-    static int repair(int desktopHeight, const std::string& name = fileName);
+    // Gives every key that a start-up reads and that is missing, or holds a value of the other kind,
+    // its default, so that a retried start-up can succeed. Returns the keys it set, each as
+    // "key" in "application".
+    static std::vector<std::string> repair(int desktopHeight, const std::string& name = fileName);
     // Writes the frame's and the mixer's geometry and the non-empty history entries (closing).
     static void writeOnClose(const SequencerProfileHost& host, const FileHistory& history,
                              const std::string& name = fileName);
@@ -98,6 +105,9 @@ class SequencerProfile
     void readColors(SequencerSettings& settings);
     IProfile& profile();
 
+    void placeFrame();
+
     SequencerProfileHost& m_Host;
     std::unique_ptr<IProfile> m_Profile;
+    bool m_DrumGridMissing = false;
 };

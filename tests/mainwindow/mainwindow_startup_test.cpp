@@ -6,6 +6,7 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
 #include "mainwindow/IMeterField.h"
+#include "mainwindow/SequencerProfile.h"
 #include "maps/IBarsWindow.h"
 #include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
@@ -84,6 +85,24 @@ TEST_F(MainWindowTest, FirstRunFrameOpensAtTheDefaultRectangle)
     EXPECT_EQ(wanted, IRectangle::fromSize(30, desktop::height() - 598, 692, 618));
     EXPECT_EQ(window->frameRect().width(), 692);
     EXPECT_EQ(window->frameRect().height(), 618);
+}
+
+// What a close writes is the frame; the next start must make the same frame of it, not a client
+// area of that size inside a larger frame.
+TEST_F(MainWindowTest, TheSavedFrameComesBackAsTheFrameStartAfterStart)
+{
+    std::vector<IRectangle> frames;
+    for (int run = 0; run < 4; ++run) {
+        start();
+        showWindow();
+        frames.push_back(window->frameRect());
+        SequencerProfile::writeOnClose(*window, SequencerProfile::FileHistory{});
+        window.reset();
+    }
+    for (std::size_t run = 1; run < frames.size(); ++run)
+        EXPECT_EQ(frames[run], frames[1]) << run;
+    EXPECT_EQ(frames[0].width(), frames[1].width());
+    EXPECT_EQ(frames[0].height(), frames[1].height());
 }
 
 TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
@@ -302,7 +321,11 @@ TEST_F(MainWindowTest, RetryInTheStartUpBoxRepairsTheProfileAndBuildsAFreshWindo
     boxes.then(IMessageBoxReply::retry);
     std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(boxes.count(), 1u);
+    // The refusal, then the settings the repair set to their defaults.
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("\"Title Fore\" in \"Colors\"")))
+        << boxes.last().text.toStdString();
+    EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("Punch Fore")));
     EXPECT_EQ(made->tracks().numberOfElements(), 33u);
     IProfile ini("SEQUENCE.INI");
     EXPECT_TRUE(ini.containsKeyName("Title Fore", "Colors"));

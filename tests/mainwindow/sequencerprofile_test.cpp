@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,7 +36,9 @@ class RecordingHost : public SequencerProfileHost
     IRectangle mixer = IRectangle::fromSize(5, 6, 700, 500);
     std::function<void()> onMidiStartUp;
 
+    std::vector<IRectangle> screenList{IRectangle{0, 0, 1280, kDesktopHeight}};
     int desktopHeight() const override { return kDesktopHeight; }
+    std::vector<IRectangle> screens() const override { return screenList; }
     void moveFrameTo(int x, int y) override { add("move " + num(x) + " " + num(y)); }
     void sizeFrameTo(int width, int height) override { add("size " + num(width) + " " + num(height)); }
     IRectangle frameRect() const override { return frame; }
@@ -268,8 +274,9 @@ TEST_F(SequencerProfileTest, SecondStartReadsTheSeededProfileAndAddsTheDrumGrid)
     EXPECT_EQ(ini.applicationNames().back(), "Drum Grid");
     EXPECT_EQ(settings.colors, SequencerProfile::firstRunColors().colors);
     // Steps in order: geometry, port names, then the MIDI start-up, then the engine settings.
+    // The drum list is written once the start-up got through, so not yet at the MIDI start-up.
     EXPECT_EQ(host.log, (Log{"move 30 436", "size 627 568", "ports [" + kPort + "] [" + kPort + "]", "midi",
-                             "has drum grid 1", "countoff 4", "modes 1 1", "note 15 60 100", "open mixer",
+                             "has drum grid 0", "countoff 4", "modes 1 1", "note 15 60 100", "open mixer",
                              "patches 0 General MIDI"}));
 }
 
@@ -573,7 +580,9 @@ TEST_F(SequencerProfileTest, MissingMustExistKeyFailsTheStartUpUntilRepaired)
         RecordingHost host;
         EXPECT_THROW(startUp(host), IAccessError);
 
-        EXPECT_GE(SequencerProfile::repair(kDesktopHeight), 1);
+        const std::vector<std::string> reset = SequencerProfile::repair(kDesktopHeight);
+        const std::string named = "\"" + std::string(c.key) + "\" in \"" + c.application + "\"";
+        EXPECT_NE(std::find(reset.begin(), reset.end(), named), reset.end());
         RecordingHost retry;
         EXPECT_NO_THROW(startUp(retry));
         EXPECT_TRUE(IProfile("SEQUENCE.INI").containsKeyName(c.key, c.application));
@@ -590,7 +599,7 @@ TEST_F(SequencerProfileTest, MixerSizeMustExistWhenMixerPosDoes)
     }
     RecordingHost host;
     EXPECT_THROW(startUp(host), IAccessError);
-    EXPECT_EQ(SequencerProfile::repair(kDesktopHeight), 2);
+    EXPECT_EQ(SequencerProfile::repair(kDesktopHeight).size(), 2u);
     RecordingHost retry;
     startUp(retry);
     EXPECT_EQ(mixerRect, (IRectangle::fromSize(1, 2, 808, 583)));
@@ -598,11 +607,11 @@ TEST_F(SequencerProfileTest, MixerSizeMustExistWhenMixerPosDoes)
 
 TEST_F(SequencerProfileTest, RepairLeavesACompleteOrEmptyProfileAlone)
 {
-    EXPECT_EQ(SequencerProfile::repair(kDesktopHeight), 0);
+    EXPECT_TRUE(SequencerProfile::repair(kDesktopHeight).empty());
     EXPECT_FALSE(std::filesystem::exists("SEQUENCE.INI"));
     seed();
     const std::vector<std::string> before = IProfile("SEQUENCE.INI").applicationNames();
-    EXPECT_EQ(SequencerProfile::repair(kDesktopHeight), 0);
+    EXPECT_TRUE(SequencerProfile::repair(kDesktopHeight).empty());
     EXPECT_EQ(IProfile("SEQUENCE.INI").applicationNames(), before);
 }
 
@@ -655,6 +664,124 @@ TEST_F(SequencerProfileTest, WhatCloseWritesTheNextStartReadsBack)
     EXPECT_EQ(host.with("item"), (Log{"item 15031 ~1 /songs/x.mid"}));
     EXPECT_EQ(mixerRect, closing.mixer);
     EXPECT_EQ(history, entries);
+}
+
+// Saved geometry may be anything a hand or a damaged file put there: the frame (and the mixer)
+// come back no larger than a screen, with the whole title bar on one.
+TEST_F(SequencerProfileTest, SavedGeometryIsBroughtOntoAScreen)
+{
+    constexpr int big = INT_MAX;
+    constexpr int small = INT_MIN;
+    struct Case {
+        const char* name;
+        std::vector<IRectangle> screens;
+        int x, y, width, height;
+        Log expected;
+    };
+    const IRectangle primary{0, 0, 1280, kDesktopHeight};
+    const IRectangle right{1280, 0, 1280 + 1920, 1080};
+    const std::vector<Case> cases = {
+        {"fits", {primary}, 30, 436, 627, 568, {"move 30 436", "size 627 568"}},
+        {"largest values", {primary}, big, big, big, big, {"move 0 0", "size 1280 1024"}},
+        {"smallest values", {primary}, small, small, small, small, {"move 0 -18", "size 100 50"}},
+        // The title bar lands on the screen; the rest may hang below its lower edge.
+        {"below the screen", {primary}, 30, -5000, 627, 568, {"move 30 -536", "size 627 568"}},
+        {"right of the screen", {primary}, 3000, 436, 692, 618, {"move 588 406", "size 692 618"}},
+        {"above the screen", {primary}, 30, 1000, 627, 568, {"move 30 456", "size 627 568"}},
+        {"on the second screen", {primary, right}, 1500, 100, 800, 600, {"move 1500 100", "size 800 600"}},
+        {"between two screens", {primary, right}, 1000, 100, 800, 600, {"move 1280 100", "size 800 600"}},
+        {"off every screen", {primary, right}, -9000, 100, 800, 600, {"move 0 100", "size 800 600"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("SEQUENCE.INI");
+        seed();
+        {
+            IProfile ini("SEQUENCE.INI");
+            ini.addOrReplaceElementWithKey("XValue", c.x, "WindowPos");
+            ini.addOrReplaceElementWithKey("YValue", c.y, "WindowPos");
+            ini.addOrReplaceElementWithKey("Width", c.width, "WindowSize");
+            ini.addOrReplaceElementWithKey("Height", c.height, "WindowSize");
+            ini.addOrReplaceElementWithKey("XValue", c.x, "MixerPos");
+            ini.addOrReplaceElementWithKey("YValue", c.y, "MixerPos");
+            ini.addOrReplaceElementWithKey("Width", c.width, "MixerSize");
+            ini.addOrReplaceElementWithKey("Height", c.height, "MixerSize");
+        }
+        RecordingHost host;
+        host.screenList = c.screens;
+        startUp(host);
+        Log geometry = host.with("move");
+        for (const std::string& line : host.with("size"))
+            geometry.push_back(line);
+        EXPECT_EQ(geometry, c.expected);
+        // The mixer is placed by the same rule.
+        EXPECT_EQ("move " + std::to_string(mixerRect.left) + " " + std::to_string(mixerRect.bottom),
+                  c.expected[0]);
+        EXPECT_EQ("size " + std::to_string(mixerRect.width()) + " " + std::to_string(mixerRect.height()),
+                  c.expected[1]);
+    }
+}
+
+TEST_F(SequencerProfileTest, APositionWithoutASizeIsFittedWithTheFramesOwnSize)
+{
+    seed();
+    IProfile("SEQUENCE.INI").deleteElementWithApplication("WindowSize");
+    IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("XValue", 5000, "WindowPos");
+    RecordingHost host; // its frame is 640 wide
+    startUp(host);
+    EXPECT_EQ(host.with("move"), (Log{"move 640 436"}));
+    EXPECT_TRUE(host.with("size").empty());
+}
+
+// Keys holding a value of the other kind refuse the start-up like missing ones; repair gives each
+// its default (or, for a key that may be missing, what its absence means) and names it.
+TEST_F(SequencerProfileTest, RepairResetsValuesOfTheWrongKindAndNamesThem)
+{
+    seed();
+    {
+        IProfile ini("SEQUENCE.INI");
+        ini.addOrReplaceElementWithKey("Title Fore", std::string("black"), "Colors");
+        ini.addOrReplaceElementWithKey("Port Back", std::string("white"), "Colors");
+        ini.addOrReplaceElementWithKey("MIDI Out", 1, "Metronome");
+        ini.addOrReplaceElementWithKey("Width", std::string("wide"), "WindowSize");
+        ini.addOrReplaceElementWithKey("Input Port", 3, "Connections");
+        ini.addOrReplaceElementWithKey("File1", std::string("/songs/a.mid"), "File History");
+        ini.addOrReplaceElementWithKey("File2", 7, "File History");
+    }
+    RecordingHost host;
+    EXPECT_THROW(startUp(host), IAccessError);
+
+    EXPECT_EQ(
+        SequencerProfile::repair(kDesktopHeight),
+        (std::vector<std::string>{"\"MIDI Out\" in \"Metronome\"", "\"Title Fore\" in \"Colors\"",
+                                  "\"Port Back\" in \"Colors\"", "\"Width\" in \"WindowSize\"",
+                                  "\"Input Port\" in \"Connections\"", "\"File2\" in \"File History\""}));
+    // A second repair finds nothing more to do.
+    EXPECT_TRUE(SequencerProfile::repair(kDesktopHeight).empty());
+
+    RecordingHost retry;
+    EXPECT_NO_THROW(startUp(retry));
+    EXPECT_EQ(settings.color(SequencerSettings::TitleFore), 0x000000);
+    EXPECT_EQ(settings.color(SequencerSettings::PortBack), 0xFFFFFF);
+    EXPECT_EQ(retry.with("size"), (Log{"size 627 568"}));
+    EXPECT_EQ(retry.with("note"), (Log{"note 15 60 100"}));
+    EXPECT_EQ(retry.with("ports"), (Log{"ports [N/A] [" + kPort + "]"}));
+    EXPECT_EQ(retry.with("item"), (Log{"item 15030 ~0 /songs/a.mid"}));
+}
+
+TEST_F(SequencerProfileTest, ARefusedProfileIsNotWritten)
+{
+    seed();
+    // Refused by the metronome step, which comes after the drum list would have been added.
+    IProfile("SEQUENCE.INI").deleteElementWithKey("Countoff", "Metronome");
+    const auto bytes = [] {
+        std::ifstream in("SEQUENCE.INI", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    RecordingHost host;
+    EXPECT_THROW(startUp(host), IAccessError);
+    EXPECT_EQ(bytes(), before);
 }
 
 } // namespace

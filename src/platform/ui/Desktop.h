@@ -6,6 +6,8 @@
 
 #include <QRect>
 
+#include <vector>
+
 class QWidget;
 
 namespace desktop {
@@ -25,5 +27,20 @@ void placeFrame(QWidget* frame, const IRectangle& rect);
 
 // The outer frame of a top-level window in desktop coordinates.
 IRectangle frameRectangle(const QWidget* frame);
+
+// The screens in desktop coordinates, the primary one first (none without a screen).
+std::vector<IRectangle> screens();
+
+// Room kept at the top of a frame for its title bar, and the smallest frame a saved setting gives.
+constexpr int titleBarRoom = 32;
+constexpr int smallestFrameWidth = 100;
+constexpr int smallestFrameHeight = 50;
+
+// A frame rectangle as a saved setting gives it (any 32-bit values, so that no sum of them may
+// overflow an int), brought onto the screen that holds most of its title bar (else most of the
+// frame, else the first screen): no larger than that screen and placed so that its whole title
+// bar lies on it. A frame that already fits is left as it is.
+IRectangle fitOnScreens(long long left, long long bottom, long long width, long long height,
+                        const std::vector<IRectangle>& screens);
 
 } // namespace desktop
