@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QVariant>
 #include <QWidget>
+#include <QPointer>
+#include <QTimer>
 
 namespace desktop {
 
@@ -34,35 +36,86 @@ IRectangle fromScreen(const QRect& rect, int desktopHeight)
 
 namespace {
 
-// Sizes the client area so that the outer frame, as far as it is known now, covers the rectangle.
-void applyFrame(QWidget* frame, const QRect& screen)
+// The room the window system's decorations take around the client area, as far as it is known now
+// (nothing before the window manager has framed the window).
+QSize decorations(const QWidget* frame)
 {
     const QRect outer = frame->frameGeometry();
     const QRect inner = frame->geometry();
-    const int extraWidth = std::max(0, outer.width() - inner.width());
-    const int extraHeight = std::max(0, outer.height() - inner.height());
-    frame->resize(std::max(1, screen.width() - extraWidth), std::max(1, screen.height() - extraHeight));
+    return QSize(std::max(0, outer.width() - inner.width()), std::max(0, outer.height() - inner.height()));
+}
+
+// Sizes the client area so that the outer frame, as far as it is known now, covers the rectangle.
+void applyFrame(QWidget* frame, const QRect& screen, const QSize& extra)
+{
+    frame->resize(std::max(1, screen.width() - extra.width()), std::max(1, screen.height() - extra.height()));
     // A frame whose top lies above the screen would hide its title bar and menu bar where no window
     // manager pulls it back: keep the top edge on the screen.
     frame->move(screen.left(), std::max(0, screen.top()));
 }
 
 const char* const pendingFrame = "arveloPendingFrame";
+const char* const appliedDecorations = "arveloAppliedDecorations";
 
-// The decorations of a window are known only once it is shown: the placement is done again then.
+// The decorations of a window are known only once it is shown, and with many window managers
+// only some time after that, when the window has been framed. Until they are known the wanted
+// frame is kept and placed again whenever they change; placing it once with none would make the
+// client area as large as the frame, and every start would add the decorations to what the last
+// close saved.
 class FramePlacer : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto* frame = static_cast<QWidget*>(watched);
-            const QVariant wanted = frame->property(pendingFrame);
-            frame->removeEventFilter(this);
-            frame->setProperty(pendingFrame, QVariant());
-            if (wanted.isValid())
-                applyFrame(frame, wanted.toRect());
+        switch (event->type()) {
+        case QEvent::Show:
+            check(static_cast<QWidget*>(watched), true);
+            scheduleChecks(static_cast<QWidget*>(watched));
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (static_cast<QWidget*>(watched)->isVisible())
+                check(static_cast<QWidget*>(watched), false);
+            break;
+        default:
+            break;
         }
         return false;
+    }
+
+    void check(QWidget* frame, bool force)
+    {
+        const QVariant wanted = frame->property(pendingFrame);
+        if (!wanted.isValid()) {
+            frame->removeEventFilter(this);
+            return;
+        }
+        const QSize extra = decorations(frame);
+        if (force || extra != frame->property(appliedDecorations).toSize()) {
+            frame->setProperty(appliedDecorations, extra);
+            applyFrame(frame, wanted.toRect(), extra);
+        }
+        // Once the decorations are known the frame is where it should be for good.
+        if (extra.width() > 0 || extra.height() > 0)
+            forget(frame);
+    }
+
+    void forget(QWidget* frame)
+    {
+        frame->removeEventFilter(this);
+        frame->setProperty(pendingFrame, QVariant());
+        frame->setProperty(appliedDecorations, QVariant());
+    }
+
+private:
+    // Window managers that frame a window without moving it send no event the filter sees.
+    void scheduleChecks(QWidget* frame)
+    {
+        const QPointer<QWidget> guarded(frame);
+        for (int delay : {50, 250, 1000})
+            QTimer::singleShot(delay, this, [this, guarded] {
+                if (guarded != nullptr && guarded->isVisible())
+                    check(guarded, false);
+            });
     }
 };
 
@@ -79,9 +132,11 @@ void placeFrame(QWidget* frame, const IRectangle& rect)
     if (frame == nullptr)
         return;
     const QRect screen = toScreen(rect, height());
-    applyFrame(frame, screen);
-    if (!frame->isVisible()) {
+    const QSize extra = decorations(frame);
+    applyFrame(frame, screen, extra);
+    if (!frame->isVisible() || (extra.width() == 0 && extra.height() == 0)) {
         frame->setProperty(pendingFrame, screen);
+        frame->setProperty(appliedDecorations, extra);
         frame->installEventFilter(&framePlacer());
     }
 }
