@@ -297,7 +297,8 @@ void IMidiTimerServices::goToEnd()
         bars = std::max(bars, track->barCount());
     }
     bar = bars;
-    beat = 0;
+    // Beats count from 1 here as everywhere the position is shown.
+    beat = 1;
     sixteenthTick();
     // Play after a fast forward continues from the end (nothing is left to play), not from a
     // start that the position no longer shows.

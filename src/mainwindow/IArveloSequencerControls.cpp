@@ -30,13 +30,14 @@ struct MenuEntry {
     const char* text;
 };
 
-// The menu bar, depth first: a submenu's entries follow it up to its end marker.
+// The menu bar, depth first: a submenu's entries follow it up to its end marker. Within each menu
+// every mnemonic letter is used once, so that a key press chooses one item.
 constexpr MenuEntry menuBarEntries[] = {
     {Entry::submenu, 15021, "~File"},
     {Entry::item, 15022, "~New"},
     {Entry::item, 15023, "~Open"},
     {Entry::separator, 0, nullptr},
-    {Entry::submenu, 15114, "~Convert"},
+    {Entry::submenu, 15114, "Con~vert"},
     {Entry::item, 15027, "Type ~0"},
     {Entry::item, 15028, "Type ~1"},
     {Entry::item, 15029, "Type ~Arvq"},
@@ -55,9 +56,9 @@ constexpr MenuEntry menuBarEntries[] = {
     {Entry::item, 15059, "~Delete"},
     {Entry::separator, 0, nullptr},
     {Entry::item, 15046, "~Erase"},
-    {Entry::item, 15047, "Erase Data ~Only"},
+    {Entry::item, 15047, "Erase Data O~nly"},
     {Entry::item, 15048, "~Quantize"},
-    {Entry::item, 15069, "Re~channel"},
+    {Entry::item, 15069, "~Rechannel"},
     {Entry::end, 0, nullptr},
     {Entry::submenu, 15041, "~Track"},
     {Entry::item, 15042, "~Add"},
@@ -80,7 +81,7 @@ constexpr MenuEntry menuBarEntries[] = {
     {Entry::item, 15053, "~Controllers"},
     {Entry::item, 15054, "System ~Exclusive"},
     {Entry::item, 15055, "Step ~Record"},
-    {Entry::item, 15056, "~Rhythm Editor"},
+    {Entry::item, 15056, "R~hythm Editor"},
     {Entry::item, 15057, "~Wave Bank"},
     {Entry::separator, 0, nullptr},
     {Entry::item, 15058, "MIDI Thr~u"},
@@ -113,9 +114,9 @@ constexpr MenuEntry popUpEntries[] = {
     {Entry::item, 15059, "~Delete"},
     {Entry::separator, 0, nullptr},
     {Entry::item, 15046, "~Erase"},
-    {Entry::item, 15047, "Erase Data ~Only"},
+    {Entry::item, 15047, "Erase Data O~nly"},
     {Entry::item, 15048, "~Quantize"},
-    {Entry::item, 15069, "Re~channel"},
+    {Entry::item, 15069, "~Rechannel"},
     {Entry::end, 0, nullptr},
     {Entry::submenu, 15041, "~Track"},
     {Entry::item, 15042, "~Add"},

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QSpinBox>
 
+#include <cstring>
 #include <string_view>
 
 namespace
@@ -255,6 +256,7 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
 {
     IWaitPointer wait;
     bool written = false;
+    QString reason;
     {
         std::vector<std::uint8_t> bytes;
         SequenceHost host(*this);
@@ -266,15 +268,20 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
                 replaceFileAtomically(
                     path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
                 written = true;
-            } catch (const IException&) {
+            } catch (const IException& error) {
                 // Reported below; the old file is as it was.
+                reason = error.errorId() != 0
+                             ? QString::fromLocal8Bit(std::strerror(static_cast<int>(error.errorId())))
+                             : QString::fromUtf8(error.text());
             }
         }
     }
     if (!written) {
         wait.restore();
-        showMessageBox(this, QString(), QStringLiteral("Can't save ") + toDisplay(path),
-                       IMessageBoxKind::error);
+        QString text = QStringLiteral("Can't save ") + toDisplay(path);
+        if (!reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
+        showMessageBox(this, appTitle, text, IMessageBoxKind::error);
     }
     return written;
 }
@@ -293,7 +300,9 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     request.owner = this;
     request.kind = IFileDialogKind::save;
     request.title = type == SaveType::save ? QStringLiteral("Save") : QStringLiteral("Save As");
-    request.patterns = {midi ? QStringLiteral("*.mid") : QStringLiteral("*.arv")};
+    // Both formats are offered, the sequence's own first.
+    request.patterns = midi ? QStringList{QStringLiteral("*.mid"), QStringLiteral("*.arv")}
+                            : QStringList{QStringLiteral("*.arv"), QStringLiteral("*.mid")};
     if (!m_Path.empty())
         request.folder = toDisplay(folderOf(m_Path));
     const std::optional<QString> chosen = showFileDialog(request);

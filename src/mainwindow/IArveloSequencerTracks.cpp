@@ -117,9 +117,12 @@ void IArveloSequencer::deleteTrack()
         return;
     // A warning sound before a question whose Yes cannot be undone (the desktop's own bell).
     QApplication::beep();
-    const QString question = QStringLiteral("Are you sure you want to delete this") + QString(14, u' ') +
-                             QStringLiteral("\t") + QString(5, u' ') + QStringLiteral("track? \n") +
-                             QString(6, u' ') + QStringLiteral("Deletion is permanent!!");
+    // The track by the number and the name the grid shows for it, so that the user sees which one goes.
+    const QString number = QString::fromStdString(m_TrackGrid->cellText(m_SelectedRow, 1)).trimmed();
+    const QString name = QString::fromStdString(m_TrackGrid->cellText(m_SelectedRow, 3)).trimmed();
+    const QString question = QStringLiteral("Are you sure you want to delete track ") + number +
+                             (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QStringLiteral("\"")) +
+                             QStringLiteral("?\nDeletion is permanent!!");
     if (confirmed(this, QStringLiteral("Track Delete"), question)) {
         const int row = m_SelectedRow;
         IMidiTrack* track = trackOfRow(row);

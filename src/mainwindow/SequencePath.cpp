@@ -23,7 +23,8 @@ std::string withSequenceExtension(const std::string& path, const std::string& ta
     std::string name = fileNameOf(path);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name.find(extension) != std::string::npos)
+    // A name the user gave either extension keeps it: the reader tells the formats by their header.
+    if (name.find(".mid") != std::string::npos || name.find(".arv") != std::string::npos)
         return path;
     return path + extension;
 }

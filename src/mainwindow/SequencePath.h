@@ -8,6 +8,6 @@ std::string folderOf(const std::string& path);
 // The file name: what follows the last '/'.
 std::string fileNameOf(const std::string& path);
 // The name to write a sequence with the tag ("MThd" or the own tag) under: `.mid` (or `.arv`)
-// appended unless the file name already contains it, in any case ("SONG.MID" and "song.midi"
-// stay as they are). The folders of the path are not looked at.
+// appended unless the file name already contains either of them, in any case ("SONG.MID",
+// "song.midi" and "song.arv" stay as they are). The folders of the path are not looked at.
 std::string withSequenceExtension(const std::string& path, const std::string& tag);

@@ -22,8 +22,9 @@ constexpr int maximumLinkHops = 40;
 
 [[noreturn]] void fail(const std::string& path, const std::string& what, int error)
 {
-    throw IAccessError("The file " + path + " cannot be written (" + what + ": " + std::strerror(error) +
-                       ")");
+    // The system's error number goes with the text, so that a window can say why in its own words.
+    throw IAccessError("The file " + path + " cannot be written (" + what + ": " + std::strerror(error) + ")",
+                       static_cast<unsigned long>(error));
 }
 
 // Closes a descriptor on every path out of a scope unless it was released.

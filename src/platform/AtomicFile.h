@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-// Throws IAccessError (naming the file and the system's reason) when the file cannot be replaced;
-// the old file is then left as it was and the temporary file is removed.
+// Throws IAccessError (naming the file and the system's reason; its errorId is the system's error
+// number) when the file cannot be replaced; the old file is then left as it was and the temporary
+// file is removed.
 // - A symbolic link is followed: the file it points to is replaced and the link stays a link.
 // - A file that is replaced keeps its owner, group and permission bits; a new one gets the usual
 //   ones of the process. A read-only file (no write permission for this process by its mode bits,

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace
@@ -74,7 +76,9 @@ TEST(SequencePathTest, TheExtensionIsLookedForInTheFileNameInAnyCase)
         {"/music/song", "MThd", "/music/song.mid"},
         {"/music/SONG.MID", "MThd", "/music/SONG.MID"},
         {"/music/song.midi", "MThd", "/music/song.midi"},
-        {"/music/song.mid", "Arvq", "/music/song.mid.arv"},
+        // A name typed with either extension keeps it.
+        {"/music/song.mid", "Arvq", "/music/song.mid"},
+        {"/music/song.arv", "MThd", "/music/song.arv"},
         {"/music/Song.Arv", "Arvq", "/music/Song.Arv"},
         // A folder's name is no extension of the file.
         {"/music/old.mid/song", "MThd", "/music/old.mid/song.mid"},
@@ -388,7 +392,8 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
     ASSERT_EQ(dialogs.count(), 1u);
     EXPECT_EQ(dialogs.last().title, QStringLiteral("Save As"));
     EXPECT_EQ(dialogs.last().kind, IFileDialogKind::save);
-    EXPECT_EQ(dialogs.last().patterns, QStringList{"*.mid"});
+    // Both formats are offered, the sequence's own first.
+    EXPECT_EQ(dialogs.last().patterns, (QStringList{"*.mid", "*.arv"}));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, overwriteQuestion);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
@@ -415,6 +420,13 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(dialogs.last().folder, QDir::current().absolutePath() + "/");
     EXPECT_TRUE(QFileInfo::exists(pathOf("fresh.mid")));
+
+    // A name typed with the own format's extension is not given ".mid" as well.
+    dialogs.choose(pathOf("mine.arv"));
+    command(saveAsItem);
+    EXPECT_TRUE(QFileInfo::exists(pathOf("mine.arv")));
+    EXPECT_FALSE(QFileInfo::exists(pathOf("mine.arv.mid")));
+    EXPECT_EQ(window->currentPath(), stdPathOf("mine.arv"));
 }
 
 TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)
@@ -465,8 +477,10 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     std::signal(SIGXFSZ, oldSignal);
 
     ASSERT_EQ(boxes.count(), 2u);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("three.mid"));
-    EXPECT_EQ(boxes.last().title, QString());
+    // Why, in the system's words, under the program's name.
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("three.mid") + QStringLiteral(": ") +
+                                     QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(seqfile::read(pathOf("three.mid")), before);
     EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
     EXPECT_EQ(window->modified(), 1);

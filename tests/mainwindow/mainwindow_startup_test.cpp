@@ -17,8 +17,11 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <map>
 
 namespace
 {
@@ -146,6 +149,36 @@ TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
     EXPECT_TRUE(IArveloSequencer::longHelpText(Id::clockDisplayId).isEmpty());
     EXPECT_EQ(window->button(Id::panicButton)->statusTip(),
               QStringLiteral("Panic Button turns off all notes - Useful if notes get stuck"));
+}
+
+// The letter after '&' in each item of the menu and of its submenus, menu by menu.
+void expectUniqueMnemonics(const QMenu& menu, const QString& where)
+{
+    std::map<QChar, QString> seen;
+    for (const QAction* item : menu.actions()) {
+        if (item->isSeparator())
+            continue;
+        const QString text = item->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < text.size()) {
+            const QChar letter = text.at(amp + 1).toLower();
+            const auto [at, fresh] = seen.emplace(letter, text);
+            EXPECT_TRUE(fresh) << where.toStdString() << ": " << text.toStdString() << " and "
+                               << at->second.toStdString();
+        }
+        if (item->menu() != nullptr)
+            expectUniqueMnemonics(*item->menu(), where + QStringLiteral(" > ") + text);
+    }
+}
+
+TEST_F(MainWindowTest, EveryMenuUsesEachMnemonicOnce)
+{
+    start();
+    QMenu bar;
+    for (QAction* top : window->menuBar()->actions())
+        bar.addAction(top);
+    expectUniqueMnemonics(bar, QStringLiteral("menu bar"));
+    expectUniqueMnemonics(*window->gridPopUp(), QStringLiteral("pop-up"));
 }
 
 TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)

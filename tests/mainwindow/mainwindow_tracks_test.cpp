@@ -129,6 +129,18 @@ TEST_F(TracksTest, CommandsOnTheSelectedTrackRefuseWithoutASelection)
     EXPECT_EQ(window->modified(), 0);
 }
 
+TEST_F(TracksTest, DeleteNamesTheTrackByItsNumberAndName)
+{
+    window->trackGrid()->setCellText(8, 3, "Strings  ");
+    clickCell(8, 3);
+    boxes.then(IMessageBoxReply::no);
+    choose(IArveloSequencer::deleteTrackItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("Are you sure you want to delete track 7 \"Strings\"?\nDeletion is permanent!!"));
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+}
+
 TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
 {
     IMidiTrack* sixth = &track(6);
@@ -139,8 +151,8 @@ TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
 
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Track Delete"));
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to delete this              \t     "
-                                                "track? \n      Deletion is permanent!!"));
+    // One sentence naming the track by its number (a track without a name by its number alone).
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to delete track 4?\nDeletion is permanent!!"));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
 
     ASSERT_EQ(window->tracks().numberOfElements(), 32u);
