@@ -300,6 +300,7 @@ void ITrackEdit::makeConnections()
     link(m_Help, &QPushButton::clicked, &ITrackEdit::showHelp);
     link(m_ProgramList, &QComboBox::currentTextChanged, &ITrackEdit::programListSelected);
     link(m_ProgramSpin, &QSpinBox::valueChanged, &ITrackEdit::sendProgramPreview);
+    link(m_ProgramSpin, &QSpinBox::valueChanged, &ITrackEdit::showProgramInList);
     link(m_BankSpin, &QSpinBox::valueChanged, &ITrackEdit::sendBankPreview);
     link(m_ChannelSpin, &QSpinBox::valueChanged, &ITrackEdit::channelChanged);
     link(m_PortSpin, &QSpinBox::valueChanged, &ITrackEdit::portChanged);
@@ -381,6 +382,7 @@ void ITrackEdit::setParams(int row, int column)
         return shownNumber(*spin);
     };
     m_CapturedProgram = fillNumberSpin(m_ProgramSpin, programColumn);
+    showProgramInList();
     m_CapturedBank = fillNumberSpin(m_BankSpin, bankColumn);
 
     m_TransposeSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
@@ -440,6 +442,18 @@ void ITrackEdit::channelChanged()
     if (m_Filling || m_Track == nullptr || transportRunning())
         return;
     m_Track->setChannel(m_ChannelSpin->value() - 1);
+}
+
+void ITrackEdit::showProgramInList()
+{
+    // The list holds "(none)" and then one entry per spin item after "-", in the spin's order.
+    const int index = m_ProgramSpin->value();
+    if (index >= 0 && index < m_ProgramList->count() && index != m_ProgramList->currentIndex()) {
+        const bool filling = m_Filling;
+        m_Filling = true; // the spin already shows this program
+        m_ProgramList->setCurrentIndex(index);
+        m_Filling = filling;
+    }
 }
 
 void ITrackEdit::programListSelected()

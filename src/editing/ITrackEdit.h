@@ -165,6 +165,8 @@ class ITrackEdit : public QDialog
     void revert();
     void showHelp();
     void programListSelected();
+    // Selects the program list's entry of the program the spin shows.
+    void showProgramInList();
     void sendProgramPreview();
     void sendBankPreview();
     void channelChanged();

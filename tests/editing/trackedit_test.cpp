@@ -197,6 +197,32 @@ TEST_F(TrackEditTest, FillingReadsTheRowAndSendsNothing)
     EXPECT_EQ(track(3).port(), 1);
 }
 
+TEST_F(TrackEditTest, TheProgramListSelectsTheProgramTheSpinShows)
+{
+    struct Case {
+        const char* cell;
+        const char* entryStart;
+    };
+    // Numbered 1 to 128 (the fixture's range type): entry "1 - ..." is the first program.
+    const Case cases[] = {{"1", "1 - "}, {"49", "49 - "}, {"128", "128 - "}, {"-", "(none)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        Row row;
+        row.program = c.cell;
+        writeRow(3, row);
+        dialog->setParams(3, 5);
+        EXPECT_TRUE(dialog->programList()->currentText().startsWith(QString::fromLatin1(c.entryStart)))
+            << dialog->programList()->currentText().toStdString();
+    }
+    // Spinning moves the list along, and sends only the one preview of the spin's program.
+    dialog->show();
+    service->clearEmitted();
+    dialog->programSpin()->stepBy(-1);
+    EXPECT_TRUE(dialog->programList()->currentText().startsWith(QStringLiteral("128 - ")));
+    EXPECT_EQ(spinText(dialog->programSpin()), QStringLiteral("128"));
+    EXPECT_EQ(sent().size(), 1u);
+}
+
 TEST_F(TrackEditTest, EmptyAndUnknownCellsFillWithTheLowestValues)
 {
     // An empty channel clamps to the spin's 1; a program beyond the numbering and a port beyond
