@@ -113,6 +113,9 @@ void IArveloSequencer::setTrackGridLayout()
 {
     ICellGrid& grid = *m_TrackGrid;
     grid.setLayoutMode(1);
+    // The widths below are the least a column gets: titles and contents in the fonts of this
+    // desktop may need more, and the user may widen a column.
+    grid.setColumnsFitText(true);
     grid.setSizes(18, 20);
     for (int column = 1; column <= gridColumns; ++column)
         grid.setColumnWidth(column, columnWidths[column - 1]);

@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -151,11 +152,56 @@ void ICellGrid::arrangeCells(int windowWidth, int windowHeight, bool withSpacing
         *rightEdge = right;
 }
 
+ICellGrid& ICellGrid::setColumnsFitText(bool on)
+{
+    m_FitText = on;
+    return *this;
+}
+
+int ICellGrid::columnWidth(int column) const
+{
+    const IGridCell* cell = cellAt(1, column);
+    return cell != nullptr ? cell->width() : 0;
+}
+
+int ICellGrid::widthForText(const IGridCell& cell, const QFontMetrics& metrics) const
+{
+    if (cell.text().empty())
+        return 0;
+    const QString text = QString::fromStdString(cell.text());
+    const int charWidth = metrics.averageCharWidth();
+    // paintCell places a text by its length in average characters and keeps up to two of them
+    // as margins; the real advance may be larger than that estimate.
+    const int estimate = charWidth * static_cast<int>(text.size());
+    return std::max(estimate, metrics.horizontalAdvance(text)) + 2 * charWidth + 1;
+}
+
+void ICellGrid::fitColumns()
+{
+    if (!m_FitText || m_LayoutMode != 1)
+        return;
+    const QFontMetrics metrics(font());
+    m_UserWidths.resize(static_cast<std::size_t>(m_Columns), 0);
+    std::vector<int> widths(static_cast<std::size_t>(m_Columns), 0);
+    for (const auto& cell : m_Cells) {
+        const auto index = static_cast<std::size_t>(cell->column() - 1);
+        widths[index] = std::max({widths[index], cell->width(), widthForText(*cell, metrics)});
+    }
+    for (int column = 1; column <= m_Columns; ++column) {
+        const auto index = static_cast<std::size_t>(column - 1);
+        setColumnWidth(column, std::max(widths[index], m_UserWidths[index]));
+    }
+}
+
 ICellGrid& ICellGrid::layoutCells()
 {
+    fitColumns();
     int lowest = 0;
     int right = 0;
     arrangeCells(width(), height(), false, &lowest, &right);
+    // A scrolling parent must offer the whole width of the columns.
+    if (m_FitText && right + 2 > minimumWidth())
+        setMinimumWidth(right + 2);
     resize(right + 2, height() - lowest);
     // The resize handler lays the cells out again for the new size; a hidden window gets its
     // resize event only when shown, so the boxes are brought up to date here already.
@@ -481,10 +527,37 @@ bool ICellGrid::mouseClicked(QMouseEvent* event, bool doubleClick)
     return true;
 }
 
+int ICellGrid::edgeAt(const QPoint& at) const
+{
+    if (!m_FitText || m_LayoutMode != 1 || m_Rows < 1)
+        return 0;
+    constexpr int grip = 3; // pixels either side of an edge that take hold of it
+    const int y = fromQtY(at.y());
+    for (int column = 1; column <= m_Columns; ++column) {
+        const IRectangle& box = cellAt(1, column)->box();
+        if (y >= box.bottom && y < box.top && std::abs(at.x() - box.right) <= grip)
+            return column;
+    }
+    return 0;
+}
+
 void ICellGrid::mousePressEvent(QMouseEvent* event)
 {
+    const int edge = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint()) : 0;
+    if (edge != 0) {
+        // Taking hold of a column's edge is no click on a cell.
+        m_DragColumn = edge;
+        event->accept();
+        return;
+    }
     mouseClicked(event, false);
     QWidget::mousePressEvent(event);
+}
+
+void ICellGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_DragColumn = 0;
+    QWidget::mouseReleaseEvent(event);
 }
 
 void ICellGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -498,5 +571,20 @@ void ICellGrid::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     m_Pointer = IPair{at.x(), fromQtY(at.y())};
+    if (m_DragColumn != 0 && (event->buttons() & Qt::LeftButton) != 0) {
+        constexpr int narrowest = 8;
+        const int wanted = std::max(narrowest, at.x() - cellAt(1, m_DragColumn)->box().left);
+        m_UserWidths.resize(static_cast<std::size_t>(m_Columns), 0);
+        m_UserWidths[static_cast<std::size_t>(m_DragColumn - 1)] = wanted;
+        // The column may go down to what its texts need, not below.
+        setColumnWidth(m_DragColumn, wanted);
+        layoutCells();
+    } else {
+        m_DragColumn = 0;
+        if (edgeAt(at) != 0)
+            setCursor(Qt::SplitHCursor);
+        else
+            unsetCursor();
+    }
     QWidget::mouseMoveEvent(event);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class ICellEditField;
+class QFontMetrics;
 
 class ICellGrid : public QWidget, public ITrackGrid {
     Q_OBJECT
@@ -54,6 +55,12 @@ public:
     ICellGrid& setColumnWidth(int column, int width);
     int layoutMode() const { return m_LayoutMode; }
     int rowHeight() const { return m_RowHeight; }
+    // Columns that show their texts whole: each layout widens a column (never narrows it) so that
+    // every text of it fits, and raises the minimum width to the columns' sum. The user can then
+    // widen a column by dragging its right edge in the first row. Off by default.
+    ICellGrid& setColumnsFitText(bool on);
+    // The width of the first row's cell of the column (0 outside the grid).
+    int columnWidth(int column) const;
 
     // Appearance.
     ICellGrid& setColumnAlignment(int column, int code);
@@ -106,6 +113,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void appendCells(int fromRow, int toRow);
@@ -119,6 +127,12 @@ private:
     // Lays the edit field over the cell with the cell's text and gives it the focus.
     void openEditor(const IGridCell& cell);
     void forgetCell(const IGridCell* cell);
+    // Widens the columns whose texts do not fit (fitting mode only).
+    void fitColumns();
+    // The width that shows the cell's text whole, as paintCell places it.
+    int widthForText(const IGridCell& cell, const QFontMetrics& metrics) const;
+    // The column whose right edge in the first row lies at the pixel (Qt coordinates), or 0.
+    int edgeAt(const QPoint& at) const;
 
     unsigned long m_Id;
     QPointer<QWidget> m_Owner;
@@ -138,5 +152,8 @@ private:
     int m_Editing = 0;
     int m_EditSuppressed = 0;
     ICellEditField* m_EditField = nullptr;
+    bool m_FitText = false;
+    std::vector<int> m_UserWidths; // by column - 1; 0 where the user has not dragged
+    int m_DragColumn = 0;          // the column whose edge is being dragged, 0 when none
     IPair m_Pointer;
 };

@@ -6,6 +6,8 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
 
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 namespace
@@ -134,6 +136,55 @@ TEST_F(NoMidiGridTest, ArmingWithoutAnEngineFrontMarksTheRowAndTheTrack)
     doubleClickCell(3, 2);
     EXPECT_EQ(window->armedRow(), 3);
     EXPECT_EQ(window->tracks().elementAtPosition(3)->isRecordTarget(), 1);
+}
+
+// Every text of the grid shows whole: the columns are at least as wide as the grid's set-up makes
+// them and as wide as their titles and contents need in the desktop's font.
+void expectEveryTextFits(const ICellGrid& grid)
+{
+    const QFontMetrics metrics(grid.font());
+    for (int row = 1; row <= grid.numberOfRows(); ++row)
+        for (int column = 1; column <= grid.numberOfColumns(); ++column) {
+            const IGridCell& cell = *grid.cellAt(row, column);
+            const QString text = QString::fromStdString(cell.text());
+            if (text.isEmpty())
+                continue;
+            EXPECT_GE(cell.box().width(), metrics.horizontalAdvance(text) + metrics.averageCharWidth())
+                << row << "," << column << " " << cell.text();
+        }
+}
+
+TEST_F(GridTest, ColumnsFitTheirTitlesAndContentsAndTheUserCanWidenThem)
+{
+    ICellGrid& grid = *window->trackGrid();
+    expectEveryTextFits(grid);
+    EXPECT_GE(grid.columnWidth(3), 307); // never narrower than the set-up's widths
+    EXPECT_GE(grid.minimumWidth(), 720);
+
+    // A long name widens its column at the next layout, and the grid's minimum width with it.
+    grid.setCellText(4, 3, std::string(80, 'W'));
+    grid.layoutCells();
+    expectEveryTextFits(grid);
+    EXPECT_GE(grid.minimumWidth(), grid.cellAt(1, 12)->box().right);
+
+    // Dragging the Volume title's right edge widens the column; it is no click on a cell.
+    const IRectangle volume = grid.cellAt(1, 12)->box();
+    const int y = grid.toQtY((volume.bottom + volume.top) / 2);
+    const int before = grid.columnWidth(12);
+    seen.clear();
+    QTest::mousePress(&grid, Qt::LeftButton, {}, QPoint(volume.right, y));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(volume.right + 40, y), grid.mapToGlobal(QPointF(volume.right + 40, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &drag);
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, QPoint(volume.right + 40, y));
+    deliverCommands();
+    EXPECT_EQ(grid.columnWidth(12), before + 40);
+    EXPECT_EQ(grid.cellAt(20, 12)->box().width(), before + 40);
+    EXPECT_TRUE(seen.empty());
+
+    // The widened column stays so when the grid is set up again, as a new track row does.
+    window->addNewTrack();
+    EXPECT_EQ(grid.columnWidth(12), before + 40);
 }
 
 } // namespace

@@ -69,7 +69,9 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
         EXPECT_EQ(grid.cellText(row, 4), row <= 17 ? std::to_string(row - 1) : std::string("1")) << row;
         EXPECT_EQ(grid.cellText(row, 12), "100");
     }
-    EXPECT_EQ(grid.minimumSize(), QSize(720, 594));
+    // At least 720 wide: wider where the desktop's font needs more room for the titles.
+    EXPECT_GE(grid.minimumSize().width(), 720);
+    EXPECT_EQ(grid.minimumSize().height(), 594);
 
     EXPECT_EQ(*window->division(), 480);
     EXPECT_EQ(window->fileType(), 1);
