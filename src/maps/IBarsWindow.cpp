@@ -7,15 +7,28 @@
 
 #include <QCloseEvent>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
+
+namespace
+{
+
+QString barsText(int bars)
+{
+    return bars == 1 ? QStringLiteral("1 bar") : QStringLiteral("%1 bars").arg(bars);
+}
+
+} // namespace
 
 IRectangle IBarsWindow::defaultFramingSpec()
 {
@@ -40,7 +53,7 @@ QString IBarsWindow::defaultTitle()
 IBarsWindow::IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
                          const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QMainWindow(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Tracks(tracks),
-      m_ViewPort(new QWidget(this))
+      m_ViewPort(new QWidget(this)), m_Counts(new QPlainTextEdit(m_ViewPort))
 {
     setWindowTitle(title);
     setObjectName(QStringLiteral("IBarsWindow"));
@@ -50,6 +63,14 @@ IBarsWindow::IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISeq
     palette.setColor(QPalette::Window, Qt::white);
     m_ViewPort->setPalette(palette);
     m_ViewPort->setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    m_Counts->setObjectName(QStringLiteral("counts"));
+    m_Counts->setReadOnly(true);
+    m_Counts->setFrameShape(QFrame::NoFrame);
+    m_Counts->setPalette(palette);
+    m_Counts->setPlaceholderText(QStringLiteral("Not counted yet"));
+    auto* layout = new QVBoxLayout(m_ViewPort);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(m_Counts);
     setCentralWidget(m_ViewPort);
     desktop::placeFrame(this, rect);
 
@@ -69,6 +90,11 @@ IBarsWindow::~IBarsWindow()
     m_Worker.join();
     delete m_BellNotifier;
     ::close(m_Bell);
+}
+
+QString IBarsWindow::countsText() const
+{
+    return m_Counts->toPlainText();
 }
 
 void IBarsWindow::initializePart()
@@ -140,14 +166,31 @@ void IBarsWindow::recount()
         m_RecountQueued = false;
         m_PostsCovered = m_Posts.load();
     }
+    QStringList lines;
+    int longest = 0;
     if (m_Tracks != nullptr) {
+        // Named as the track grid numbers them: a list of one track is a type 0 sequence, whose
+        // track is number 1; otherwise the first track is the conductor and the others count
+        // from 1.
+        const bool single = m_Tracks->numberOfElements() == 1;
+        std::size_t position = 0;
         auto cursor = m_Tracks->newCursor();
         for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
+            ++position;
             IMidiTrack* track = m_Tracks->elementAt(cursor);
-            if (track != nullptr)
-                track->barCount();
+            if (track == nullptr)
+                continue;
+            const int bars = track->barCount();
+            longest = std::max(longest, bars);
+            if (bars == 0)
+                continue;
+            const QString name = single || position > 1 ? QStringLiteral("Track %1").arg(single ? 1 : position - 1)
+                                                        : QStringLiteral("Conductor");
+            lines << QStringLiteral("%1: %2").arg(name, barsText(bars));
         }
     }
+    lines.prepend(QStringLiteral("Sequence: %1").arg(barsText(longest)));
+    m_Counts->setPlainText(lines.join(QLatin1Char('\n')));
     ++m_Recounts;
     emit recounted();
 }

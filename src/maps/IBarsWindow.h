@@ -1,6 +1,7 @@
 #pragma once
-// The bar counter: a small tool window with an empty client and a worker thread that has every
-// track recount its bars whenever the main window reports that the track list changed.
+// The bar counter: a small tool window that shows how many bars the sequence and each track with
+// events span, and a worker thread that has every track recount its bars whenever the main window
+// reports that the track list changed.
 //
 // Threads. Thread 1 owns the tracks and the process-wide meter state, and barCount writes both (the
 // track's ticks per bar and event cursor, the current meter), so counting on another thread would
@@ -24,6 +25,7 @@
 
 class IMidiTrack;
 class QCloseEvent;
+class QPlainTextEdit;
 class QSocketNotifier;
 class QWidget;
 
@@ -44,6 +46,8 @@ class IBarsWindow : public QMainWindow
 
     unsigned long id() const { return m_Id; }
     QWidget* viewPort() const { return m_ViewPort; }
+    // What the window shows after the last recount, one line each.
+    QString countsText() const;
 
     // Attaches the close handling and announces the part.
     void initializePart();
@@ -71,6 +75,7 @@ class IBarsWindow : public QMainWindow
     unsigned long m_Id;
     ISequence<IMidiTrack*>* m_Tracks;
     QWidget* m_ViewPort;
+    QPlainTextEdit* m_Counts;
     bool m_HandlesCommands = false;
     int m_Recounts = 0;
 

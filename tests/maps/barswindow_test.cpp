@@ -2,6 +2,7 @@
 #include "maps/IBarsWindow.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "platform/ui/Desktop.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -72,6 +73,34 @@ TEST_F(BarsWindowTest, PostUpdateRecountsEveryTrackOnThread1)
     EXPECT_EQ(recountThread, QApplication::instance()->thread());
     EXPECT_EQ(m_Long->ticksPerBar(), 1440);
     EXPECT_EQ(m_Short->ticksPerBar(), 1920);
+}
+
+TEST_F(BarsWindowTest, ShowsTheBarsItCountsAtThePlaceItOpens)
+{
+    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    window.initializePart();
+    window.show();
+    // From 60 to 460 pixels below the desktop's top, at its left edge.
+    const IRectangle frame = desktop::frameRectangle(&window);
+    EXPECT_EQ(frame.left, 1);
+    EXPECT_EQ(frame.top, desktop::height() - 60);
+    EXPECT_EQ(frame.height(), 400);
+
+    window.postUpdate();
+    ASSERT_TRUE(waitForRecount(window));
+    // The first of several tracks is the conductor; a track without events is left out.
+    IMidiTrack empty(4, nullptr, nullptr, 480);
+    tracks.add(&empty);
+    window.postUpdate();
+    ASSERT_TRUE(waitForRecount(window));
+    EXPECT_EQ(window.countsText(), QStringLiteral("Sequence: 4 bars\nConductor: 4 bars\nTrack 1: 1 bar"));
+    tracks.removeAtPosition(3);
+
+    // A sequence of one track (type 0) calls it track 1.
+    tracks.removeAtPosition(2);
+    window.postUpdate();
+    ASSERT_TRUE(waitForRecount(window));
+    EXPECT_EQ(window.countsText(), QStringLiteral("Sequence: 4 bars\nTrack 1: 4 bars"));
 }
 
 TEST_F(BarsWindowTest, SeveralPostsBeforeTheRecountGiveOneRecount)
@@ -153,7 +182,7 @@ TEST_F(BarsWindowTest, DestroyingEndsTheWorkerWhetherWaitingOrWithARecountQueued
     SUCCEED();
 }
 
-TEST_F(BarsWindowTest, DefaultsAndTheEmptyWhiteClient)
+TEST_F(BarsWindowTest, DefaultsAndTheWhiteClient)
 {
     IBarsWindow window(15000, nullptr, nullptr, &tracks);
     EXPECT_EQ(window.windowTitle(), "Bars");
@@ -165,7 +194,8 @@ TEST_F(BarsWindowTest, DefaultsAndTheEmptyWhiteClient)
     EXPECT_FALSE(window.defaultStyle() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(window.centralWidget(), window.viewPort());
     EXPECT_EQ(window.viewPort()->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_TRUE(window.viewPort()->children().isEmpty());
+    // Nothing is shown before the first count.
+    EXPECT_TRUE(window.countsText().isEmpty());
 }
 
 TEST_F(BarsWindowTest, EmptyTrackListAndNullTracksAreCountedWithoutHarm)
