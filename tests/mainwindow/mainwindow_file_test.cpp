@@ -336,8 +336,9 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
             EXPECT_EQ(window->currentPath(), "");
             // Only the save dialog came (after Yes), no Open dialog.
             ASSERT_EQ(dialogs.count(), dialogsBefore + (c.answer == Reply::yes ? 1 : 0));
-            if (c.answer == Reply::yes)
+            if (c.answer == Reply::yes) {
                 EXPECT_EQ(dialogs.last().title, QStringLiteral("Save"));
+            }
         }
         EXPECT_EQ(dialogs.unusedReplies(), 0u);
         EXPECT_EQ(QFileInfo::exists(pathOf("saved.mid")), c.answer == Reply::yes && !c.saveDialogCancelled);
