@@ -37,7 +37,8 @@ class IFrontWindow : public IEngineListener
 };
 
 // The window that owns the front (the main window): receives the forwarded commands and asks the
-// user "Do you want to keep the take?" in a Yes/No box titled "Arvelo Sequencer".
+// user "Do you want to keep the take?" in a Yes/No box titled "Arvelo Sequencer", or, when a
+// recording took nothing, tells so.
 class IFrontOwner
 {
   public:
@@ -45,6 +46,7 @@ class IFrontOwner
     virtual void postCommand(int id) noexcept = 0;
     // True on Yes.
     virtual bool askKeepTake(const std::string& question) = 0;
+    virtual void tellNothingRecorded(const std::string& text) = 0;
 };
 
 // A window whose text the front writes (the position and the clock displays).

@@ -4,6 +4,7 @@
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
+#include "model/TrackSettings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -167,8 +168,18 @@ void IMidiTimerServices::stopRecording()
     endRecording();
     stop();
     allNotesOff();
-    const bool keep = m_Owner.askKeepTake(kKeepTakeQuestion);
     ILinkedSequence<MidiMessage>& recorded = m_Engine->take;
+    bool nothingRecorded = false;
+    {
+        IMutexSemaphore::Guard guard(m_Engine->takeMutex);
+        nothingRecorded = recorded.isEmpty();
+    }
+    // An empty take would only empty the armed track: there is nothing to ask about.
+    bool keep = false;
+    if (nothingRecorded)
+        m_Owner.tellNothingRecorded(kNothingRecordedText);
+    else
+        keep = m_Owner.askKeepTake(kKeepTakeQuestion);
     if (!keep) {
         {
             IMutexSemaphore::Guard guard(m_Engine->takeMutex);
@@ -189,8 +200,17 @@ void IMidiTimerServices::stopRecording()
     } else {
         IMutexSemaphore::Guard guard(m_Engine->takeMutex);
         if (m_RecordTrack != nullptr) {
-            // The take replaces what the track held (it was recorded from bar 1).
+            // The take replaces the track's events (it was recorded from bar 1); the track keeps
+            // its settings, and its program and bank unless the take brings its own.
+            TrackSettings settings = TrackSettings::of(*m_RecordTrack);
+            for (const MidiMessage& message : recorded) {
+                if ((message.status & 0xF0) == 0xC0)
+                    settings.program.reset();
+                if ((message.status & 0xF0) == 0xB0 && message.data1 == 0)
+                    settings.bank.reset();
+            }
             m_RecordTrack->clear();
+            settings.restoreTo(*m_RecordTrack);
             for (const MidiMessage& message : recorded)
                 m_RecordTrack->addMessage(message);
         }

@@ -312,6 +312,11 @@ bool IArveloSequencer::askKeepTake(const std::string& question)
                           IMessageBoxKind::question) == IMessageBoxReply::yes;
 }
 
+void IArveloSequencer::tellNothingRecorded(const std::string& text)
+{
+    showMessageBox(this, QStringLiteral("Recording"), QString::fromStdString(text), IMessageBoxKind::error);
+}
+
 // --- What the profile asks of the window ---
 
 int IArveloSequencer::desktopHeight() const

@@ -188,6 +188,8 @@ class IArveloSequencer : public QMainWindow,
     ISequence<IMidiTrack*>& tracks() { return m_Tracks; }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
     IMidiTimerServices* services() const { return m_Services.get(); }
+    // Playing, paused or recording: the engine holds the tracks.
+    bool transportRunning() const;
     ISoundControl* soundControl() const { return m_SoundControl.get(); }
     const std::string& defaultFileTag() const { return m_DefaultFileTag; }
     int defaultDivision() const { return m_DefaultDivision; }
@@ -302,8 +304,9 @@ class IArveloSequencer : public QMainWindow,
     bool writeSequencerFile(const std::string& path);
     // False when nothing was saved (the dialog cancelled, the overwrite declined, a failed write).
     bool saveSequencerFile(SaveType type);
-    // The save question when the sequence has changed; false when the user wanted the changes
-    // saved and they were not: the command that asked must then leave the sequence alone.
+    // The save question (Yes, No, Cancel) when the sequence has changed; false when the user
+    // cancelled, or wanted the changes saved and they were not: the command that asked must then
+    // leave the sequence alone.
     bool querySaveChanges();
     // Enters the current path into the file history and its File-menu items.
     void addToFileHistory();
@@ -347,6 +350,7 @@ class IArveloSequencer : public QMainWindow,
     // --- IFrontOwner ---
     void postCommand(int id) noexcept override;
     bool askKeepTake(const std::string& question) override;
+    void tellNothingRecorded(const std::string& text) override;
 
   signals:
     // The part is wired and ready to be shown.
@@ -385,6 +389,8 @@ class IArveloSequencer : public QMainWindow,
     void setMetronomeColor(const IColor& color);
     // The idle state of the transport's controls (Stop and the end of playback).
     void restoreIdleControls();
+    // The program and bank cells of the armed row as its track has them after a take.
+    void showArmedTrackProgram();
     // The controls that no running engine may meet: the file, edit and track menus and buttons.
     void enableEditingControls(bool enabled);
 
@@ -401,8 +407,6 @@ class IArveloSequencer : public QMainWindow,
     void setTrackGridAlignments();
     // Colours and default texts of a row that Track > Add appended; `number` goes in column 1.
     void formatAddedRow(int row, int number);
-    // Playing or recording.
-    bool transportRunning() const;
     // Start-up: the track properties dialog and the patch lists.
     void createTrackEdit();
 

@@ -15,6 +15,9 @@
 #include <QCloseEvent>
 #include <QToolButton>
 
+#include <exception>
+#include <string>
+
 namespace
 {
 
@@ -24,21 +27,40 @@ constexpr unsigned long closeCommand = 0x8004;
 
 bool IArveloSequencer::cleanUp()
 {
-    // 1. Geometry and history, on every close request.
-    SequencerProfile::writeOnClose(*this, m_FileHistory);
-    // 2.
-    if (m_MidiFailed == 1)
-        return false;
-    // 3. The Rewind button is disabled exactly while the transport plays or records.
-    if (!button(rewindButton)->isEnabled()) {
-        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
-                       QStringLiteral("You must stop recording/playing before exiting program"),
-                       IMessageBoxKind::error);
-        return true;
+    // 1. Geometry and history, on every close request. A profile that cannot be written (a
+    // read-only folder, a full disk, a spoilt file) must not cost the sequence: the close goes on
+    // and the failure is told once the save question has been answered.
+    std::string profileFailure;
+    try {
+        SequencerProfile::writeOnClose(*this, m_FileHistory);
+    } catch (const std::exception& error) {
+        profileFailure = error.what();
+        if (profileFailure.empty())
+            profileFailure = "unknown error";
     }
-    // 4. A save the user asked for and that did not happen keeps the window open.
-    m_Services->stop();
-    return !querySaveChanges();
+    if (m_MidiFailed == 0) {
+        // 2. The Rewind button is disabled exactly while the transport plays or records.
+        if (!button(rewindButton)->isEnabled()) {
+            showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                           QStringLiteral("You must stop recording/playing before exiting program"),
+                           IMessageBoxKind::error);
+            return true;
+        }
+        if (m_Services != nullptr)
+            m_Services->stop();
+    }
+    // 3. Unsaved changes are asked about whatever the state of MIDI. Cancel, or a save the user
+    // asked for that did not happen, keeps the window open.
+    if (!querySaveChanges())
+        return true;
+    if (!profileFailure.empty())
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                       QStringLiteral("The window's position and the list of files used last could not be "
+                                      "saved in ") +
+                           QString::fromLatin1(SequencerProfile::fileName) + QStringLiteral(":\n") +
+                           QString::fromLocal8Bit(profileFailure.c_str()),
+                       IMessageBoxKind::error);
+    return false;
 }
 
 bool IArveloSequencer::systemCommand(unsigned long command)
@@ -59,20 +81,15 @@ void IArveloSequencer::closeEvent(QCloseEvent* event)
 
 void IArveloSequencer::exitCommand()
 {
-    if (m_MidiFailed == 1) {
-        cleanUp();
-        m_ExitClose = true;
-        close();
+    // With the transport running Exit does nothing (without MIDI nothing runs).
+    if (m_MidiFailed == 0 && !button(rewindButton)->isEnabled())
         return;
-    }
-    if (button(rewindButton)->isEnabled()) {
+    if (m_Services != nullptr && m_MidiFailed == 0)
         m_Services->stop();
-        if (cleanUp())
-            return;
-        m_ExitClose = true;
-        close();
-    }
-    // With the transport running Exit does nothing.
+    if (cleanUp())
+        return;
+    m_ExitClose = true;
+    close();
 }
 
 void IArveloSequencer::shutDownMidi()

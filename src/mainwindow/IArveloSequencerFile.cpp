@@ -116,8 +116,12 @@ bool IArveloSequencer::querySaveChanges()
 {
     if (m_Modified != 1)
         return true;
+    // Escape and the close box answer Cancel, never No: backing out of the question must not
+    // cost the changes it is about.
     const IMessageBoxReply reply = showMessageBox(
-        this, appTitle, QStringLiteral("Would you like to save your changes?"), IMessageBoxKind::question);
+        this, appTitle, QStringLiteral("Would you like to save your changes?"), IMessageBoxKind::yesNoCancel);
+    if (reply == IMessageBoxReply::cancel)
+        return false;
     if (reply != IMessageBoxReply::yes)
         return true;
     return saveSequencerFile(SaveType::save);

@@ -357,6 +357,8 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
         break;
     case EngineCommand::endOfData:
         restoreIdleControls();
+        // A recording that ran to the end has had its take kept or dropped by now.
+        showArmedTrackProgram();
         break;
     case EngineCommand::tempoPlayed:
         if (m_Services != nullptr) {

@@ -9,6 +9,7 @@
 #include "mainwindow/PatchFile.h"
 #include "maps/IBarsWindow.h"
 #include "midi/IRealTimeMidi.h"
+#include "model/TrackSettings.h"
 #include "platform/IException.h"
 #include "platform/ui/IMessageBox.h"
 
@@ -199,22 +200,12 @@ void IArveloSequencer::eraseDataOnly()
                    QStringLiteral("Are you sure you want to erase the data from this track?")))
         return;
     if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
-        // Clearing resets the track's settings with its events; the settings stay.
-        const int volume = track->volume();
-        const int mute = track->isMuted();
-        const int loopCount = track->loopCount();
-        const int echo = track->echo();
-        const int recordTarget = track->isRecordTarget();
-        track->restoreMute();
-        const int savedMute = track->isMuted();
+        // Clearing resets the track's settings with its events, the program and bank among them;
+        // the settings stay, as the row still shows them.
+        const TrackSettings settings = TrackSettings::of(*track);
         track->clear();
-        track->setMute(savedMute);
-        track->saveMute();
-        track->setMute(mute);
-        track->setVolume(volume);
-        track->setLoopCount(loopCount);
-        track->setEcho(echo);
-        track->setRecordTarget(recordTarget);
+        settings.restoreTo(*track);
+        track->buildPlayList();
     }
     m_Modified = 1;
 }

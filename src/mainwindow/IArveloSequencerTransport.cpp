@@ -2,6 +2,7 @@
 #include "mainwindow/IArveloSequencer.h"
 
 #include "engine/IMidiTimerServices.h"
+#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IError.h"
 #include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <string>
 
 namespace
 {
@@ -73,10 +76,27 @@ void IArveloSequencer::stopButtonClicked()
 {
     if (m_Services == nullptr)
         return;
+    const bool recorded = m_Services->isRecording.load() != 0;
     m_Services->stop();
     m_Services->stopRecording();
     m_Services->allNotesOff();
     restoreIdleControls();
+    if (recorded)
+        showArmedTrackProgram();
+}
+
+void IArveloSequencer::showArmedTrackProgram()
+{
+    const IMidiTrack* track = trackOfRow(m_ArmedRow);
+    if (track == nullptr || track->channel() < 0)
+        return;
+    const int program = track->program();
+    const int bank = track->bank();
+    const std::string programCell =
+        program == -1 ? std::string("-") : std::to_string(program + (m_PatchRangeType == 1 ? 1 : 0));
+    const std::string bankCell = bank == -1 ? std::string("-") : std::to_string(bank);
+    m_TrackGrid->setCellText(m_ArmedRow, 5, programCell);
+    m_TrackGrid->setCellText(m_ArmedRow, 6, bankCell);
 }
 
 void IArveloSequencer::pauseClicked()

@@ -1,6 +1,5 @@
 #include "mainwindow/IMidiFileProvider.h"
 
-#include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencer.h"
 
 #include <QDragEnterEvent>
@@ -24,10 +23,11 @@ IMidiFileProvider::~IMidiFileProvider() = default;
 namespace
 {
 
+// A paused playback counts as running: opening a file under it would replace the tracks the
+// engine still holds and leave the window in its playing state.
 bool transportRuns(const IArveloSequencer& window)
 {
-    const IMidiTimerServices* services = window.services();
-    return services != nullptr && (services->isPlaying.load() != 0 || services->isRecording.load() != 0);
+    return window.transportRunning();
 }
 
 } // namespace

@@ -96,6 +96,8 @@ class RecordingOwner : public IFrontOwner
         questions.push_back(question);
         return keepTake;
     }
+    void tellNothingRecorded(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
     bool keepTake = true;
     std::vector<int> posted;
     std::vector<std::string> questions;

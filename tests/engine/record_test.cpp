@@ -111,6 +111,24 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     EXPECT_TRUE(r.rig.noNoteSounds());
 }
 
+// A recording that took nothing is told, not asked about: the armed track and track 1 stay as
+// they were (the tempo and meter put in for the take go again).
+TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)
+{
+    RecordRig r;
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(100);
+    r.play(r.now(), 0x91, 66, 92); // another channel than the armed track's
+    r.rig.cycles(10);
+    r.front->stopRecording();
+    EXPECT_TRUE(r.rig.owner.questions.empty());
+    EXPECT_EQ(r.rig.owner.notices, (std::vector<std::string>{"Nothing was recorded. The track is as it was."}));
+    EXPECT_EQ(eventsOf(*r.armed), r.previous);
+    EXPECT_TRUE(r.conductor->events().isEmpty());
+    EXPECT_EQ(r.front->isRecording.load(), 0);
+}
+
 // Also when the service clock wraps during the take, and when the count-in ends on the clock's
 // last millisecond before the wrap.
 TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)

@@ -1,12 +1,21 @@
 // Closing the main window: the profile entries written on every request, the veto while the
-// transport runs, Exit, and the close without MIDI.
+// transport runs, Exit, the save question with and without MIDI, and a profile that cannot be
+// written.
 #include "MainWindowFixture.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "platform/IProfile.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace
 {
@@ -74,7 +83,7 @@ TEST_F(MainWindowTest, ExitWhenIdleClosesTheWindow)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
-TEST_F(MainWindowTest, WithoutMidiTheWindowClosesAtOnce)
+TEST_F(MainWindowTest, WithoutMidiTheWindowClosesAtOnceWhenNothingChanged)
 {
     useService({});
     start();
@@ -84,6 +93,54 @@ TEST_F(MainWindowTest, WithoutMidiTheWindowClosesAtOnce)
     IProfile ini("SEQUENCE.INI");
     EXPECT_TRUE(ini.containsKeyName("YValue", "WindowPos"));
 }
+
+// The save question comes on every close of a changed sequence, with or without MIDI, by the
+// close box and by File > Exit; Cancel (also Escape and the box's close box) keeps the window.
+class ClosingTest : public MainWindowTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
+{
+    const bool midi = GetParam();
+    if (midi)
+        useService();
+    else
+        useService({});
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "File > Exit" : "close box");
+        start();
+        showWindow();
+        ASSERT_EQ(window->midiFailed(), midi ? 0 : 1);
+        *window->modifiedFlag() = 1;
+        const auto closeWindow = [&] {
+            if (exit)
+                window->menuItem(IArveloSequencer::exitItem)->trigger();
+            else
+                window->close();
+        };
+
+        boxes.clear();
+        boxes.then(IMessageBoxReply::cancel);
+        closeWindow();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::yesNoCancel);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->modified(), 1);
+
+        boxes.then(IMessageBoxReply::no);
+        closeWindow();
+        EXPECT_EQ(boxes.count(), 2u);
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MidiState, ClosingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WithMidi") : std::string("WithoutMidi");
+                         });
 
 TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)
 {
@@ -109,6 +166,107 @@ TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)
     IProfile ini("SEQUENCE.INI");
     EXPECT_EQ(ini.elementWithKey("File3", "File History"), "/music/song.mid");
     EXPECT_FALSE(ini.containsKeyName("File1", "File History"));
+}
+
+// A small file system mounted over a folder for one test, in a mount namespace of the test's own
+// thread so that nothing outside the test sees it. Tests run as root, to whom a read-only folder
+// is no obstacle: a read-only or a full mount is.
+class ScratchMount
+{
+  public:
+    // Empty when the mount was made; else why it could not be.
+    std::string mount(const std::string& folder, bool readOnly, const char* size)
+    {
+        if (::unshare(CLONE_NEWNS) != 0)
+            return std::string("unshare: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("private mounts: ") + std::strerror(errno);
+        const std::string options = std::string("size=") + size;
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
+            return std::string("tmpfs: ") + std::strerror(errno);
+        m_Folder = folder;
+        return {};
+    }
+    // Writes into the folder until nothing more fits.
+    void fill() const
+    {
+        const std::string path = m_Folder + "/filler";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::vector<char> block(4096, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    ~ScratchMount()
+    {
+        if (!m_Folder.empty())
+            ::umount2(m_Folder.c_str(), MNT_DETACH);
+    }
+
+  private:
+    std::string m_Folder;
+};
+
+// A profile that cannot be written never stops the close: the save question comes first (and its
+// save happens), then a box tells of the profile, and the window closes, by the close box and by
+// File > Exit.
+TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
+{
+    enum class Fault { spoilt, readOnly, full };
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool exit;
+    };
+    const Case cases[] = {
+        {"spoilt file, close box", Fault::spoilt, false},
+        {"spoilt file, exit", Fault::spoilt, true},
+        {"read-only folder", Fault::readOnly, false},
+        {"full disk", Fault::full, true},
+    };
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        showWindow();
+        *window->modifiedFlag() = 1;
+        ScratchMount mount;
+        const std::string folder = QDir::currentPath().toStdString();
+        if (c.fault == Fault::spoilt) {
+            QFile ini(QStringLiteral("SEQUENCE.INI"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("this is no profile\n");
+        } else {
+            const std::string failure = mount.mount(folder, c.fault == Fault::readOnly, "64k");
+            if (!failure.empty()) {
+                window.reset();
+                GTEST_SKIP() << "no read-only or full folder can be made here (" << failure << ")";
+            }
+            if (c.fault == Fault::full)
+                mount.fill();
+        }
+
+        const QString saved = elsewhere.filePath(QStringLiteral("kept"));
+        boxes.clear();
+        boxes.then(IMessageBoxReply::yes);
+        dialogs.choose(saved);
+        if (c.exit)
+            window->menuItem(IArveloSequencer::exitItem)->trigger();
+        else
+            window->close();
+
+        ASSERT_EQ(boxes.count(), 2u);
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Would you like to save your changes?"));
+        EXPECT_EQ(boxes.boxes()[1].kind, IMessageBoxKind::error);
+        EXPECT_TRUE(boxes.boxes()[1].text.contains(QStringLiteral("SEQUENCE.INI"))) << boxes.boxes()[1].text.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(saved + QStringLiteral(".mid")));
+        EXPECT_FALSE(window->isVisible());
+        window.reset();
+        QFile::remove(saved + QStringLiteral(".mid"));
+        QFile::remove(QStringLiteral("SEQUENCE.INI"));
+    }
 }
 
 TEST_F(MainWindowTest, DestroyingTheWindowWhilePlayingStopsTheEngine)

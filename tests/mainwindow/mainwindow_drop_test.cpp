@@ -177,4 +177,49 @@ TEST_F(DropTest, NoDropWhileTheTransportRuns)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+// A paused playback still holds the tracks and the window's playing state.
+TEST_F(DropTest, NoDropWhilePaused)
+{
+    seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
+    start();
+    showWindow();
+    const auto data = fileData("dropped.mid");
+    window->button(Id::playButton)->click();
+    window->button(Id::pauseButton)->click();
+    ASSERT_EQ(window->services()->isPlaying.load(), 0);
+    EXPECT_FALSE(dragEnter(data.get()));
+    EXPECT_FALSE(drop(data.get()));
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(window->currentPath(), "");
+
+    // A drop taken before the pause does not open under it either.
+    window->button(Id::pauseButton)->click();
+    window->button(Id::stopButton)->click();
+    ASSERT_TRUE(dragEnter(data.get()));
+    EXPECT_TRUE(drop(data.get(), false));
+    window->button(Id::playButton)->click();
+    window->button(Id::pauseButton)->click();
+    settle();
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    window->button(Id::stopButton)->click();
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+// Cancel on the save question stops the drop: the changed sequence stays.
+TEST_F(DropTest, CancelOnTheSaveQuestionStopsTheDrop)
+{
+    seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
+    start();
+    *window->modifiedFlag() = 1;
+    boxes.then(IMessageBoxReply::cancel);
+    const auto data = fileData("dropped.mid");
+    ASSERT_TRUE(dragEnter(data.get()));
+    drop(data.get());
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(window->modified(), 1);
+}
+
 } // namespace

@@ -293,7 +293,7 @@ TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
 }
 
 // The save question before a command replaces the sequence: No goes on, Yes saves first, and a
-// save that did not happen keeps the sequence and its changes.
+// save that did not happen, or Cancel, keeps the sequence and its changes.
 TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
 {
     struct Case {
@@ -306,6 +306,7 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
         {"no", Reply::no, false, true},
         {"yes and saved", Reply::yes, false, true},
         {"yes but the save dialog cancelled", Reply::yes, true, false},
+        {"cancel", Reply::cancel, false, false},
     };
     seqfile::write(pathOf("other.mid"), seqfile::typeZero());
     for (const Case& c : cases) {
@@ -329,7 +330,7 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
         ASSERT_GE(boxes.count(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, saveQuestion);
         EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Arvelo Sequencer"));
-        EXPECT_EQ(boxes.boxes()[0].kind, IMessageBoxKind::question);
+        EXPECT_EQ(boxes.boxes()[0].kind, IMessageBoxKind::yesNoCancel);
         if (c.replaced) {
             EXPECT_EQ(window->fileType(), 0);
             EXPECT_EQ(window->modified(), 0);
@@ -337,13 +338,41 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
             EXPECT_EQ(trackPointers(), before);
             EXPECT_EQ(window->modified(), 1);
             EXPECT_EQ(window->currentPath(), "");
-            // Only the save dialog came, no Open dialog.
-            ASSERT_EQ(dialogs.count(), dialogsBefore + 1);
-            EXPECT_EQ(dialogs.last().title, QStringLiteral("Save"));
+            // Only the save dialog came (after Yes), no Open dialog.
+            ASSERT_EQ(dialogs.count(), dialogsBefore + (c.answer == Reply::yes ? 1 : 0));
+            if (c.answer == Reply::yes) {
+                EXPECT_EQ(dialogs.last().title, QStringLiteral("Save"));
+            }
         }
         EXPECT_EQ(dialogs.unusedReplies(), 0u);
         EXPECT_EQ(QFileInfo::exists(pathOf("saved.mid")), c.answer == Reply::yes && !c.saveDialogCancelled);
         QFile::remove(pathOf("saved.mid"));
+        window.reset();
+    }
+}
+
+// Cancel stops every command that replaces the sequence: nothing is saved, read or emptied.
+TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
+{
+    seqfile::write(pathOf("other.mid"), seqfile::typeZero());
+    const unsigned long commands[] = {newItem, openItem, closeItem, firstHistoryItem};
+    for (const unsigned long id : commands) {
+        SCOPED_TRACE(id);
+        start();
+        openThroughDialog("other.mid"); // the history item's file
+        *window->modifiedFlag() = 1;
+        window->setWindowTitle(QStringLiteral("Arvelo Sequencer - edited"));
+        const auto before = trackPointers();
+        boxes.clear();
+        boxes.then(Reply::cancel);
+        const std::size_t dialogsBefore = dialogs.count();
+        command(id);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, saveQuestion);
+        EXPECT_EQ(dialogs.count(), dialogsBefore);
+        EXPECT_EQ(trackPointers(), before);
+        EXPECT_EQ(window->modified(), 1);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - edited"));
         window.reset();
     }
 }

@@ -265,6 +265,11 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     track(6).setVolume(55);
     track(6).setLoopCount(3);
     track(6).setPort(1);
+    // The program and bank are events of the track; the row shows them as the dialog sets them.
+    track(6).setProgram(33);
+    track(6).setBank(1);
+    window->trackGrid()->setCellText(6, 5, "34");
+    window->trackGrid()->setCellText(6, 6, "1");
     doubleClickCell(6, 2);
     std::vector<std::string> before;
     for (int column = 1; column <= 12; ++column)
@@ -274,7 +279,13 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     choose(IArveloSequencer::eraseDataOnlyItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to erase the data from this track?"));
-    EXPECT_EQ(track(6).eventCount(), 0u);
+    // Only the bank select and the program change are left, at the start, and they play.
+    ASSERT_EQ(track(6).eventCount(), 2u);
+    EXPECT_EQ(track(6).events().elementAtPosition(1), CEvent(0, CEvent::Channel, {0xB4, 0, 1}));
+    EXPECT_EQ(track(6).events().elementAtPosition(2), CEvent(0, CEvent::Channel, {0xC4, 33}));
+    EXPECT_EQ(track(6).program(), 33);
+    EXPECT_EQ(track(6).bank(), 1);
+    EXPECT_EQ(track(6).playList().numberOfElements(), 2u);
     EXPECT_EQ(track(6).isMuted(), 1);
     EXPECT_EQ(track(6).volume(), 55);
     EXPECT_EQ(track(6).loopCount(), 3);

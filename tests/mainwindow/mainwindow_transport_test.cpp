@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "engine/EngineNotifier.h"
+#include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
 
@@ -141,18 +142,92 @@ TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
     EXPECT_EQ(window->modified(), 0);
 }
 
-TEST_F(MainWindowTest, StopAfterRecordingAsksAboutTheTake)
+// Stop after a recording: a take is asked about and, kept, replaces the armed track's events
+// while the track keeps its settings (and its program and bank, unless the take brings its own),
+// so that the grid row and the track agree; a recording that took nothing says so and leaves the
+// track as it was, without the question.
+TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothingWasTaken)
 {
-    start();
-    doubleClickCell(3, 2);
-    window->button(Id::recordButton)->click();
-    ASSERT_EQ(window->services()->isRecording.load(), 1);
-    boxes.then(IMessageBoxReply::no);
-    window->button(Id::stopButton)->click();
-    ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
-    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
-    EXPECT_EQ(window->services()->isRecording.load(), 0);
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        std::vector<Bytes> played;
+        int program; // the track's program afterwards
+    };
+    const Case cases[] = {
+        {"nothing played", {}, 5},
+        {"notes", {{0x91, 64, 90}, {0x81, 64, 0}}, 5},
+        {"a program change and notes", {{0xC1, 20}, {0x91, 64, 90}, {0x81, 64, 0}}, 20},
+    };
+    // A port that only listens: the thru of what is played does not come back as input.
+    useService({{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        const int row = 3; // track 3, channel 2
+        IMidiTrack* track = window->tracks().elementAtPosition(row);
+        const int shownFrom = window->patchNumbering() == 1 ? 1 : 0;
+        track->addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
+        track->addEvent(CEvent(480, CEvent::Channel, {0x81, 60, 0}));
+        track->setProgram(5);
+        track->setBank(2);
+        track->setLoopCount(2);
+        track->setVolume(80);
+        track->buildPlayList();
+        ICellGrid& grid = *window->trackGrid();
+        grid.setCellText(row, 5, std::to_string(5 + shownFrom).c_str());
+        grid.setCellText(row, 6, "2");
+        grid.setCellText(row, 9, "2");
+        const std::vector<CEvent> before = track->events().elements();
+
+        doubleClickCell(row, 2);
+        window->services()->setCountoff(0);
+        window->button(Id::recordButton)->click();
+        ASSERT_EQ(window->services()->isRecording.load(), 1);
+        IMidiTimerEngine& engine = window->services()->engine();
+        if (!c.played.empty()) {
+            // The engine records once its first cycle has set the start of the take.
+            for (int i = 0; i < 500 && engine.countoffEndTime.load() == IMidiTimerEngine::kUnsetTime; ++i)
+                QTest::qWait(2);
+            for (const Bytes& message : c.played)
+                ASSERT_EQ(service->playInto(service->portInstance(0), message), 0);
+            std::size_t taken = 0;
+            for (int i = 0; i < 500 && taken < c.played.size(); ++i) {
+                QTest::qWait(2);
+                IMutexSemaphore::Guard guard(engine.takeMutex);
+                taken = engine.take.numberOfElements();
+            }
+            ASSERT_EQ(taken, c.played.size());
+        }
+        boxes.clear();
+        boxes.then(IMessageBoxReply::yes);
+        window->button(Id::stopButton)->click();
+        EXPECT_EQ(window->services()->isRecording.load(), 0);
+
+        ASSERT_EQ(boxes.count(), 1u);
+        if (c.played.empty()) {
+            EXPECT_EQ(boxes.last().text, QStringLiteral("Nothing was recorded. The track is as it was."));
+            EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+            EXPECT_EQ(track->events().elements(), before);
+        } else {
+            EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
+            EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
+            std::size_t notes = 0;
+            for (const CEvent& event : track->events())
+                notes += (event.firstByte() & 0xE0) == 0x80 && event.byteAt(2) == 64 ? 1 : 0;
+            EXPECT_EQ(notes, 2u);
+        }
+        EXPECT_EQ(track->program(), c.program);
+        EXPECT_EQ(track->bank(), 2);
+        EXPECT_EQ(track->volume(), 80);
+        EXPECT_EQ(track->loopCount(), 2);
+        EXPECT_EQ(track->isRecordTarget(), 1);
+        EXPECT_EQ(grid.cellText(row, 5), std::to_string(c.program + shownFrom));
+        EXPECT_EQ(grid.cellText(row, 6), "2");
+        EXPECT_EQ(grid.cellText(row, 9), "2");
+        EXPECT_EQ(grid.cellText(row, 12), "80");
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, PanicSendsAllSoundOffAndEveryNoteOff)

@@ -30,6 +30,12 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case IMessageBoxKind::yesNoCancel:
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     case IMessageBoxKind::retryCancel:
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
@@ -51,9 +57,16 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
         return IMessageBoxReply::ok;
     default:
         // Closed by the window system without a button: the box's safe answer.
-        return request.kind == IMessageBoxKind::question
-                   ? IMessageBoxReply::no
-                   : (request.kind == IMessageBoxKind::retryCancel ? IMessageBoxReply::cancel : IMessageBoxReply::ok);
+        switch (request.kind) {
+        case IMessageBoxKind::question:
+            return IMessageBoxReply::no;
+        case IMessageBoxKind::yesNoCancel:
+        case IMessageBoxKind::retryCancel:
+            return IMessageBoxReply::cancel;
+        case IMessageBoxKind::error:
+            break;
+        }
+        return IMessageBoxReply::ok;
     }
 }
 
@@ -63,6 +76,7 @@ IMessageBoxReply defaultReply(IMessageBoxKind kind)
 {
     switch (kind) {
     case IMessageBoxKind::question:
+    case IMessageBoxKind::yesNoCancel:
         return IMessageBoxReply::yes;
     case IMessageBoxKind::retryCancel:
         return IMessageBoxReply::retry;
@@ -79,6 +93,8 @@ bool isReplyOf(IMessageBoxKind kind, IMessageBoxReply reply)
         return reply == IMessageBoxReply::ok;
     case IMessageBoxKind::question:
         return reply == IMessageBoxReply::yes || reply == IMessageBoxReply::no;
+    case IMessageBoxKind::yesNoCancel:
+        return reply == IMessageBoxReply::yes || reply == IMessageBoxReply::no || reply == IMessageBoxReply::cancel;
     case IMessageBoxKind::retryCancel:
         return reply == IMessageBoxReply::retry || reply == IMessageBoxReply::cancel;
     }

@@ -3,6 +3,8 @@
 // the windows use:
 //   error       error icon, an OK button;
 //   question    Yes and No, no icon, Yes (the first button) the default;
+//   yesNoCancel Yes, No and Cancel, no icon, Yes the default; Escape and the close box answer
+//               Cancel (a question whose No loses something, so that backing out stays possible);
 //   retryCancel error icon, Retry and Cancel, Retry the default (the start-up's box).
 // The title is exactly what the caller gives (empty for a box without one); a null owner puts
 // the box on the desktop.
@@ -18,7 +20,7 @@
 #include <functional>
 #include <vector>
 
-enum class IMessageBoxKind { error, question, retryCancel };
+enum class IMessageBoxKind { error, question, yesNoCancel, retryCancel };
 enum class IMessageBoxReply { ok, yes, no, retry, cancel };
 
 struct IMessageBoxRequest {

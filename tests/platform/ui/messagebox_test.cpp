@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -22,9 +23,10 @@ struct SeenBox {
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
-// Arms a timer that inspects the modal box once it is up and presses one of its buttons.
+// Arms a timer that inspects the modal box once it is up and presses one of its buttons (or, with
+// `act`, does that to the box instead).
 std::optional<SeenBox> runRealBox(IMessageBoxKind kind, QMessageBox::StandardButton press, IMessageBoxReply* reply,
-                                  QWidget* owner = nullptr)
+                                  QWidget* owner = nullptr, std::function<void(QMessageBox*)> act = {})
 {
     std::optional<SeenBox> seen;
     std::function<void()> poll;
@@ -41,7 +43,9 @@ std::optional<SeenBox> runRealBox(IMessageBoxKind kind, QMessageBox::StandardBut
         s.buttons = box->standardButtons();
         s.defaultButton = box->standardButton(box->defaultButton());
         seen = s;
-        if (QAbstractButton* button = box->button(press))
+        if (act)
+            act(box);
+        else if (QAbstractButton* button = box->button(press))
             button->click();
         else
             box->done(0);
@@ -70,6 +74,12 @@ TEST(RealMessageBox, EachKindShowsItsIconButtonsAndDefaultAndMapsTheAnswer)
          QMessageBox::Yes, IMessageBoxReply::yes},
         {IMessageBoxKind::question, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
          QMessageBox::No, IMessageBoxReply::no},
+        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Yes, QMessageBox::Yes, IMessageBoxReply::yes},
+        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Yes, QMessageBox::No, IMessageBoxReply::no},
+        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+         QMessageBox::Yes, QMessageBox::Cancel, IMessageBoxReply::cancel},
         {IMessageBoxKind::retryCancel, QMessageBox::Critical, QMessageBox::Retry | QMessageBox::Cancel,
          QMessageBox::Retry, QMessageBox::Retry, IMessageBoxReply::retry},
         {IMessageBoxKind::retryCancel, QMessageBox::Critical, QMessageBox::Retry | QMessageBox::Cancel,
@@ -96,6 +106,23 @@ TEST(RealMessageBox, ClosedWithoutAButtonGivesTheSafeAnswer)
     EXPECT_EQ(reply, IMessageBoxReply::no);
     runRealBox(IMessageBoxKind::retryCancel, QMessageBox::NoButton, &reply);
     EXPECT_EQ(reply, IMessageBoxReply::cancel);
+    reply = IMessageBoxReply::yes;
+    runRealBox(IMessageBoxKind::yesNoCancel, QMessageBox::NoButton, &reply);
+    EXPECT_EQ(reply, IMessageBoxReply::cancel);
+}
+
+// Backing out of a Yes/No/Cancel question never answers No: Escape and the close box are Cancel.
+TEST(RealMessageBox, EscapeAndTheCloseBoxCancelAYesNoCancelQuestion)
+{
+    const std::function<void(QMessageBox*)> ways[] = {
+        [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+        [](QMessageBox* box) { box->close(); },
+    };
+    for (const auto& way : ways) {
+        IMessageBoxReply reply = IMessageBoxReply::no;
+        ASSERT_TRUE(runRealBox(IMessageBoxKind::yesNoCancel, QMessageBox::NoButton, &reply, nullptr, way));
+        EXPECT_EQ(reply, IMessageBoxReply::cancel);
+    }
 }
 
 TEST(MessageBoxScript, RecordsEveryBoxAndRepliesInOrderThenWithTheDefault)
@@ -125,11 +152,16 @@ TEST(MessageBoxScript, RecordsEveryBoxAndRepliesInOrderThenWithTheDefault)
 
 TEST(MessageBoxScript, AReplyTheBoxDoesNotOfferIsCountedAndNotReturned)
 {
-    IMessageBoxScript script{IMessageBoxReply::yes, IMessageBoxReply::ok};
+    IMessageBoxScript script{IMessageBoxReply::yes, IMessageBoxReply::ok, IMessageBoxReply::cancel,
+                             IMessageBoxReply::cancel};
     EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("e"), IMessageBoxKind::error), IMessageBoxReply::ok);
     EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("q"), IMessageBoxKind::question),
               IMessageBoxReply::yes);
-    EXPECT_EQ(script.mismatches(), 2);
+    EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("q"), IMessageBoxKind::question),
+              IMessageBoxReply::yes);
+    EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("c"), IMessageBoxKind::yesNoCancel),
+              IMessageBoxReply::cancel);
+    EXPECT_EQ(script.mismatches(), 3);
 }
 
 TEST(MessageBoxScript, NestedScriptsRestoreTheOuterOne)

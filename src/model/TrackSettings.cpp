@@ -1,0 +1,63 @@
+#include "model/TrackSettings.h"
+
+#include "model/IMidiTrack.h"
+
+namespace
+{
+
+std::optional<CEvent> firstChannelEvent(const IMidiTrack& track, bool (*match)(const CEvent&))
+{
+    for (const CEvent& event : track.events()) {
+        if (match(event))
+            return event;
+    }
+    return std::nullopt;
+}
+
+// The same events IMidiTrack::program and IMidiTrack::bank look for.
+bool isProgramChange(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
+}
+
+bool isBankSelect(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
+           event.byteAt(2) == 0;
+}
+
+} // namespace
+
+TrackSettings TrackSettings::of(IMidiTrack& track)
+{
+    TrackSettings settings;
+    settings.volume = track.volume();
+    settings.mute = track.isMuted();
+    settings.loopCount = track.loopCount();
+    settings.echo = track.echo();
+    settings.recordTarget = track.isRecordTarget();
+    track.restoreMute();
+    settings.savedMute = track.isMuted();
+    track.setMute(settings.mute);
+    settings.program = firstChannelEvent(track, isProgramChange);
+    settings.bank = firstChannelEvent(track, isBankSelect);
+    return settings;
+}
+
+void TrackSettings::restoreTo(IMidiTrack& track) const
+{
+    track.setMute(savedMute);
+    track.saveMute();
+    track.setMute(mute);
+    track.setVolume(volume);
+    track.setLoopCount(loopCount);
+    track.setEcho(echo);
+    track.setRecordTarget(recordTarget);
+    for (const std::optional<CEvent>& event : {bank, program}) {
+        if (!event)
+            continue;
+        CEvent first = *event;
+        first.setTime(0);
+        track.addEvent(first);
+    }
+}
