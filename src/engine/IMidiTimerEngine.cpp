@@ -111,9 +111,7 @@ void IMidiTimerEngine::setMeter(int numerator, int denominator)
 
 void IMidiTimerEngine::recomputePeriods()
 {
-    const std::int64_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
-    quarterPeriod = tempo;
-    sixteenthPeriod = std::max<std::int64_t>(1, tempo * meterDenominator.load() / 16);
+    quarterPeriod = std::max<std::uint32_t>(1, tempoMicroseconds.load());
 }
 
 void IMidiTimerEngine::setTempo(int beatsPerMinute, int insertFlag)
@@ -227,7 +225,6 @@ void IMidiTimerEngine::clearCounters()
     ticksSinceDequeue = 0;
     ticksThisCycle = 0;
     quarterAccumulator = 0;
-    sixteenthAccumulator = 0;
 }
 
 void IMidiTimerEngine::clearQueues()
@@ -337,8 +334,8 @@ void IMidiTimerEngine::fillThread()
 
 void IMidiTimerEngine::followTempo(std::uint32_t tempo, std::uint64_t sinceUs)
 {
-    // The tick fraction and the click and display phases are kept as fractions of a beat: the
-    // time before the change is rescaled to the new tempo, the `sinceUs` after it stays as it is.
+    // The tick fraction and the click phase are kept as fractions of a beat: the time before the
+    // change is rescaled to the new tempo, the `sinceUs` after it stays as it is.
     const std::uint64_t old = std::max<std::uint32_t>(1, m_CycleTempo);
     auto rescale = [&](std::int64_t accumulator) {
         const std::int64_t before =
@@ -347,7 +344,6 @@ void IMidiTimerEngine::followTempo(std::uint32_t tempo, std::uint64_t sinceUs)
                std::min<std::int64_t>(accumulator, static_cast<std::int64_t>(sinceUs));
     };
     quarterAccumulator = rescale(quarterAccumulator);
-    sixteenthAccumulator = rescale(sixteenthAccumulator);
     m_CycleTempo = tempo;
 }
 
@@ -411,14 +407,14 @@ void IMidiTimerEngine::cycleStep()
         countoffEndTime = end == kUnsetTime ? end - 1 : end;
     }
 
-    const std::int64_t sixteenth = std::max<std::int64_t>(1, sixteenthPeriod.load());
-    sixteenthAccumulator += cycle;
-    if (sixteenthAccumulator >= sixteenth) {
-        sixteenthAccumulator = (sixteenthAccumulator - sixteenth) % sixteenth;
-        post(EngineCommand::sixteenthTick);
-    }
-
+    // The display tick follows the music itself: one each time the song position enters another
+    // sixteenth note, whatever the meter and through every tempo change. It is posted after the
+    // play step, so a meter, tempo or end of data of the same ticks reaches the listeners first.
+    const std::uint64_t sixteenth = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load() / 4));
+    const std::uint64_t songBefore = m_SongTick.load(std::memory_order_relaxed);
     playStep();
+    if (m_SongTick.load(std::memory_order_relaxed) / sixteenth != songBefore / sixteenth)
+        post(EngineCommand::sixteenthTick);
     if (recording.load() == 1)
         moveTake();
     if (echoOn.load() == 1 && recording.load() == 0)
@@ -514,10 +510,16 @@ void IMidiTimerEngine::restartLoop()
     lastQueuedTick = 0;
     ticksSinceDequeue = excess;
     m_SongTick = excess;
-    sixteenthAccumulator = 0;
     m_LoopRestartTick = 0;
     tracksExhausted.store(false, std::memory_order_release);
     post(EngineCommand::loopRestart);
+    // The new pass begins in the tempo the song begins in, not in the one its last change left;
+    // the ticks already counted past the loop's end are counted again in it.
+    const std::uint32_t first = startTempo.load();
+    if (first != 0 && first != tempoMicroseconds.load()) {
+        changeTempoInCycle(first);
+        post(EngineCommand::tempoPlayed);
+    }
     // The fill thread is idle: fill here, so that the first messages of the new pass go out in
     // this very cycle, on the bar line.
     fillStep();

@@ -82,7 +82,7 @@ class IMidiTimerEngine
     // The division (below 1 counts as 1) and tickIncrement.
     void setDivision(int ticksPerQuarter);
     // The meter; a numerator below 1 or a denominator that is not a power of two from 1 to 64
-    // leaves it unchanged. The sixteenth interval follows at the next setTempo.
+    // leaves it unchanged.
     void setMeter(int numerator, int denominator);
 
     // Transport hand-overs (thread 1).
@@ -139,6 +139,9 @@ class IMidiTimerEngine
     std::atomic<std::uint64_t> lastQueuedTick{0};
     std::atomic<int> period{1};
     std::atomic<std::uint32_t> tempoMicroseconds{500000};
+    // The tempo the song begins in before any tempo event of its own (the user's; 0 for none):
+    // each Endless Loop pass starts in it.
+    std::atomic<std::uint32_t> startTempo{0};
     EngineGate runGate{false};
     EngineGate inputGate{true};
     EngineGate fillGate{false};
@@ -150,9 +153,8 @@ class IMidiTimerEngine
     std::atomic<int> meterNumerator{4};
     std::atomic<int> meterDenominator{4};
     // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the
-    // excess over tempoMicroseconds, the sixteenth accumulator the excess over a sixteenth.
-    std::atomic<std::int64_t> sixteenthPeriod{125000};
-    std::int64_t sixteenthAccumulator = 0;
+    // excess over tempoMicroseconds. (The display tick needs no clock of its own: it is posted as
+    // the song position enters each sixteenth note.)
     std::atomic<std::int64_t> quarterPeriod{500000};
     std::int64_t quarterAccumulator = 0;
     int listenerCount = 0;

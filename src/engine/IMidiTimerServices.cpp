@@ -7,6 +7,7 @@
 #include "model/TrackSettings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 std::atomic<IMidiTimerServices*> IMidiTimerServices::s_Instance{nullptr};
@@ -257,6 +258,8 @@ void IMidiTimerServices::rewind()
         if (track != nullptr)
             track->rewind();
     resetPosition();
+    // A playback that stopped after a tempo or meter change must not begin the song in it.
+    enterTempoAndMeterAt(1, 0);
 }
 
 int IMidiTimerServices::moveBars(int n)
@@ -293,7 +296,9 @@ int IMidiTimerServices::moveBars(int n)
     m_Engine->clearCounters();
     m_Engine->setSongPosition(0);
     showTimeAtBar(bar);
-    m_Engine->setSongPosition(m_Engine->lastQueuedTick.load());
+    m_BarStartTick = m_Engine->lastQueuedTick.load();
+    m_Engine->setSongPosition(m_BarStartTick);
+    enterTempoAndMeterAt(bar, m_BarStartTick);
     return 0;
 }
 
@@ -316,17 +321,25 @@ void IMidiTimerServices::goToEnd()
         track->rewind();
         bars = std::max(bars, track->barCount());
     }
-    bar = bars;
-    // Beats count from 1 here as everywhere the position is shown.
-    beat = 1;
-    sixteenthTick();
+    // The end of the song: the last sixteenth of its last bar, as a playback to the end shows it
+    // (the start, for a sequence without events).
+    bar = std::max(1, bars);
+    m_BarStartTick = ticksBeforeBar(bar);
+    if (bars > 0) {
+        const Meter last = meterOfBar(bar);
+        showOffset(last, static_cast<std::uint64_t>(ticksPerBar(last, m_Engine->ticksPerQuarter.load())) - 1);
+    } else {
+        beat = 1;
+        tick = 0;
+    }
+    writePosition();
     // Play after a fast forward continues from the end (nothing is left to play), not from a
     // start that the position no longer shows.
     m_Engine->setSongPosition(0);
-    showTimeAtBar(bar + 1);
+    showTimeAtBar(bars + 1);
     for (IMidiTrack* track : m_Tracks)
         if (track != nullptr)
-            track->seekBar(bar + 1);
+            track->seekBar(bars + 1);
     m_Engine->setSongPosition(m_Engine->lastQueuedTick.load());
 }
 
@@ -447,6 +460,7 @@ void IMidiTimerServices::setMeter(int numerator, int denominator)
         return;
     meterNumerator = numerator;
     meterDenominator = denominator;
+    m_FieldMeter = Meter{numerator, denominator};
     m_Engine->setMeter(numerator, denominator);
 }
 
@@ -457,6 +471,7 @@ void IMidiTimerServices::setTempo(int bpm)
     tempoBpm = bpm;
     m_Engine->setMeter(meterNumerator, meterDenominator);
     m_Engine->setTempo(bpm, 1);
+    m_Engine->startTempo = static_cast<std::uint32_t>(60000000 / bpm);
 }
 
 void IMidiTimerServices::setThruFilter(int channel, int velocity)
@@ -532,6 +547,7 @@ void IMidiTimerServices::resetPosition()
     bar = 1;
     beat = 1;
     tick = 0;
+    m_BarStartTick = 0;
 }
 
 std::string IMidiTimerServices::positionText() const
@@ -600,10 +616,12 @@ bool IMidiTimerServices::command(int id)
         m_Owner.postCommand(EngineCommand::meterPlayed);
         break;
     case EngineCommand::loopRestart:
-        // The engine has already started the sequence again from its first tick.
+        // The engine has already started the sequence again from its first tick, in the tempo the
+        // song begins in; the meter field shows the meter of its first bar.
         loopRestart = 0;
         resetDisplays();
         resetPosition();
+        enterMeterOf(1);
         break;
     default:
         break;
@@ -613,50 +631,115 @@ bool IMidiTimerServices::command(int id)
 
 void IMidiTimerServices::sixteenthTick()
 {
-    const int div = m_Engine->ticksPerQuarter.load();
-    tick = tick == 0 ? div / 4 + 1 : tick + div / 4;
-    int beatLength = 0;
-    switch (meterDenominator) {
-    case 1:
-        beatLength = 4 * div;
-        break;
-    case 2:
-        beatLength = 2 * div;
-        break;
-    case 4:
-        beatLength = div;
-        break;
-    case 8:
-        beatLength = div / 2;
-        break;
-    case 16:
-        beatLength = div / 4;
-        break;
-    default:
-        break;
-    }
-    if (beatLength > 0 && tick > beatLength) {
-        ++beat;
-        tick -= beatLength;
-    }
-    if (beat > meterNumerator) {
-        // (An Endless Loop restart is the engine's own; it arrives as 4308.)
+    // The position is that of the music the engine has played, counted in bars of the meter of
+    // each bar, so it is right whatever the meter, through tempo changes and however late this
+    // tick arrives.
+    const int division = std::max(1, m_Engine->ticksPerQuarter.load());
+    const std::uint64_t song = m_Engine->songTick();
+    Meter meter = meterOfBar(bar);
+    auto barTicks = static_cast<std::uint64_t>(ticksPerBar(meter, division));
+    while (song >= m_BarStartTick + barTicks && bar < INT_MAX) {
+        // A bar line. (An Endless Loop restart is the engine's own; it arrives as 4308.)
         if (allTracksEnded() == 0)
             endReached = 0;
         if (endReached == 1) {
             endReached = 0;
+            // The display stays on the last sixteenth of the bar (a rewinding stop resets it).
+            showOffset(meter, barTicks - 1);
             m_Owner.postCommand(EngineCommand::endOfData);
-            const bool rewinds = rewindAfterStop == 1;
             stop();
             stopRecording();
-            if (!rewinds)
-                --beat; // the display stays on the last beat
-        } else {
-            beat = 1;
-            ++bar;
+            writePosition();
+            return;
+        }
+        m_BarStartTick += barTicks;
+        ++bar;
+        meter = meterOfBar(bar);
+        barTicks = static_cast<std::uint64_t>(ticksPerBar(meter, division));
+    }
+    showOffset(meter, song > m_BarStartTick ? song - m_BarStartTick : 0);
+    writePosition();
+}
+
+void IMidiTimerServices::showOffset(const Meter& meter, std::uint64_t offset)
+{
+    const int division = std::max(1, m_Engine->ticksPerQuarter.load());
+    // A beat is the meter's note value; the tick steps by sixteenth notes within it, from 1.
+    const auto beatTicks =
+        static_cast<std::uint64_t>(std::max<long long>(1, 4LL * division / std::max(1, meter.denominator)));
+    const auto step = static_cast<std::uint64_t>(std::max(1, division / 4));
+    const auto beats = static_cast<std::uint64_t>(std::max(1, meter.numerator));
+    const std::uint64_t index = std::min(offset / beatTicks, beats - 1);
+    beat = static_cast<int>(index + 1);
+    tick = static_cast<int>(std::min<std::uint64_t>((offset - index * beatTicks) / step * step + 1, INT_MAX));
+}
+
+Meter IMidiTimerServices::meterOfBar(int barNumber) const
+{
+    const MeterMap& map = modelGlobals().meterMap;
+    return map.isEmpty() ? m_FieldMeter : meterAt(map, barNumber);
+}
+
+std::uint64_t IMidiTimerServices::ticksBeforeBar(int barNumber) const
+{
+    const int division = std::max(1, m_Engine->ticksPerQuarter.load());
+    const MeterMap& map = modelGlobals().meterMap;
+    if (!map.isEmpty())
+        return ::ticksBeforeBar(map, barNumber, division);
+    return barNumber <= 1 ? 0
+                          : static_cast<std::uint64_t>(barNumber - 1) *
+                                static_cast<std::uint64_t>(ticksPerBar(m_FieldMeter, division));
+}
+
+std::uint32_t IMidiTimerServices::songTimeAt(std::uint64_t target, double& microseconds) const
+{
+    const double division = std::max(1, m_Engine->ticksPerQuarter.load());
+    std::uint32_t tempo = 60000000u / static_cast<std::uint32_t>(std::max(1, tempoBpm));
+    microseconds = 0;
+    std::uint64_t changedAt = 0;
+    const IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
+    if (conductor != nullptr) {
+        std::uint64_t at = 0;
+        const bool absolute = conductor->isAbsolute() != 0;
+        for (const CEvent& event : conductor->events()) {
+            at = absolute ? event.utime() : at + event.utime();
+            if (at >= target)
+                break;
+            if (event.kind() != CEvent::Meta || event.size() < 5 || event.byteAt(1) != 0x51)
+                continue;
+            const std::uint32_t value = (static_cast<std::uint32_t>(event.byteAt(3)) << 16) |
+                                        (static_cast<std::uint32_t>(event.byteAt(4)) << 8) | event.byteAt(5);
+            if (value == 0)
+                continue; // the engine ignores it too
+            microseconds += static_cast<double>(at - changedAt) * tempo / division;
+            changedAt = at;
+            tempo = value;
         }
     }
-    writePosition();
+    microseconds += static_cast<double>(target - changedAt) * tempo / division;
+    return tempo;
+}
+
+void IMidiTimerServices::enterTempoAndMeterAt(int barNumber, std::uint64_t atTick)
+{
+    double unused = 0;
+    const std::uint32_t tempo = songTimeAt(atTick, unused);
+    if (tempo != m_Engine->tempoMicroseconds.load()) {
+        m_Engine->setTempoMicroseconds(tempo, 0);
+        m_Owner.postCommand(EngineCommand::tempoPlayed);
+    }
+    enterMeterOf(barNumber);
+}
+
+void IMidiTimerServices::enterMeterOf(int barNumber)
+{
+    const Meter meter = meterOfBar(barNumber);
+    if (meter.numerator != meterNumerator || meter.denominator != meterDenominator) {
+        meterNumerator = meter.numerator;
+        meterDenominator = meter.denominator;
+        m_Engine->setMeter(meter.numerator, meter.denominator);
+        m_Owner.postCommand(EngineCommand::meterPlayed);
+    }
 }
 
 void IMidiTimerServices::timerTick()
@@ -679,26 +762,12 @@ void IMidiTimerServices::timerTick()
 
 void IMidiTimerServices::showTimeAtBar(int target)
 {
-    int bpm = 120;
-    int numerator = 4;
-    int denominator = 4;
-    long long ms = 0;
-    std::uint64_t ticks = m_Engine->lastQueuedTick.load();
-    IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
-    for (int i = 1; i < target && conductor != nullptr; ++i) {
-        ticks += static_cast<std::uint64_t>(std::max(1, conductor->ticksInBar(i)));
-        CEvent tempoEvent;
-        if (conductor->tempoAtBar(i, tempoEvent) == 0 && tempoEvent.size() >= 5) {
-            const std::uint32_t tempo = (static_cast<std::uint32_t>(tempoEvent.byteAt(3)) << 16) |
-                                        (static_cast<std::uint32_t>(tempoEvent.byteAt(4)) << 8) |
-                                        tempoEvent.byteAt(5);
-            if (tempo != 0)
-                bpm = static_cast<int>(60000000u / tempo);
-        }
-        conductor->meterAtBar(i, numerator, denominator);
-        ms = static_cast<long long>(static_cast<double>(ms) + msPerBar(bpm, numerator, denominator));
-    }
-    m_Engine->lastQueuedTick = ticks;
+    // The time the song takes to the start of the bar, through its meters and every tempo change.
+    const std::uint64_t ticks = ticksBeforeBar(target);
+    m_Engine->lastQueuedTick = m_Engine->lastQueuedTick.load() + ticks;
+    double microseconds = 0;
+    songTimeAt(ticks, microseconds);
+    const auto ms = static_cast<long long>(microseconds / 1000.0);
     hundredths = static_cast<int>((ms / 10) % 100);
     seconds = static_cast<int>((ms / 1000) % 60);
     minutes = static_cast<int>((ms / 60000) % 60);

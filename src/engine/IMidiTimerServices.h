@@ -13,6 +13,7 @@
 #include "engine/IMetronomeWave.h"
 #include "engine/IMidiTimerEngine.h"
 #include "midi/MidiMessage.h"
+#include "model/MusicalTime.h"
 #include "platform/ISequence.h"
 
 #include <array>
@@ -143,6 +144,21 @@ class IMidiTimerServices
     void endRecording();
     void writePosition();
     void writeTime();
+    // Musical time of the song: the meter of a bar is the conductor's meter map, or while the
+    // map is empty the meter set through setMeter; bar starts are counted from it.
+    Meter meterOfBar(int bar) const;
+    std::uint64_t ticksBeforeBar(int bar) const;
+    // The song's time in microseconds at `tick` and the tempo in force just before it: from the
+    // tempo set through setTempo, through every tempo event of the conductor before `tick`.
+    std::uint32_t songTimeAt(std::uint64_t tick, double& microseconds) const;
+    // Puts the tempo and meter in force at a position (the start of `bar`, at `tick`) into the
+    // engine and tells the owner when they change, so that the playback from there starts as the
+    // song has it there.
+    void enterTempoAndMeterAt(int bar, std::uint64_t tick);
+    // The meter part of it: the front's and the engine's meter become that of `bar`.
+    void enterMeterOf(int bar);
+    // Beat and tick shown for `offset` ticks into a bar of `meter`.
+    void showOffset(const Meter& meter, std::uint64_t offset);
 
     static std::atomic<IMidiTimerServices*> s_Instance;
 
@@ -158,4 +174,9 @@ class IMidiTimerServices
     std::unique_ptr<IMetronomeWave> m_MetronomeWave;
     std::unique_ptr<IMidiTimerEngine> m_Engine;
     bool m_Paused = false;
+    // The song tick at which the shown bar began.
+    std::uint64_t m_BarStartTick = 0;
+    // The meter set through setMeter (the meter field); meterNumerator/meterDenominator follow the
+    // time signatures played.
+    Meter m_FieldMeter;
 };

@@ -1,9 +1,11 @@
 // The engine on its own threads (cycle, fill, input) over the virtual service. The service's
-// clock is a manual one that a helper thread of normal priority moves on whenever a thread waits
-// in pace: the cycle thread (real-time priority where the system allows it) sleeps in every pace
-// instead of spinning on a free-running clock, so it never starves the fill thread, the test
-// thread or other tests on a machine with few cores. The test thread plays thread 1: it delivers
-// the posted ids to the front and drives the transport.
+// clock is a manual one that a helper thread of normal priority moves on, one cycle's period at a
+// time, whenever a thread waits in pace: the cycle thread (real-time priority where the system
+// allows it) sleeps in every pace instead of spinning on a free-running clock, so it never starves
+// the fill thread, the test thread or other tests on a machine with few cores. Every wait is for
+// a state, never for a time, and each test takes as few hand-overs as its point needs, so a
+// loaded machine makes the tests slower but never makes them fail. The test thread plays thread
+// 1: it delivers the posted ids to the front and drives the transport.
 // These tests look for hangs, lost hand-overs and data races (run them under ThreadSanitizer).
 #include "engine_test_support.h"
 
@@ -16,16 +18,17 @@ using namespace enginetest;
 namespace
 {
 
-// A rig whose clock moves, 1 ms at a time, only while a thread waits in pace.
+// A rig whose clock moves only while a thread waits in pace, by `step` milliseconds at a time
+// (the engine's period: one hand-over per cycle).
 class ThreadedRig : public Rig
 {
   public:
-    ThreadedRig() : Rig(midiservice::ClockMode::Manual)
+    explicit ThreadedRig(std::uint32_t step = 5) : Rig(midiservice::ClockMode::Manual)
     {
-        m_Driver = std::thread([this] {
+        m_Driver = std::thread([this, step] {
             while (!m_Stop.load()) {
                 if (service->blockedPacers() > 0) {
-                    service->advanceClock(1);
+                    service->advanceClock(step);
                     std::this_thread::yield();
                 } else {
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -109,15 +112,18 @@ TEST(EngineThreads, PlaysToTheEndAndStopsThere)
 
 TEST(EngineThreads, StopInTheMiddleLeavesNoNoteSounding)
 {
+    // Stops at twenty places spread over the first two bars (the song repeats itself bar by bar),
+    // with cycles of 20 ms: a few hundred hand-overs in all.
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        ThreadedRig rig;
+        ThreadedRig rig(20);
         addSong(rig, 50);
         IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+        front.setTimerSensitivity(20);
         if (round % 2 == 1)
             rig.tracks.elementAtPosition(2)->setMute(1);
         front.play();
-        const std::uint64_t until = 500u + 397u * static_cast<std::uint64_t>(round);
+        const std::uint64_t until = 100u + 197u * static_cast<std::uint64_t>(round);
         ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().songTick() >= until; }));
         if (round % 3 == 0)
             rig.tracks.elementAtPosition(3)->setMute(1); // muted while its notes sound

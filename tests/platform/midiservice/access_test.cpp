@@ -4,6 +4,7 @@
 #include "platform/midiservice/service_test_support.h"
 
 #include <cstring>
+#include <string>
 
 using namespace midiservice;
 
@@ -32,10 +33,14 @@ TEST(ServiceAccess, AnInstalledServiceIsUsedForItsScopeAndThePreviousOneComesBac
     EXPECT_EQ(&midiService(), &before);
 }
 
-TEST(ServiceAccess, AnUnknownBackendNameFallsBackToTheVirtualOne)
+// The result holds on every machine, whichever ports it has (an ALSA sequencer, a JACK server
+// running or neither): the named virtual backend is always the virtual one, and a name that is
+// no backend's is taken as no name at all.
+TEST(ServiceAccess, AnUnknownBackendNameChoosesAsIfNoneWereNamed)
 {
     EXPECT_STREQ(openBackend("virtual")->backendName(), "virtual");
-    EXPECT_STREQ(openBackend("no such thing")->backendName(), "virtual");
+    const std::string automatic = openBackend("")->backendName();
+    EXPECT_EQ(openBackend("no such thing")->backendName(), automatic);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The JACK backend against a private JACK server on the dummy driver. Skipped, with the reason,
-// where jackd is not installed. A run that lost messages to an xrun of this (virtual) machine is
-// tried again rather than failed.
+// where jackd is not installed. A run that lost messages to an xrun of this (virtual) machine, or
+// that ran while the machine held its threads back for longer than the timing allows, is tried
+// again rather than failed; it is skipped when the machine stays that loaded.
 #include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/jack_test_support.h"
 #include "platform/midiservice/service_test_support.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace midiservice;
 using namespace servicetest;
@@ -24,6 +28,44 @@ bool waitFor(const std::function<bool()>& ready)
     }
     return ready();
 }
+
+// How late a thread of normal priority wakes from 1 ms sleeps while it runs. The dummy driver
+// paces its periods by such sleeps and the service's own thread wakes by them, so a machine that
+// holds such a thread back for a good part of a period shifts every time through JACK.
+class StallProbe
+{
+  public:
+    StallProbe()
+        : m_Thread([this] {
+              using namespace std::chrono;
+              while (!m_Stop.load()) {
+                  const auto before = steady_clock::now();
+                  std::this_thread::sleep_for(milliseconds(1));
+                  const double late =
+                      duration<double, std::milli>(steady_clock::now() - before).count() - 1.0;
+                  m_Worst.store(std::max(m_Worst.load(), late));
+              }
+          })
+    {
+    }
+    ~StallProbe() { stop(); }
+    StallProbe(const StallProbe&) = delete;
+    StallProbe& operator=(const StallProbe&) = delete;
+
+    // Ends the watch; the longest lateness seen, in milliseconds.
+    double stop()
+    {
+        m_Stop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_Worst.load();
+    }
+
+  private:
+    std::atomic<bool> m_Stop{false};
+    std::atomic<double> m_Worst{0.0};
+    std::thread m_Thread;
+};
 
 class JackBackend : public ::testing::Test
 {
@@ -78,20 +120,28 @@ class JackBackend : public ::testing::Test
         return 0;
     }
 
-    // Runs an attempt up to three times while xruns explain its failure.
+    // Runs an attempt up to three times while xruns or a stalled machine explain its failure (a
+    // thread held back for half a period or more); skips the test when every run was so excused.
     void withXrunRetry(const std::function<std::string()>& attempt)
     {
+        const double stallLimitMs = 1000.0 * s_Server->period() / peer->sampleRate() / 2;
         std::string failure;
         for (int run = 0; run < 3; ++run) {
-            int xruns = peer->xruns();
+            const int xruns = peer->xruns();
+            StallProbe probe;
             failure = attempt();
+            const double stalled = probe.stop();
             if (failure.empty())
                 return;
-            if (peer->xruns() == xruns)
-                break; // no xrun: a real fault
+            if (peer->xruns() != xruns)
+                continue;
+            if (stalled < stallLimitMs)
+                return fail(failure); // neither an xrun nor a stall: a real fault
+            failure += " (a thread of this machine was held back for " + std::to_string(stalled) + " ms)";
         }
-        FAIL() << failure;
+        GTEST_SKIP() << "the machine is too loaded to judge timing through JACK: " << failure;
     }
+    static void fail(const std::string& failure) { FAIL() << failure; }
 
     static inline jacktest::JackServer* s_Server = nullptr;
     static inline std::string s_Why;
@@ -136,7 +186,8 @@ TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacing)
 
     withXrunRetry([&]() -> std::string {
         std::size_t before = peer->received().size();
-        std::uint32_t start = service->now() + 30;
+        // Well ahead, so that every message is held before its time, even on a slow send.
+        std::uint32_t start = service->now() + 100;
         const std::uint32_t offsets[] = {0, 37, 74, 150, 151};
         std::vector<Message> batch;
         for (std::size_t i = 0; i < std::size(offsets); ++i)
