@@ -103,6 +103,21 @@ FilterSettings FilterSettings::selectingNothing()
     return f;
 }
 
+std::vector<std::uint32_t> noteEndIndex(const CEvent* events, std::size_t count)
+{
+    std::vector<std::uint32_t> end(count, 0);
+    // Backwards: the nearest later end of each key is known when a note-on is reached.
+    std::array<std::uint32_t, 128> nextEnd{};
+    for (std::size_t i = count; i-- > 0;) {
+        const CEvent& event = events[i];
+        if (isNoteEnd(event))
+            nextEnd[dataByte(event, 1) & 0x7F] = static_cast<std::uint32_t>(i + 1);
+        else if (isSoundingNoteOn(event))
+            end[i] = nextEnd[dataByte(event, 1) & 0x7F];
+    }
+    return end;
+}
+
 int FilterSettings::passes(const ILinkedSequence<CEvent>& events, std::size_t position)
 {
     return FilterTest(primaryFilter, secondaryFilter, events).passes(position) ? 1 : 0;
@@ -129,17 +144,7 @@ void FilterTest::build(const FilterSettings& primary, const FilterSettings& seco
                        std::size_t count)
 {
     m_Passes.assign(count, 0);
-    m_End.assign(count, 0);
-
-    // Backwards: the nearest later end of each key is known when a note-on is reached.
-    std::array<std::uint32_t, 128> nextEnd{};
-    for (std::size_t i = count; i-- > 0;) {
-        const CEvent& event = events[i];
-        if (isNoteEnd(event))
-            nextEnd[dataByte(event, 1) & 0x7F] = static_cast<std::uint32_t>(i + 1);
-        else if (isSoundingNoteOn(event))
-            m_End[i] = nextEnd[dataByte(event, 1) & 0x7F];
-    }
+    m_End = noteEndIndex(events, count);
 
     // Forwards: every sounding note-on of a key since the last end of that key is ended by the
     // next end of that key. That end passes when those note-ons pass (all of them, when notes of

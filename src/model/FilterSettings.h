@@ -71,6 +71,12 @@ struct FilterSettings {
 extern FilterSettings primaryFilter;
 extern FilterSettings secondaryFilter;
 
+// For every event of a list, the 1-based position of the event that ends it when it is a
+// sounding note-on (velocity above 0): the first later note-off of the same key, or note-on of
+// the same key with velocity 0, whatever its channel; 0 for no end and for every other event.
+// One pass from the back of the list.
+std::vector<std::uint32_t> noteEndIndex(const CEvent* events, std::size_t count);
+
 // The decision of the filters for every event of one list (absolute times), taken when it is
 // built: later changes to the list or the filters do not reach it.
 class FilterTest
