@@ -307,14 +307,18 @@ int pasteBars(IMidiTrack& track, const Scrap& scrap, int bar, unsigned repetitio
             it->setTime(tickValue(it->utime() + room));
     }
 
-    std::vector<CEvent> result;
-    result.reserve(events.size() + block.size());
-    // std::merge takes the first range's element on equal keys: the track's events first.
-    std::merge(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()),
-               std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()),
-               std::back_inserter(result),
-               [](const CEvent& a, const CEvent& b) { return a.utime() < b.utime(); });
-    events = std::move(result);
+    // One stable merge from the back, in place: at equal ticks the track's events stay before the
+    // pasted ones, and each side keeps its order.
+    std::size_t i = events.size();
+    std::size_t j = block.size();
+    events.resize(i + j);
+    std::size_t k = events.size();
+    while (j > 0) {
+        if (i > 0 && events[i - 1].utime() > block[j - 1].utime())
+            events[--k] = std::move(events[--i]);
+        else
+            events[--k] = std::move(block[--j]);
+    }
 
     track.makeDelta();
     track.computeLength();
