@@ -40,6 +40,13 @@ void IMetronomeWave::click()
     m_Voice->restart();
 }
 
+void IMetronomeWave::stop()
+{
+    std::lock_guard lock(m_Lock);
+    if (m_Voice && m_Voice->hasVoice())
+        m_Voice->stop();
+}
+
 std::string IMetronomeWave::fileName() const
 {
     std::lock_guard lock(m_Lock);

@@ -26,6 +26,8 @@ class IMetronomeWave
     // The wave click (cycle thread): stops the voice if it still sounds, rewinds and starts it.
     // Silent when no voice is held, no voice could be taken or no wave loaded.
     void click();
+    // Silences the click at once (Stop): the voice stops when it still sounds.
+    void stop();
 
     // The file name of the last load ("" before the first or after unload).
     std::string fileName() const;

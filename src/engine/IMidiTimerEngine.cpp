@@ -280,6 +280,7 @@ int IMidiTimerEngine::send(const MidiMessage* messages, std::size_t count)
                 last = status;
         } catch (const IAccessError&) {
             // A port that vanished mid-send: the next cycle tries again with its own messages.
+            last = midiservice::kPortVanished;
         }
         messages += batch;
         count -= batch;
@@ -552,7 +553,10 @@ void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
         echoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
         message.time = 0;
         message.flags = 0;
-        noteBitmap.track(message);
+        // A play list built before an output was selected names no instance: the default
+        // output plays it.
+        if (message.instance == 0)
+            message.instance = connection.outputInstance();
         outputBuffer[slots++] = message;
         if (slots == kOutputSlots)
             flushOutput(slots);
@@ -563,7 +567,13 @@ void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
 
 void IMidiTimerEngine::flushOutput(std::size_t& count)
 {
-    send(outputBuffer.data(), count);
+    const int status = send(outputBuffer.data(), count);
+    // The sounding notes follow what went out. When the service dropped part of the batch, a
+    // note-on still counts (Stop's note-off for a note that never sounded is harmless) and a
+    // note-off does not (so that Stop ends a note whose note-off was lost).
+    for (std::size_t i = 0; i < count; ++i)
+        if (status == 0 || isNoteOn(outputBuffer[i]))
+            noteBitmap.track(outputBuffer[i]);
     if (echoOn.load() == 1 && recording.load() == 0)
         captureEcho(count);
     count = 0;

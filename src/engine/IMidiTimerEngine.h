@@ -131,8 +131,12 @@ class IMidiTimerEngine
     // The service time at which the cycle thread last came out of its gate (a run began).
     std::uint32_t runStartTime() const { return m_RunStartTime.load(std::memory_order_relaxed); }
 
+    // Ends every note that MIDI thru started and no note-off has ended yet, each by a note-off on
+    // the channel and instance its note-on went out on (thread 1, at Stop).
+    void endThruNotes();
+
     // Sends messages through the service in batches of at most 128 (a library access error is
-    // caught); returns the last nonzero status, or 0.
+    // caught and counts as a vanished port); returns the last nonzero status, or 0.
     int send(const MidiMessage* messages, std::size_t count);
 
     // --- Fields (the front reads and writes them directly) ---
@@ -227,8 +231,14 @@ class IMidiTimerEngine
     std::vector<TrackFill> m_FillState;  // fill thread only (thread 1 after halt)
     std::vector<MidiMessage> m_Due;      // cycle thread only
     std::uint32_t m_CycleTempo = 500000; // cycle thread only: the tempo its counters are in
-    std::uint32_t m_LastThruTime = 0;    // input thread only: the latest time a thru message was sent for
-    bool m_ThruScheduled = false;
+    // The latest time a thru message was sent for (written by the input thread; Stop reads it so
+    // that its note-offs do not overtake a note-on still held back).
+    std::atomic<std::uint32_t> m_LastThruTime{0};
+    std::atomic<bool> m_ThruScheduled{false};
+    // The notes MIDI thru sent and has not yet ended, by the channel and key they came in on
+    // (channel x 128 + key): where the note-on went (instance, channel) and how many are open.
+    // The input thread counts up and down, Stop takes them; each word changes whole.
+    std::array<std::atomic<std::uint64_t>, 16 * 128> m_ThruNotes{};
     IThread m_CycleThread;
     IThread m_InputThread;
     IThread m_FillThread;

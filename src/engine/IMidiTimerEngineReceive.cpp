@@ -10,6 +10,60 @@
 
 using namespace midikind;
 
+namespace
+{
+
+// A thru note's word: the instance its note-on went out on (bits 0-31), the channel (bits 32-35)
+// and the number of its note-ons not yet ended (bits 40-47); 0 while none sounds.
+constexpr std::uint64_t kThruCountUnit = std::uint64_t{1} << 40;
+
+std::uint32_t thruNoteInstance(std::uint64_t word)
+{
+    return static_cast<std::uint32_t>(word);
+}
+
+std::uint8_t thruNoteChannel(std::uint64_t word)
+{
+    return static_cast<std::uint8_t>((word >> 32) & 0x0F);
+}
+
+std::uint64_t thruNoteCount(std::uint64_t word)
+{
+    return (word >> 40) & 0xFF;
+}
+
+// Counts a note-on up; the first one of a key sets where it goes, later ones of the same key go
+// there too, so that each note-off finds its note. Returns the key's word.
+std::uint64_t countThruNote(std::atomic<std::uint64_t>& note, std::uint32_t instance, int channel)
+{
+    std::uint64_t word = note.load();
+    std::uint64_t next = 0;
+    do {
+        if (thruNoteCount(word) == 0)
+            next = instance | (static_cast<std::uint64_t>(channel & 0x0F) << 32) | kThruCountUnit;
+        else if (thruNoteCount(word) < 0xFF)
+            next = word + kThruCountUnit;
+        else
+            return word; // beyond counting: Stop still ends the key
+    } while (!note.compare_exchange_weak(word, next));
+    return next;
+}
+
+// Counts a note-off down; returns where the note went, or 0 when thru has no note of that key.
+std::uint64_t takeThruNote(std::atomic<std::uint64_t>& note)
+{
+    std::uint64_t word = note.load();
+    std::uint64_t next = 0;
+    do {
+        if (thruNoteCount(word) == 0)
+            return 0;
+        next = thruNoteCount(word) == 1 ? 0 : word - kThruCountUnit;
+    } while (!note.compare_exchange_weak(word, next));
+    return word;
+}
+
+} // namespace
+
 void IMidiTimerEngine::inputThread()
 {
     while (inputGate.pass()) {
@@ -55,27 +109,30 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
         messagesReceived.fetch_add(static_cast<int>(count));
     }
 
-    if (thruOn.load() != 1 || shuttingDown.load() != 0)
+    if (shuttingDown.load() != 0)
         return;
-    std::array<MidiMessage, kInputSlots> thru;
-    std::size_t out = 0;
+    // With thru off, only the note-offs of notes that thru started still go out.
+    const bool thru = thruOn.load() == 1;
+    std::array<MidiMessage, kInputSlots> out;
+    std::size_t sent = 0;
     const std::uint32_t t0 = messages[0].time;
     const std::uint32_t now = connection.currentTime();
     const std::uint32_t output = connection.outputInstance();
     const int forcedChannel = thruChannel.load();
     const int forcedVelocity = thruVelocity.load();
-    for (std::size_t i = 0; i < count && out < thru.size(); ++i) {
+    for (std::size_t i = 0; i < count && sent < out.size(); ++i) {
         MidiMessage message = messages[i];
         if (message.status < 0x80)
             continue; // the Stop Instance's wake-up and other non-messages
-        // The burst keeps its spacing from now on; a message is never scheduled before one that
-        // an earlier burst still holds back (its note-off would overtake its note-on).
-        std::uint32_t at = message.time - t0 + now;
-        if (m_ThruScheduled && midiservice::timeBefore(at, m_LastThruTime))
-            at = m_LastThruTime;
-        m_LastThruTime = at;
-        m_ThruScheduled = true;
-        message.time = midiservice::timeAtOrBefore(at, now) ? 0 : at;
+        std::atomic<std::uint64_t>* note = nullptr;
+        if (isNoteOn(message) || isNoteOff(message))
+            note = &m_ThruNotes[(message.status & 0x0F) * 128u + (message.data1 & 0x7Fu)];
+        std::uint64_t started = 0; // where the note-on of this key went, when thru sent one
+        if (note != nullptr && isNoteOff(message))
+            started = takeThruNote(*note);
+        if (!thru && started == 0)
+            continue;
+
         message.instance = output;
         message.flags = 0;
         if (forcedChannel > 0 && isChannelMessage(message.status))
@@ -83,10 +140,46 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
                 static_cast<std::uint8_t>((message.status & 0xF0) + ((forcedChannel - 1) & 0x0F));
         if (forcedVelocity > 0 && isNoteOn(message))
             message.data2 = static_cast<std::uint8_t>(std::min(forcedVelocity, 127));
-        thru[out++] = message;
+        if (note != nullptr && isNoteOn(message))
+            started = countThruNote(*note, message.instance, message.status & 0x0F);
+        if (started != 0) {
+            // A note ends where it began, whatever the thru settings are now.
+            message.instance = thruNoteInstance(started);
+            message.status = static_cast<std::uint8_t>((message.status & 0xF0) | thruNoteChannel(started));
+        }
+
+        // The burst keeps its spacing from now on; a message is never scheduled before one that
+        // an earlier burst still holds back (its note-off would overtake its note-on).
+        std::uint32_t at = message.time - t0 + now;
+        const std::uint32_t last = m_LastThruTime.load(std::memory_order_relaxed);
+        if (m_ThruScheduled.load(std::memory_order_relaxed) && midiservice::timeBefore(at, last))
+            at = last;
+        m_LastThruTime.store(at, std::memory_order_relaxed);
+        m_ThruScheduled.store(true, std::memory_order_release);
+        message.time = midiservice::timeAtOrBefore(at, now) ? 0 : at;
+        out[sent++] = message;
     }
-    if (out > 0)
-        send(thru.data(), out);
+    if (sent > 0)
+        send(out.data(), sent);
+}
+
+void IMidiTimerEngine::endThruNotes()
+{
+    // Not before the latest thru message held back, so that no note-off overtakes its note-on.
+    const std::uint32_t now = connection.currentTime();
+    const std::uint32_t last = m_LastThruTime.load(std::memory_order_relaxed);
+    const std::uint32_t at =
+        m_ThruScheduled.load(std::memory_order_acquire) && midiservice::timeBefore(now, last) ? last : 0;
+    for (std::size_t slot = 0; slot < m_ThruNotes.size(); ++slot) {
+        const std::uint64_t started = m_ThruNotes[slot].exchange(0);
+        MidiMessage off;
+        off.instance = thruNoteInstance(started);
+        off.time = at;
+        off.status = static_cast<std::uint8_t>(0x80 | thruNoteChannel(started));
+        off.data1 = static_cast<std::uint8_t>(slot & 0x7F);
+        for (std::uint64_t n = thruNoteCount(started); n > 0; --n)
+            send(&off, 1);
+    }
 }
 
 void IMidiTimerEngine::moveTake()

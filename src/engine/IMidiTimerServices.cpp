@@ -154,11 +154,21 @@ void IMidiTimerServices::stop()
         endRecording();
         isPlaying = 0;
         m_Paused = false;
+        stopWaveClick();
         allNotesOff();
         if (rewindAfterStop == 1)
             rewind();
     }
+    // Notes played through MIDI thru end too, playing or not.
+    m_Engine->endThruNotes();
     endReached = 0;
+}
+
+void IMidiTimerServices::stopWaveClick()
+{
+    std::lock_guard lock(m_ClickMutex);
+    if (m_MetronomeWave && waveClickOn.load() == 1)
+        m_MetronomeWave->stop();
 }
 
 void IMidiTimerServices::stopRecording()
@@ -168,6 +178,7 @@ void IMidiTimerServices::stopRecording()
     m_Engine->halt();
     endRecording();
     stop();
+    stopWaveClick();
     allNotesOff();
     ILinkedSequence<MidiMessage>& recorded = m_Engine->take;
     bool nothingRecorded = false;
@@ -234,6 +245,8 @@ void IMidiTimerServices::pause()
         m_Paused = true;
         if (m_Window.isClockTimerStarted())
             m_Window.stopClockTimer();
+        // Nothing sounds on while paused; the notes that were sounding are not sounded again.
+        allNotesOff();
     } else if (m_Paused) {
         // Only a paused playback continues: a pause at rest would run the cycle without a start.
         m_Paused = false;

@@ -140,6 +140,7 @@ class IMidiTimerServices
     void setUp(IMidiTimerEngine::Threads threads);
     void click();
     void sendClick();
+    void stopWaveClick();
     void clickDefaults();
     void endRecording();
     void writePosition();

@@ -2,6 +2,7 @@
 
 #include "midi/IRealTimeMidi.h"
 #include "model/MidiUtil.h"
+#include "model/TrackProperties.h"
 
 #include <algorithm>
 #include <cassert>
@@ -494,7 +495,7 @@ std::uint32_t IMidiTrack::instanceForPort() const
 {
     if (m_Connection == nullptr)
         return 0;
-    return m_Port == -1 ? m_Connection->outputInstance() : m_Connection->applicationInstance(m_Port);
+    return trackproperties::instanceForPort(*m_Connection, m_Port);
 }
 
 MidiMessage IMidiTrack::messageOf(const CEvent& event) const

@@ -131,7 +131,10 @@ std::string spinItemOfEntry(const std::string& entry)
 
 std::uint32_t instanceForPort(const IRealTimeMidi& connection, int port)
 {
-    return port == -1 ? connection.outputInstance() : connection.applicationInstance(port);
+    // A port with no output behind it (songs from elsewhere carry any number here) plays to the
+    // default output; the track keeps its port as it was read.
+    const std::uint32_t instance = port == -1 ? 0 : connection.applicationInstance(port);
+    return instance != 0 ? instance : connection.outputInstance();
 }
 
 MidiMessage bankSelectMessage(std::uint32_t instance, int channel, int bank)

@@ -53,8 +53,8 @@ PatchChoices patchChoices(const IProfile* patches, int rangeType, const std::str
 // blanks around it; "-" for "(none)" (and for an entry that begins with '-').
 std::string spinItemOfEntry(const std::string& entry);
 
-// The instance that sends for a port: the default output instance for -1, else the application
-// instance of the 0-based port (0 when the connection has none there).
+// The instance that sends for a port: the application instance of the 0-based port, or the
+// default output instance for -1 and for a port with no application instance behind it.
 std::uint32_t instanceForPort(const IRealTimeMidi& connection, int port);
 // A bank select (controller 0) and a program change for a 0-based channel; data bytes are cut to
 // 0..127 and the channel to 0..15.

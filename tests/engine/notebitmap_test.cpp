@@ -52,3 +52,28 @@ TEST(NoteBitmap, EveryInstanceGetsItsOwnNoteOffs)
         EXPECT_EQ(offs[i], message(static_cast<std::uint32_t>(i + 1), 0x80, 40, 0));
     EXPECT_TRUE(bitmap.isEmpty());
 }
+
+// Two note-ons of one key (two tracks on the same channel and port): one note-off leaves the
+// other sounding, and Stop's note-offs end each note-on still counted.
+TEST(NoteBitmap, CountsEachNoteOnOfAKey)
+{
+    NoteBitmap bitmap;
+    bitmap.track(message(7, 0x90, 60, 100));
+    bitmap.track(message(7, 0x90, 60, 90));
+    bitmap.track(message(7, 0x80, 60, 0));
+    EXPECT_TRUE(bitmap.isSounding(7, 0, 60));
+    EXPECT_EQ(bitmap.count(7, 0, 60), 1);
+    bitmap.track(message(7, 0x90, 60, 0));
+    bitmap.track(message(7, 0x80, 60, 0)); // one note-off too many counts nothing below 0
+    EXPECT_TRUE(bitmap.isEmpty());
+
+    bitmap.track(message(7, 0x93, 61, 100));
+    bitmap.track(message(7, 0x93, 61, 100));
+    bitmap.track(message(7, 0x93, 61, 100));
+    bitmap.track(message(9, 0x93, 61, 100));
+    const std::vector<MidiMessage> offs = bitmap.takeNoteOffs();
+    std::vector<MidiMessage> expected(3, message(7, 0x83, 61, 0));
+    expected.push_back(message(9, 0x83, 61, 0));
+    EXPECT_EQ(offs, expected);
+    EXPECT_TRUE(bitmap.isEmpty());
+}

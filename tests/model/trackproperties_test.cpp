@@ -295,7 +295,9 @@ TEST_F(PortRig, PreviewsGoToThePortOrToTheDefaultOutput)
         EXPECT_EQ(emitted[0].instance, service->portInstance(c.hardwareIndex));
         EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0xC3, 10}));
     }
-    EXPECT_EQ(tp::instanceForPort(*connection, 3), 0u); // no fourth port
+    // No fourth port: a track set to it (as songs from elsewhere are) plays to the default output.
+    EXPECT_EQ(tp::instanceForPort(*connection, 3), tp::instanceForPort(*connection, -1));
+    EXPECT_EQ(tp::instanceForPort(*connection, 127), tp::instanceForPort(*connection, -1));
 }
 
 } // namespace

@@ -367,20 +367,29 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
     if (count != 0)
         std::memcpy(records.data(), messages, count * sizeof(Record));
     std::lock_guard lock(m->mutex);
-    for (const Record& record : records) {
-        const Instance* sender = m->find(record.instance);
-        if (sender == nullptr)
-            return kInvalidInstance;
-        if (sender->vanished)
-            return kPortVanished;
-        if (sender->application && !sender->outputEnabled)
-            return kInstanceNotEnabled;
-    }
     std::uint64_t now = m->now64();
     auto now32 = static_cast<std::uint32_t>(now);
     m->publish(now);
     m->dispatchDue(now); // what is due already goes before what is sent now
+    // A record whose sender cannot send is dropped on its own: the others of the batch still go
+    // out (one track on a port that went away must not silence every other track). The status
+    // of the first refused record is returned.
+    int status = kOk;
     for (const Record& record : records) {
+        const Instance* sender = m->find(record.instance);
+        int refusal = kOk;
+        if (sender == nullptr)
+            refusal = kInvalidInstance;
+        else if (sender->vanished)
+            refusal = kPortVanished;
+        else if (sender->application && !sender->outputEnabled)
+            refusal = kInstanceNotEnabled;
+        if (refusal != kOk) {
+            if (status == kOk)
+                status = refusal;
+            m->dropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
         auto ahead = static_cast<std::int32_t>(record.time - now32);
         if (record.time == 0 || ahead <= 0)
             m->deliver(record.instance, record, now32);
@@ -388,7 +397,7 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
             m->held.emplace(std::pair{now + static_cast<std::uint64_t>(ahead), m->sendOrder++},
                             Held{record.instance, record});
     }
-    return kOk;
+    return status;
 }
 
 int ServiceCore::sendSysex(const void* record, std::uint32_t byteCount)
@@ -419,7 +428,8 @@ int ServiceCore::sendSysex(const void* record, std::uint32_t byteCount)
         Instance* to = m->find(target);
         if (to == nullptr || to->application)
             continue;
-        if (to->vanished || !to->outputEnabled || m->driver->sendToPort(to->portKey, bytes, length, 0) != kOk) {
+        if (to->vanished || !to->outputEnabled ||
+            m->driver->sendToPort(to->portKey, bytes, length, 0) != kOk) {
             m->dropped.fetch_add(1, std::memory_order_relaxed);
             continue;
         }

@@ -237,3 +237,36 @@ TEST(ServiceStatusNames, EveryServiceCodeHasAName)
 }
 
 } // namespace
+
+// One record the service cannot send costs only itself: the records before and after it in the
+// same batch go out, and the batch answers with the status of the refused record.
+TEST_F(ServiceErrors, ARefusedRecordCostsNoOtherRecordOfItsBatchItsDelivery)
+{
+    std::uint32_t sink = service.sinkInstance();
+    std::uint32_t loop = service.loopbackInstance();
+    ASSERT_EQ(service.enableInstance(sink, kDirectionOutput), kOk);
+    enableBoth(service, loop);
+    ASSERT_EQ(service.addLink(app, sink, 0), kOk);
+    ASSERT_EQ(service.disableInstance(other, kDirectionOutput), kOk);
+    service.unplug(loop);
+    struct Case {
+        const char* what;
+        std::uint32_t bad;
+        int status;
+    } cases[] = {
+        {"an unknown instance", 4242, kInvalidInstance},
+        {"instance 0", 0, kInvalidInstance},
+        {"an instance not enabled for output", other, kInstanceNotEnabled},
+        {"a vanished port", loop, kPortVanished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.clearEmitted();
+        const std::uint64_t dropped = service.droppedMessages();
+        EXPECT_EQ(send(service, {noteOn(app, 1), noteOn(c.bad, 2), noteOn(app, 3), noteOn(app, 4, 1003)}),
+                  c.status);
+        service.advanceClock(5);
+        EXPECT_EQ(emittedNotes(service, sink), (std::vector<int>{1, 3, 4}));
+        EXPECT_EQ(service.droppedMessages(), dropped + 1);
+    }
+}
