@@ -8,7 +8,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
-  openttd-openmsx clang-14 libclang-rt-14-dev
+  openttd-openmsx mma clang-14 libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

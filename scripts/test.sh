@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
-# Real MIDI files written by other programs, for the corpus test (openttd-openmsx).
-export MIDI_CORPUS_DIR=/usr/share/games/openttd/baseset/openmsx
+# Real MIDI files written by other programs, for the corpus test (openttd-openmsx, and the songs of
+# mma, most of which carry system-exclusive messages); folders separated by ':'.
+export MIDI_CORPUS_DIR=/usr/share/games/openttd/baseset/openmsx:/usr/share/doc/mma/examples
 supp="$PWD/tests/support"
 
 run_suite() { # name, extra cmake args..., then "--" and ctest args
@@ -43,7 +44,8 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz -j "$jobs"
 mkdir -p build/fuzz/corpus
 seeds=(build/fuzz/corpus)
-[ -d "$MIDI_CORPUS_DIR" ] && seeds+=("$MIDI_CORPUS_DIR")
+IFS=: read -r -a corpus_dirs <<<"$MIDI_CORPUS_DIR"
+for d in "${corpus_dirs[@]}"; do [ -d "$d" ] && seeds+=("$d"); done
 # Only the fuzzer's own options: the sanitizer settings of the suites above do not apply here, and
 # -timeout makes a hang a finding well before the job's own time limit.
 fuzz_opts=(-artifact_prefix=build/fuzz/ -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1)

@@ -1,5 +1,8 @@
 #include "model/Conversion.h"
 
+#include "model/SequenceFile.h"
+
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <queue>
@@ -51,16 +54,16 @@ void toMidiExtension(ISequenceHost& host)
 std::string replaceExtension(const std::string& path, const std::string& from,
                              const std::string& fromCapitals, const std::string& to)
 {
-    std::string result = path;
-    std::size_t at = result.find(from);
-    std::size_t length = from.size();
-    if (at == std::string::npos) {
-        at = result.find(fromCapitals);
-        length = fromCapitals.size();
-    }
-    if (at != std::string::npos)
-        result.replace(at, length, to);
-    return result;
+    // Only the file name's own extension: folders and the rest of the name stay as they are.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart)
+        return path;
+    const std::string extension = path.substr(dot);
+    if (extension != from && extension != fromCapitals)
+        return path;
+    return path.substr(0, dot) + to;
 }
 
 Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
@@ -71,10 +74,15 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
     auto merged = newTrack(1, -1, sequence, host);
     const std::size_t count = sequence.trackCount();
     std::size_t total = 0;
+    // The merged track keeps the comments and lasts as long as the longest track.
+    merged->setText(sequence.track(1).text());
+    std::uint32_t end = 0;
     for (IMidiTrack* t : sequence.tracks()) {
         t->makeAbsolute();
         total += t->eventCount();
+        end = std::max(end, t->endTime());
     }
+    merged->setEndTime(end);
     merged->events().reserve(total);
 
     // Smallest time first; on equal times the track nearest the front of the list.
@@ -120,7 +128,11 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
     if (!checkNotEmpty(sequence, host))
         return Conversion::Empty;
     if (sequence.isOwnFormat()) {
+        // The tracks stay; the sequence is now one that saves as a Standard MIDI File.
         sequence.fileFormatTag = Sequence::kMidiTag;
+        toMidiExtension(host);
+        showFileTypeMenus(host, sequence);
+        host.setModified(true);
         return Conversion::TagOnly;
     }
     // Only the one track of a type 0 sequence is distributed; the others would be lost.
@@ -132,6 +144,9 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
     Sequence result;
     result.division = sequence.division;
     result.addTrack(newTrack(1, -1, sequence, host));
+    // The conductor track keeps the comments and the song's length.
+    result.track(1).setText(source.text());
+    result.track(1).setEndTime(source.endTime());
     std::array<IMidiTrack*, 16> byChannel{};
     for (CEvent& e : source.events()) {
         IMidiTrack* target = nullptr;

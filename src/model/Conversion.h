@@ -11,7 +11,7 @@
 
 enum class Conversion {
     Done,    // the tracks, the type or the tag changed
-    TagOnly, // an own-format sequence became a Standard MIDI File sequence; nothing else changed
+    TagOnly, // an own-format sequence became a Standard MIDI File sequence with its tracks
     Empty,   // no track holds an event: "Sequence is empty - Cannot convert" was shown
     Refused, // to type 1 with more than one track: the tracks stay as they are
 };
@@ -23,11 +23,13 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host);
 // Distributes the one track of a type 0 sequence: tempo, time-signature and key-signature events
 // to the conductor track (position 1, channel -1, made first), every other event by the low four
 // bits of its first byte to the track of that channel, made at the end of the list when there is
-// none yet. Every event keeps its absolute time. An own-format sequence only becomes "MThd".
+// none yet. Every event keeps its absolute time. An own-format sequence keeps its tracks and becomes
+// "MThd": path, menus and the modified flag follow as for any conversion.
 Conversion convertToType1(Sequence& sequence, ISequenceHost& host);
 // Makes the sequence an own-format one (a type 0 sequence is first converted to type 1).
 Conversion convertToOwnFormat(Sequence& sequence, ISequenceHost& host);
 
-// The path with the first occurrence of `from` (else of `fromCapitals`) replaced by `to`.
+// The path with its file name's extension replaced by `to` when that extension is `from` or
+// `fromCapitals` ("song.midnight.mid" becomes "song.midnight.arv"); any other path unchanged.
 std::string replaceExtension(const std::string& path, const std::string& from,
                              const std::string& fromCapitals, const std::string& to);

@@ -1,6 +1,7 @@
 #include "model/EventText.h"
 
 #include "model/CEvent.h"
+#include "model/FileText.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
@@ -115,7 +116,7 @@ void CEvent::describe(int /*trackIndex*/, std::string& time, std::string& size, 
             if (first <= 0x05) {
                 // The whole text, whatever the length of its size field.
                 const std::size_t offset = metaDataOffset();
-                data.assign(reinterpret_cast<const char*>(b) + offset, m_Size - offset);
+                data = shownText(std::string(reinterpret_cast<const char*>(b) + offset, m_Size - offset));
             } else {
                 for (std::size_t i = 0; i < m_Size; ++i)
                     appendHex(data, b[i]);

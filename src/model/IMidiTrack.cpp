@@ -9,7 +9,8 @@
 #include <climits>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr std::uint32_t kMaxTrackLength = INT_MAX;
 
@@ -80,9 +81,10 @@ IMidiTrack::~IMidiTrack() = default;
 IMidiTrack::IMidiTrack(const IMidiTrack& other)
     : m_Number(other.m_Number), m_TrackLength(other.m_TrackLength), m_Events(other.m_Events),
       m_Connection(other.m_Connection), m_Absolute(other.m_Absolute), m_Text(other.m_Text),
-      m_Mute(other.isMuted()), m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)),
-      m_Volume(other.volume()), m_Loop(other.m_Loop), m_Echo(other.m_Echo), m_Division(other.m_Division),
-      m_Channel(other.m_Channel), m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_Grid(other.m_Grid),
+      m_NameBytes(other.m_NameBytes), m_EndTime(other.m_EndTime), m_Mute(other.isMuted()),
+      m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)), m_Volume(other.volume()),
+      m_Loop(other.m_Loop), m_Echo(other.m_Echo), m_Division(other.m_Division), m_Channel(other.m_Channel),
+      m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_Grid(other.m_Grid),
       m_TicksPerBar(other.ticksPerBar())
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
@@ -98,6 +100,7 @@ IMidiTrack& IMidiTrack::operator=(const IMidiTrack& other)
     m_TrackLength = other.m_TrackLength;
     m_Events = other.m_Events;
     m_Absolute = other.m_Absolute;
+    m_EndTime = other.m_EndTime;
     m_LoopsDone = other.m_LoopsDone;
     setMute(other.isMuted());
     m_Loop = other.m_Loop;
@@ -407,6 +410,7 @@ void IMidiTrack::clear()
     m_EventCursor = 0;
     m_PlayCursor = 0;
     m_TrackLength = 0;
+    m_EndTime = 0;
     m_Absolute = 0;
     m_PlayIndex = 1;
     m_LoopsDone = 0;
@@ -416,6 +420,14 @@ void IMidiTrack::clear()
     m_Mute.store(0, std::memory_order_relaxed);
     m_SavedMute.store(0, std::memory_order_relaxed);
     m_Echo = 0;
+}
+
+std::uint32_t IMidiTrack::lastEventTime() const
+{
+    std::uint32_t sum = 0;
+    for (const CEvent& event : m_Events)
+        sum = m_Absolute ? std::max(sum, event.utime()) : sum + event.utime();
+    return sum;
 }
 
 void IMidiTrack::makeAbsolute()

@@ -36,8 +36,9 @@
 class IRealTimeMidi;
 class IEventTextSink;
 
-class IMidiTrack {
-public:
+class IMidiTrack
+{
+  public:
     IMidiTrack(int number, ITrackGrid* grid, IRealTimeMidi* connection, int division);
     virtual ~IMidiTrack();
     // A copy holds the other's events and chunk length; its settings are the other's too.
@@ -57,6 +58,17 @@ public:
     std::size_t eventCount() const { return m_Events.numberOfElements(); }
     const std::string& text() const { return m_Text; }
     void setText(const std::string& text) { m_Text = text; }
+    // The track's name as the file held it (the grid row shows it decoded): written back as it
+    // was while the row still shows it.
+    const std::string& nameBytes() const { return m_NameBytes; }
+    void setNameBytes(const std::string& bytes) { m_NameBytes = bytes; }
+    // The absolute tick of the track's end as a file gave it (its End of track), so that a save
+    // keeps the time after the last event; 0 when none. Events later than it end the track
+    // themselves.
+    std::uint32_t endTime() const { return m_EndTime; }
+    void setEndTime(std::uint32_t tick) { m_EndTime = tick; }
+    // The absolute tick of the last event.
+    std::uint32_t lastEventTime() const;
     int channel() const { return m_Channel; }
     void setChannel(int channel) { m_Channel = channel; } // no grid update
     int port() const { return m_Port; }
@@ -132,8 +144,8 @@ public:
     int findTempo(int type, int& bpm) const;
     // Appends a copy of the whole track after its last bar; returns the number appended.
     int repeat();
-    // Removes all events and play-list messages; back to delta mode with the defaults (number,
-    // channel, port, loop flag, text and division stay).
+    // Removes all events and play-list messages and the end time; back to delta mode with the
+    // defaults (number, channel, port, loop flag, text, name and division stay).
     void clear();
     void makeAbsolute();
     void makeDelta();
@@ -192,7 +204,7 @@ public:
     // An event's share of the chunk length without the running-status rebate.
     static std::uint32_t contribution(const CEvent& event);
 
-private:
+  private:
     void addLength(std::uint64_t bytes);
     void subtractLength(std::uint64_t bytes);
     void removeWhere(bool (*match)(const CEvent&));
@@ -209,6 +221,8 @@ private:
     IRealTimeMidi* m_Connection;
     int m_Absolute = 0;
     std::string m_Text;
+    std::string m_NameBytes;
+    std::uint32_t m_EndTime = 0;
     std::atomic<int> m_RecordTarget{0};
     std::atomic<int> m_Mute{0};
     std::atomic<int> m_SavedMute{0};

@@ -44,14 +44,16 @@ class ISequenceHost
     virtual void setCommentsText(const std::string& text) = 0;
     virtual void enableMenuItem(int id, bool enabled) = 0;
 
-    // The system-exclusive librarian. libraryEvents gives what the writer appends to track 1: for
-    // each message its description (a sequencer-specific meta event FF 7F "SYSX" + text) when
-    // withDescriptions is set, then the message as a kind 2 event holding 0xF0 and the bytes up to
-    // and including 0xF7, without a size (the writer adds it). Empty when there is no librarian.
+    // The system-exclusive librarian. libraryEvents gives what the writer puts at tick 0 of track
+    // 1, ahead of its events: for each message its description (a sequencer-specific meta event
+    // FF 7F "SYSX" + text) when withDescriptions is set, then the message as a kind 2 event
+    // holding 0xF0 and the bytes up to and including 0xF7, without a size (the writer adds it).
+    // Empty when there is no librarian.
     virtual ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const = 0;
-    // Hands the list the reader took out of a file (system-exclusive events and "SYSX"
-    // descriptions in file order) to the librarian: creates it when the list is not empty and it
-    // does not exist yet, else empties it first.
+    // Hands the library the reader took out of a file (each message after its "SYSX"
+    // description, in file order) to the librarian: creates it when the list is not empty and it
+    // does not exist yet, else empties it first. The file's other system-exclusive messages are
+    // part of the song and stay in their tracks.
     virtual void loadLibrary(const ILinkedSequence<CEvent>& list) = 0;
 
     // The engine front; each call does nothing when MIDI could not be opened.

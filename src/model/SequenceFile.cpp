@@ -2,6 +2,7 @@
 
 #include "model/ByteCursor.h"
 #include "model/ByteWriter.h"
+#include "model/FileText.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 #include "model/TrackChunk.h"
@@ -20,8 +21,46 @@ struct ParsedSequence {
     Sequence sequence;
     std::vector<TrackSettings> settings; // one per track
     ILinkedSequence<CEvent> sysEx;
-    std::string key; // the key field's text; empty when the file has no key signature
 };
+
+// The conductor track's first key signature: its position (0 when there is none) and the key
+// field's text for it ("C+ " when there is none or it names no key).
+struct ConductorKey {
+    std::size_t position = 0;
+    std::string shown = "C+ ";
+};
+
+ConductorKey conductorKey(const IMidiTrack& conductor)
+{
+    ConductorKey key;
+    std::size_t position = 0;
+    for (const CEvent& e : conductor.events()) {
+        ++position;
+        if (e.kind() != CEvent::Meta || e.firstByte() != 0x59)
+            continue;
+        const std::size_t offset = e.metaDataOffset();
+        if (e.size() < offset + 2)
+            continue;
+        key.position = position;
+        const int sf = static_cast<signed char>(e.data()[offset]);
+        const int minor = e.data()[offset + 1];
+        const std::string name = keyName(sf, minor);
+        if (name != "Err" && (minor == 0 || minor == 1))
+            key.shown = name;
+        break;
+    }
+    return key;
+}
+
+// Whether the reader would find the track's channel without a channel record: its first channel
+// message gives it.
+bool channelShownByEvents(const IMidiTrack& track)
+{
+    for (const CEvent& e : track.events())
+        if (e.kind() == CEvent::Channel && e.size() >= 1)
+            return (e.firstByte() & 0x0F) == track.channel();
+    return false;
+}
 
 // Preset channels of a track read from a file: -1 for the conductor track, 0..14 for tracks 2..16
 // and 0 beyond.
@@ -86,31 +125,12 @@ FileStatus parse(ByteCursor& in, ISequenceHost& host, ParsedSequence& out)
         out.settings.push_back(std::move(settings));
     }
 
-    // The key lives in the key field only: the conductor track's first key signature, when it
-    // lies at tick 0 (where the writer puts it back), leaves the track.
-    IMidiTrack& conductor = seq.track(1);
-    auto& events = conductor.events();
-    for (std::size_t i = 1; i <= events.numberOfElements(); ++i) {
-        const CEvent& e = events.elementAtPosition(i);
-        if (e.time() != 0)
-            break;
-        if (e.kind() == CEvent::Meta && e.firstByte() == 0x59) {
-            const std::size_t offset = e.metaDataOffset();
-            const int sf = static_cast<signed char>(e.data()[offset]);
-            const int minor = e.data()[offset + 1];
-            const std::string name = keyName(sf, minor);
-            if (name != "Err" && (minor == 0 || minor == 1)) {
-                out.key = name;
-                events.removeAtPosition(i);
-                conductor.computeLength();
-            }
-            break;
-        }
-    }
     return {};
 }
 
-void setMenus(ISequenceHost& host, const Sequence& seq)
+} // namespace
+
+void showFileTypeMenus(ISequenceHost& host, const Sequence& seq)
 {
     if (seq.fileType == 0) {
         host.enableMenuItem(ISequenceHost::kConvertOwn, true);
@@ -130,11 +150,14 @@ void setMenus(ISequenceHost& host, const Sequence& seq)
     }
 }
 
+namespace
+{
+
 // Hands a parsed sequence to the windows and makes it the caller's.
 void apply(ParsedSequence&& parsed, ISequenceHost& host, Sequence& target)
 {
     Sequence& seq = parsed.sequence;
-    setMenus(host, seq);
+    showFileTypeMenus(host, seq);
 
     // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
     // whatever the format says: a format 0 file of one chunk has 2 rows.
@@ -195,7 +218,7 @@ void apply(ParsedSequence&& parsed, ISequenceHost& host, Sequence& target)
         host.setTempoField(120);
         host.setEngineTempo(120);
     }
-    host.setCommentsText(conductor.text());
+    host.setCommentsText(shownText(conductor.text()));
     int numerator = 4;
     int denominator = 4;
     if (conductor.findMeta(0x58, numerator, denominator) != 0) {
@@ -206,7 +229,7 @@ void apply(ParsedSequence&& parsed, ISequenceHost& host, Sequence& target)
     host.setMeterFieldText(std::to_string(numerator) + "/" + std::to_string(denominator));
     conductor.buildMeterMap();
     conductor.buildTempoMap();
-    host.setKeyFieldText(parsed.key.empty() ? "C+ " : parsed.key);
+    host.setKeyFieldText(conductorKey(conductor).shown);
 
     auto& list = IMidiTrack::sysExList();
     list = std::move(parsed.sysEx);
@@ -275,21 +298,38 @@ bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vec
         const IMidiTrack& track = sequence.track(n);
         TrackChunkExtras extras;
         if (n == 1) {
-            const std::string key = host.keyFieldText();
-            const int sf = parseKeyName(key);
-            if (sf >= -7 && sf <= 7) {
+            // The key signature the key field shows stays where it is; a key the user chose
+            // replaces it there, or goes first when the track has none.
+            const ConductorKey key = conductorKey(track);
+            const std::string field = host.keyFieldText();
+            const int sf = parseKeyName(field);
+            if (field != key.shown && sf >= -7 && sf <= 7) {
                 const char bytes[2] = {static_cast<char>(sf),
-                                       key.find('-') != std::string::npos ? '\1' : '\0'};
-                extras.leading.push_back(metaEvent(0x59, std::string(bytes, 2)));
+                                       field.find('-') != std::string::npos ? '\1' : '\0'};
+                CEvent signature = metaEvent(0x59, std::string(bytes, 2));
+                if (key.position != 0)
+                    extras.replacement.emplace(key.position, std::move(signature));
+                else
+                    extras.leading.push_back(std::move(signature));
             }
-            extras.leading.push_back(metaEvent(0x01, host.commentsText()));
+            const std::string comments = fileText(host.commentsText(), track.text());
+            if (!comments.empty())
+                extras.leading.push_back(metaEvent(0x01, comments));
+            // Messages of the library go first, ahead of the track's events.
             for (const CEvent& e : host.libraryEvents(sequence.isOwnFormat()))
-                extras.trailing.push_back(e);
+                extras.leading.push_back(e);
         } else if (track.grid() != nullptr) {
             const int row = track.gridRow();
             extras.leading.push_back(settingsRecord("LOOP", cellNumber(host, row, GridColumn::Loop)));
             extras.leading.push_back(settingsRecord("VOLM", cellNumber(host, row, GridColumn::Volume)));
-            extras.leading.push_back(metaEvent(0x03, host.cellText(row, GridColumn::Name)));
+            // A channel no channel message of the track tells (an empty track's) is written as a
+            // record of its own.
+            if (track.channel() >= 0 && track.channel() <= 15 && !channelShownByEvents(track))
+                extras.leading.push_back(settingsRecord("CHAN", track.channel() + 1));
+            const std::string name =
+                fileText(host.cellText(row, GridColumn::Name), track.nameBytes(), kMaxTrackName);
+            if (!name.empty())
+                extras.leading.push_back(metaEvent(0x03, name));
         }
         if (!writeTrackChunk(w, track, extras))
             return false; // a time the file cannot hold: saving it would move events

@@ -8,11 +8,14 @@
 // key and comments, the engine's division, tempo and meter, the librarian, the bank and program
 // of every track sent to the default output). A refused file changes nothing.
 //
-// What lives where after a read: the comments (track 1's Text event) in the comments window, the
-// key (track 1's first key signature, when it lies at tick 0) in the key field, the library
-// (every system-exclusive event and "SYSX" description) in the librarian, each track's name, loop,
-// bank, program and port in its grid row; the writer puts them back into the file, so reading and
-// writing again gives the same bytes.
+// What lives where after a read: the comments (track 1's first Text event, when it lies at tick
+// 0) in the comments window, the library (the messages that follow a "SYSX" description) in the
+// librarian, each track's name (its first name at tick 0), loop, bank, program and port in its grid
+// row; the writer puts them back into the file, so reading and writing again gives the same bytes.
+// Texts and names keep the bytes the file gave them while the windows show them unchanged.
+// Everything else stays in its track where it was: system-exclusive messages, further texts and
+// names, and the key signatures (the key field shows track 1's first one, and a key chosen there
+// is written in its place). Every track keeps the time of its End of track.
 #include "model/FileStatus.h"
 #include "model/ISequenceHost.h"
 #include "model/Sequence.h"
@@ -35,6 +38,9 @@ FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequen
 // does not fit the header, a tag, header length or file type that the reader would refuse, or a
 // time between two events of more than 0x0FFFFFFF ticks.
 bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out);
+
+// Menu items 15027, 15028, 15029 and 15045 as the file type and the tag of the sequence allow.
+void showFileTypeMenus(ISequenceHost& host, const Sequence& sequence);
 
 // The largest file the reader accepts, so that no input can make it allocate without bound.
 constexpr std::uintmax_t kMaxSequenceFileBytes = 64u * 1024u * 1024u;

@@ -1,6 +1,7 @@
 #include "model/TrackChunk.h"
 
 #include "model/EventIO.h"
+#include "model/FileText.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 
@@ -123,9 +124,12 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
     constexpr std::size_t kMostReservedAhead = std::size_t{1} << 18;
     events.reserve(events.numberOfElements() + std::min<std::size_t>(*length / 3, kMostReservedAhead));
     RunningStatus status;
-    bool channelFound = false; // a channel message gave the channel
-    std::uint64_t carried = 0; // delta times of events that left the track
-    std::uint64_t total = 0;   // absolute time, to keep the track within int ticks
+    bool channelFound = false;         // a channel message gave the channel
+    bool commentsFound = false;        // the conductor track's comments were taken
+    bool nameFound = false;            // the grid's name was taken
+    std::optional<CEvent> description; // a library description waiting for its message
+    std::uint64_t carried = 0;         // delta times of events that left the track
+    std::uint64_t total = 0;           // absolute time, to keep the track within int ticks
     CEvent event;
     while (!chunk->atEnd()) {
         if (!readEvent(*chunk, status, event))
@@ -135,6 +139,9 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             return false;
         const std::uint64_t delta = carried + event.utime();
         carried = delta; // unless the event stays
+        // A description whose message does not follow it describes nothing.
+        std::optional<CEvent> describes = std::move(description);
+        description.reset();
 
         bool stays = true;
         bool endOfTrack = false;
@@ -146,8 +153,13 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             }
             break;
         case CEvent::SysEx:
-            sysEx.add(event);
-            stays = false;
+            // A message of the library follows its description; every other one is part of the
+            // song and stays in its track at its time.
+            if (describes) {
+                sysEx.add(*describes);
+                sysEx.add(event);
+                stays = false;
+            }
             break;
         case CEvent::Empty:
             stays = false;
@@ -155,21 +167,27 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         case CEvent::Meta: {
             const unsigned char type = event.firstByte();
             const MetaData d = metaData(event);
+            const std::string bytes(reinterpret_cast<const char*>(d.bytes), d.size);
             switch (type) {
             case 0x01:
-                // The conductor track's text is the sequence's comments, which the writer puts back;
-                // any other track keeps its text events, which nothing else would write again.
-                if (track.number() == 1) {
-                    track.setText(std::string(reinterpret_cast<const char*>(d.bytes), d.size));
+                // The conductor track's first text at its start is the sequence's comments, which the
+                // writer puts back there; every other text (an empty one too) stays where it is.
+                if (track.number() == 1 && !commentsFound && total == 0 && d.size != 0) {
+                    track.setText(bytes);
+                    commentsFound = true;
                     stays = false;
                 }
                 break;
             case 0x03:
-                settings.name =
-                    std::string(reinterpret_cast<const char*>(d.bytes), std::min(d.size, kMaxTrackName));
-                // The writer names tracks 2..n from their grid rows; the conductor track's name
-                // stays an event of its own so that a save keeps it.
-                stays = track.number() == 1;
+                // The first name at a track's start is the grid row's, which the writer puts back
+                // there; the conductor track's name and every other name (an empty one too) stay
+                // events of their own.
+                if (track.number() != 1 && !nameFound && total == 0 && d.size != 0) {
+                    settings.name = firstCharacters(shownText(bytes), kMaxTrackName);
+                    track.setNameBytes(bytes);
+                    nameFound = true;
+                    stays = false;
+                }
                 break;
             case 0x20:
                 if (d.size >= 1 && d.bytes[0] <= 127) {
@@ -183,10 +201,11 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
                 endOfTrack = true;
                 break;
             case 0x7F:
-                if (d.size >= 4 && std::memcmp(d.bytes, "SYSX", 4) == 0)
-                    sysEx.add(event);
-                else
+                if (d.size >= 4 && std::memcmp(d.bytes, "SYSX", 4) == 0) {
+                    description = event;
+                } else {
                     readSettingsRecord(d, settings, track);
+                }
                 stays = false;
                 break;
             default:
@@ -209,7 +228,14 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             event = CEvent();
         }
     }
-    if (channelFound && !settings.channelCell)
+    // The time after the last event that stays, up to the End of track (or the chunk's last event),
+    // is kept as the track's end.
+    if (carried > kMaxVarLen)
+        return false;
+    track.setEndTime(static_cast<std::uint32_t>(total));
+    // The row shows the channel the track plays on, also the preset one of a track that names none.
+    const bool presetShown = track.number() != 1 && track.channel() >= 0 && track.channel() <= 15;
+    if ((channelFound || presetShown) && !settings.channelCell)
         settings.channelCell = channelCell(track.channel());
     track.computeLength();
     return true;
@@ -245,16 +271,22 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
 
     const bool absolute = track.isAbsolute() != 0;
     std::uint32_t previous = 0; // absolute time of the previous event
+    std::uint64_t now = 0;      // absolute time of the last event
     std::uint64_t carried = 0;  // delta of events that wrote nothing
     bool fits = true;
+    std::size_t position = 0;
     for (const CEvent& e : track.events()) {
+        ++position;
         std::uint64_t delta = e.utime();
         if (absolute) {
             delta = e.utime() >= previous ? e.utime() - previous : 0;
             previous = e.utime();
         }
+        now += delta;
         delta += carried;
-        if (writeEvent(out, status, e,
+        const CEvent& written =
+            extras.replacement && extras.replacement->first == position ? extras.replacement->second : e;
+        if (writeEvent(out, status, written,
                        static_cast<std::uint32_t>(std::min<std::uint64_t>(delta, kMaxVarLen)))) {
             fits = fits && delta <= kMaxVarLen;
             carried = 0;
@@ -267,7 +299,12 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
         writeEvent(out, status, e, 0);
     if (track.port() != -1)
         writeEvent(out, status, metaEvent(0x20, std::string(1, static_cast<char>(track.port() & 0x7F))), 0);
-    writeEvent(out, status, metaEvent(0x2F, std::string()), 0);
+    // The End of track keeps the track's end time; events written after it end the track at once.
+    const std::uint64_t end = std::max<std::uint64_t>(now, track.endTime());
+    const std::uint64_t tail = end - now + carried;
+    fits = fits && tail <= kMaxVarLen;
+    writeEvent(out, status, metaEvent(0x2F, std::string()),
+               static_cast<std::uint32_t>(std::min<std::uint64_t>(tail, kMaxVarLen)));
     const auto length = static_cast<std::uint32_t>(out.size() - start);
     out.patchBe32(lengthAt, length);
     if (!fits)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Grid columns that carry a track's settings.
@@ -49,30 +50,37 @@ struct TrackSettings {
 constexpr std::size_t kMaxTrackName = 54;
 
 // Reads one chunk from the file cursor into `track` (which should be empty and in delta mode):
-// events in delta times, the track's text (the last Text event), channel (a channel record, else
-// the first channel message, else unchanged), port and loop count; what goes to the grid and the
-// volume goes into `settings`; system-exclusive events and library descriptions are appended to
-// `sysEx`. Events that leave the track (settings, text, name, port, end of track, system
-// exclusive, empty events, and tempo, time-signature and key-signature events too short or
-// invalid for their type) give their delta time to the event after them, so every event that
-// stays keeps its time. The chunk ends at its End of track or its last byte.
+// events in delta times, the track's end time (its End of track), for track 1 the text (the first
+// Text event at tick 0: the comments), for other tracks the name bytes (the first name at tick
+// 0), channel (a channel record, else the first channel message, else unchanged), port and loop
+// count; what goes to the grid (the name decoded for showing, see FileText.h) and the volume goes
+// into `settings`; library messages (a system-exclusive event right after its "SYSX"
+// description) are appended to `sysEx` with their descriptions. Every other system-exclusive
+// event, text and name stays in the track where it is. Events that leave the track (settings,
+// the comments, the row's name, port, end of track, library messages, empty events, and tempo,
+// time-signature and key-signature events too short or invalid for their type) give their delta
+// time to the event after them, so every event that stays keeps its time. The chunk ends at its
+// End of track or its last byte.
 // False when the chunk does not begin with "MTrk", its length reaches past the file, an event
 // reaches past the chunk, the track would last more than 2^31 - 1 ticks, or the events that leave
 // the track would leave a gap of more than 0x0FFFFFFF ticks (the largest delta time on file).
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
                     ILinkedSequence<CEvent>& sysEx);
 
-// Events the writer puts around a track's own events, each at delta time 0.
+// Events the writer puts around a track's own events, each at delta time 0, and an event written
+// in place of one of the track's own.
 struct TrackChunkExtras {
     std::vector<CEvent> leading;  // before the track's events
     std::vector<CEvent> trailing; // after them, before the port record and the End of track
+    std::optional<std::pair<std::size_t, CEvent>> replacement; // 1-based position, event
 };
 
 // Writes one chunk: "MTrk", its length, the leading events, the track's events (delta or absolute
 // mode; empty events are left out and their delta goes to the next event), the trailing events,
-// the port record when the port is not -1, End of track. The track does not change. Returns the
-// chunk's length, or nothing when the time between two events written is more than 0x0FFFFFFF
-// ticks (the largest delta time on file): that chunk would not give the events their times.
+// the port record when the port is not -1, End of track at the track's end time (or at its last
+// event when that is later). The track does not change. Returns the chunk's length, or nothing
+// when the time between two events written is more than 0x0FFFFFFF ticks (the largest delta time
+// on file): that chunk would not give the events their times.
 std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& track,
                                              const TrackChunkExtras& extras);
 

@@ -180,11 +180,26 @@ TEST_F(ConvertTest, ToTheOwnFormatChangesTagPathAndMenus)
     EXPECT_EQ(seqfile::read(pathOf("three.arv")).substr(0, 4), "Arvq");
     EXPECT_EQ(window->modified(), 0);
 
-    // Back to a Standard MIDI File: only the tag changes.
+    // Back to a Standard MIDI File: the tracks stay; the sequence is modified, the menus and the
+    // path follow the new tag, so a save writes a Standard MIDI File under a .mid name.
     command(toType1);
     EXPECT_EQ(trackPointers(), before);
     EXPECT_EQ(window->fileFormatTag(), "MThd");
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(window->currentPath(), stdPathOf("three.mid"));
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, false, true}));
+    seqfile::write(pathOf("three.mid"), "");
+    command(saveItem);
+    EXPECT_EQ(seqfile::read(pathOf("three.mid")).substr(0, 4), "MThd");
+    EXPECT_EQ(seqfile::read(pathOf("three.arv")).substr(0, 4), "Arvq");
+}
+
+TEST_F(ConvertTest, OnlyTheFileNamesExtensionIsSwapped)
+{
+    start();
+    open("song.midnight.mid", seqfile::threeTracks());
+    command(toOwn);
+    EXPECT_EQ(window->currentPath(), stdPathOf("song.midnight.arv"));
 }
 
 TEST_F(ConvertTest, ATypeZeroSequenceBecomesOwnFormatThroughType1)

@@ -89,7 +89,7 @@ TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
         EXPECT_EQ(sequence.track(i).number(), static_cast<int>(i));
         EXPECT_EQ(sequence.track(i).playList().numberOfElements(), sequence.track(i).eventCount());
     }
-    EXPECT_EQ(host.path, "song.mid.bak");
+    EXPECT_EQ(host.path, "song.arv.bak"); // only an extension of its own is swapped
     EXPECT_EQ(host.rows, 33);
     EXPECT_EQ(host.trackRows, 4);
     EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
@@ -137,12 +137,16 @@ TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
     EXPECT_EQ(host.path, "x.arv");
     EXPECT_FALSE(host.menus[15029]);
 
-    // An own-format sequence only changes its tag on the way to type 1.
+    // An own-format sequence keeps its tracks on the way to type 1; it now saves as a Standard
+    // MIDI File, so the path's extension, the menus and the modified flag follow.
     host.modified = false;
+    host.menus.clear();
     ASSERT_EQ(convertToType1(sequence, host), Conversion::TagOnly);
     EXPECT_EQ(sequence.fileFormatTag, "MThd");
     EXPECT_EQ(sequence.trackCount(), 2u);
-    EXPECT_FALSE(host.modified);
+    EXPECT_TRUE(host.modified);
+    EXPECT_EQ(host.path, "x.mid");
+    EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
 
     // A type 0 own-format sequence stays type 0 with the own tag.
     Sequence zero;
@@ -182,13 +186,28 @@ TEST_F(ConversionTest, RoundTripThroughType0KeepsEveryChannelEvent)
     EXPECT_EQ(timed(sequence.track(3)), t3);
 }
 
-TEST(ReplaceExtension, FirstOccurrenceElseCapitals)
+TEST(ReplaceExtension, OnlyTheFileNamesOwnExtensionChanges)
 {
-    EXPECT_EQ(replaceExtension("a.arv", ".arv", ".ARV", ".mid"), "a.mid");
-    EXPECT_EQ(replaceExtension("A.ARV", ".arv", ".ARV", ".mid"), "A.mid");
-    EXPECT_EQ(replaceExtension("a.arv.arv", ".arv", ".ARV", ".mid"), "a.mid.arv");
-    EXPECT_EQ(replaceExtension("a.txt", ".arv", ".ARV", ".mid"), "a.txt");
-    EXPECT_EQ(replaceExtension("", ".mid", ".MID", ".arv"), "");
+    const struct {
+        const char* path;
+        const char* from;
+        const char* capitals;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"a.arv", ".arv", ".ARV", ".mid", "a.mid"},
+        {"A.ARV", ".arv", ".ARV", ".mid", "A.mid"},
+        {"a.arv.arv", ".arv", ".ARV", ".mid", "a.arv.mid"},
+        {"song.midnight.mid", ".mid", ".MID", ".arv", "song.midnight.arv"},
+        {"/music/mid.mid/song.midnight", ".mid", ".MID", ".arv", "/music/mid.mid/song.midnight"},
+        {"/x.arv/song.arv", ".arv", ".ARV", ".mid", "/x.arv/song.mid"},
+        {"/x.mid/.mid", ".mid", ".MID", ".arv", "/x.mid/.mid"}, // a hidden name, no extension
+        {"a.midi", ".mid", ".MID", ".arv", "a.midi"},
+        {"a.txt", ".arv", ".ARV", ".mid", "a.txt"},
+        {"", ".mid", ".MID", ".arv", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(replaceExtension(c.path, c.from, c.capitals, c.to), c.expected) << c.path;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
-// Runs the reader and the writer over every .mid, .midi and .arv file of the folder named by
-// MIDI_CORPUS_DIR (skipped when it is unset): each file is read or cleanly refused, each file that
-// was read saves and reads back to the same events, and saving again gives the same bytes.
+// Runs the reader and the writer over every .mid, .midi and .arv file of the folders named by
+// MIDI_CORPUS_DIR (separated by ':', searched with their subfolders; skipped when it is unset):
+// each file is read or cleanly refused; each file that was read saves with every track's end time
+// and every system-exclusive and text event's bytes, track and time as the file had them, reads
+// back to the same events, and saving again gives the same bytes.
+#include "model/FileEvents.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 namespace
@@ -22,16 +26,28 @@ namespace fs = std::filesystem;
 std::vector<fs::path> corpusFiles()
 {
     std::vector<fs::path> files;
-    const char* dir = std::getenv("MIDI_CORPUS_DIR");
-    if (dir == nullptr || *dir == '\0')
+    const char* dirs = std::getenv("MIDI_CORPUS_DIR");
+    if (dirs == nullptr)
         return files;
-    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file())
+    std::string list = dirs;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t colon = list.find(':', start);
+        if (colon == std::string::npos)
+            colon = list.size();
+        const std::string dir = list.substr(start, colon - start);
+        start = colon + 1;
+        std::error_code error;
+        if (dir.empty() || !fs::is_directory(dir, error))
             continue;
-        std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".mid" || ext == ".midi" || ext == ".arv")
-            files.push_back(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (ext == ".mid" || ext == ".midi" || ext == ".arv")
+                files.push_back(entry.path());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -60,6 +76,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
     if (files.empty())
         GTEST_SKIP() << "MIDI_CORPUS_DIR is not set or holds no MIDI files";
     int read = 0;
+    int compared = 0;
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.string());
         resetModelGlobals();
@@ -76,6 +93,20 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
         keepLibrary(host);
         std::vector<std::uint8_t> saved;
         ASSERT_TRUE(writeSequence(first, host, saved));
+        // What a save must keep, read from the bytes themselves.
+        std::ifstream in(path, std::ios::binary);
+        const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto before = keptEvents(original);
+        const auto after = keptEvents(saved);
+        ASSERT_TRUE(after.has_value());
+        if (before) {
+            ASSERT_EQ(after->size(), before->size());
+            for (std::size_t n = 0; n < before->size(); ++n) {
+                EXPECT_EQ((*after)[n].end, (*before)[n].end) << "end of track " << n + 1;
+                EXPECT_EQ((*after)[n].events, (*before)[n].events) << "track " << n + 1;
+            }
+            ++compared;
+        }
 
         SequenceHostRecord again;
         Sequence second;
@@ -100,13 +131,15 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
             return cells;
         };
         EXPECT_EQ(trimmed(again.cells), trimmed(host.cells));
+        for (std::size_t n = 1; n <= first.trackCount(); ++n)
+            EXPECT_EQ(second.track(n).endTime(), first.track(n).endTime()) << "track " << n;
 
         keepLibrary(again);
         std::vector<std::uint8_t> savedAgain;
         ASSERT_TRUE(writeSequence(second, again, savedAgain));
         EXPECT_TRUE(savedAgain == saved) << "the second save differs from the first";
     }
-    std::printf("corpus: %zu files, %d read\n", files.size(), read);
+    std::printf("corpus: %zu files, %d read, %d compared with the file\n", files.size(), read, compared);
 }
 
 } // namespace

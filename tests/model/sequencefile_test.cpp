@@ -1,5 +1,6 @@
 #include "model/BigEndian.h"
 #include "model/ByteCursor.h"
+#include "model/FileEvents.h"
 #include "model/EventIO.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
@@ -78,8 +79,8 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         {"five-byte number", fiveByteDelta, -1, "Error reading file - Aborting"},
         {"meta size past the chunk", metaTooLong, -1, "Error reading file - Aborting"},
         {"status byte in a data place", smf({{0x00, 0x90, 0x91, 0x40}}), -1, "Error reading file - Aborting"},
-        {"gap too long once a text leaves",
-         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
+        {"gap too long once a port record leaves",
+         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x20, 0x01, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
          "Error reading file - Aborting"},
         {"fewer chunks than announced", cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack)}), -1,
          "Error reading file - Aborting"},
@@ -140,15 +141,16 @@ TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
     EXPECT_EQ(host.keyField, "C- ");
     EXPECT_EQ(host.comments, "Intro");
     EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
-    ASSERT_EQ(host.loadedLibrary.size(), 1u);
-    EXPECT_EQ(host.loadedLibrary[0].kind(), CEvent::SysEx);
-    EXPECT_EQ(Bytes(host.loadedLibrary[0].begin(), host.loadedLibrary[0].end()),
-              (Bytes{0xF0, 0x7E, 0x01, 0xF7}));
+    // A message without a library description is part of the song, not of the library.
+    EXPECT_TRUE(host.loadedLibrary.empty());
 
-    // The conductor keeps tempo and meter; key, comments and library left it.
+    // The conductor keeps tempo, meter, key and the system-exclusive message; the comments left it.
     const IMidiTrack& t1 = sequence.track(1);
     EXPECT_EQ(t1.channel(), -1);
-    EXPECT_EQ(t1.eventCount(), 2u);
+    EXPECT_EQ(eventsOf(t1), (std::vector<std::pair<int, Bytes>>{{0, {0x51, 0x03, 0x07, 0xA1, 0x20}},
+                                                                {0, {0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
+                                                                {0, {0x59, 0x02, 0xFD, 0x01}},
+                                                                {0, {0xF0, 0x7E, 0x01, 0xF7}}}));
     EXPECT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
     EXPECT_EQ(modelGlobals().tempoMap.numberOfElements(), 1u);
 
@@ -276,7 +278,7 @@ TEST_F(SequenceFile, RunningStatusIsExpandedOnReading)
 // their delta time to the next event, so every note keeps its tick.
 TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
 {
-    const Bytes t = cat({{0x10, 0xFF, 0x01, 0x01, 'x'},                    // text
+    const Bytes t = cat({{0x00, 0xFF, 0x01, 0x01, 'x'},                    // the comments
                          {0x10, 0xFF, 0x51, 0x02, 0x07, 0xA1},             // tempo too short
                          {0x10, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00},       // tempo 0
                          {0x10, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}, // numerator 0
@@ -286,7 +288,7 @@ TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
                          {0x10, 0x90, 0x3C, 0x64},
                          kEndOfTrack});
     ASSERT_TRUE(read(smf({t})).ok());
-    EXPECT_EQ(eventsOf(sequence.track(1)), (std::vector<std::pair<int, Bytes>>{{0x80, {0x90, 0x3C, 0x64}}}));
+    EXPECT_EQ(eventsOf(sequence.track(1)), (std::vector<std::pair<int, Bytes>>{{0x70, {0x90, 0x3C, 0x64}}}));
     EXPECT_EQ(host.tempoField, 120);
     EXPECT_EQ(host.meterField, "4/4");
 }
@@ -328,17 +330,17 @@ TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
     t = cat({t, kEndOfTrack});
     ASSERT_TRUE(read(smf({t})).ok());
     EXPECT_EQ(host.comments, comment);
-    ASSERT_EQ(host.loadedLibrary.size(), 1u);
-    EXPECT_EQ(Bytes(host.loadedLibrary[0].begin(), host.loadedLibrary[0].end()), sysex);
+    ASSERT_EQ(sequence.track(1).eventCount(), 1u);
+    const CEvent& read = sequence.track(1).events().firstElement();
+    EXPECT_EQ(Bytes(read.begin(), read.end()), sysex);
 
-    host.library = {{"", host.loadedLibrary[0]}};
     const Bytes written = write();
+    EXPECT_EQ(written, smf({t}));
     SequenceHostRecord again;
     Sequence reread;
     ASSERT_TRUE(readSequence(written, again, reread).ok());
     EXPECT_EQ(again.comments, comment);
-    ASSERT_EQ(again.loadedLibrary.size(), 1u);
-    EXPECT_EQ(Bytes(again.loadedLibrary[0].begin(), again.loadedLibrary[0].end()), sysex);
+    EXPECT_EQ(reread.track(1).events(), sequence.track(1).events());
 }
 
 TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
@@ -352,7 +354,7 @@ TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
     host.keyField = "D+ ";
     const Bytes expected =
         cat({header("MThd", 6, 1, 2, 480),
-             chunk(cat({{0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}, {0x00, 0xFF, 0x01, 0x00}, kEndOfTrack})),
+             chunk(cat({{0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}, kEndOfTrack})),
              chunk(cat({{0x00, 0xFF, 0x7F, 0x07},
                         text("LOOP002"),
                         {0x00, 0xFF, 0x7F, 0x07},
@@ -436,14 +438,13 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     host.keyField = "Err";
     host.library = {{"A", CEvent(0, CEvent::SysEx, {0xF0, 0x01, 0xF7})},
                     {"B", CEvent(0, CEvent::SysEx, {0xF0, 0x02, 0xF7})}};
-    const Bytes tail = cat({{0x00, 0xF0, 0x02, 0x01, 0xF7}, {0x00, 0xF0, 0x02, 0x02, 0xF7}, kEndOfTrack});
+    const Bytes messages = cat({{0x00, 0xF0, 0x02, 0x01, 0xF7}, {0x00, 0xF0, 0x02, 0x02, 0xF7}});
     Bytes plain = write();
-    EXPECT_EQ(plain, cat({header("MThd", 6, 1, 1, 480), chunk(cat({{0x00, 0xFF, 0x01, 0x00}, tail}))}));
+    EXPECT_EQ(plain, cat({header("MThd", 6, 1, 1, 480), chunk(cat({messages, kEndOfTrack}))}));
 
     sequence.fileFormatTag = "Arvq";
     Bytes own = write();
-    EXPECT_EQ(own, cat({header("Arvq", 6, 1, 1, 480), chunk(cat({{0x00, 0xFF, 0x01, 0x00},
-                                                                 {0x00, 0xFF, 0x7F, 0x05},
+    EXPECT_EQ(own, cat({header("Arvq", 6, 1, 1, 480), chunk(cat({{0x00, 0xFF, 0x7F, 0x05},
                                                                  text("SYSXA"),
                                                                  {0x00, 0xF0, 0x02, 0x01, 0xF7},
                                                                  {0x00, 0xFF, 0x7F, 0x05},
@@ -476,13 +477,13 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     host.keyField = "";
     Bytes out;
     ASSERT_TRUE(writeSequence(s, host, out));
-    const Bytes events = cat({{0x00, 0xFF, 0x01, 0x00, 0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64},
+    const Bytes events = cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64},
                               {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
                               {0x00, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00},
                               kEndOfTrack});
     EXPECT_EQ(out, cat({header("MThd", 6, 1, 1, 480), chunk(events)}));
     s.track(1).computeLength();
-    EXPECT_EQ(s.track(1).trackLength() + 4 + 4, events.size()); // what the track says it writes
+    EXPECT_EQ(s.track(1).trackLength() + 4, events.size()); // what the track says it writes, and End of track
 }
 
 TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
@@ -529,10 +530,160 @@ TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
         EXPECT_EQ(first, second);
         EXPECT_EQ(h2.keyField, "G+ ");
         EXPECT_EQ(h2.comments, "abc");
-        // The key lives in the key field only, so saving never adds a second one.
+        // The key field shows the file's key signature, so saving adds no second one.
+        int keys = 0;
         for (const CEvent& e : s2.track(1).events())
-            EXPECT_NE(e.firstByte(), 0x59);
+            keys += e.kind() == CEvent::Meta && e.firstByte() == 0x59 ? 1 : 0;
+        EXPECT_EQ(keys, 1);
     }
+}
+
+// Saving keeps every system-exclusive message of a file in its track at its time (a reset at tick 0
+// ahead of the notes, a setup track's messages at their ticks); a message of the library goes to
+// tick 0 of track 1, ahead of its events.
+TEST_F(SequenceFile, SystemExclusiveMessagesKeepTheirTrackAndTime)
+{
+    const Bytes reset{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const Bytes conductor = cat({reset, {0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEndOfTrack});
+    const Bytes setup = cat({{0x00, 0xF0, 0x03, 0x41, 0x10, 0xF7},
+                             {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, // tick 184
+                             {0x00, 0x90, 0x3C, 0x64},
+                             kEndOfTrack});
+    const Bytes file = smf({conductor, setup});
+    ASSERT_TRUE(read(file).ok());
+    const Bytes saved = write();
+    EXPECT_EQ(keptEvents(saved), keptEvents(file));
+
+    // A message of the library goes first in track 1.
+    host.library = {{"", CEvent(0, CEvent::SysEx, {0xF0, 0x43, 0xF7})}};
+    const Bytes withLibrary = write();
+    const Bytes first{0x00, 0xF0, 0x02, 0x43, 0xF7}; // behind the header and the chunk's head
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), withLibrary.begin() + 22));
+    const auto kept = keptEvents(withLibrary);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ((*kept)[0].events.front(), (KeptEvent{0, {0xF0, 0x43, 0xF7}}));
+    EXPECT_EQ((*kept)[1], (*keptEvents(file))[1]);
+}
+
+// The time between a track's last event and its End of track survives a save.
+TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
+{
+    const Bytes file = smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x8F, 0x00, 0xFF, 0x2F, 0x00}}),
+                            cat({{0x00, 0x90, 0x3C, 0x64},
+                                 {0x60, 0x80, 0x3C, 0x00},
+                                 {0x83, 0x00, 0xFF, 0x2F, 0x00}}),
+                            {0x82, 0x00, 0xFF, 0x2F, 0x00}});
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(sequence.track(1).endTime(), 1920u);
+    EXPECT_EQ(sequence.track(2).endTime(), 96u + 384u);
+    const auto kept = keptEvents(write());
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 3u);
+    EXPECT_EQ((*kept)[0].end, 1920u);
+    EXPECT_EQ((*kept)[1].end, 480u);
+    EXPECT_EQ((*kept)[2].end, 256u);
+
+    // An event later than the end ends the track itself.
+    IMidiTrack& track = sequence.track(2);
+    track.addEvent(CEvent(1000, CEvent::Channel, {0x90, 0x3E, 0x64}));
+    EXPECT_EQ((*keptEvents(write()))[1].end, 1096u);
+    // An erased track has no end of its own.
+    track.clear();
+    EXPECT_EQ((*keptEvents(write()))[1].end, 0u);
+}
+
+// Texts keep their bytes, whatever their encoding, until the user edits them; they are shown as
+// UTF-8 when they are UTF-8 and as Latin-1 otherwise. Of several texts in track 1 the first at
+// tick 0 is the comments; the others stay where they were.
+TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
+{
+    const Bytes shiftJis{0x93, 0xFA, 0x96, 0x7B}; // not UTF-8
+    const Bytes conductor = cat({{0x00, 0xFF, 0x01, 0x04}, shiftJis,
+                                 {0x00, 0xFF, 0x01, 0x0A}, text("Created by"),
+                                 {0x00, 0xFF, 0x01, 0x00},
+                                 {0x60, 0xFF, 0x01, 0x0B}, text("DURATION: 3"),
+                                 kEndOfTrack});
+    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x04}, text("Pi\xF1o"), // Latin-1
+                             {0x00, 0x90, 0x3C, 0x64},
+                             {0x10, 0xFF, 0x03, 0x03}, text("2nd"),
+                             kEndOfTrack});
+    const Bytes utf8 =
+        cat({{0x00, 0xFF, 0x03, 0x05}, text("\xC3\xA9t\xC3\xA9"), {0x00, 0x91, 0x3C, 0x64}, kEndOfTrack});
+    const Bytes file = smf({conductor, piano, utf8});
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(host.comments, "\xC2\x93\xC3\xBA\xC2\x96\x7B");
+    EXPECT_EQ(host.cell(2, GridColumn::Name), "Pi\xC3\xB1o");
+    EXPECT_EQ(host.cell(3, GridColumn::Name), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(keptEvents(write()), keptEvents(file));
+
+    // Edited texts are written as the user typed them.
+    host.comments = "new";
+    host.setCellText(2, GridColumn::Name, "Bass");
+    const auto kept = keptEvents(write());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ((*kept)[0].events, (std::vector<KeptEvent>{{0, {0xFF, 0x01}},
+                                                          {0, cat({{0xFF, 0x01}, text("Created by")})},
+                                                          {0, cat({{0xFF, 0x01}, text("new")})},
+                                                          {96, cat({{0xFF, 0x01}, text("DURATION: 3")})}}));
+    EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{0, cat({{0xFF, 0x03}, text("Bass")})},
+                                                          {16, cat({{0xFF, 0x03}, text("2nd")})}}));
+}
+
+// The key field shows track 1's first key signature wherever it lies; saving adds no second one,
+// and a key chosen in the field takes that signature's place.
+TEST_F(SequenceFile, KeyFieldShowsTheFirstKeySignatureWhereverItLies)
+{
+    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                                 {0x87, 0x40, 0xFF, 0x59, 0x02, 0x02, 0x00}, // D major at tick 960
+                                 kEndOfTrack});
+    const Bytes file = smf({conductor});
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(host.keyField, "D+ ");
+    EXPECT_EQ(write(), file);
+
+    host.keyField = "A- ";
+    EXPECT_EQ(write(), smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                                 {0x87, 0x40, 0xFF, 0x59, 0x02, 0x00, 0x01},
+                                 kEndOfTrack})}));
+    // Without a key signature, C major adds none; another key goes first.
+    ASSERT_TRUE(read(smf({kEndOfTrack})).ok());
+    EXPECT_EQ(host.keyField, "C+ ");
+    EXPECT_EQ(write(), smf({kEndOfTrack}));
+    host.keyField = "G+ ";
+    EXPECT_EQ(write(), smf({cat({{0x00, 0xFF, 0x59, 0x02, 0x01, 0x00}, kEndOfTrack})}));
+}
+
+// Every setting of a track without events survives a save: its channel too.
+TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
+{
+    Bytes seven = header("MThd", 6, 1, 7, 480);
+    for (int n = 0; n < 7; ++n)
+        seven = cat({seven, chunk(kEndOfTrack)});
+    ASSERT_TRUE(read(seven).ok());
+    IMidiTrack& track = sequence.track(7);
+    EXPECT_EQ(track.channel(), 5);
+    track.rechannel(2);
+    track.setPort(1);
+    track.setVolume(70);
+    host.setCellText(7, GridColumn::Name, "Empty");
+    host.setCellText(7, GridColumn::Loop, "3");
+    const Bytes saved = write();
+    SequenceHostRecord again;
+    Sequence reread;
+    ASSERT_TRUE(readSequence(saved, again, reread).ok());
+    const IMidiTrack& back = reread.track(7);
+    EXPECT_EQ(back.channel(), 2);
+    EXPECT_EQ(again.cell(7, GridColumn::Channel), "  3");
+    EXPECT_EQ(back.port(), 1);
+    EXPECT_EQ(back.volume(), 70);
+    EXPECT_EQ(back.loopCount(), 3);
+    EXPECT_EQ(again.cell(7, GridColumn::Name), "Empty");
+    EXPECT_EQ(back.eventCount(), 0u);
+    // A track whose notes tell its channel gets no record: the file stays as other programs wrote it.
+    const Bytes notes = smf({kEndOfTrack, cat({{0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})});
+    ASSERT_TRUE(read(notes).ok());
+    const Bytes plain = write();
+    EXPECT_EQ(std::search(plain.begin(), plain.end(), std::begin("CHAN"), std::end("CHAN") - 1), plain.end());
 }
 
 // The stream forms used by files of one chunk: a chunk written and read back.
