@@ -255,8 +255,8 @@ TEST(EngineFront, PlayAfterFastForwardPlaysNothing)
     IMidiTimerServices& front = rig.makeFront();
     front.goToEnd();
     EXPECT_EQ(rig.clock.text, "000:00:04:00");
-    // The last bar, its first beat counted from 1, one sixteenth step in.
-    EXPECT_EQ(rig.position.text, "002:01:" + std::to_string(front.division() / 4 + 1));
+    // The last sixteenth of the last bar, beats counted from 1 as a playback to the end shows it.
+    EXPECT_EQ(rig.position.text, "002:04:" + std::to_string(front.division() * 3 / 4 + 1));
     front.play();
     rig.cycles(500);
     EXPECT_TRUE(rig.sent().empty());
