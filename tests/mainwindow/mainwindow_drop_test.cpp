@@ -217,6 +217,9 @@ TEST_F(DropTest, CancelOnTheSaveQuestionStopsTheDrop)
     drop(data.get());
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::yesNoCancel);
+    EXPECT_EQ(boxes.mismatches(), 0);
+    EXPECT_EQ(dialogs.count(), 0u); // no save was tried
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);
     EXPECT_EQ(window->currentPath(), "");
     EXPECT_EQ(window->modified(), 1);
