@@ -5,6 +5,33 @@
 #include <optional>
 #include <utility>
 
+namespace
+{
+
+// Orders the events by time, equal times keeping their order: the sort runs over (time, position)
+// keys, and each event is then moved once.
+void orderByTime(std::vector<CEvent>& events)
+{
+    const auto earlier = [](const CEvent& a, const CEvent& b) { return a.utime() < b.utime(); };
+    if (std::is_sorted(events.begin(), events.end(), earlier))
+        return;
+    if (events.size() > std::numeric_limits<std::uint32_t>::max()) {
+        std::stable_sort(events.begin(), events.end(), earlier);
+        return;
+    }
+    std::vector<std::uint64_t> keys(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        keys[i] = (static_cast<std::uint64_t>(events[i].utime()) << 32) | static_cast<std::uint32_t>(i);
+    std::sort(keys.begin(), keys.end());
+    std::vector<CEvent> ordered;
+    ordered.reserve(events.size());
+    for (std::uint64_t key : keys)
+        ordered.push_back(std::move(events[static_cast<std::uint32_t>(key)]));
+    events = std::move(ordered);
+}
+
+} // namespace
+
 std::uint32_t quantizeGrid(QuantizeResolution resolution, int division)
 {
     const std::int64_t q = std::max(division, 0);
@@ -79,14 +106,18 @@ QuantizeStatus quantizeEvents(std::vector<CEvent>& events, const QuantizeOptions
     const std::vector<std::uint32_t> ends = noteEndIndex(events.data(), count);
 
     const std::size_t step = std::max<std::size_t>(count / 50, 1);
+    std::size_t nextReport = step;
     for (std::size_t i = 0; i < count; ++i) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return QuantizeStatus::Stopped;
         CEvent& event = events[i];
         if ((!filter || filter->passes(i + 1)) && quantizeMoves(event, options.startTimes, options.durations))
             event.setTime(static_cast<int>(quantizedTime(event.utime(), grid, options.percentage)));
-        if (progress && (i + 1) % step == 0 && i + 1 < count)
-            progress(i + 1, count);
+        if (i + 1 == nextReport) {
+            nextReport += step;
+            if (progress && i + 1 < count)
+                progress(i + 1, count);
+        }
     }
 
     // A note whose start moved past its end (or whose end moved before its start) ends where it
@@ -98,8 +129,7 @@ QuantizeStatus quantizeEvents(std::vector<CEvent>& events, const QuantizeOptions
         if (end.utime() < events[i].utime())
             end.setTime(events[i].time());
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const CEvent& a, const CEvent& b) { return a.utime() < b.utime(); });
+    orderByTime(events);
     if (progress)
         progress(count, count);
     return QuantizeStatus::Completed;

@@ -375,3 +375,46 @@ TEST_F(BarRange, PasteUnderAChangeOfMeterStartsEveryCopyOnABarLine)
 }
 
 } // namespace
+
+namespace
+{
+
+// Paste in merge mode places each event where one insertion after the events already at its tick
+// would: a seeded run of random tracks and scraps against that rule.
+TEST_F(BarRange, MergePasteAgreesWithInsertingEachEvent)
+{
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int run = 0; run < 20; ++run) {
+        std::vector<int> ticks;
+        for (std::uint32_t i = 0, n = next(40); i < n; ++i)
+            ticks.push_back(static_cast<int>(next(6) * 480));
+        std::sort(ticks.begin(), ticks.end());
+        IMidiTrack track = trackAt(ticks);
+        std::vector<int> scrapTicks;
+        for (std::uint32_t i = 0, n = 1 + next(10); i < n; ++i)
+            scrapTicks.push_back(static_cast<int>(next(5) * 480));
+        std::sort(scrapTicks.begin(), scrapTicks.end());
+        const Scrap scrap = scrapOf(scrapTicks);
+        const int bar = 1 + static_cast<int>(next(3));
+        const unsigned repetitions = 1 + next(3);
+
+        IMidiTrack expected(track);
+        expected.makeAbsolute();
+        std::uint64_t offset = static_cast<std::uint64_t>(bar - 1) * kBar;
+        for (unsigned r = 0; r < repetitions; ++r) {
+            for (const CEvent& e : scrap.events)
+                expected.insertEvent(e, static_cast<int>(offset + e.utime()));
+            offset += std::max<std::uint64_t>((scrapTicks.back() + kBar - 1) / kBar, 1) * kBar;
+        }
+
+        ASSERT_EQ(pasteBars(track, scrap, bar, repetitions, true),
+                  static_cast<int>(scrap.size() * repetitions));
+        EXPECT_EQ(contentOf(track), contentOf(expected)) << "run " << run;
+    }
+}
+
+} // namespace
