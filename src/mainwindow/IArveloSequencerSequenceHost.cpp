@@ -164,7 +164,8 @@ void IArveloSequencer::SequenceHost::enableMenuItem(int id, bool enabled)
 ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withDescriptions) const
 {
     // Until the librarian window exists, the library is the list the last read left in the
-    // track unit: writing it back keeps a file's system-exclusive messages through a save.
+    // track unit (the library messages of an own-format file): writing it back keeps them through
+    // a save. A file's other system-exclusive messages stay in their tracks.
     ILinkedSequence<CEvent> events;
     for (const CEvent& event : IMidiTrack::sysExList()) {
         if (isLibraryDescription(event)) {

@@ -50,7 +50,7 @@ class ISequenceHost
     // holding 0xF0 and the bytes up to and including 0xF7, without a size (the writer adds it).
     // Empty when there is no librarian.
     virtual ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const = 0;
-    // Hands the library the reader took out of a file (each message after its "SYSX"
+    // Hands the library the reader took out of an own-format file (each message after its "SYSX"
     // description, in file order) to the librarian: creates it when the list is not empty and it
     // does not exist yet, else empties it first. The file's other system-exclusive messages are
     // part of the song and stay in their tracks.

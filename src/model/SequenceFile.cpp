@@ -119,7 +119,7 @@ FileStatus parse(ByteCursor& in, ISequenceHost& host, ParsedSequence& out)
             std::make_unique<IMidiTrack>(number, grid, host.connection(), static_cast<int>(seq.division));
         track->setChannel(presetChannel(number));
         TrackSettings settings;
-        if (!readTrackChunk(in, *track, settings, out.sysEx))
+        if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat()))
             return refusal(FileRefusal::ReadError);
         seq.addTrack(std::move(track));
         out.settings.push_back(std::move(settings));

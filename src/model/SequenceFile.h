@@ -9,13 +9,13 @@
 // of every track sent to the default output). A refused file changes nothing.
 //
 // What lives where after a read: the comments (track 1's first Text event, when it lies at tick
-// 0) in the comments window, the library (the messages that follow a "SYSX" description) in the
-// librarian, each track's name (its first name at tick 0), loop, bank, program and port in its grid
-// row; the writer puts them back into the file, so reading and writing again gives the same bytes.
-// Texts and names keep the bytes the file gave them while the windows show them unchanged.
-// Everything else stays in its track where it was: system-exclusive messages, further texts and
-// names, and the key signatures (the key field shows track 1's first one, and a key chosen there
-// is written in its place). Every track keeps the time of its End of track.
+// 0) in the comments window, the library (in an own-format file, the messages that follow a "SYSX"
+// description) in the librarian, each track's name (its first name at tick 0), loop, bank, program and port
+// in its grid row; the writer puts them back into the file, so reading and writing again gives the same
+// bytes. Texts and names keep the bytes the file gave them while the windows show them unchanged. Everything
+// else stays in its track where it was: system-exclusive messages, further texts and names, and the key
+// signatures (the key field shows track 1's first one, and a key chosen there is written in its place). Every
+// track keeps the time of its End of track.
 #include "model/FileStatus.h"
 #include "model/ISequenceHost.h"
 #include "model/Sequence.h"

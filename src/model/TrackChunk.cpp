@@ -107,7 +107,7 @@ std::string channelCell(int channel)
 }
 
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
-                    ILinkedSequence<CEvent>& sysEx)
+                    ILinkedSequence<CEvent>& sysEx, bool library)
 {
     if (!file.skipTag(kChunkTag))
         return false;
@@ -155,7 +155,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         case CEvent::SysEx:
             // A message of the library follows its description; every other one is part of the
             // song and stays in its track at its time.
-            if (describes) {
+            if (describes && library) {
                 sysEx.add(*describes);
                 sysEx.add(event);
                 stays = false;
@@ -229,10 +229,9 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         }
     }
     // The time after the last event that stays, up to the End of track (or the chunk's last event),
-    // is kept as the track's end.
-    if (carried > kMaxVarLen)
-        return false;
-    track.setEndTime(static_cast<std::uint32_t>(total));
+    // is kept as the track's end, as far as one delta time can carry it.
+    track.setEndTime(
+        static_cast<std::uint32_t>(total - carried + std::min<std::uint64_t>(carried, kMaxVarLen)));
     // The row shows the channel the track plays on, also the preset one of a track that names none.
     const bool presetShown = track.number() != 1 && track.channel() >= 0 && track.channel() <= 15;
     if ((channelFound || presetShown) && !settings.channelCell)
@@ -345,7 +344,7 @@ int IMidiTrack::read(std::istream& in)
     TrackSettings settings;
     ILinkedSequence<CEvent> sysEx;
     clear();
-    if (!readTrackChunk(cursor, *this, settings, sysEx)) {
+    if (!readTrackChunk(cursor, *this, settings, sysEx, false)) {
         clear();
         return -1;
     }

@@ -54,8 +54,9 @@ constexpr std::size_t kMaxTrackName = 54;
 // Text event at tick 0: the comments), for other tracks the name bytes (the first name at tick
 // 0), channel (a channel record, else the first channel message, else unchanged), port and loop
 // count; what goes to the grid (the name decoded for showing, see FileText.h) and the volume goes
-// into `settings`; library messages (a system-exclusive event right after its "SYSX"
-// description) are appended to `sysEx` with their descriptions. Every other system-exclusive
+// into `settings`; with `library` set (own-format files, the only ones the writer gives
+// descriptions), library messages (a system-exclusive event right after its "SYSX" description)
+// are appended to `sysEx` with their descriptions. Every other system-exclusive
 // event, text and name stays in the track where it is. Events that leave the track (settings,
 // the comments, the row's name, port, end of track, library messages, empty events, and tempo,
 // time-signature and key-signature events too short or invalid for their type) give their delta
@@ -65,7 +66,7 @@ constexpr std::size_t kMaxTrackName = 54;
 // reaches past the chunk, the track would last more than 2^31 - 1 ticks, or the events that leave
 // the track would leave a gap of more than 0x0FFFFFFF ticks (the largest delta time on file).
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
-                    ILinkedSequence<CEvent>& sysEx);
+                    ILinkedSequence<CEvent>& sysEx, bool library);
 
 // Events the writer puts around a track's own events, each at delta time 0, and an event written
 // in place of one of the track's own.

@@ -1,7 +1,8 @@
 // Runs the reader and the writer over every .mid, .midi and .arv file of the folders named by
 // MIDI_CORPUS_DIR (separated by ':', searched with their subfolders; skipped when it is unset):
-// each file is read or cleanly refused; each file that was read saves with every track's end time
-// and every system-exclusive and text event's bytes, track and time as the file had them, reads
+// each file is read or cleanly refused; each file that was read saves (as a Standard MIDI File and
+// as an own-format file) with every track's end time and every system-exclusive and text event's
+// bytes, track and time as the file had them, reads
 // back to the same events, and saving again gives the same bytes.
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
@@ -105,6 +106,15 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
                 EXPECT_EQ((*after)[n].end, (*before)[n].end) << "end of track " << n + 1;
                 EXPECT_EQ((*after)[n].events, (*before)[n].events) << "track " << n + 1;
             }
+            // Saved in the other format the same is kept.
+            const std::string tag = first.fileFormatTag;
+            first.fileFormatTag = first.isOwnFormat() ? Sequence::kMidiTag : Sequence::kOwnTag;
+            std::vector<std::uint8_t> other;
+            ASSERT_TRUE(writeSequence(first, host, other));
+            first.fileFormatTag = tag;
+            const auto inOther = keptEvents(other);
+            ASSERT_TRUE(inOther.has_value());
+            EXPECT_TRUE(*inOther == *before) << "saved as " << (tag == Sequence::kOwnTag ? "MThd" : "Arvq");
             ++compared;
         }
 

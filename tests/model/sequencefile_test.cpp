@@ -460,6 +460,14 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
     EXPECT_EQ(reread.fileFormatTag, "Arvq");
     EXPECT_FALSE(again.menus[15029]);
+
+    // Only the own format carries descriptions: in a Standard MIDI File the messages are the song's.
+    std::copy(plain.begin(), plain.begin() + 4, own.begin());
+    SequenceHostRecord midi;
+    Sequence song;
+    ASSERT_TRUE(readSequence(own, midi, song).ok());
+    EXPECT_TRUE(midi.loadedLibrary.empty());
+    EXPECT_EQ(song.track(1).eventCount(), 2u);
 }
 
 TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
