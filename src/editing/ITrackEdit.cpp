@@ -1,7 +1,7 @@
 #include "editing/ITrackEdit.h"
 
 #include "editing/IListSpinButton.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"

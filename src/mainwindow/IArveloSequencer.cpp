@@ -4,7 +4,7 @@
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
 #include "mainwindow/IMidiFileProvider.h"
 #include "mainwindow/ISoundControl.h"

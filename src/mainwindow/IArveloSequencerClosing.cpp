@@ -3,7 +3,7 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/ISoundControl.h"
 #include "maps/IBarsWindow.h"
 #include "maps/IComments.h"

@@ -4,7 +4,7 @@
 #include "mainwindow/IArveloSequencer.h"
 
 #include "mainwindow/IArveloSequencerSequenceHost.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "maps/IBarsWindow.h"
 #include "model/Conversion.h"
 #include "model/TrackChunk.h"

@@ -10,7 +10,7 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerSequenceHost.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/IFileDialog.h"
 #include "mainwindow/SequencePath.h"
 #include "maps/IBarsWindow.h"

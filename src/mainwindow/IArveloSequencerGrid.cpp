@@ -4,7 +4,7 @@
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
 #include "platform/IException.h"
 #include "platform/ui/Fonts.h"

@@ -3,7 +3,7 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
 #include "maps/IBarsWindow.h"
 #include "maps/IComments.h"

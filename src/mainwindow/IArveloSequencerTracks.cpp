@@ -5,7 +5,7 @@
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/PatchFile.h"
 #include "maps/IBarsWindow.h"
 #include "midi/IRealTimeMidi.h"

@@ -6,7 +6,7 @@
 // Every call is made on thread 1.
 #include "midi/MidiMessage.h"
 #include "model/CEvent.h"
-#include "model/ITrackGrid.h"
+#include "platform/ITrackGrid.h"
 #include "platform/ISequence.h"
 
 #include <cstdint>

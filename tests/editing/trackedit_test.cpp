@@ -8,7 +8,7 @@
 
 #include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/PatchFile.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
