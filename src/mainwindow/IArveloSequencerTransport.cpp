@@ -3,7 +3,6 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IError.h"
-#include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
@@ -164,10 +163,7 @@ void IArveloSequencer::tempoSpinChanged()
 
 void IArveloSequencer::showComments()
 {
-    m_Comments->show();
-    m_Comments->raise();
-    m_Comments->activateWindow();
-    m_Comments->setFocus();
+    m_Comments->showComments();
 }
 
 void IArveloSequencer::initializeMIDISystem()
