@@ -12,6 +12,11 @@ export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
 export MIDI_CORPUS_DIR=/usr/share/games/openttd/baseset/openmsx:/usr/share/doc/mma/examples
 supp="$PWD/tests/support"
 
+# The include graph of src/ and its layering: nothing includes upwards, and the windows' folders
+# meet only through src/services.
+echo "=== include graph ==="
+scripts/include-graph.sh
+
 run_suite() { # name, extra cmake args..., then "--" and ctest args
   local name=$1; shift
   local cmake_args=() ctest_args=()

@@ -1,16 +1,18 @@
 #include "editing/ITrackEdit.h"
 
 #include "editing/IListSpinButton.h"
-#include "mainwindow/ICellGrid.h"
-#include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IHelpWindow.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/IMidiPorts.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,11 +125,11 @@ QString ITrackEdit::defaultTitle()
     return QStringLiteral("Track Edit");
 }
 
-ITrackEdit::ITrackEdit(ICellGrid* grid, IRealTimeMidi* connection, ISequence<IMidiTrack*>* tracks,
-                       int* modified, int screenWidth, unsigned long id, QWidget* parent, QWidget* owner,
-                       const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*>* tracks,
+                       IModifiedFlag* modified, int screenWidth, unsigned long id, QWidget* parent,
+                       QWidget* owner, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Grid(grid),
-      m_Tracks(tracks), m_Modified(modified), m_Connection(connection)
+      m_Tracks(tracks), m_Modified(modified), m_Ports(ports)
 {
     setModal(false);
     setWindowTitle(title);
@@ -192,11 +194,11 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IRealTimeMidi* connection, ISequence<IMi
 
     m_PortSpin = new IListSpinButton(m_Client);
     m_PortSpin->setObjectName(QString::number(id + portSpinOffset));
-    QStringList ports{none()};
-    const int portCount = m_Connection != nullptr ? m_Connection->portCount() : 0;
+    QStringList portItems{none()};
+    const int portCount = m_Ports != nullptr ? m_Ports->portCount() : 0;
     for (int port = 1; port <= portCount; ++port)
-        ports.push_back(QString::number(port));
-    m_PortSpin->setItems(ports);
+        portItems.push_back(QString::number(port));
+    m_PortSpin->setItems(portItems);
 
     m_PortName = new QLabel(m_Client);
     m_PortName->setObjectName(QString::number(id + portNameOffset));
@@ -317,14 +319,31 @@ void ITrackEdit::setColors(const IColor& background, const IColor& foreground)
     }
 }
 
-void ITrackEdit::setTransportTest(std::function<bool()> isRunning)
+void ITrackEdit::setTransportState(const ITransportState* transport)
 {
-    m_TransportRunning = std::move(isRunning);
+    m_Transport = transport;
 }
 
 bool ITrackEdit::transportRunning() const
 {
-    return m_TransportRunning && m_TransportRunning();
+    return m_Transport != nullptr && m_Transport->isTransportRunning();
+}
+
+void ITrackEdit::showDialog()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool ITrackEdit::isDialogShown() const
+{
+    return isVisible();
+}
+
+void ITrackEdit::setLabelColors(unsigned long background, unsigned long foreground)
+{
+    setColors(IColor(background), IColor(foreground));
 }
 
 // ---- filling -----------------------------------------------------------------------------------
@@ -409,9 +428,9 @@ void ITrackEdit::setParams(int row, int column)
         m_PortSpin->spinTo(none());
 
     m_PortNames.clear();
-    if (m_Connection != nullptr) {
+    if (m_Ports != nullptr) {
         const std::unique_ptr<IProfile> profile = openProfile(sequencerProfileName);
-        m_PortNames = tp::portDisplayNames(*m_Connection, profile.get());
+        m_PortNames = tp::portDisplayNames(m_Ports->portInstanceNames(), profile.get());
     }
     const int shownPort = shownNumber(*m_PortSpin);
     m_PortName->setText(shownPort >= 1 && static_cast<std::size_t>(shownPort) <= m_PortNames.size()
@@ -467,19 +486,19 @@ void ITrackEdit::programListSelected()
 std::uint32_t ITrackEdit::previewInstance() const
 {
     const int shown = shownNumber(*m_PortSpin);
-    return tp::instanceForPort(*m_Connection, shown == -1 ? -1 : shown - 1);
+    return m_Ports->instanceForPort(shown == -1 ? -1 : shown - 1);
 }
 
 void ITrackEdit::send(std::uint32_t instance, bool bank, int number, int channel)
 {
     const MidiMessage message = bank ? tp::bankSelectMessage(instance, channel, number)
                                      : tp::programChangeMessage(instance, channel, number);
-    tp::sendAtOnce(*m_Connection, message);
+    m_Ports->sendNow(&message, 1);
 }
 
 void ITrackEdit::sendBankPreview()
 {
-    if (m_Filling || m_Connection == nullptr)
+    if (m_Filling || m_Ports == nullptr)
         return;
     const int bank = shownNumber(*m_BankSpin);
     if (bank == -1)
@@ -489,7 +508,7 @@ void ITrackEdit::sendBankPreview()
 
 void ITrackEdit::sendProgramPreview()
 {
-    if (m_Filling || m_Connection == nullptr)
+    if (m_Filling || m_Ports == nullptr)
         return;
     const int program = shownNumber(*m_ProgramSpin);
     if (program == -1)
@@ -514,7 +533,7 @@ void ITrackEdit::apply()
     m_Track->buildPlayList();
     hide();
     if (m_Modified != nullptr)
-        *m_Modified = 1;
+        m_Modified->markModified();
 }
 
 void ITrackEdit::updateGrid()
@@ -588,9 +607,9 @@ void ITrackEdit::revert()
     m_Grid->setCellText(m_Row, portColumn, numberOrNone(m_CapturedPort == -1 ? -1 : m_CapturedPort + 1));
 
     // What the previews played is undone by sending the row's bank and program again.
-    if (m_Connection == nullptr)
+    if (m_Ports == nullptr)
         return;
-    const std::uint32_t instance = tp::instanceForPort(*m_Connection, m_CapturedPort);
+    const std::uint32_t instance = m_Ports->instanceForPort(m_CapturedPort);
     if (bankCell != tp::noneItem)
         send(instance, true, tp::leadingNumber(bankCell), m_Track->channel());
     if (programCell != tp::noneItem)

@@ -17,12 +17,12 @@
 #include "platform/ISequence.h"
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
+#include "services/ITrackPropertiesWindow.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +30,9 @@
 class ICellGrid;
 class IHelpWindow;
 class IMidiTrack;
-class IRealTimeMidi;
+class IMidiPorts;
+class IModifiedFlag;
+class ITransportState;
 class IListSpinButton;
 class QCheckBox;
 class QComboBox;
@@ -40,7 +42,7 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 
-class ITrackEdit : public QDialog
+class ITrackEdit : public QDialog, public ITrackPropertiesWindow
 {
     Q_OBJECT
   public:
@@ -74,18 +76,16 @@ class ITrackEdit : public QDialog
     static constexpr int helpPanel = 122;
     // The system command of the close box.
     static constexpr unsigned long closeCommand = 0x8004;
-    static constexpr const char* muteOnText = "     X  ";
-    static constexpr const char* muteOffText = "        ";
 
     // Desktop coordinates (origin at the desktop's lower left).
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // The main window passes its track grid, its real-time MIDI connection (null without MIDI:
-    // nothing is then sent and only the default port is offered), its track list, the address
-    // of its modified flag and the screen width; wider than 800 pixels makes the frame larger.
-    ITrackEdit(ICellGrid* grid, IRealTimeMidi* connection, ISequence<IMidiTrack*>* tracks, int* modified,
+    // The main window passes its track grid, its MIDI ports (null without MIDI: nothing is then
+    // sent and only the default port is offered), its track list, its modified flag (set by
+    // Apply) and the screen width; wider than 800 pixels makes the frame larger.
+    ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
                int screenWidth, unsigned long id, QWidget* parent, QWidget* owner,
                const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
                const QString& title = defaultTitle());
@@ -101,11 +101,11 @@ class ITrackEdit : public QDialog
     // Fills the program spin and the program list: oneBased non-zero shows programs as 1..128,
     // else as 0..127; names come from the list of PATCHES.INI (current directory) with that
     // title, "General MIDI" when it has none, no names for "Numeric".
-    void setRangeType(int oneBased, const std::string& listName);
+    void setRangeType(int oneBased, const std::string& listName) override;
     // Fills the dialog from the grid row (track number in column 1); column is the cell that was
     // double-clicked. Filling sends nothing and changes no track. When the dialog was still open
     // on another track, that track first gets back the channel and port it had.
-    void setParams(int row, int column);
+    void setParams(int row, int column) override;
     // Writes the controls into the grid row and the track (without the checks Apply makes).
     void updateGrid();
     // The close box (closeCommand) cancels like the Cancel button; true when handled.
@@ -115,16 +115,22 @@ class ITrackEdit : public QDialog
     // while the tracks are still there: the track being edited gets back the channel and port it
     // had when the dialog was filled, the dialog hides and forgets its row and track, and its
     // actions change no grid row and no track until setParams fills it again.
-    void reset();
-    // Apply is refused while this says the transport runs (playing or recording); a track's
-    // channel is then not changed live either, since the engine reads the record track's channel.
-    void setTransportTest(std::function<bool()> isRunning);
+    void reset() override;
+    // Apply is refused while the transport runs (playing, recording or paused); a track's channel
+    // is then not changed live either, since the engine reads the record track's channel. Null:
+    // the transport never runs.
+    void setTransportState(const ITransportState* transport);
+
+    // The dialog as the main window sees it.
+    void showDialog() override;
+    bool isDialogShown() const override;
+    void setLabelColors(unsigned long background, unsigned long foreground) override;
 
     int rangeType() const { return m_RangeType; }
     const std::string& patchListName() const { return m_PatchListName; }
-    int row() const { return m_Row; }
-    int column() const { return m_Column; }
-    IMidiTrack* track() const { return m_Track; }
+    int row() const override { return m_Row; }
+    int column() const override { return m_Column; }
+    IMidiTrack* track() const override { return m_Track; }
     // The names shown for ports 1..portCount.
     const std::vector<std::string>& portNames() const { return m_PortNames; }
 
@@ -209,15 +215,15 @@ class ITrackEdit : public QDialog
     std::unique_ptr<IHelpWindow> m_HelpWindow;
     ISequence<IMidiTrack*>* m_Tracks;
     IMidiTrack* m_Track = nullptr;
-    int* m_Modified;
-    IRealTimeMidi* m_Connection;
+    IModifiedFlag* m_Modified;
+    IMidiPorts* m_Ports;
     int m_Row = -1;
     int m_Column = -1;
     int m_RangeType = -1;
     std::string m_PatchListName;
     std::vector<std::string> m_PortNames;
 
-    std::function<bool()> m_TransportRunning;
+    const ITransportState* m_Transport = nullptr;
     // Set while the dialog fills its own controls: their notifications then do nothing.
     bool m_Filling = false;
 };

@@ -1,18 +1,16 @@
 // Construction and start-up of the main window.
 #include "mainwindow/IArveloSequencer.h"
 
-#include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
 #include "mainwindow/IMidiFileProvider.h"
 #include "mainwindow/ISoundControl.h"
-#include "maps/IBarsWindow.h"
 #include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 
 #include <QAction>
@@ -139,10 +137,11 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     createTracks();
 
     // 16. The comments window, hidden.
-    m_Comments = new IComments(15300, nullptr, this);
-    m_Comments->initializePart();
+    auto* comments = new IComments(15300, nullptr, this);
+    comments->initializePart();
     // The comments are part of the sequence: the save question must not let an edit of them go.
-    connect(m_Comments, &IComments::edited, this, [this] { m_Modified = 1; });
+    comments->setModifiedFlag(this);
+    m_Comments = comments;
 
     // 17 and 18. The track properties dialog, hidden, and the default patch lists.
     createTrackEdit();
@@ -418,4 +417,9 @@ void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listT
 {
     m_PatchRangeType = rangeType;
     m_PatchListTitle = listTitle;
+}
+
+IComments* IArveloSequencer::comments() const
+{
+    return static_cast<IComments*>(m_Comments);
 }

@@ -18,10 +18,13 @@
 // the settings notebook applied. The file commands live in IArveloSequencerFile.cpp (new, open,
 // save, history), IArveloSequencerConvert.cpp (File > Convert) and
 // IArveloSequencerSequenceHost.cpp (the window as the sequence reader and writer see it).
+// IArveloSequencerServices.cpp hands out the services that the windows of the later subsystems
+// call (src/services); those windows never include this header, and the window holds theirs as
+// service pointers (WindowServices), null until the window exists.
 #include "engine/EngineNotifier.h"
 #include "mainwindow/IArveloSequencerConnection.h"
 #include "mainwindow/SequencerProfile.h"
-#include "mainwindow/SequencerSettings.h"
+#include "mainwindow/WindowServices.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "platform/ISequence.h"
@@ -29,6 +32,17 @@
 #include "platform/ui/ICommandHandler.h"
 #include "platform/ui/ICommandPort.h"
 #include "platform/ui/IRectangle.h"
+#include "services/EngineFrontControl.h"
+#include "services/IAudioDevice.h"
+#include "services/IBarCounter.h"
+#include "services/ICommentsText.h"
+#include "services/IMixerHost.h"
+#include "services/IModifiedFlag.h"
+#include "services/ISettingsHost.h"
+#include "services/ITrackPropertiesWindow.h"
+#include "services/ITransportState.h"
+#include "services/RealTimeMidiPorts.h"
+#include "services/SequencerSettings.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -71,7 +85,12 @@ extern unsigned short trackCount;
 class IArveloSequencer : public QMainWindow,
                          public ICommandHandler,
                          public SequencerProfileHost,
-                         public IFrontOwner
+                         public IFrontOwner,
+                         public IModifiedFlag,
+                         public ITransportState,
+                         public ISettingsHost,
+                         public IMixerHost,
+                         public IAudioDevice
 {
     Q_OBJECT
   public:
@@ -214,8 +233,8 @@ class IArveloSequencer : public QMainWindow,
     QToolBar* displayBar() const { return m_DisplayBar; }
     QStatusBar* infoArea() const { return m_InfoArea; }
     IHelpWindow* helpWindow() const { return m_HelpWindow; }
-    IComments* comments() const { return m_Comments; }
-    IBarsWindow* barsWindow() const { return m_BarsWindow.get(); }
+    IComments* comments() const;
+    IBarsWindow* barsWindow() const;
     IError* errorDialog() const { return m_ErrorDialog; }
     // The Metronome button's background: red off, green on.
     IColor metronomeColor() const { return m_MetronomeColor; }
@@ -248,7 +267,7 @@ class IArveloSequencer : public QMainWindow,
     void cutBars();
     void copyBars();
     void paste();
-    void showMixer();
+    void showMixer() override;
 
     // Menu ids 15022 to 15084 and the two help-manager ids.
     void handleMenuCommand(const ICommand& command);
@@ -282,14 +301,29 @@ class IArveloSequencer : public QMainWindow,
     bool checkForValidSequence() const;
 
     // --- The track properties dialog and the patch lists ---
-    ITrackEdit* trackEdit() const { return m_TrackEdit; }
+    ITrackEdit* trackEdit() const;
     // Writes the default patch lists into PATCHES.INI when it holds none.
-    void buildPatchFile();
+    void buildPatchFile() override;
     // Takes over what the settings notebook applied into the settings block: the grid's colours
     // and the defaults for new sequences, and the program numbering of the track properties dialog.
-    void applySettings();
+    void applySettings() override;
     // The block the settings notebook fills.
-    SequencerSettings* settingsBlock() { return &m_Settings; }
+    SequencerSettings* settingsBlock() override { return &m_Settings; }
+
+    // --- Services for the windows of the later subsystems (IArveloSequencerServices.cpp) ---
+    int isModified() const override { return m_Modified; }
+    void markModified() override { m_Modified = 1; }
+    bool isTransportRunning() const override { return transportRunning(); }
+    bool isAudioAvailable() const override { return m_AudioAvailable != 0; }
+    int audioStatus() const override;
+    std::string audioErrorText() const override;
+    // The real-time MIDI connection as the windows use it; null when MIDI failed.
+    IMidiPorts* midiPorts();
+    // The engine front as the windows use it; null without an engine.
+    IEngineControl* engineControl();
+    // The later subsystems' windows, each filled in when it exists.
+    WindowServices& windowServices() { return m_WindowServices; }
+    const WindowServices& windowServices() const { return m_WindowServices; }
 
     // --- Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp) ---
     enum class SaveType { save, saveAs };
@@ -473,8 +507,8 @@ class IArveloSequencer : public QMainWindow,
     std::string m_OutputPortName;
     std::string m_Path;
     ICellGrid* m_TrackGrid = nullptr;
-    std::unique_ptr<IBarsWindow> m_BarsWindow;
-    IComments* m_Comments = nullptr;
+    std::unique_ptr<IBarCounter> m_BarsWindow;
+    ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;
     int m_AudioAvailable = 0;
@@ -501,5 +535,10 @@ class IArveloSequencer : public QMainWindow,
     // The header tag of the sequence: "MThd" or the own "Arvq".
     std::string m_FileFormatTag = "MThd";
     // The track properties dialog, created hidden at start-up; a child of the frame.
-    ITrackEdit* m_TrackEdit = nullptr;
+    ITrackPropertiesWindow* m_TrackEdit = nullptr;
+    // The services handed to the windows, made when first asked for.
+    std::unique_ptr<RealTimeMidiPorts> m_MidiPorts;
+    std::unique_ptr<EngineFrontControl> m_EngineControl;
+    IMidiTimerServices* m_EngineControlFront = nullptr;
+    WindowServices m_WindowServices;
 };

@@ -3,12 +3,10 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/ISoundControl.h"
-#include "maps/IBarsWindow.h"
-#include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/IException.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IHelpWindow.h"
 #include "platform/ui/IMessageBox.h"
 

@@ -1,9 +1,9 @@
 // The main window's controls: menu bar, tool bars, displays, client area, grid pop-up menu, help.
 #include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IHelpTable.h"
 #include "platform/ui/IHelpWindow.h"
 

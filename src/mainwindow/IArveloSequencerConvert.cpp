@@ -4,10 +4,9 @@
 #include "mainwindow/IArveloSequencer.h"
 
 #include "mainwindow/IArveloSequencerSequenceHost.h"
-#include "mainwindow/ICellGrid.h"
-#include "maps/IBarsWindow.h"
 #include "model/Conversion.h"
 #include "model/TrackChunk.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <optional>

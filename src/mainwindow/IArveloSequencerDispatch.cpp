@@ -126,15 +126,19 @@ void IArveloSequencer::toggleCheck(unsigned long id)
 void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
-        m_BarsWindow = std::make_unique<IBarsWindow>(15000, nullptr, nullptr, &m_Tracks);
-        m_BarsWindow->initializePart();
+        auto window = std::make_unique<IBarsWindow>(15000, nullptr, nullptr, &m_Tracks);
+        window->initializePart();
+        m_BarsWindow = std::move(window);
         QAction* item = addMenuItem(m_WindowMenu, barsItem, "~Bars Window");
         item->setEnabled(true);
         m_BarsWindow->postUpdate();
     }
-    m_BarsWindow->show();
-    m_BarsWindow->raise();
-    m_BarsWindow->activateWindow();
+    m_BarsWindow->showCounter();
+}
+
+IBarsWindow* IArveloSequencer::barsWindow() const
+{
+    return static_cast<IBarsWindow*>(m_BarsWindow.get());
 }
 
 // The buttons of the file, bar-range and mixer commands: disabled in this build (hasButtonAction),

@@ -10,15 +10,13 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerSequenceHost.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IFileDialog.h"
 #include "mainwindow/SequencePath.h"
-#include "maps/IBarsWindow.h"
-#include "maps/IComments.h"
 #include "model/SequenceFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/IException.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
 
@@ -167,7 +165,7 @@ void IArveloSequencer::createNewSequence()
     }
 
     if (m_Comments != nullptr)
-        m_Comments->setText(QString());
+        m_Comments->setCommentText(std::string());
     setWindowTitle(appTitle);
     m_Path.clear();
 

@@ -2,12 +2,11 @@
 // notifications that reach the window as commands.
 #include "mainwindow/IArveloSequencer.h"
 
-#include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
 #include "platform/IException.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ICellGrid.h"
 
 #include <QSpinBox>
 #include <QToolButton>
@@ -43,8 +42,8 @@ constexpr const char* armedText = " X  ";
 constexpr const char* unarmedText = "    ";
 constexpr const char* disarmedText = "     ";
 // The track properties dialog writes the mute column too: one pair of texts for both.
-constexpr const char* mutedText = ITrackEdit::muteOnText;
-constexpr const char* unmutedText = ITrackEdit::muteOffText;
+constexpr const char* mutedText = ITrackPropertiesWindow::muteOnText;
+constexpr const char* unmutedText = ITrackPropertiesWindow::muteOffText;
 
 const IColor red(255, 0, 0);
 const IColor darkGray(131, 131, 131);
@@ -259,9 +258,7 @@ void IArveloSequencer::gridDoubleClicked()
         m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
     } else if (m_FileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
-        m_TrackEdit->show();
-        m_TrackEdit->raise();
-        m_TrackEdit->activateWindow();
+        m_TrackEdit->showDialog();
     }
 }
 
@@ -302,7 +299,7 @@ void IArveloSequencer::applySettings()
             grid.setCellForegroundColor(row, 1, titleFore);
         }
         if (m_TrackEdit != nullptr)
-            m_TrackEdit->setColors(titleBack, titleFore);
+            m_TrackEdit->setLabelColors(titleBack.asRGBLong(), titleFore.asRGBLong());
         // The recolouring took the marks of the armed and the selected row with it; a selection
         // the user cannot see would still be what Delete and Erase act on.
         if (m_ArmedRow >= 2 && m_ArmedRow <= rows && rowIsArmed(m_ArmedRow))
@@ -341,7 +338,7 @@ void IArveloSequencer::applySettings()
                              program == -1 ? std::string("-") : std::to_string(program + m_PatchRangeType));
         }
         // An open dialog refills its program from the rewritten cell.
-        if (m_TrackEdit != nullptr && m_TrackEdit->isVisible() && m_TrackEdit->row() != -1)
+        if (m_TrackEdit != nullptr && m_TrackEdit->isDialogShown() && m_TrackEdit->row() != -1)
             m_TrackEdit->setParams(m_TrackEdit->row(), m_TrackEdit->column());
     }
 }

@@ -3,12 +3,10 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IMeterField.h"
-#include "maps/IBarsWindow.h"
-#include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/IException.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 
 #include <QSpinBox>
@@ -145,14 +143,14 @@ void IArveloSequencer::SequenceHost::setMeterFieldText(const std::string& text)
 
 std::string IArveloSequencer::SequenceHost::commentsText() const
 {
-    return m_Window.m_Comments != nullptr ? m_Window.m_Comments->text().toStdString() : std::string();
+    return m_Window.m_Comments != nullptr ? m_Window.m_Comments->commentText() : std::string();
 }
 
 void IArveloSequencer::SequenceHost::setCommentsText(const std::string& text)
 {
     changing();
     if (m_Window.m_Comments != nullptr)
-        m_Window.m_Comments->setText(QString::fromStdString(text));
+        m_Window.m_Comments->setCommentText(text);
 }
 
 void IArveloSequencer::SequenceHost::enableMenuItem(int id, bool enabled)

@@ -5,12 +5,11 @@
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/PatchFile.h"
-#include "maps/IBarsWindow.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/TrackSettings.h"
 #include "platform/IException.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 
 #include <QApplication>
@@ -50,15 +49,15 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    IRealTimeMidi* connection = m_MidiFailed == 0 ? m_RealTimeMidi.get() : nullptr;
-    m_TrackEdit =
-        new ITrackEdit(m_TrackGrid, connection, &m_Tracks, &m_Modified, m_ScreenWidth, 15375, nullptr, this);
+    auto* dialog =
+        new ITrackEdit(m_TrackGrid, midiPorts(), &m_Tracks, this, m_ScreenWidth, 15375, nullptr, this);
+    m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();
-    m_TrackEdit->setColors(colorOf(m_Settings, SequencerSettings::TitleBack),
-                           colorOf(m_Settings, SequencerSettings::TitleFore));
-    m_TrackEdit->initializePart();
-    m_TrackEdit->setTransportTest([this] { return transportRunning(); });
+    dialog->setColors(colorOf(m_Settings, SequencerSettings::TitleBack),
+                      colorOf(m_Settings, SequencerSettings::TitleFore));
+    dialog->initializePart();
+    dialog->setTransportState(this);
 }
 
 void IArveloSequencer::buildPatchFile()
@@ -225,4 +224,9 @@ void IArveloSequencer::appendTrack()
             m_Modified = 1;
         track->buildPlayList();
     }
+}
+
+ITrackEdit* IArveloSequencer::trackEdit() const
+{
+    return static_cast<ITrackEdit*>(m_TrackEdit);
 }

@@ -4,7 +4,6 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/ICellGrid.h"
 #include "mainwindow/IError.h"
-#include "maps/IComments.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
@@ -184,10 +183,7 @@ void IArveloSequencer::tempoSpinChanged()
 
 void IArveloSequencer::showComments()
 {
-    m_Comments->show();
-    m_Comments->raise();
-    m_Comments->activateWindow();
-    m_Comments->setFocus();
+    m_Comments->showComments();
 }
 
 void IArveloSequencer::initializeMIDISystem()

@@ -2,9 +2,9 @@
 // SEQUENCE.INI as the main window sees it: the start-up read (or the first-run seeding of an empty
 // profile) and the geometry and history written when the window closes. The window itself is reached
 // through SequencerProfileHost, so this code needs no windows and no engine of its own.
-#include "mainwindow/SequencerSettings.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IRectangle.h"
+#include "services/SequencerSettings.h"
 
 #include <array>
 #include <memory>

@@ -194,3 +194,10 @@ void IBarsWindow::recount()
     ++m_Recounts;
     emit recounted();
 }
+
+void IBarsWindow::showCounter()
+{
+    show();
+    raise();
+    activateWindow();
+}

@@ -17,6 +17,7 @@
 #include "platform/ISequence.h"
 #include "platform/IThread.h"
 #include "platform/ui/IRectangle.h"
+#include "services/IBarCounter.h"
 
 #include <QMainWindow>
 
@@ -29,7 +30,7 @@ class QPlainTextEdit;
 class QSocketNotifier;
 class QWidget;
 
-class IBarsWindow : public QMainWindow
+class IBarsWindow : public QMainWindow, public IBarCounter
 {
     Q_OBJECT
 
@@ -52,7 +53,8 @@ class IBarsWindow : public QMainWindow
     // Attaches the close handling and announces the part.
     void initializePart();
     // Wakes the worker for one recount; returns at once. Safe from any thread.
-    void postUpdate();
+    void postUpdate() override;
+    void showCounter() override;
 
     // Recounts run so far (each walks every track once).
     int recountCount() const { return m_Recounts; }

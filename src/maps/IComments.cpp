@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "services/IModifiedFlag.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -210,8 +211,11 @@ void IComments::makeConnections()
     // The comments are saved with the sequence: typing, cutting, pasting or clearing them is a
     // change that the save question must know of.
     connect(m_Edit, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_SettingText)
-            emit edited();
+        if (m_SettingText)
+            return;
+        if (m_Modified != nullptr)
+            m_Modified->markModified();
+        emit edited();
     });
     m_Connections.push_back(std::make_unique<ICommentsConnection>(m_Ok, [this] { hide(); }));
     m_Connections.push_back(
@@ -236,4 +240,22 @@ void IComments::setText(const QString& text)
     m_SettingText = true;
     m_Edit->setPlainText(text);
     m_SettingText = false;
+}
+
+std::string IComments::commentText() const
+{
+    return text().toStdString();
+}
+
+void IComments::setCommentText(const std::string& text)
+{
+    setText(QString::fromStdString(text));
+}
+
+void IComments::showComments()
+{
+    show();
+    raise();
+    activateWindow();
+    setFocus();
 }

@@ -4,20 +4,23 @@
 // it, and a new or opened sequence replaces it. The main window creates it once, hidden, and only
 // shows and hides it afterwards, so the text survives hiding.
 #include "platform/ui/IRectangle.h"
+#include "services/ICommentsText.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class IModifiedFlag;
 class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
 class QWidget;
 
-class IComments : public QMainWindow
+class IComments : public QMainWindow, public ICommentsText
 {
     Q_OBJECT
 
@@ -54,6 +57,14 @@ class IComments : public QMainWindow
     QString text() const;
     void setText(const QString& text);
 
+    // The user's changes to the text mark this flag (null: none is marked).
+    void setModifiedFlag(IModifiedFlag* modified) { m_Modified = modified; }
+
+    // The window as the sequence code and the main window see it.
+    std::string commentText() const override;
+    void setCommentText(const std::string& text) override;
+    void showComments() override;
+
     // The fly-over help texts (short, long) of one of this window's ids; empty where none exists.
     static QString shortHelpText(unsigned long windowId);
     static QString longHelpText(unsigned long windowId);
@@ -84,4 +95,5 @@ class IComments : public QMainWindow
     std::vector<QToolButton*> m_ToolButtons;
     std::vector<std::unique_ptr<ICommentsConnection>> m_Connections;
     bool m_SettingText = false;
+    IModifiedFlag* m_Modified = nullptr;
 };

@@ -23,7 +23,7 @@
 // No operation takes a lock.
 #include "midi/MidiMessage.h"
 #include "model/CEvent.h"
-#include "model/ITrackGrid.h"
+#include "platform/ITrackGrid.h"
 #include "model/MusicalTime.h"
 #include "platform/ISequence.h"
 

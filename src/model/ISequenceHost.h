@@ -6,8 +6,8 @@
 // Every call is made on thread 1.
 #include "midi/MidiMessage.h"
 #include "model/CEvent.h"
-#include "model/ITrackGrid.h"
 #include "platform/ISequence.h"
+#include "platform/ITrackGrid.h"
 
 #include <cstdint>
 #include <string>

@@ -168,10 +168,8 @@ std::string paddedInstanceName(const std::string& name)
     return padded;
 }
 
-std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile)
+std::vector<std::string> portInstanceNames(const IRealTimeMidi& connection)
 {
-    const bool userNames =
-        sequencerProfile != nullptr && sequencerProfile->containsApplication(portsApplication);
     std::vector<std::string> names;
     for (int slot = 0; slot < IRealTimeMidi::kPortSlots && connection.port(slot) != 0; ++slot) {
         std::string instanceName;
@@ -181,6 +179,18 @@ std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const
                 break;
             }
         }
+        names.push_back(std::move(instanceName));
+    }
+    return names;
+}
+
+std::vector<std::string> portDisplayNames(const std::vector<std::string>& instanceNames,
+                                          const IProfile* sequencerProfile)
+{
+    const bool userNames =
+        sequencerProfile != nullptr && sequencerProfile->containsApplication(portsApplication);
+    std::vector<std::string> names;
+    for (const std::string& instanceName : instanceNames) {
         std::string shown = trimmed(instanceName);
         const std::string key = paddedInstanceName(instanceName);
         if (userNames && sequencerProfile->containsKeyName(key, portsApplication)) {
@@ -193,6 +203,11 @@ std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const
         names.push_back(std::move(shown));
     }
     return names;
+}
+
+std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile)
+{
+    return portDisplayNames(portInstanceNames(connection), sequencerProfile);
 }
 
 } // namespace trackproperties

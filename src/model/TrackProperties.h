@@ -69,5 +69,10 @@ std::string paddedInstanceName(const std::string& name);
 // own instance without the blanks around it, or the user's name for it from the "Ports"
 // application of the sequencer profile (keyed by the padded instance name) when there is one.
 std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile);
+// The same from the names of the ports' instances (portInstanceNames: in port order, as the
+// service lists them).
+std::vector<std::string> portDisplayNames(const std::vector<std::string>& instanceNames,
+                                          const IProfile* sequencerProfile);
+std::vector<std::string> portInstanceNames(const IRealTimeMidi& connection);
 
 } // namespace trackproperties

@@ -8,7 +8,7 @@
 
 #include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/PatchFile.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
@@ -16,6 +16,9 @@
 #include "platform/IProfile.h"
 #include "platform/ui/IHelpWindow.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+#include "services/RealTimeMidiPorts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,7 +57,7 @@ struct Row {
     std::string port = "-";
 };
 
-class TrackEditTest : public ::testing::Test
+class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITransportState
 {
   protected:
     static constexpr int trackCount = 4; // the conductor and tracks 2 to 4 (grid rows 2 to 4)
@@ -86,7 +89,8 @@ class TrackEditTest : public ::testing::Test
         }
         for (int row = 2; row <= trackCount; ++row)
             writeRow(row, Row{});
-        makeDialog(connection.get());
+        ports = std::make_unique<RealTimeMidiPorts>(*connection);
+        makeDialog(ports.get());
     }
 
     void TearDown() override
@@ -104,12 +108,16 @@ class TrackEditTest : public ::testing::Test
         fs::remove_all(m_Folder, ignored);
     }
 
-    void makeDialog(IRealTimeMidi* midi)
+    // The main window's side: its modified flag and transport.
+    int isModified() const override { return modified; }
+    void markModified() override { modified = 1; }
+    bool isTransportRunning() const override { return running; }
+
+    void makeDialog(IMidiPorts* midi)
     {
-        dialog =
-            std::make_unique<ITrackEdit>(grid.get(), midi, &tracks, &modified, 1024, 15375, nullptr, nullptr);
+        dialog = std::make_unique<ITrackEdit>(grid.get(), midi, &tracks, this, 1024, 15375, nullptr, nullptr);
         dialog->initializePart();
-        dialog->setTransportTest([this] { return running; });
+        dialog->setTransportState(this);
         dialog->setRangeType(1, "General MIDI");
     }
 
@@ -161,6 +169,7 @@ class TrackEditTest : public ::testing::Test
     std::shared_ptr<midiservice::VirtualMidiService> service;
     std::unique_ptr<midiservice::ScopedMidiService> scoped;
     std::unique_ptr<IRealTimeMidi> connection;
+    std::unique_ptr<RealTimeMidiPorts> ports;
     std::unique_ptr<ICellGrid> grid;
     ISequence<IMidiTrack*> tracks;
     int modified = 0;
@@ -579,7 +588,7 @@ TEST_F(TrackEditTest, WithoutMidiOnlyTheDefaultPortAndNothingIsSent)
 
 TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
 {
-    ITrackEdit fresh(grid.get(), connection.get(), &tracks, &modified, 640, 15375, nullptr, nullptr);
+    ITrackEdit fresh(grid.get(), ports.get(), &tracks, this, 640, 15375, nullptr, nullptr);
     QSignalSpy freshReady(&fresh, &ITrackEdit::ready);
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Track Edit"));
     EXPECT_EQ(fresh.rangeType(), -1);

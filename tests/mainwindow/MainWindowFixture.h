@@ -8,9 +8,9 @@
 #include "platform/midiservice/VirtualMidiService.h"
 
 #include "mainwindow/IArveloSequencer.h"
-#include "mainwindow/ICellGrid.h"
 #include "mainwindow/IError.h"
 #include "mainwindow/IFileDialog.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // A plain record standing in for the windows around the sequence: it keeps what the file reader,
 // the writer and the conversions tell it, and answers from fields the test sets.
 #include "model/ISequenceHost.h"
-#include "model/ITrackGrid.h"
+#include "platform/ITrackGrid.h"
 
 #include <cstdint>
 #include <cstdio>

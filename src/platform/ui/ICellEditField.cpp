@@ -1,6 +1,6 @@
-#include "mainwindow/ICellEditField.h"
+#include "platform/ui/ICellEditField.h"
 
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

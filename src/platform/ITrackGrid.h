@@ -1,6 +1,6 @@
 #pragma once
 // The row of the track grid that shows a track, as the track sees it: a track writes its channel
-// and volume cells through this and knows nothing of the window behind it. The main window's grid
+// and volume cells through this and knows nothing of the window behind it. The cell grid widget
 // implements it; tests use a plain record.
 #include <string>
 

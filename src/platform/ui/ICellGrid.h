@@ -7,8 +7,8 @@
 //
 // Cell boxes are kept in window coordinates with the origin at the window's bottom left, as the
 // layout computes them; painting and hit testing turn them into Qt's top-left pixels.
-#include "mainwindow/IGridCell.h"
-#include "model/ITrackGrid.h"
+#include "platform/ui/IGridCell.h"
+#include "platform/ITrackGrid.h"
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
 

@@ -1,6 +1,6 @@
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 
-#include "mainwindow/ICellEditField.h"
+#include "platform/ui/ICellEditField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/ICommandEvent.h"
 

@@ -1,6 +1,6 @@
 // The cell grid: positions, layout, painting, clicks and the in-place edit as its owner sees them.
-#include "mainwindow/ICellEditField.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellEditField.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/ICommandHandler.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The in-cell edit field: which typed characters reach it under each style and mask, how it
 // completes decimal and time entries on leaving, and that a locked field takes no key at all.
-#include "mainwindow/ICellEditField.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellEditField.h"
+#include "platform/ui/ICellGrid.h"
 
 #include <QApplication>
 #include <QFocusEvent>

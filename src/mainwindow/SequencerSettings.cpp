@@ -1,3 +1,0 @@
-#include "mainwindow/SequencerSettings.h"
-
-int patchRangeType = 0;

@@ -1,0 +1,75 @@
+#include "services/EngineFrontControl.h"
+
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
+
+void EngineFrontControl::play()
+{
+    m_Front.play();
+}
+
+void EngineFrontControl::stop()
+{
+    m_Front.stop();
+}
+
+void EngineFrontControl::reset()
+{
+    m_Front.reset();
+}
+
+void EngineFrontControl::setEcho(int on)
+{
+    m_Front.setEcho(on);
+}
+
+IEngineControl::EchoParameters EngineFrontControl::echoParameters() const
+{
+    EchoParameters parameters;
+    parameters.delayMs = IMidiTimerEngine::echoDelay.load();
+    parameters.highDamperPercent = IMidiTimerEngine::echoHighDamper.load();
+    parameters.decayPercent = IMidiTimerEngine::echoDecay.load();
+    return parameters;
+}
+
+void EngineFrontControl::setEchoParameters(const EchoParameters& parameters)
+{
+    IMidiTimerEngine::echoDelay.store(parameters.delayMs);
+    IMidiTimerEngine::echoHighDamper.store(parameters.highDamperPercent);
+    IMidiTimerEngine::echoDecay.store(parameters.decayPercent);
+}
+
+void EngineFrontControl::setCountoff(int quarterNotes)
+{
+    m_Front.setCountoff(quarterNotes);
+}
+
+void EngineFrontControl::setMetronomeModes(int duringPlayback, int duringRecording)
+{
+    m_Front.setMetronomeModes(duringPlayback, duringRecording);
+}
+
+void EngineFrontControl::setMetronomeNote(int channel, int note, int velocity)
+{
+    m_Front.setMetronomeNote(channel, note, velocity);
+}
+
+void EngineFrontControl::setMetronomeWave(const std::string& waveFile)
+{
+    m_Front.setMetronomeWave(waveFile);
+}
+
+void EngineFrontControl::setTimerSensitivity(int milliseconds)
+{
+    m_Front.setTimerSensitivity(milliseconds);
+}
+
+void EngineFrontControl::addListener(IEngineListener* listener)
+{
+    m_Front.engine().addListener(listener);
+}
+
+void EngineFrontControl::removeListener(IEngineListener* listener)
+{
+    m_Front.engine().removeListener(listener);
+}

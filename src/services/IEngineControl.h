@@ -1,0 +1,38 @@
+#pragma once
+// The engine front as the tool windows use it: the transport, the echo and its parameters, the
+// metronome and the timer, and the listener list through which the engine posts its command ids
+// (4296 on every sixteenth note, 4302 at the end of the data). The main window hands it out
+// through EngineFrontControl only when MIDI started; a window given none works without an engine.
+#include <string>
+
+class IEngineListener;
+
+class IEngineControl
+{
+  public:
+    // What the engine's cycle thread reads when it echoes notes.
+    struct EchoParameters {
+        int delayMs = 300;
+        int highDamperPercent = 50;
+        int decayPercent = 20;
+    };
+
+    virtual ~IEngineControl() = default;
+
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    // Rebuilds every track's play list and puts the position at bar 1, beat 1, tick 0.
+    virtual void reset() = 0;
+    virtual void setEcho(int on) = 0;
+    virtual EchoParameters echoParameters() const = 0;
+    virtual void setEchoParameters(const EchoParameters& parameters) = 0;
+    virtual void setCountoff(int quarterNotes) = 0;
+    virtual void setMetronomeModes(int duringPlayback, int duringRecording) = 0;
+    virtual void setMetronomeNote(int channel, int note, int velocity) = 0;
+    virtual void setMetronomeWave(const std::string& waveFile) = 0;
+    virtual void setTimerSensitivity(int milliseconds) = 0;
+    // A window joins the listener list before it expects the engine's posts and leaves it before
+    // it goes away.
+    virtual void addListener(IEngineListener* listener) = 0;
+    virtual void removeListener(IEngineListener* listener) = 0;
+};

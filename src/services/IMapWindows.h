@@ -1,0 +1,16 @@
+#pragma once
+// How the main window's commands open the windows of the maps, comments and event editing: a
+// modal window answers 1 after OK or Apply and 0 after Cancel. The subsystem's opener gets the
+// track list, the connection and the owner when it is made.
+class IMidiTrack;
+
+class IMapWindows
+{
+  public:
+    virtual ~IMapWindows() = default;
+    // Options > Tempo Map and Meter Map (also the time-signature field's double click).
+    virtual int openTempoMap(int division) = 0;
+    virtual int openMeterMap(int division) = 0;
+    // A new event list window on the track, filled by its own loader thread.
+    virtual void openEventList(IMidiTrack& track) = 0;
+};

@@ -1,0 +1,3 @@
+#include "services/SequencerSettings.h"
+
+int patchRangeType = 0;

@@ -1,0 +1,253 @@
+// The track properties dialog on its own: fake MIDI ports, a fake main window (modified flag and
+// transport) and a real cell grid, without the main window or a MIDI service. The fakes record
+// what the dialog asks of them.
+#include "editing/IListSpinButton.h"
+#include "editing/ITrackEdit.h"
+#include "model/IMidiTrack.h"
+#include "platform/IProfile.h"
+#include "platform/ui/ICellGrid.h"
+#include "services/IMidiPorts.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITrackPropertiesWindow.h"
+#include "services/ITransportState.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Two ports: port 0 is instance 101, port 1 instance 102; the default output is instance 7.
+class FakeMidiPorts : public IMidiPorts
+{
+  public:
+    std::uint32_t outputInstance() const override { return 7; }
+    std::uint32_t inputInstance() const override { return 0; }
+    std::uint32_t applicationInstance(int port) const override
+    {
+        return 101 + static_cast<std::uint32_t>(port);
+    }
+    std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
+    std::uint32_t stopInstance() const override { return 0; }
+    int portCount() const override { return static_cast<int>(names.size()); }
+    std::vector<std::string> portInstanceNames() const override { return names; }
+    int portNames(char*, int) const override { return -1; }
+    int selectInputPort(const std::string&) override { return -1; }
+    int selectOutputPort(const std::string&) override { return -1; }
+    int version(std::string&) override { return -1; }
+    int createInstance(std::uint32_t*) override { return -1; }
+    int addLink(std::uint32_t, std::uint32_t) override { return 0; }
+    int removeLink(std::uint32_t, std::uint32_t) override { return 0; }
+    int sendNow(const MidiMessage* messages, int count) override
+    {
+        sent.insert(sent.end(), messages, messages + count);
+        return 0;
+    }
+
+    std::vector<std::string> names{"Synth Port                      ", "Drum Machine"};
+    std::vector<MidiMessage> sent;
+};
+
+class FakeMainWindow : public IModifiedFlag, public ITransportState
+{
+  public:
+    int isModified() const override { return modified; }
+    void markModified() override
+    {
+        ++marks;
+        modified = 1;
+    }
+    bool isTransportRunning() const override { return running; }
+
+    int modified = 0;
+    int marks = 0;
+    bool running = false;
+};
+
+class TrackEditServicesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        // SEQUENCE.INI is opened by its bare name: each test has a folder of its own.
+        m_Previous = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "arvelo-trackedit-fakes-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_Folder = pattern;
+        fs::current_path(m_Folder);
+
+        grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 3, 12, IPair{5, 0}, IPair{0, 0});
+        for (int number = 1; number <= 2; ++number) {
+            auto* track = new IMidiTrack(number, grid.get(), nullptr, 480);
+            track->setChannel(number == 1 ? -1 : 2);
+            tracks.add(track);
+        }
+        // Track 2 (grid row 2) on channel 3, program 5, bank 1, port 2.
+        const std::vector<std::string> row{"1", "", "Lead", "3", "5", "1", "0", "        ", "0", "2"};
+        for (int column = 1; column <= static_cast<int>(row.size()); ++column)
+            grid->setCellText(2, column, row[static_cast<std::size_t>(column - 1)]);
+        track().setPort(1);
+
+        dialog =
+            std::make_unique<ITrackEdit>(grid.get(), &ports, &tracks, &window, 1024, 15375, nullptr, nullptr);
+        dialog->initializePart();
+        dialog->setTransportState(&window);
+        dialog->setRangeType(1, "Numeric");
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        for (IMidiTrack* track : tracks)
+            delete track;
+        grid.reset();
+        fs::current_path(m_Previous);
+        std::error_code ignored;
+        fs::remove_all(m_Folder, ignored);
+    }
+
+    IMidiTrack& track() { return *tracks.elementAtPosition(2); }
+    // The dialog as the main window holds it.
+    ITrackPropertiesWindow& view() { return *dialog; }
+    void openRow()
+    {
+        view().setParams(2, 3);
+        view().showDialog();
+        ports.sent.clear();
+    }
+
+    FakeMidiPorts ports;
+    FakeMainWindow window;
+    std::unique_ptr<ICellGrid> grid;
+    ISequence<IMidiTrack*> tracks;
+    std::unique_ptr<ITrackEdit> dialog;
+
+  private:
+    fs::path m_Previous;
+    fs::path m_Folder;
+};
+
+TEST_F(TrackEditServicesTest, PreviewsGoToTheInstanceOfTheShownPort)
+{
+    openRow();
+    EXPECT_TRUE(view().isDialogShown());
+    EXPECT_EQ(dialog->portSpin()->items(), (QStringList{"-", "1", "2"}));
+
+    dialog->programSpin()->spinTo(QStringLiteral("9"));
+    ASSERT_EQ(ports.sent.size(), 1u);
+    EXPECT_EQ(ports.sent[0].instance, 102u); // port 2 is the second port's instance
+    EXPECT_EQ(ports.sent[0].status, 0xC2);   // channel 3
+    EXPECT_EQ(ports.sent[0].data1, 8);       // shown 9 is stored 8
+
+    // The default port ("-") sends on the default output; the track follows the port at once.
+    dialog->portSpin()->spinTo(QStringLiteral("-"));
+    EXPECT_EQ(track().port(), -1);
+    dialog->bankSpin()->spinTo(QStringLiteral("4"));
+    ASSERT_EQ(ports.sent.size(), 2u);
+    EXPECT_EQ(ports.sent[1].instance, 7u);
+    EXPECT_EQ(ports.sent[1].status, 0xB2);
+    EXPECT_EQ(ports.sent[1].data2, 4);
+}
+
+TEST_F(TrackEditServicesTest, PortNamesAreTheServicesInstanceNamesUnlessTheProfileRenamesThem)
+{
+    openRow();
+    EXPECT_EQ(dialog->portNames(), (std::vector<std::string>{"Synth Port", "Drum Machine"}));
+    EXPECT_EQ(dialog->portName()->text(), QStringLiteral("Drum Machine"));
+
+    {
+        IProfile profile("SEQUENCE.INI");
+        profile.addOrReplaceElementWithKey(ports.names[0], "Strings", "Ports");
+    }
+    view().reset();
+    openRow();
+    EXPECT_EQ(dialog->portNames(), (std::vector<std::string>{"Strings", "Drum Machine"}));
+}
+
+TEST_F(TrackEditServicesTest, CancelSendsTheRowsBankAndProgramBackToTheCapturedPort)
+{
+    openRow();
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    dialog->programSpin()->spinTo(QStringLiteral("20"));
+    ports.sent.clear();
+    dialog->cancelButton()->click();
+
+    ASSERT_EQ(ports.sent.size(), 2u);
+    for (const MidiMessage& message : ports.sent)
+        EXPECT_EQ(message.instance, 102u);
+    EXPECT_EQ(ports.sent[0].status, 0xB2);
+    EXPECT_EQ(ports.sent[0].data2, 1);
+    EXPECT_EQ(ports.sent[1].status, 0xC2);
+    EXPECT_EQ(ports.sent[1].data1, 4);
+    EXPECT_EQ(track().port(), 1);
+    EXPECT_EQ(window.marks, 0);
+}
+
+TEST_F(TrackEditServicesTest, ApplyMarksTheMainWindowModifiedOnlyWhenTheTransportIsStopped)
+{
+    openRow();
+    window.running = true;
+    dialog->channelSpin()->setValue(9);
+    EXPECT_EQ(track().channel(), 2); // the engine reads the channel while it runs
+    window.running = false;
+    dialog->channelSpin()->setValue(10);
+    EXPECT_EQ(track().channel(), 9);
+
+    dialog->applyButton()->click();
+    EXPECT_EQ(window.marks, 1);
+    EXPECT_FALSE(view().isDialogShown());
+    EXPECT_EQ(grid->cellText(2, 4), "10");
+}
+
+TEST_F(TrackEditServicesTest, ResetThroughTheMainWindowsViewGivesBackTheLiveSettings)
+{
+    openRow();
+    EXPECT_EQ(view().row(), 2);
+    EXPECT_EQ(view().column(), 3);
+    EXPECT_EQ(view().track(), &track());
+    dialog->channelSpin()->setValue(12);
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+
+    view().reset();
+    EXPECT_FALSE(view().isDialogShown());
+    EXPECT_EQ(view().track(), nullptr);
+    EXPECT_EQ(view().row(), -1);
+    EXPECT_EQ(track().channel(), 2);
+    EXPECT_EQ(track().port(), 1);
+    EXPECT_TRUE(ports.sent.empty());
+}
+
+TEST_F(TrackEditServicesTest, WithoutPortsNothingIsSentAndOnlyTheDefaultPortIsOffered)
+{
+    ITrackEdit alone(grid.get(), nullptr, &tracks, &window, 1024, 15375, nullptr, nullptr);
+    alone.initializePart();
+    alone.setRangeType(1, "Numeric");
+    alone.setParams(2, 3);
+    alone.show();
+    EXPECT_EQ(alone.portSpin()->items(), (QStringList{"-"}));
+    alone.programSpin()->spinTo(QStringLiteral("9"));
+    alone.cancelButton()->click();
+    EXPECT_TRUE(ports.sent.empty());
+    EXPECT_TRUE(alone.portNames().empty());
+}
+
+TEST_F(TrackEditServicesTest, LabelColoursGivenAsNumbers)
+{
+    view().setLabelColors(0x102030, 0xF0E0D0);
+    for (QLabel* label : dialog->labels()) {
+        EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0x10, 0x20, 0x30));
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xF0, 0xE0, 0xD0));
+    }
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// The main window as the windows of the later subsystems see it: only through the services.
+#include "MainWindowFixture.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "midi/IRealTimeMidi.h"
+#include "services/IEngineControl.h"
+#include "services/IMidiPorts.h"
+#include "services/IModifiedFlag.h"
+#include "services/ISettingsHost.h"
+#include "services/ITransportState.h"
+
+#include <QToolButton>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+
+TEST_F(MainWindowTest, WithMidiTheConnectionAndTheEngineAreOffered)
+{
+    start();
+    IMidiPorts* ports = window->midiPorts();
+    ASSERT_NE(ports, nullptr);
+    EXPECT_EQ(window->midiPorts(), ports);
+    EXPECT_EQ(ports->portCount(), window->realTimeMidi()->portCount());
+    EXPECT_EQ(ports->instanceForPort(-1), window->realTimeMidi()->outputInstance());
+
+    IEngineControl* engine = window->engineControl();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(window->engineControl(), engine);
+    const IEngineControl::EchoParameters before = engine->echoParameters();
+    engine->setEchoParameters({120, 40, 10});
+    EXPECT_EQ(engine->echoParameters().delayMs, 120);
+    EXPECT_EQ(engine->echoParameters().highDamperPercent, 40);
+    EXPECT_EQ(engine->echoParameters().decayPercent, 10);
+    engine->setEchoParameters(before); // the engine's echo fields are shared by the process
+
+    // No window of the later subsystems exists yet.
+    const WindowServices& later = window->windowServices();
+    EXPECT_EQ(later.mixer, nullptr);
+    EXPECT_EQ(later.sysExLibrary, nullptr);
+    EXPECT_EQ(later.maps, nullptr);
+    EXPECT_EQ(later.settings, nullptr);
+}
+
+TEST_F(MainWindowTest, WithoutMidiNeitherTheConnectionNorTheEngineIsOffered)
+{
+    useService({});
+    start();
+    EXPECT_EQ(window->midiPorts(), nullptr);
+    EXPECT_EQ(window->engineControl(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheModifiedFlagAndTheTransportAsWindowsSeeThem)
+{
+    start();
+    IModifiedFlag& flag = *window;
+    ITransportState& transport = *window;
+    EXPECT_EQ(flag.isModified(), 0);
+    flag.markModified();
+    EXPECT_EQ(window->modified(), 1);
+
+    EXPECT_FALSE(transport.isTransportRunning());
+    window->button(Id::playButton)->click();
+    EXPECT_TRUE(transport.isTransportRunning());
+    window->button(Id::stopButton)->click();
+    EXPECT_FALSE(transport.isTransportRunning());
+}
+
+TEST_F(MainWindowTest, TheSettingsBlockIsTheOneTheWindowApplies)
+{
+    start();
+    ISettingsHost& host = *window;
+    EXPECT_EQ(host.settingsBlock(), window->settingsBlock());
+    // A notebook that changed no colour leaves the grid as it is; its defaults are taken over.
+    host.settingsBlock()->fileFormat = "Arvq";
+    host.settingsBlock()->division = 96;
+    host.applySettings();
+    EXPECT_EQ(window->defaultFileTag(), "Arvq");
+    EXPECT_EQ(window->defaultDivision(), 96);
+}
+
+} // namespace
