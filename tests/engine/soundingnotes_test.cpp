@@ -285,6 +285,32 @@ TEST(SoundingNotes, TheSameKeyFromTwoTracksIsCountedPerNote)
     }
 }
 
+// A track muted while it holds a key struck twice still sends both note-offs of that key.
+TEST(SoundingNotes, AMutedTrackEndsEachStrikeOfAKeyItLeftSounding)
+{
+    Rig rig;
+    // More controller messages than one fill queues, so that the note-offs come from a later fill.
+    std::vector<At> events{note(0, 0x90, 60, 100), note(1, 0x90, 60, 90)};
+    for (std::uint32_t t = 2; t <= 600; ++t)
+        events.push_back(note(t, 0xB0, 1, t % 128));
+    events.push_back(note(700, 0x80, 60, 0));
+    events.push_back(note(750, 0x80, 60, 0));
+    events.push_back(note(800, 0x90, 62, 100));
+    events.push_back(note(900, 0x80, 62, 0));
+    IMidiTrack& track = rig.addTrack(0, events);
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    engine.countoff = 0;
+    engine.start(0);
+    engine.fillStep();
+    rig.cycles(2);
+    track.setMute(1);
+    rig.cycles(300); // up to tick 1440
+
+    EXPECT_EQ(rig.sentWith({0x90}).size(), 2u);
+    EXPECT_EQ(rig.sentWith({0x80}).size(), 2u);
+    EXPECT_TRUE(engine.noteBitmap.isEmpty());
+}
+
 // A note that went out through MIDI thru is ended by its own note-off on the channel and port it
 // went out on, whatever the thru settings are when the key comes up, or else by Stop.
 TEST(SoundingNotes, EveryThruNoteIsEndedWhereItWentOut)
