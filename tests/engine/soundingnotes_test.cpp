@@ -10,9 +10,12 @@
 #include "platform/audiolib/WaveFixture.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 using namespace enginetest;
 
@@ -416,4 +419,40 @@ TEST(SoundingNotes, StopStopsTheWaveClick)
     freeVoices = 0;
     totalVoices = 0;
     installAudioLibrary(std::move(previous));
+}
+
+// Keys held on the input port while a song plays on the engine's own threads: thru goes off
+// while they are down and the song is stopped; Stop ends them all (run under ThreadSanitizer:
+// the input thread and thread 1 share the record of thru notes).
+TEST(SoundingNotes, StopEndsTheThruNotesOfKeysStillDown)
+{
+    Rig rig(midiservice::ClockMode::Manual);
+    std::atomic<bool> done{false};
+    // The clock moves, 1 ms at a time, only while a thread waits in pace.
+    std::thread clock([&] {
+        while (!done.load()) {
+            if (rig.service->blockedPacers() > 0)
+                rig.service->advanceClock(1);
+            std::this_thread::yield();
+        }
+    });
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(19200, 0x80, 60, 0)});
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setThruFilter(4, 0);
+    front.play();
+    const std::uint32_t loopback = rig.loopbackPort();
+    for (int key = 40; key < 50; ++key)
+        ASSERT_EQ(rig.service->playInto(loopback, {0x90, static_cast<std::uint8_t>(key), 100}), 0);
+    // Wait (on the thru note-ons, not on time) until all ten went out on channel 4.
+    for (int i = 0; i < 600000 && rig.sentWith({0x93}).size() < 10; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(rig.sentWith({0x93}).size(), 10u);
+    front.setThru(0);
+    front.stop();
+    rig.front.reset();
+    done = true;
+    clock.join();
+    EXPECT_EQ(rig.sentWith({0x83}).size(), 10u);
+    EXPECT_EQ(countNotes(rig).sounding(), "");
 }
