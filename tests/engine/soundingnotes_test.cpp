@@ -10,8 +10,10 @@
 #include "platform/audiolib/WaveFixture.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -194,29 +196,50 @@ TEST(SoundingNotes, ASongWithChannelPrefixesPlaysEveryNoteAndLeavesNoneSounding)
     EXPECT_TRUE(contains(saved, {0xFF, 0x20, 0x01, 0x09}));
 }
 
-// Real songs written by an accompaniment generator (some strike a key again before its note-off)
-// play to their end with no note left sounding.
-TEST(SoundingNotes, RealSongsPlayToTheEndWithNoNoteLeftSounding)
+// The note-ons with a velocity above 0 that the song's tracks hold.
+int noteOnsIn(const Sequence& sequence)
 {
-    const std::string folder = "/usr/share/doc/mma/examples/";
-    const char* songs[] = {"plectrum/lullaby2.mid", "midi-inc/frankie.mid", "lyrics/twinkle.mid"};
-    int played = 0;
-    for (const char* name : songs) {
-        std::ifstream in(folder + name, std::ios::binary);
-        if (!in)
-            continue;
-        SCOPED_TRACE(name);
+    int count = 0;
+    for (std::size_t position = 1; position <= sequence.trackCount(); ++position)
+        for (const CEvent& event : sequence.track(position).events())
+            if (event.kind() == CEvent::Channel && event.size() >= 3 && (event.firstByte() & 0xF0) == 0x90 &&
+                event.data()[2] > 0)
+                ++count;
+    return count;
+}
+
+// Real songs written by other programs (an accompaniment generator's strike a key again before
+// its note-off) play every note to their end with no note left sounding: the examples of the
+// Debian package mma, and the files of MIDI_CORPUS_DIR when it is set.
+TEST(SoundingNotes, RealSongsPlayEveryNoteToTheEndWithNoNoteLeftSounding)
+{
+    std::vector<std::filesystem::path> songs;
+    std::vector<std::string> folders{"/usr/share/doc/mma/examples"};
+    if (const char* corpus = std::getenv("MIDI_CORPUS_DIR"))
+        folders.emplace_back(corpus);
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file() &&
+                (it->path().extension() == ".mid" || it->path().extension() == ".kar"))
+                songs.push_back(it->path());
+    }
+    std::sort(songs.begin(), songs.end());
+    if (songs.empty())
+        GTEST_SKIP() << "no songs (Debian package mma, or MIDI_CORPUS_DIR)";
+    for (const std::filesystem::path& path : songs) {
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         SongRig song;
-        ASSERT_EQ(song.open(bytes).message, "");
-        playToTheEnd(song.rig, *song.rig.front, 200000);
+        if (!song.open(bytes).ok())
+            continue; // a file the reader refuses plays nothing (the corpus test looks at those)
+        playToTheEnd(song.rig, *song.rig.front, 1000000);
         const NoteCount notes = countNotes(song.rig);
-        EXPECT_GT(notes.ons, 0);
+        EXPECT_EQ(notes.ons, noteOnsIn(song.sequence));
         EXPECT_EQ(notes.sounding(), "");
-        ++played;
     }
-    if (played == 0)
-        GTEST_SKIP() << "no songs in " << folder << " (Debian package mma)";
 }
 
 // A note-off that the service did not deliver leaves its note counted as sounding, so that Stop,
