@@ -27,11 +27,16 @@ std::uint32_t clampDelta(std::uint64_t delta)
 } // namespace
 
 // What the fill thread keeps per track: the tick offset of the track's current loop pass and the
-// notes it has queued that still sound (bit c of word n: note n on channel c), so that a track
-// muted mid-note still gets its note-offs out.
+// notes it has queued that still sound (note-ons not yet ended, by note x 16 + channel), so that
+// a track muted mid-note still gets its note-offs out, one for each note-on of a key struck again.
 struct IMidiTimerEngine::TrackFill {
     std::uint64_t offset = 0;
-    std::array<std::uint16_t, 128> sounding{};
+    std::array<std::uint8_t, 128 * 16> sounding{};
+
+    std::uint8_t& of(const MidiMessage& message)
+    {
+        return sounding[static_cast<std::size_t>(message.data1 & 0x7F) * 16 + (message.status & 0x0F)];
+    }
 };
 
 IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Threads threads)
@@ -671,20 +676,19 @@ void IMidiTimerEngine::fillStep()
                 // notes it left sounding. (nextMessage already moved a track muted meanwhile.)
                 if (track.playIndex() == indexBefore)
                     track.advance();
-                const std::uint16_t bit = static_cast<std::uint16_t>(1u << (bestMessage.status & 0x0F));
-                if (isNoteOff(bestMessage) && (state.sounding[bestMessage.data1 & 0x7F] & bit) != 0) {
+                if (isNoteOff(bestMessage) && state.of(bestMessage) != 0) {
                     out = bestMessage;
                     queue = true;
                 }
             }
             if (!queue)
                 continue;
-            if ((out.status & 0xF0) == 0x80 || (out.status & 0xF0) == 0x90) {
-                const std::uint16_t bit = static_cast<std::uint16_t>(1u << (out.status & 0x0F));
-                if (isNoteOn(out))
-                    state.sounding[out.data1 & 0x7F] |= bit;
-                else
-                    state.sounding[out.data1 & 0x7F] &= static_cast<std::uint16_t>(~bit);
+            if (isNoteOn(out)) {
+                std::uint8_t& count = state.of(out);
+                if (count < 0xFF)
+                    ++count;
+            } else if (isNoteOff(out) && state.of(out) != 0) {
+                --state.of(out);
             }
             // A message older than the last one queued (never expected, but a track edited or
             // unmuted oddly must not stall the queue) goes out with delta 0.

@@ -10,9 +10,14 @@
 #include "platform/audiolib/WaveFixture.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 using namespace enginetest;
 
@@ -191,29 +196,50 @@ TEST(SoundingNotes, ASongWithChannelPrefixesPlaysEveryNoteAndLeavesNoneSounding)
     EXPECT_TRUE(contains(saved, {0xFF, 0x20, 0x01, 0x09}));
 }
 
-// Real songs written by an accompaniment generator (some strike a key again before its note-off)
-// play to their end with no note left sounding.
-TEST(SoundingNotes, RealSongsPlayToTheEndWithNoNoteLeftSounding)
+// The note-ons with a velocity above 0 that the song's tracks hold.
+int noteOnsIn(const Sequence& sequence)
 {
-    const std::string folder = "/usr/share/doc/mma/examples/";
-    const char* songs[] = {"plectrum/lullaby2.mid", "midi-inc/frankie.mid", "lyrics/twinkle.mid"};
-    int played = 0;
-    for (const char* name : songs) {
-        std::ifstream in(folder + name, std::ios::binary);
-        if (!in)
-            continue;
-        SCOPED_TRACE(name);
+    int count = 0;
+    for (std::size_t position = 1; position <= sequence.trackCount(); ++position)
+        for (const CEvent& event : sequence.track(position).events())
+            if (event.kind() == CEvent::Channel && event.size() >= 3 && (event.firstByte() & 0xF0) == 0x90 &&
+                event.data()[2] > 0)
+                ++count;
+    return count;
+}
+
+// Real songs written by other programs (an accompaniment generator's strike a key again before
+// its note-off) play every note to their end with no note left sounding: the examples of the
+// Debian package mma, and the files of MIDI_CORPUS_DIR when it is set.
+TEST(SoundingNotes, RealSongsPlayEveryNoteToTheEndWithNoNoteLeftSounding)
+{
+    std::vector<std::filesystem::path> songs;
+    std::vector<std::string> folders{"/usr/share/doc/mma/examples"};
+    if (const char* corpus = std::getenv("MIDI_CORPUS_DIR"))
+        folders.emplace_back(corpus);
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file() &&
+                (it->path().extension() == ".mid" || it->path().extension() == ".kar"))
+                songs.push_back(it->path());
+    }
+    std::sort(songs.begin(), songs.end());
+    if (songs.empty())
+        GTEST_SKIP() << "no songs (Debian package mma, or MIDI_CORPUS_DIR)";
+    for (const std::filesystem::path& path : songs) {
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
         SongRig song;
-        ASSERT_EQ(song.open(bytes).message, "");
-        playToTheEnd(song.rig, *song.rig.front, 200000);
+        if (!song.open(bytes).ok())
+            continue; // a file the reader refuses plays nothing (the corpus test looks at those)
+        playToTheEnd(song.rig, *song.rig.front, 1000000);
         const NoteCount notes = countNotes(song.rig);
-        EXPECT_GT(notes.ons, 0);
+        EXPECT_EQ(notes.ons, noteOnsIn(song.sequence));
         EXPECT_EQ(notes.sounding(), "");
-        ++played;
     }
-    if (played == 0)
-        GTEST_SKIP() << "no songs in " << folder << " (Debian package mma)";
 }
 
 // A note-off that the service did not deliver leaves its note counted as sounding, so that Stop,
@@ -283,6 +309,32 @@ TEST(SoundingNotes, TheSameKeyFromTwoTracksIsCountedPerNote)
         EXPECT_EQ(static_cast<int>(rig.sentWith({0x80}).size()), c.offsBeforeStop + c.offsFromStop);
         EXPECT_EQ(countNotes(rig).sounding(), "");
     }
+}
+
+// A track muted while it holds a key struck twice still sends both note-offs of that key.
+TEST(SoundingNotes, AMutedTrackEndsEachStrikeOfAKeyItLeftSounding)
+{
+    Rig rig;
+    // More controller messages than one fill queues, so that the note-offs come from a later fill.
+    std::vector<At> events{note(0, 0x90, 60, 100), note(1, 0x90, 60, 90)};
+    for (std::uint32_t t = 2; t <= 600; ++t)
+        events.push_back(note(t, 0xB0, 1, t % 128));
+    events.push_back(note(700, 0x80, 60, 0));
+    events.push_back(note(750, 0x80, 60, 0));
+    events.push_back(note(800, 0x90, 62, 100));
+    events.push_back(note(900, 0x80, 62, 0));
+    IMidiTrack& track = rig.addTrack(0, events);
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    engine.countoff = 0;
+    engine.start(0);
+    engine.fillStep();
+    rig.cycles(2);
+    track.setMute(1);
+    rig.cycles(300); // up to tick 1440
+
+    EXPECT_EQ(rig.sentWith({0x90}).size(), 2u);
+    EXPECT_EQ(rig.sentWith({0x80}).size(), 2u);
+    EXPECT_TRUE(engine.noteBitmap.isEmpty());
 }
 
 // A note that went out through MIDI thru is ended by its own note-off on the channel and port it
@@ -390,4 +442,40 @@ TEST(SoundingNotes, StopStopsTheWaveClick)
     freeVoices = 0;
     totalVoices = 0;
     installAudioLibrary(std::move(previous));
+}
+
+// Keys held on the input port while a song plays on the engine's own threads: thru goes off
+// while they are down and the song is stopped; Stop ends them all (run under ThreadSanitizer:
+// the input thread and thread 1 share the record of thru notes).
+TEST(SoundingNotes, StopEndsTheThruNotesOfKeysStillDown)
+{
+    Rig rig(midiservice::ClockMode::Manual);
+    std::atomic<bool> done{false};
+    // The clock moves, 1 ms at a time, only while a thread waits in pace.
+    std::thread clock([&] {
+        while (!done.load()) {
+            if (rig.service->blockedPacers() > 0)
+                rig.service->advanceClock(1);
+            std::this_thread::yield();
+        }
+    });
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(19200, 0x80, 60, 0)});
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setThruFilter(4, 0);
+    front.play();
+    const std::uint32_t loopback = rig.loopbackPort();
+    for (int key = 40; key < 50; ++key)
+        ASSERT_EQ(rig.service->playInto(loopback, {0x90, static_cast<std::uint8_t>(key), 100}), 0);
+    // Wait (on the thru note-ons, not on time) until all ten went out on channel 4.
+    for (int i = 0; i < 600000 && rig.sentWith({0x93}).size() < 10; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(rig.sentWith({0x93}).size(), 10u);
+    front.setThru(0);
+    front.stop();
+    rig.front.reset();
+    done = true;
+    clock.join();
+    EXPECT_EQ(rig.sentWith({0x83}).size(), 10u);
+    EXPECT_EQ(countNotes(rig).sounding(), "");
 }
