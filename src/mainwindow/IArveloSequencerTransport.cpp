@@ -2,7 +2,7 @@
 #include "mainwindow/IArveloSequencer.h"
 
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/ICellGrid.h"
+#include "platform/ui/ICellGrid.h"
 #include "mainwindow/IError.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/ui/IMessageBox.h"
