@@ -219,8 +219,11 @@ void replaceFileAtomically(const std::string& givenPath, std::string_view bytes)
         };
         if (::fstat(file.get(), &made) != 0)
             abandon("reading the temporary file's owner", errno);
+        // A file of another user that cannot be given back to that user is refused. The user's own
+        // file in a group the user no longer belongs to cannot keep that group: it is saved with
+        // the user's group rather than not at all.
         if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-            ::fchown(file.get(), old.st_uid, old.st_gid) != 0)
+            ::fchown(file.get(), old.st_uid, old.st_gid) != 0 && old.st_uid != made.st_uid)
             abandon("keeping its owner", errno);
         if (::fchmod(file.get(), old.st_mode & 07777) != 0)
             abandon("keeping its permissions", errno);

@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <cstdint>
 #include <map>
 
 namespace
@@ -108,6 +109,26 @@ TEST_F(MainWindowTest, TheSavedFrameComesBackAsTheFrameStartAfterStart)
         EXPECT_EQ(frames[run], frames[1]) << run;
     EXPECT_EQ(frames[0].width(), frames[1].width());
     EXPECT_EQ(frames[0].height(), frames[1].height());
+}
+
+TEST_F(MainWindowTest, HugeSavedGeometryOpensTheWindowWithItsTitleBarOnTheScreen)
+{
+    start();
+    window.reset();
+    {
+        IProfile ini("SEQUENCE.INI");
+        ini.addOrReplaceElementWithKey("XValue", INT32_MAX, "WindowPos");
+        ini.addOrReplaceElementWithKey("YValue", INT32_MIN, "WindowPos");
+        ini.addOrReplaceElementWithKey("Width", INT32_MAX, "WindowSize");
+        ini.addOrReplaceElementWithKey("Height", INT32_MAX, "WindowSize");
+    }
+    start();
+    showWindow();
+    const IRectangle frame = window->frameRect();
+    EXPECT_GE(frame.left, 0);
+    EXPECT_LE(frame.right, desktop::width());
+    EXPECT_LE(frame.top, desktop::height());
+    EXPECT_GE(frame.top - desktop::titleBarRoom, 0);
 }
 
 TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
