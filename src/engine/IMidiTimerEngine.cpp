@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <thread>
 
 using namespace midikind;
 
@@ -39,7 +40,6 @@ IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Thre
 {
     setPeriod(period_);
     recomputePeriods();
-    m_Due.reserve(kQueueLimit);
     if (m_Threads == Threads::started) {
         m_CycleThread.start([this] { cycleThread(); }, IThread::Priority::timeCritical);
         m_InputThread.start([this] { inputThread(); }, IThread::Priority::timeCritical);
@@ -148,14 +148,17 @@ void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)
 
 void IMidiTimerEngine::addListener(IEngineListener* listener)
 {
-    std::lock_guard lock(m_ListenerMutex);
     listeners.add(listener);
     listenerCount = static_cast<int>(listeners.numberOfElements());
+    for (std::atomic<IEngineListener*>& slot : m_ListenerTable) {
+        IEngineListener* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, listener))
+            break; // a window beyond the table's room stays on the list but hears nothing
+    }
 }
 
 void IMidiTimerEngine::removeListener(IEngineListener* listener)
 {
-    std::lock_guard lock(m_ListenerMutex);
     for (std::size_t position = 1; position <= listeners.numberOfElements(); ++position) {
         if (listeners.elementAtPosition(position) == listener) {
             listeners.removeAtPosition(position);
@@ -163,14 +166,25 @@ void IMidiTimerEngine::removeListener(IEngineListener* listener)
         }
     }
     listenerCount = static_cast<int>(listeners.numberOfElements());
+    for (std::atomic<IEngineListener*>& slot : m_ListenerTable) {
+        IEngineListener* found = listener;
+        if (slot.compare_exchange_strong(found, nullptr))
+            break;
+    }
+    // A post in progress may still hold the listener: wait for it to end (a few microseconds).
+    const std::uint32_t posting = m_Posting.load();
+    if ((posting & 1u) != 0)
+        while (m_Posting.load() == posting)
+            std::this_thread::yield();
 }
 
 void IMidiTimerEngine::post(int id)
 {
-    std::lock_guard lock(m_ListenerMutex);
-    for (IEngineListener* listener : listeners)
-        if (listener != nullptr)
+    m_Posting.fetch_add(1);
+    for (const std::atomic<IEngineListener*>& slot : m_ListenerTable)
+        if (IEngineListener* listener = slot.load())
             listener->postCommand(id);
+    m_Posting.fetch_add(1);
 }
 
 // --- Transport hand-overs -----------------------------------------------------------------------
@@ -232,10 +246,7 @@ void IMidiTimerEngine::clearCounters()
 
 void IMidiTimerEngine::clearQueues()
 {
-    {
-        std::lock_guard lock(queueMutex);
-        playQueue.removeAll();
-    }
+    playQueue.clear();
     {
         IMutexSemaphore::Guard guard(takeMutex);
         inputList.removeAll();
@@ -262,13 +273,11 @@ void IMidiTimerEngine::resetPosition()
 
 std::size_t IMidiTimerEngine::queuedCount() const
 {
-    std::lock_guard lock(queueMutex);
-    return playQueue.numberOfElements();
+    return playQueue.size();
 }
 
 std::vector<MidiMessage> IMidiTimerEngine::queuedMessages() const
 {
-    std::lock_guard lock(queueMutex);
     return playQueue.elements();
 }
 
@@ -447,37 +456,28 @@ void IMidiTimerEngine::playStep()
     }
 
     // Every message whose delta has come due; the ticks beyond each delta count towards the next.
-    bool queueEmpty = false;
-    std::size_t queued = 0;
-    m_Due.clear();
-    {
-        std::lock_guard lock(queueMutex);
-        std::size_t taken = 0;
-        const std::size_t count = playQueue.numberOfElements();
-        while (taken < count) {
-            const MidiMessage& next = playQueue.elementAtPosition(taken + 1);
-            if (next.time > ticksSinceDequeue)
-                break;
-            ticksSinceDequeue -= next.time;
-            ++taken;
-            if (next.status == 0x51) {
-                // A tempo event acts at once, so that the ticks after it in this cycle (and the
-                // messages they make due) are counted at the new tempo. An unchanged tempo or a
-                // tempo of 0 changes nothing and is not announced.
-                const std::uint32_t tempo = (static_cast<std::uint32_t>(next.data1) << 16) |
-                                            (static_cast<std::uint32_t>(next.data2) << 8) | next.data3;
-                if (tempo == 0 || tempo == tempoMicroseconds.load())
-                    continue;
-                changeTempoInCycle(tempo);
-            }
-            m_Due.push_back(next);
+    m_DueCount = 0;
+    while (const MidiMessage* next = playQueue.front()) {
+        if (next->time > ticksSinceDequeue || m_DueCount == m_Due.size())
+            break;
+        const MidiMessage message = *next;
+        playQueue.pop();
+        ticksSinceDequeue -= message.time;
+        if (message.status == 0x51) {
+            // A tempo event acts at once, so that the ticks after it in this cycle (and the
+            // messages they make due) are counted at the new tempo. An unchanged tempo or a
+            // tempo of 0 changes nothing and is not announced.
+            const std::uint32_t tempo = (static_cast<std::uint32_t>(message.data1) << 16) |
+                                        (static_cast<std::uint32_t>(message.data2) << 8) | message.data3;
+            if (tempo == 0 || tempo == tempoMicroseconds.load())
+                continue;
+            changeTempoInCycle(tempo);
         }
-        if (taken > 0)
-            playQueue.removeRange(1, taken);
-        queued = playQueue.numberOfElements();
-        queueEmpty = queued == 0;
+        m_Due[m_DueCount++] = message;
     }
-    processDue(m_Due);
+    const std::size_t queued = playQueue.size();
+    const bool queueEmpty = queued == 0;
+    processDue();
 
     // End of data.
     if (queueEmpty) {
@@ -523,10 +523,11 @@ void IMidiTimerEngine::restartLoop()
     fillStep();
 }
 
-void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
+void IMidiTimerEngine::processDue()
 {
     std::size_t slots = 0;
-    for (MidiMessage message : due) {
+    for (std::size_t i = 0; i < m_DueCount; ++i) {
+        MidiMessage message = m_Due[i];
         switch (message.status) {
         case 0x51: // already in force (playStep)
             post(EngineCommand::tempoPlayed);
@@ -603,14 +604,14 @@ void IMidiTimerEngine::fillStep()
         const std::size_t trackCount = tracks->numberOfElements();
         if (m_FillState.size() != trackCount)
             m_FillState.resize(trackCount);
+        // Messages go straight into the ring: the cycle thread may take them while the fill goes on.
         const std::size_t alreadyQueued = queuedCount();
-        std::vector<MidiMessage> batch;
-        batch.reserve(kQueueLimit > alreadyQueued ? kQueueLimit - alreadyQueued : 0);
+        std::size_t added = 0;
         const bool isRecording = recording.load() == 1;
         IMidiTrack* const armed = recordTrack.load();
         std::uint64_t last = lastQueuedTick.load();
 
-        while (alreadyQueued + batch.size() < kQueueLimit) {
+        while (alreadyQueued + added < kQueueLimit) {
             std::size_t best = 0;
             std::uint64_t bestTime = std::numeric_limits<std::uint64_t>::max();
             MidiMessage bestMessage;
@@ -678,13 +679,11 @@ void IMidiTimerEngine::fillStep()
             // unmuted oddly must not stall the queue) goes out with delta 0.
             out.time = bestTime > last ? clampDelta(bestTime - last) : 0;
             last = std::max(last, bestTime);
-            batch.push_back(out);
+            lastQueuedTick = last;
+            playQueue.push(out); // room is certain: at most kQueueLimit are ever queued
+            ++added;
         }
-
         lastQueuedTick = last;
-        std::lock_guard lock(queueMutex);
-        for (const MidiMessage& message : batch)
-            playQueue.add(message);
     } else {
         exhausted = true;
     }

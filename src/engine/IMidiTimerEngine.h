@@ -9,9 +9,11 @@
 //   - the input thread receives MIDI input for recording and MIDI thru.
 // The engine reports to windows only by posting command ids to its listeners (never blocking).
 //
-// Threads and hand-overs. Every word that two threads share is an atomic. The play queue is
-// guarded by its own lock (the fill appends, the cycle takes from the front, thread 1 clears it
-// while both are parked); `takeMutex` guards the input list and the take. The gates are
+// Threads and hand-overs. Every word that two threads share is an atomic. The play queue is a
+// lock-free ring (the fill appends, the cycle takes from the front, thread 1 clears it while both
+// are parked); `takeMutex` guards the input list and the take. The cycle thread neither allocates
+// nor takes a lock that a thread of normal priority holds: its buffers are preallocated, the
+// listeners are read from a fixed table, and the gates are lock-free. The gates are
 // EngineGates: halt() returns only once the cycle and fill threads are parked at their gates, so
 // after it thread 1 owns the queue, the take, the note bitmap, the echo slots and the tracks'
 // play cursors. The Endless Loop restart is done by the cycle thread itself at the end of the bar
@@ -31,6 +33,7 @@
 #include "engine/EchoSlot.h"
 #include "engine/EngineGate.h"
 #include "engine/EngineNotifier.h"
+#include "engine/MessageRing.h"
 #include "engine/NoteBitmap.h"
 #include "midi/MidiMessage.h"
 #include "platform/ISemaphore.h"
@@ -57,6 +60,8 @@ class IMidiTimerEngine
     static constexpr std::size_t kOutputSlots = 128; // messages per send call
     static constexpr std::size_t kInputSlots = 128;  // records per receive (2048 bytes)
     static constexpr std::size_t kEchoSlots = 32;
+    static constexpr std::size_t kQueueCapacity = 1024; // the play queue's ring (above kQueueLimit)
+    static constexpr std::size_t kMaxListeners = 8;
     static constexpr std::uint32_t kUnsetTime = 0xFFFFFFFFu;
 
     // Creates the cycle thread (time-critical, runGate reset), the input thread (time-critical,
@@ -145,8 +150,7 @@ class IMidiTimerEngine
     IMutexSemaphore takeMutex;
     std::atomic<std::uint32_t> countoffEndTime{kUnsetTime};
     IRealTimeMidi& connection;
-    mutable std::mutex queueMutex; // guards playQueue
-    ILinkedSequence<MidiMessage> playQueue;
+    MessageRing<kQueueCapacity> playQueue;
     std::atomic<int> meterNumerator{4};
     std::atomic<int> meterDenominator{4};
     // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the
@@ -201,7 +205,7 @@ class IMidiTimerEngine
     void fillThread();
     void inputThread();
     void playStep();
-    void processDue(std::vector<MidiMessage>& due);
+    void processDue();
     void flushOutput(std::size_t& count);
     void captureEcho(std::size_t count);
     void repeatEcho();
@@ -221,9 +225,14 @@ class IMidiTimerEngine
     std::atomic<bool> tracksExhausted{false};
     // End of the bar at which an Endless Loop restarts; 0 while no restart is pending.
     std::uint64_t m_LoopRestartTick = 0;
-    std::mutex m_ListenerMutex;
-    std::vector<TrackFill> m_FillState;  // fill thread only (thread 1 after halt)
-    std::vector<MidiMessage> m_Due;      // cycle thread only
+    // The listeners as the cycle thread reads them: a fixed table (thread 1 writes it), and a
+    // count that is odd while the cycle thread posts, so that a listener that leaves is never
+    // called after removeListener returns.
+    std::array<std::atomic<IEngineListener*>, kMaxListeners> m_ListenerTable{};
+    std::atomic<std::uint32_t> m_Posting{0};
+    std::vector<TrackFill> m_FillState;              // fill thread only (thread 1 after halt)
+    std::array<MidiMessage, kQueueCapacity> m_Due{}; // cycle thread only
+    std::size_t m_DueCount = 0;
     std::uint32_t m_CycleTempo = 500000; // cycle thread only: the tempo its counters are in
     std::uint32_t m_LastThruTime = 0;    // input thread only: the latest time a thru message was sent for
     bool m_ThruScheduled = false;

@@ -453,7 +453,7 @@ int JackPortDriver::disable(std::uint64_t key, std::uint32_t direction)
 }
 
 int JackPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                         std::uint32_t lateness)
+                               std::uint32_t lateness)
 {
     // No lock: the core serialises emits, and the slot table only grows.
     Slot* slot = m->findSlot(key, true);
@@ -464,11 +464,18 @@ int JackPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std
     const auto late =
         static_cast<jack_nframes_t>(static_cast<std::uint64_t>(lateness) * m->sampleRate / 1000);
     OutputHead head{jack_frame_time(m->client) - late, static_cast<std::uint32_t>(length)};
-    // One write, so the process callback never sees a head without its bytes.
-    std::vector<char> entry(sizeof head + length);
-    std::memcpy(entry.data(), &head, sizeof head);
-    std::memcpy(entry.data() + sizeof head, bytes, length);
-    return slot->ring->write(entry.data(), entry.size()) ? kOk : kResourceNotAvailable;
+    // One write, so the process callback never sees a head without its bytes; short messages
+    // are put together on the stack (only system exclusive takes memory).
+    std::array<char, 64> shortEntry;
+    std::vector<char> longEntry;
+    char* entry = shortEntry.data();
+    if (sizeof head + length > shortEntry.size()) {
+        longEntry.resize(sizeof head + length);
+        entry = longEntry.data();
+    }
+    std::memcpy(entry, &head, sizeof head);
+    std::memcpy(entry + sizeof head, bytes, length);
+    return slot->ring->write(entry, sizeof head + length) ? kOk : kResourceNotAvailable;
 }
 
 } // namespace midiservice

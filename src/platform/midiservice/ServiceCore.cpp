@@ -28,6 +28,7 @@ ServiceCore::ServiceCore(std::unique_ptr<PortDriver> driver, ClockMode clock, st
     m->epoch = std::chrono::steady_clock::now();
     m->virtualNow.store(startTime);
     m->timeWord.store(startTime);
+    m->held.reserve(kHeldReserve);
 }
 
 ServiceCore::~ServiceCore()
@@ -363,11 +364,16 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
         return status;
     if (messages == nullptr && count != 0)
         return kInvalidParameter;
-    std::vector<Record> records(count);
-    if (count != 0)
-        std::memcpy(records.data(), messages, count * sizeof(Record));
+    // Read record by record (the caller's buffer need not be aligned); nothing is allocated.
+    const auto* bytes = static_cast<const std::uint8_t*>(messages);
+    auto recordAt = [bytes](std::uint32_t i) {
+        Record record;
+        std::memcpy(&record, bytes + static_cast<std::size_t>(i) * sizeof(Record), sizeof record);
+        return record;
+    };
     std::lock_guard lock(m->mutex);
-    for (const Record& record : records) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Record record = recordAt(i);
         const Instance* sender = m->find(record.instance);
         if (sender == nullptr)
             return kInvalidInstance;
@@ -380,14 +386,22 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
     auto now32 = static_cast<std::uint32_t>(now);
     m->publish(now);
     m->dispatchDue(now); // what is due already goes before what is sent now
-    for (const Record& record : records) {
+    const bool wasEmpty = m->held.empty();
+    const std::uint64_t earliest = wasEmpty ? 0 : m->earliestDue();
+    bool wake = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Record record = recordAt(i);
         auto ahead = static_cast<std::int32_t>(record.time - now32);
-        if (record.time == 0 || ahead <= 0)
+        if (record.time == 0 || ahead <= 0) {
             m->deliver(record.instance, record, now32);
-        else
-            m->held.emplace(std::pair{now + static_cast<std::uint64_t>(ahead), m->sendOrder++},
-                            Held{record.instance, record});
+        } else {
+            const std::uint64_t due = (now + static_cast<std::uint64_t>(ahead)) * 1000;
+            m->hold(Held{due, m->sendOrder++, record.instance, record});
+            wake |= wasEmpty || due < earliest;
+        }
     }
+    if (wake)
+        m->heldChanged();
     return kOk;
 }
 
@@ -419,7 +433,8 @@ int ServiceCore::sendSysex(const void* record, std::uint32_t byteCount)
         Instance* to = m->find(target);
         if (to == nullptr || to->application)
             continue;
-        if (to->vanished || !to->outputEnabled || m->driver->sendToPort(to->portKey, bytes, length, 0) != kOk) {
+        if (to->vanished || !to->outputEnabled ||
+            m->driver->sendToPort(to->portKey, bytes, length, 0) != kOk) {
             m->dropped.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
@@ -563,21 +578,38 @@ std::uint64_t ServiceCore::droppedMessages() const
 void ServiceCore::setLogCapacity(std::size_t capacity)
 {
     std::lock_guard lock(m->mutex);
+    // What the log kept, oldest first, within the new capacity.
+    std::vector<LogEntry> kept;
+    const std::size_t keep = std::min(capacity, m->logCount);
+    kept.reserve(std::min(std::max(capacity, keep), kLogReserve));
+    for (std::size_t i = m->logCount - keep; i < m->logCount; ++i)
+        kept.push_back(m->log[(m->logFirst + i) % m->log.size()]);
+    m->log = std::move(kept);
+    m->logFirst = 0;
+    m->logCount = keep;
     m->logCapacity = capacity;
-    while (m->log.size() > capacity)
-        m->log.pop_front();
 }
 
 std::vector<EmittedMessage> ServiceCore::emitted() const
 {
     std::lock_guard lock(m->mutex);
-    return {m->log.begin(), m->log.end()};
+    std::vector<EmittedMessage> out;
+    out.reserve(m->logCount);
+    for (std::size_t i = 0; i < m->logCount; ++i) {
+        const LogEntry& entry = m->log[(m->logFirst + i) % m->log.size()];
+        out.push_back(EmittedMessage{entry.instance, entry.time,
+                                     entry.length > 0
+                                         ? std::vector<std::uint8_t>(entry.bytes, entry.bytes + entry.length)
+                                         : entry.longBytes});
+    }
+    return out;
 }
 
 void ServiceCore::clearEmitted()
 {
     std::lock_guard lock(m->mutex);
-    m->log.clear();
+    m->logFirst = 0;
+    m->logCount = 0;
 }
 
 void ServiceCore::portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length)

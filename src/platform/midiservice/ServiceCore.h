@@ -55,6 +55,10 @@ constexpr std::uint32_t kHardwareClassId = 2;
 constexpr std::uint32_t kServiceVersion = 0x4001;
 // Most messages one application instance keeps for receive; further ones are dropped.
 constexpr std::size_t kReceiveQueueLimit = 8192;
+// Timed messages the service holds without taking memory (more may wait, at a cost).
+constexpr std::size_t kHeldReserve = 16384;
+// Log entries whose storage is taken up front (the log grows beyond them up to its capacity).
+constexpr std::size_t kLogReserve = 1u << 16;
 // Most application instances at one time.
 constexpr std::size_t kMaxApplicationInstances = 256;
 

@@ -41,8 +41,27 @@ struct Instance {
 };
 
 struct Held {
-    std::uint32_t sender;
+    std::uint64_t due = 0;   // on the 64-bit clock, in microseconds
+    std::uint64_t order = 0; // order of sending: equal times keep it
+    std::uint32_t sender = 0;
     Record record;
+};
+
+// Orders the held heap so that its front is the earliest (then the first sent).
+struct HeldLater {
+    bool operator()(const Held& a, const Held& b) const
+    {
+        return a.due != b.due ? a.due > b.due : a.order > b.order;
+    }
+};
+
+// One emission as the log keeps it: short messages without memory of their own.
+struct LogEntry {
+    std::uint32_t instance = 0;
+    std::uint32_t time = 0;
+    std::uint8_t length = 0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+    std::vector<std::uint8_t> longBytes; // system exclusive
 };
 
 struct Injected {
@@ -59,8 +78,10 @@ std::string cutName(const char* name);
 
 using detail::cutName;
 using detail::Held;
+using detail::HeldLater;
 using detail::Injected;
 using detail::Instance;
+using detail::LogEntry;
 using detail::messageLength;
 using detail::Record;
 
@@ -84,9 +105,13 @@ struct ServiceCore::State {
     std::uint32_t nextId = 1;
     std::size_t applicationCount = 0;
 
-    // Timed messages by (due time on the 64-bit clock, order of sending).
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Held> held;
+    // Timed messages: a heap (earliest first) in storage reserved up front, so that a timed send
+    // takes no memory while fewer than kHeldReserve wait.
+    std::vector<Held> held;
     std::uint64_t sendOrder = 0;
+    void hold(const Held& entry);
+    Held takeEarliest();
+    std::uint64_t earliestDue() const { return held.front().due; }
 
     std::unordered_map<std::thread::id, std::uint64_t> paceDeadlines;
     std::size_t blockedPacers = 0;
@@ -94,7 +119,10 @@ struct ServiceCore::State {
     std::map<int, Injected> injected;
     std::atomic<std::uint64_t> dropped{0};
 
-    std::deque<EmittedMessage> log;
+    // The emission log: a ring of `logCapacity` entries at most (storage grows up to it).
+    std::vector<LogEntry> log;
+    std::size_t logFirst = 0;
+    std::size_t logCount = 0;
     std::size_t logCapacity = 0;
 
     // The clock: milliseconds on 64 bits (never wraps), the service's 32-bit clock its low half.
@@ -133,6 +161,8 @@ struct ServiceCore::State {
                      std::size_t length);
     // A message that came in on a hardware instance's port reaches the instances linked from it.
     void input(Instance& port, Record record, std::uint32_t time);
+    // Messages the service thread must emit: wakes it when the earliest one changed.
+    void heldChanged() { threadCv.notify_all(); }
     void keep(Instance& to, const Record& record);
     // A sent message reaches every instance linked from its sender. `lateness`: how long after
     // its due time it goes (the real clock's service thread can wake late).
