@@ -199,6 +199,7 @@ void IMidiTimerEngine::start(int recordFlag)
     quarterAccumulator = 0;
     tracksExhausted = false;
     m_LoopRestartTick = 0;
+    m_CycleTimeStale = true;
     if (recordFlag == 1) {
         recordInhibit = 0;
         recording = 1;
@@ -231,6 +232,7 @@ void IMidiTimerEngine::pauseCycle()
 void IMidiTimerEngine::resumeCycle()
 {
     m_Halting = false;
+    m_CycleTimeStale = true;
     runGate.post();
 }
 
@@ -385,8 +387,47 @@ void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
     setTempoMicroseconds(tempo, 0);
 }
 
+std::uint32_t IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
+{
+    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load())) * 256u;
+    const std::int64_t excessUs = static_cast<std::int64_t>(excessUnits / division);
+    const std::int64_t aheadUs = stampLatencyUs() - excessUs + (song ? m_SongShiftUs : 0);
+    // To the nearest millisecond of the service clock (which wraps: 32-bit arithmetic).
+    const std::int64_t aheadMs = aheadUs >= 0 ? (aheadUs + 500) / 1000 : -((-aheadUs + 500) / 1000);
+    std::uint32_t stamp = m_CycleTime + static_cast<std::uint32_t>(static_cast<std::int32_t>(aheadMs));
+    // Never before an earlier stamp: cycles that catch up on the clock, or that run before it
+    // (their time held back to the clock's), must not put messages out of their order.
+    if (m_StampsGiven && static_cast<std::int32_t>(stamp - m_LastStamp) < 0)
+        stamp = m_LastStamp;
+    m_LastStamp = stamp;
+    m_StampsGiven = true;
+    return stamp == 0 ? 1 : stamp; // 0 would mean "at once"
+}
+
+std::uint32_t IMidiTimerEngine::afterStamps() const
+{
+    const std::uint32_t after =
+        connection.currentTime() + static_cast<std::uint32_t>((stampLatencyUs() + 999) / 1000) + 1;
+    return after == 0 ? 1 : after;
+}
+
 void IMidiTimerEngine::cycleStep()
 {
+    // The time this cycle stands for: one period on from the last, unless a run begins, the clock
+    // has left it far behind (a stall, a paced resynchronisation) or it would run before the clock.
+    const std::uint32_t now = connection.currentTime();
+    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
+    if (m_CycleTimeStale.exchange(false)) {
+        m_CycleTime = now;
+        m_StampsGiven = false;
+    } else {
+        m_CycleTime += periodMs;
+        // Never ahead of the clock (a pace that returned early), nor far behind it.
+        const auto apart = static_cast<std::int32_t>(now - m_CycleTime);
+        if (apart > 100 || apart < 0)
+            m_CycleTime = now;
+    }
+
     // A tempo set on thread 1 (the user's) takes effect at the start of a cycle.
     const std::uint32_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
     if (tempo != m_CycleTempo) {
@@ -399,7 +440,12 @@ void IMidiTimerEngine::cycleStep()
     if (quarterAccumulator >= quarter) {
         // The excess is carried, so the clicks keep time with the ticks.
         quarterAccumulator = (quarterAccumulator - quarter) % quarter;
-        IMidiTimerServices::metronomeTick();
+        // The beat fell quarterAccumulator microseconds before the cycle's time.
+        const std::int64_t division = static_cast<std::int64_t>(std::max(1, ticksPerQuarter.load())) * 256;
+        IMidiTimerServices::metronomeTick(
+            stampFor(static_cast<std::uint64_t>(std::max<std::int64_t>(0, quarterAccumulator)) *
+                         static_cast<std::uint64_t>(division),
+                     false));
         if (countoffPending.load() == 1)
             quartersCounted.fetch_add(1);
     }
@@ -409,6 +455,9 @@ void IMidiTimerEngine::cycleStep()
 
     if (countoffPending.load() == 1) {
         countoffPending = 0;
+        // This cycle counts the ticks of a whole period, but the song begins on the beat that
+        // ended the count-in (quarterAccumulator microseconds ago) rather than a period ago.
+        m_SongShiftUs = countoff.load() > 0 ? std::max<std::int64_t>(0, cycle - quarterAccumulator) : 0;
         {
             IMutexSemaphore::Guard guard(takeMutex);
             inputList.removeAll();
@@ -460,9 +509,12 @@ void IMidiTimerEngine::playStep()
     while (const MidiMessage* next = playQueue.front()) {
         if (next->time > ticksSinceDequeue || m_DueCount == m_Due.size())
             break;
-        const MidiMessage message = *next;
+        MidiMessage message = *next;
         playQueue.pop();
         ticksSinceDequeue -= message.time;
+        // The ticks still counted beyond it, with the fraction, say how long ago it fell due.
+        const std::uint64_t tempoNow = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+        message.time = stampFor(ticksSinceDequeue * tempoNow * 256u + tickRemainder);
         if (message.status == 0x51) {
             // A tempo event acts at once, so that the ticks after it in this cycle (and the
             // messages they make due) are counted at the new tempo. An unchanged tempo or a
@@ -549,8 +601,7 @@ void IMidiTimerEngine::processDue()
         if (!isSendable(message))
             continue;
         echoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
-        message.time = 0;
-        message.flags = 0;
+        message.flags = 0; // the time is the stamp of playStep
         noteBitmap.track(message);
         outputBuffer[slots++] = message;
         if (slots == kOutputSlots)

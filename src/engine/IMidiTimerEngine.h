@@ -25,7 +25,9 @@
 // nothing but the note-offs of notes it left sounding.
 //
 // Each cycle paces first and then works, so the ticks a cycle counts are those of the period that
-// has just passed: a message goes out between 0 and one period after its ideal time, never early.
+// has just passed. Every message (and the MIDI click) is stamped with its exact due time, worked
+// out from its tick and the tempo, plus a constant latency of one period and kStampLeadMs, so the
+// service emits each one at its own time within the cycle rather than all at the cycle's time.
 //
 // For deterministic tests the engine can be built without threads (Threads::manual): the test
 // then runs fillStep() when isFillRequested(), and moves the service clock on by one period before
@@ -63,6 +65,8 @@ class IMidiTimerEngine
     static constexpr std::size_t kQueueCapacity = 1024; // the play queue's ring (above kQueueLimit)
     static constexpr std::size_t kMaxListeners = 8;
     static constexpr std::uint32_t kUnsetTime = 0xFFFFFFFFu;
+    // What the stamps add beyond one period: room for a cycle that wakes a little late.
+    static constexpr int kStampLeadMs = 2;
 
     // Creates the cycle thread (time-critical, runGate reset), the input thread (time-critical,
     // inputGate posted, so it sits in the service's receive), takeMutex and the fill thread
@@ -135,6 +139,11 @@ class IMidiTimerEngine
     std::uint64_t songTick() const { return m_SongTick.load(std::memory_order_relaxed); }
     // The service time at which the cycle thread last came out of its gate (a run began).
     std::uint32_t runStartTime() const { return m_RunStartTime.load(std::memory_order_relaxed); }
+    // How long after its exact time a played message is stamped to go out: one period and
+    // kStampLeadMs, in microseconds.
+    std::int64_t stampLatencyUs() const { return cycleMicroseconds.load() + kStampLeadMs * 1000; }
+    // A service time after every stamp the engine has given so far (for the note-offs of a stop).
+    std::uint32_t afterStamps() const;
 
     // Sends messages through the service in batches of at most 128 (a library access error is
     // caught); returns the last nonzero status, or 0.
@@ -234,7 +243,20 @@ class IMidiTimerEngine
     std::array<MidiMessage, kQueueCapacity> m_Due{}; // cycle thread only
     std::size_t m_DueCount = 0;
     std::uint32_t m_CycleTempo = 500000; // cycle thread only: the tempo its counters are in
-    std::uint32_t m_LastThruTime = 0;    // input thread only: the latest time a thru message was sent for
+    // The service time the current cycle stands for (the end of the period its ticks count), in
+    // milliseconds; it moves on by exactly one period per cycle and is taken afresh from the clock
+    // when a run begins (start, resume) or when the clock and it have parted.
+    std::uint32_t m_CycleTime = 0;
+    std::atomic<bool> m_CycleTimeStale{true};
+    // After a count-in the song's tick 0 falls on the beat that ended it, not at the start of the
+    // period in which playback began: the song's stamps are later by this much (cycle thread).
+    std::int64_t m_SongShiftUs = 0;
+    // excessUnits: how long before the cycle's time the message fell due, in 1/(division x 256)
+    // microseconds; `song`: a message of the song (shifted as above) rather than a click.
+    std::uint32_t stampFor(std::uint64_t excessUnits, bool song = true);
+    std::uint32_t m_LastStamp = 0; // cycle thread: stamps never go back
+    bool m_StampsGiven = false;
+    std::uint32_t m_LastThruTime = 0; // input thread only: the latest time a thru message was sent for
     bool m_ThruScheduled = false;
     IThread m_CycleThread;
     IThread m_InputThread;

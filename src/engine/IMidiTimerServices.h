@@ -94,7 +94,8 @@ class IMidiTimerServices
     void showTimeAtBar(int bar);
 
     // The cycle thread's quarter-note click.
-    static void metronomeTick();
+    // `at`: the service time the click is due at (0: now).
+    static void metronomeTick(std::uint32_t at = 0);
 
     IMidiTimerEngine& engine() { return *m_Engine; }
     const IMidiTimerEngine& engine() const { return *m_Engine; }
@@ -136,8 +137,8 @@ class IMidiTimerServices
 
   private:
     void setUp(IMidiTimerEngine::Threads threads);
-    void click();
-    void sendClick();
+    void click(std::uint32_t at);
+    void sendClick(std::uint32_t at);
     void clickDefaults();
     void endRecording();
     void writePosition();

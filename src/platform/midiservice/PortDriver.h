@@ -49,7 +49,16 @@ class PortDriver
     // time (a driver that places messages in time moves it back by that much). Called with the
     // core's lock held: must not block for long and must not call the listener.
     virtual int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                     std::uint32_t lateness) = 0;
+                           std::uint32_t lateness) = 0;
+    // A driver that places messages in time itself (at their frame) takes a timed message as soon
+    // as it is sent, `aheadUs` microseconds before it is due, instead of at its due time from the
+    // service thread. Same rules as sendToPort.
+    virtual bool placesInTime() const { return false; }
+    virtual int sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                std::uint64_t)
+    {
+        return sendToPort(key, bytes, length, 0);
+    }
     // True when what the port emits comes back on its input (the virtual loopback).
     virtual bool loopsBack(std::uint64_t) const { return false; }
 };

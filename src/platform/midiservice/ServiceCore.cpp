@@ -11,6 +11,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -54,8 +56,15 @@ int ServiceCore::start()
         instance.attributes = port.attributes;
         m->instances.emplace(instance.id, std::move(instance));
     }
-    if (m->clock == ClockMode::Real)
+    if (m->clock == ClockMode::Real) {
         m->thread = std::thread([this] { m->serviceThread(); });
+        // It emits the timed messages of ports that do not place them in time themselves: it runs
+        // at the engine's priority where the system allows it (else at the normal one).
+        sched_param param{};
+        param.sched_priority =
+            std::clamp(20, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+        pthread_setschedparam(m->thread.native_handle(), SCHED_FIFO, &param);
+    }
     return kOk;
 }
 
@@ -396,7 +405,16 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
             m->deliver(record.instance, record, now32);
         } else {
             const std::uint64_t due = (now + static_cast<std::uint64_t>(ahead)) * 1000;
-            m->hold(Held{due, m->sendOrder++, record.instance, record});
+            bool applicationsOnly = false;
+            if (m->driver->placesInTime()) {
+                // The driver places it at its time: no thread of ours wakes for it on the way.
+                const std::uint64_t nowUs = m->nowUs();
+                const std::uint64_t aheadUs = due > nowUs ? due - nowUs : 0;
+                if (!m->deliverAhead(record.instance, record, record.time, aheadUs))
+                    continue;
+                applicationsOnly = true;
+            }
+            m->hold(Held{due, m->sendOrder++, record.instance, record, applicationsOnly});
             wake |= wasEmpty || due < earliest;
         }
     }

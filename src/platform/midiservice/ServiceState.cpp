@@ -147,7 +147,7 @@ void ServiceCore::State::keep(Instance& to, const Record& record)
 // A sent message reaches every instance linked from its sender. `lateness`: how long after
 // its due time it goes (the real clock's service thread can wake late).
 void ServiceCore::State::deliver(std::uint32_t senderId, Record record, std::uint32_t time,
-                                 std::uint32_t lateness)
+                                 std::uint32_t lateness, bool applicationsOnly)
 {
     Instance* sender = find(senderId);
     if (sender == nullptr) { // deleted while its message was held
@@ -165,10 +165,37 @@ void ServiceCore::State::deliver(std::uint32_t senderId, Record record, std::uin
             kept.time = time;
             kept.flags = 0;
             keep(*to, kept);
-        } else {
+        } else if (!applicationsOnly) {
             emitOn(*to, record, time, lateness);
         }
     }
+}
+
+bool ServiceCore::State::deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due,
+                                      std::uint64_t aheadUs)
+{
+    Instance* sender = find(senderId);
+    if (sender == nullptr)
+        return false;
+    bool applications = false;
+    for (std::size_t i = 0; i < sender->links.size(); ++i) {
+        Instance* to = find(sender->links[i]);
+        if (to == nullptr)
+            continue;
+        if (to->application) {
+            applications = true;
+            continue;
+        }
+        const std::size_t length = messageLength(record.status);
+        const std::uint8_t bytes[3] = {record.status, record.data1, record.data2};
+        if (to->vanished || !to->outputEnabled || length == 0 ||
+            driver->sendToPortAhead(to->portKey, bytes, length, aheadUs) != kOk) {
+            dropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        logEmission(to->id, due, bytes, length); // logged at the time it sounds
+    }
+    return applications;
 }
 
 // Emits every held message due at or before `time`, each at its own due time when the clock

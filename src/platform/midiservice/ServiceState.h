@@ -45,6 +45,7 @@ struct Held {
     std::uint64_t order = 0; // order of sending: equal times keep it
     std::uint32_t sender = 0;
     Record record;
+    bool applicationsOnly = false; // its ports have it already (a driver that places in time)
 };
 
 // Orders the held heap so that its front is the earliest (then the first sent).
@@ -166,7 +167,21 @@ struct ServiceCore::State {
     void keep(Instance& to, const Record& record);
     // A sent message reaches every instance linked from its sender. `lateness`: how long after
     // its due time it goes (the real clock's service thread can wake late).
-    void deliver(std::uint32_t senderId, Record record, std::uint32_t time, std::uint32_t lateness = 0);
+    void deliver(std::uint32_t senderId, Record record, std::uint32_t time, std::uint32_t lateness = 0,
+                 bool applicationsOnly = false);
+    // A timed message handed at once to the ports linked from its sender, for a driver that places
+    // messages in time; true when an application instance is linked too (it must be held for them).
+    bool deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due, std::uint64_t aheadUs);
+    // The clock in microseconds (the real clock's fraction of a millisecond included).
+    std::uint64_t nowUs() const
+    {
+        if (clock != ClockMode::Real)
+            return virtualNow.load(std::memory_order_acquire) * 1000;
+        auto elapsed = std::chrono::steady_clock::now() - epoch;
+        return std::uint64_t{startTime} * 1000 +
+               static_cast<std::uint64_t>(
+                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    }
     // Emits every held message due at or before `time`, each at its own due time when the clock
     // is not real (the virtual clock passes through it), else at `time`.
     void dispatchDue(std::uint64_t time);
