@@ -119,6 +119,22 @@ struct JackPortDriver::State {
     std::atomic<std::size_t> slotCount{0};
 
     std::unique_ptr<SpscRing> inputRing;
+    // The frame clock on 64 bits, counted from the open (JACK's own wraps after a day at 48 kHz).
+    jack_nframes_t openFrame = 0;
+    mutable std::atomic<std::uint64_t> frames{0};
+    std::uint64_t framesNow() const
+    {
+        const jack_nframes_t now = jack_frame_time(client);
+        std::uint64_t seen = frames.load(std::memory_order_relaxed);
+        while (true) {
+            const auto step = static_cast<std::int32_t>(now - static_cast<jack_nframes_t>(seen + openFrame));
+            if (step <= 0)
+                return seen; // an estimate a hair behind one already given: never back
+            if (frames.compare_exchange_weak(seen, seen + static_cast<std::uint64_t>(step),
+                                             std::memory_order_relaxed))
+                return seen + static_cast<std::uint64_t>(step);
+        }
+    }
     sem_t wake{};
     std::atomic<bool> portsChanged{false};
     std::atomic<bool> serverGone{false};
@@ -378,6 +394,8 @@ int JackPortDriver::open(PortListener& listener)
         return kNoDefaultHardware;
     m->listener = &listener;
     m->sampleRate = jack_get_sample_rate(m->client);
+    m->openFrame = jack_frame_time(m->client);
+    m->frames.store(0);
     m->inputRing = std::make_unique<SpscRing>(kInputRingBytes);
     jack_set_process_callback(
         m->client,
@@ -547,9 +565,34 @@ int JackPortDriver::sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes
 {
     if (m->client == nullptr)
         return kPortVanished;
-    // The frame of its due time on JACK's own clock, one period on (as a message for at once).
-    const jack_nframes_t due = jack_time_to_frames(m->client, jack_get_time() + aheadUs);
-    return m->emit(key, bytes, length, due + jack_get_buffer_size(m->client));
+    // The frame of its due time on the frame clock that the service's clock follows, one period
+    // on (as a message for at once).
+    const auto ahead = static_cast<jack_nframes_t>(aheadUs * m->sampleRate / 1000000u);
+    const auto now = static_cast<jack_nframes_t>(m->framesNow() + m->openFrame);
+    return m->emit(key, bytes, length, now + ahead + jack_get_buffer_size(m->client));
+}
+
+bool JackPortDriver::clockUs(std::uint64_t& us) const
+{
+    if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
+        return false;
+    const std::uint64_t frames = m->framesNow();
+    us = frames / m->sampleRate * 1000000u + frames % m->sampleRate * 1000000u / m->sampleRate;
+    return true;
+}
+
+bool JackPortDriver::steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const
+{
+    if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
+        return false;
+    const std::uint64_t frames = us / 1000000u * m->sampleRate + us % 1000000u * m->sampleRate / 1000000u;
+    const jack_time_t jackAt =
+        jack_frames_to_time(m->client, static_cast<jack_nframes_t>(frames + m->openFrame));
+    const jack_time_t jackNow = jack_get_time();
+    const auto steadyNow = std::chrono::steady_clock::now();
+    at = steadyNow +
+         std::chrono::microseconds(static_cast<std::int64_t>(jackAt) - static_cast<std::int64_t>(jackNow));
+    return true;
 }
 
 } // namespace midiservice

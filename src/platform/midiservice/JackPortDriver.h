@@ -41,6 +41,11 @@ class JackPortDriver : public PortDriver
     int sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                         std::uint64_t aheadUs) override;
 
+    // JACK's frame clock: the service's clock follows it, so the song keeps time with the audio
+    // of the other JACK clients rather than with the machine's clock.
+    bool clockUs(std::uint64_t& us) const override;
+    bool steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const override;
+
     // The JACK name of our client once open (JACK may add a suffix to make it unique).
     std::string clientName() const;
     // True when a JACK server answers (without starting one).

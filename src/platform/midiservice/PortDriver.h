@@ -2,6 +2,7 @@
 // The seam between the service's common core (instances, links, timed sends, receive queues,
 // clock and pace) and one MIDI layer's ports. The virtual, ALSA and JACK backends each supply a
 // PortDriver; everything else is shared.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,6 +59,21 @@ class PortDriver
                                 std::uint64_t)
     {
         return sendToPort(key, bytes, length, 0);
+    }
+    // A MIDI layer with a clock of its own (JACK's frames, its sound card's): the service's real
+    // clock follows it, so that the music stays locked to the layer's other clients. `us`: its
+    // microseconds since the driver opened (false when it has none now).
+    virtual bool clockUs(std::uint64_t& us) const
+    {
+        (void)us;
+        return false;
+    }
+    // When the steady clock will read as the driver's clock reads `us` (an estimate, for sleeping).
+    virtual bool steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const
+    {
+        (void)us;
+        (void)at;
+        return false;
     }
     // True when what the port emits comes back on its input (the virtual loopback).
     virtual bool loopsBack(std::uint64_t) const { return false; }

@@ -47,6 +47,10 @@ int ServiceCore::start()
     if (status != kOk)
         return status;
     m->started = true;
+    if (std::uint64_t us = 0; m->clock == ClockMode::Real && m->driver->clockUs(us)) {
+        m->driverOffsetUs = static_cast<std::int64_t>(m->steadyUs()) - static_cast<std::int64_t>(us);
+        m->driverClock.store(true, std::memory_order_release);
+    }
     for (const DriverPort& port : m->driver->ports()) {
         Instance instance;
         instance.id = m->nextId++;
@@ -512,11 +516,21 @@ int ServiceCore::pace(std::uint32_t milliseconds)
         break;
     }
     lock.unlock();
-    // An absolute sleep: the wake-up's lateness does not carry into the next deadline.
-    auto since = m->steadyAt(target).time_since_epoch();
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    // An absolute sleep: the wake-up's lateness does not carry into the next deadline. A clock
+    // that follows the driver's is reached by an estimate: sleep again until it is really there.
+    for (int attempt = 0; attempt < 100 && m->now64() < target; ++attempt) {
+        auto since = m->steadyAt(target).time_since_epoch();
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+        if (attempt > 0)
+            ns = std::max<std::int64_t>(ns, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count() +
+                                                100000);
+        timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        if (!m->driverClock.load(std::memory_order_acquire))
+            break;
     }
     m->publish(m->now64());
     return kOk;
@@ -586,6 +600,11 @@ std::size_t ServiceCore::heldMessages() const
 {
     std::lock_guard lock(m->mutex);
     return m->held.size();
+}
+
+std::uint64_t ServiceCore::serviceThreadWakeups() const
+{
+    return m->wakeups.load(std::memory_order_relaxed);
 }
 
 std::uint64_t ServiceCore::droppedMessages() const

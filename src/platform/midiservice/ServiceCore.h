@@ -113,6 +113,8 @@ class ServiceCore : public MidiService, public PortListener
     std::size_t blockedPacers() const;
     std::size_t heldMessages() const;
     std::uint64_t droppedMessages() const;
+    // How often the service thread (real clock) has woken up.
+    std::uint64_t serviceThreadWakeups() const;
 
     // The emission log: every message a hardware instance emitted, oldest first, kept up to
     // `capacity` entries (0, the default, keeps none).

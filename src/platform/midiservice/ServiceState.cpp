@@ -242,6 +242,7 @@ void ServiceCore::State::serviceThread()
             threadCv.wait(lock);
         else
             threadCv.wait_until(lock, steadyAt((earliestDue() + 999) / 1000));
+        wakeups.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

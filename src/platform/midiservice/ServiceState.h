@@ -119,6 +119,7 @@ struct ServiceCore::State {
 
     std::map<int, Injected> injected;
     std::atomic<std::uint64_t> dropped{0};
+    std::atomic<std::uint64_t> wakeups{0}; // of the service thread
 
     // The emission log: a ring of `logCapacity` entries at most (storage grows up to it).
     std::vector<LogEntry> log;
@@ -130,13 +131,33 @@ struct ServiceCore::State {
     std::atomic<std::uint64_t> virtualNow{0};
     mutable std::atomic<std::uint32_t> timeWord{0};
 
+    // The real clock follows the driver's where it has one: driverOffsetUs makes the driver's
+    // microseconds go on from the steady clock's value when the driver opened.
+    std::atomic<bool> driverClock{false};
+    std::int64_t driverOffsetUs = 0; // written before driverClock is set
+
+    std::uint64_t steadyUs() const
+    {
+        auto elapsed = std::chrono::steady_clock::now() - epoch;
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    }
+    // The clock in microseconds (the real clock's fraction of a millisecond included).
+    std::uint64_t nowUs() const
+    {
+        if (clock != ClockMode::Real)
+            return virtualNow.load(std::memory_order_acquire) * 1000;
+        std::uint64_t us = 0;
+        if (driverClock && driver->clockUs(us))
+            return std::uint64_t{startTime} * 1000 +
+                   static_cast<std::uint64_t>(static_cast<std::int64_t>(us) + driverOffsetUs);
+        return std::uint64_t{startTime} * 1000 + steadyUs();
+    }
     std::uint64_t now64() const
     {
         if (clock != ClockMode::Real)
             return virtualNow.load(std::memory_order_acquire);
-        auto elapsed = std::chrono::steady_clock::now() - epoch;
-        return startTime + static_cast<std::uint64_t>(
-                               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        return nowUs() / 1000;
     }
 
     // Moves the published time word forwards only (several threads publish).
@@ -150,8 +171,13 @@ struct ServiceCore::State {
         }
     }
 
+    // When the steady clock reaches service time `time` (milliseconds).
     std::chrono::steady_clock::time_point steadyAt(std::uint64_t time) const
     {
+        std::chrono::steady_clock::time_point at;
+        const std::int64_t us = static_cast<std::int64_t>(time - startTime) * 1000 - driverOffsetUs;
+        if (driverClock && us >= 0 && driver->steadyAtClock(static_cast<std::uint64_t>(us), at))
+            return at;
         return epoch + std::chrono::milliseconds(time - startTime);
     }
     int injectedStatus(Operation operation);
@@ -172,16 +198,6 @@ struct ServiceCore::State {
     // A timed message handed at once to the ports linked from its sender, for a driver that places
     // messages in time; true when an application instance is linked too (it must be held for them).
     bool deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due, std::uint64_t aheadUs);
-    // The clock in microseconds (the real clock's fraction of a millisecond included).
-    std::uint64_t nowUs() const
-    {
-        if (clock != ClockMode::Real)
-            return virtualNow.load(std::memory_order_acquire) * 1000;
-        auto elapsed = std::chrono::steady_clock::now() - epoch;
-        return std::uint64_t{startTime} * 1000 +
-               static_cast<std::uint64_t>(
-                   std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-    }
     // Emits every held message due at or before `time`, each at its own due time when the clock
     // is not real (the virtual clock passes through it), else at `time`.
     void dispatchDue(std::uint64_t time);
