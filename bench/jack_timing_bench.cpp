@@ -314,7 +314,9 @@ void jackTiming(benchmark::State& state)
             const Figures ref = measure(all, refRecorder.received(), rate);
             report(state, "app", app);
             report(state, "ref", ref);
-            state.counters["p99_ratio"] = ref.p99 > 0 ? app.p99 / ref.p99 : 0;
+            // The reference is frame-exact (its deviation rounds to 0), so a ratio says nothing:
+            // the engine's excess over it is given instead.
+            state.counters["p99_over_reference_ms"] = app.p99 - ref.p99;
             state.counters["messages"] = static_cast<double>(all.size());
         }
     }
