@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <thread>
 
 using namespace midikind;
 
@@ -44,7 +45,6 @@ IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Thre
 {
     setPeriod(period_);
     recomputePeriods();
-    m_Due.reserve(kQueueLimit);
     if (m_Threads == Threads::started) {
         m_CycleThread.start([this] { cycleThread(); }, IThread::Priority::timeCritical);
         m_InputThread.start([this] { inputThread(); }, IThread::Priority::timeCritical);
@@ -151,14 +151,17 @@ void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)
 
 void IMidiTimerEngine::addListener(IEngineListener* listener)
 {
-    std::lock_guard lock(m_ListenerMutex);
     listeners.add(listener);
     listenerCount = static_cast<int>(listeners.numberOfElements());
+    for (std::atomic<IEngineListener*>& slot : m_ListenerTable) {
+        IEngineListener* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, listener))
+            break; // a window beyond the table's room stays on the list but hears nothing
+    }
 }
 
 void IMidiTimerEngine::removeListener(IEngineListener* listener)
 {
-    std::lock_guard lock(m_ListenerMutex);
     for (std::size_t position = 1; position <= listeners.numberOfElements(); ++position) {
         if (listeners.elementAtPosition(position) == listener) {
             listeners.removeAtPosition(position);
@@ -166,14 +169,25 @@ void IMidiTimerEngine::removeListener(IEngineListener* listener)
         }
     }
     listenerCount = static_cast<int>(listeners.numberOfElements());
+    for (std::atomic<IEngineListener*>& slot : m_ListenerTable) {
+        IEngineListener* found = listener;
+        if (slot.compare_exchange_strong(found, nullptr))
+            break;
+    }
+    // A post in progress may still hold the listener: wait for it to end (a few microseconds).
+    const std::uint32_t posting = m_Posting.load();
+    if ((posting & 1u) != 0)
+        while (m_Posting.load() == posting)
+            std::this_thread::yield();
 }
 
 void IMidiTimerEngine::post(int id)
 {
-    std::lock_guard lock(m_ListenerMutex);
-    for (IEngineListener* listener : listeners)
-        if (listener != nullptr)
+    m_Posting.fetch_add(1);
+    for (const std::atomic<IEngineListener*>& slot : m_ListenerTable)
+        if (IEngineListener* listener = slot.load())
             listener->postCommand(id);
+    m_Posting.fetch_add(1);
 }
 
 // --- Transport hand-overs -----------------------------------------------------------------------
@@ -188,6 +202,7 @@ void IMidiTimerEngine::start(int recordFlag)
     quarterAccumulator = 0;
     tracksExhausted = false;
     m_LoopRestartTick = 0;
+    m_CycleTimeStale = true;
     if (recordFlag == 1) {
         recordInhibit = 0;
         recording = 1;
@@ -220,6 +235,7 @@ void IMidiTimerEngine::pauseCycle()
 void IMidiTimerEngine::resumeCycle()
 {
     m_Halting = false;
+    m_CycleTimeStale = true;
     runGate.post();
 }
 
@@ -234,10 +250,7 @@ void IMidiTimerEngine::clearCounters()
 
 void IMidiTimerEngine::clearQueues()
 {
-    {
-        std::lock_guard lock(queueMutex);
-        playQueue.removeAll();
-    }
+    playQueue.clear();
     {
         IMutexSemaphore::Guard guard(takeMutex);
         inputList.removeAll();
@@ -264,13 +277,11 @@ void IMidiTimerEngine::resetPosition()
 
 std::size_t IMidiTimerEngine::queuedCount() const
 {
-    std::lock_guard lock(queueMutex);
-    return playQueue.numberOfElements();
+    return playQueue.size();
 }
 
 std::vector<MidiMessage> IMidiTimerEngine::queuedMessages() const
 {
-    std::lock_guard lock(queueMutex);
     return playQueue.elements();
 }
 
@@ -378,8 +389,47 @@ void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
     setTempoMicroseconds(tempo, 0);
 }
 
+std::uint32_t IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
+{
+    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load())) * 256u;
+    const std::int64_t excessUs = static_cast<std::int64_t>(excessUnits / division);
+    const std::int64_t aheadUs = stampLatencyUs() - excessUs + (song ? m_SongShiftUs : 0);
+    // To the nearest millisecond of the service clock (which wraps: 32-bit arithmetic).
+    const std::int64_t aheadMs = aheadUs >= 0 ? (aheadUs + 500) / 1000 : -((-aheadUs + 500) / 1000);
+    std::uint32_t stamp = m_CycleTime + static_cast<std::uint32_t>(static_cast<std::int32_t>(aheadMs));
+    // Never before an earlier stamp: cycles that catch up on the clock, or that run before it
+    // (their time held back to the clock's), must not put messages out of their order.
+    if (m_StampsGiven && static_cast<std::int32_t>(stamp - m_LastStamp) < 0)
+        stamp = m_LastStamp;
+    m_LastStamp = stamp;
+    m_StampsGiven = true;
+    return stamp == 0 ? 1 : stamp; // 0 would mean "at once"
+}
+
+std::uint32_t IMidiTimerEngine::afterStamps() const
+{
+    const std::uint32_t after =
+        connection.currentTime() + static_cast<std::uint32_t>((stampLatencyUs() + 999) / 1000) + 1;
+    return after == 0 ? 1 : after;
+}
+
 void IMidiTimerEngine::cycleStep()
 {
+    // The time this cycle stands for: one period on from the last, unless a run begins, the clock
+    // has left it far behind (a stall, a paced resynchronisation) or it would run before the clock.
+    const std::uint32_t now = connection.currentTime();
+    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
+    if (m_CycleTimeStale.exchange(false)) {
+        m_CycleTime = now;
+        m_StampsGiven = false;
+    } else {
+        m_CycleTime += periodMs;
+        // Never ahead of the clock (a pace that returned early), nor far behind it.
+        const auto apart = static_cast<std::int32_t>(now - m_CycleTime);
+        if (apart > 100 || apart < 0)
+            m_CycleTime = now;
+    }
+
     // A tempo set on thread 1 (the user's) takes effect at the start of a cycle.
     const std::uint32_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
     if (tempo != m_CycleTempo) {
@@ -392,7 +442,12 @@ void IMidiTimerEngine::cycleStep()
     if (quarterAccumulator >= quarter) {
         // The excess is carried, so the clicks keep time with the ticks.
         quarterAccumulator = (quarterAccumulator - quarter) % quarter;
-        IMidiTimerServices::metronomeTick();
+        // The beat fell quarterAccumulator microseconds before the cycle's time.
+        const std::int64_t division = static_cast<std::int64_t>(std::max(1, ticksPerQuarter.load())) * 256;
+        IMidiTimerServices::metronomeTick(
+            stampFor(static_cast<std::uint64_t>(std::max<std::int64_t>(0, quarterAccumulator)) *
+                         static_cast<std::uint64_t>(division),
+                     false));
         if (countoffPending.load() == 1)
             quartersCounted.fetch_add(1);
     }
@@ -402,6 +457,9 @@ void IMidiTimerEngine::cycleStep()
 
     if (countoffPending.load() == 1) {
         countoffPending = 0;
+        // This cycle counts the ticks of a whole period, but the song begins on the beat that
+        // ended the count-in (quarterAccumulator microseconds ago) rather than a period ago.
+        m_SongShiftUs = countoff.load() > 0 ? std::max<std::int64_t>(0, cycle - quarterAccumulator) : 0;
         {
             IMutexSemaphore::Guard guard(takeMutex);
             inputList.removeAll();
@@ -449,37 +507,31 @@ void IMidiTimerEngine::playStep()
     }
 
     // Every message whose delta has come due; the ticks beyond each delta count towards the next.
-    bool queueEmpty = false;
-    std::size_t queued = 0;
-    m_Due.clear();
-    {
-        std::lock_guard lock(queueMutex);
-        std::size_t taken = 0;
-        const std::size_t count = playQueue.numberOfElements();
-        while (taken < count) {
-            const MidiMessage& next = playQueue.elementAtPosition(taken + 1);
-            if (next.time > ticksSinceDequeue)
-                break;
-            ticksSinceDequeue -= next.time;
-            ++taken;
-            if (next.status == 0x51) {
-                // A tempo event acts at once, so that the ticks after it in this cycle (and the
-                // messages they make due) are counted at the new tempo. An unchanged tempo or a
-                // tempo of 0 changes nothing and is not announced.
-                const std::uint32_t tempo = (static_cast<std::uint32_t>(next.data1) << 16) |
-                                            (static_cast<std::uint32_t>(next.data2) << 8) | next.data3;
-                if (tempo == 0 || tempo == tempoMicroseconds.load())
-                    continue;
-                changeTempoInCycle(tempo);
-            }
-            m_Due.push_back(next);
+    m_DueCount = 0;
+    while (const MidiMessage* next = playQueue.front()) {
+        if (next->time > ticksSinceDequeue || m_DueCount == m_Due.size())
+            break;
+        MidiMessage message = *next;
+        playQueue.pop();
+        ticksSinceDequeue -= message.time;
+        // The ticks still counted beyond it, with the fraction, say how long ago it fell due.
+        const std::uint64_t tempoNow = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+        message.time = stampFor(ticksSinceDequeue * tempoNow * 256u + tickRemainder);
+        if (message.status == 0x51) {
+            // A tempo event acts at once, so that the ticks after it in this cycle (and the
+            // messages they make due) are counted at the new tempo. An unchanged tempo or a
+            // tempo of 0 changes nothing and is not announced.
+            const std::uint32_t tempo = (static_cast<std::uint32_t>(message.data1) << 16) |
+                                        (static_cast<std::uint32_t>(message.data2) << 8) | message.data3;
+            if (tempo == 0 || tempo == tempoMicroseconds.load())
+                continue;
+            changeTempoInCycle(tempo);
         }
-        if (taken > 0)
-            playQueue.removeRange(1, taken);
-        queued = playQueue.numberOfElements();
-        queueEmpty = queued == 0;
+        m_Due[m_DueCount++] = message;
     }
-    processDue(m_Due);
+    const std::size_t queued = playQueue.size();
+    const bool queueEmpty = queued == 0;
+    processDue();
 
     // End of data.
     if (queueEmpty) {
@@ -531,10 +583,11 @@ void IMidiTimerEngine::restartLoop()
     fillStep();
 }
 
-void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
+void IMidiTimerEngine::processDue()
 {
     std::size_t slots = 0;
-    for (MidiMessage message : due) {
+    for (std::size_t i = 0; i < m_DueCount; ++i) {
+        MidiMessage message = m_Due[i];
         switch (message.status) {
         case 0x51: // already in force (playStep)
             post(EngineCommand::tempoPlayed);
@@ -556,8 +609,7 @@ void IMidiTimerEngine::processDue(std::vector<MidiMessage>& due)
         if (!isSendable(message))
             continue;
         echoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
-        message.time = 0;
-        message.flags = 0;
+        message.flags = 0; // the time is the stamp of playStep
         // A play list built before an output was selected names no instance: the default
         // output plays it.
         if (message.instance == 0)
@@ -620,14 +672,14 @@ void IMidiTimerEngine::fillStep()
         const std::size_t trackCount = tracks->numberOfElements();
         if (m_FillState.size() != trackCount)
             m_FillState.resize(trackCount);
+        // Messages go straight into the ring: the cycle thread may take them while the fill goes on.
         const std::size_t alreadyQueued = queuedCount();
-        std::vector<MidiMessage> batch;
-        batch.reserve(kQueueLimit > alreadyQueued ? kQueueLimit - alreadyQueued : 0);
+        std::size_t added = 0;
         const bool isRecording = recording.load() == 1;
         IMidiTrack* const armed = recordTrack.load();
         std::uint64_t last = lastQueuedTick.load();
 
-        while (alreadyQueued + batch.size() < kQueueLimit) {
+        while (alreadyQueued + added < kQueueLimit) {
             std::size_t best = 0;
             std::uint64_t bestTime = std::numeric_limits<std::uint64_t>::max();
             MidiMessage bestMessage;
@@ -694,13 +746,11 @@ void IMidiTimerEngine::fillStep()
             // unmuted oddly must not stall the queue) goes out with delta 0.
             out.time = bestTime > last ? clampDelta(bestTime - last) : 0;
             last = std::max(last, bestTime);
-            batch.push_back(out);
+            lastQueuedTick = last;
+            playQueue.push(out); // room is certain: at most kQueueLimit are ever queued
+            ++added;
         }
-
         lastQueuedTick = last;
-        std::lock_guard lock(queueMutex);
-        for (const MidiMessage& message : batch)
-            playQueue.add(message);
     } else {
         exhausted = true;
     }

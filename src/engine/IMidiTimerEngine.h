@@ -9,9 +9,11 @@
 //   - the input thread receives MIDI input for recording and MIDI thru.
 // The engine reports to windows only by posting command ids to its listeners (never blocking).
 //
-// Threads and hand-overs. Every word that two threads share is an atomic. The play queue is
-// guarded by its own lock (the fill appends, the cycle takes from the front, thread 1 clears it
-// while both are parked); `takeMutex` guards the input list and the take. The gates are
+// Threads and hand-overs. Every word that two threads share is an atomic. The play queue is a
+// lock-free ring (the fill appends, the cycle takes from the front, thread 1 clears it while both
+// are parked); `takeMutex` guards the input list and the take. The cycle thread neither allocates
+// nor takes a lock that a thread of normal priority holds: its buffers are preallocated, the
+// listeners are read from a fixed table, and the gates are lock-free. The gates are
 // EngineGates: halt() returns only once the cycle and fill threads are parked at their gates, so
 // after it thread 1 owns the queue, the take, the note bitmap, the echo slots and the tracks'
 // play cursors. The Endless Loop restart is done by the cycle thread itself at the end of the bar
@@ -23,7 +25,9 @@
 // nothing but the note-offs of notes it left sounding.
 //
 // Each cycle paces first and then works, so the ticks a cycle counts are those of the period that
-// has just passed: a message goes out between 0 and one period after its ideal time, never early.
+// has just passed. Every message (and the MIDI click) is stamped with its exact due time, worked
+// out from its tick and the tempo, plus a constant latency of one period and kStampLeadMs, so the
+// service emits each one at its own time within the cycle rather than all at the cycle's time.
 //
 // For deterministic tests the engine can be built without threads (Threads::manual): the test
 // then runs fillStep() when isFillRequested(), and moves the service clock on by one period before
@@ -31,6 +35,7 @@
 #include "engine/EchoSlot.h"
 #include "engine/EngineGate.h"
 #include "engine/EngineNotifier.h"
+#include "engine/MessageRing.h"
 #include "engine/NoteBitmap.h"
 #include "midi/MidiMessage.h"
 #include "platform/ISemaphore.h"
@@ -57,7 +62,11 @@ class IMidiTimerEngine
     static constexpr std::size_t kOutputSlots = 128; // messages per send call
     static constexpr std::size_t kInputSlots = 128;  // records per receive (2048 bytes)
     static constexpr std::size_t kEchoSlots = 32;
+    static constexpr std::size_t kQueueCapacity = 1024; // the play queue's ring (above kQueueLimit)
+    static constexpr std::size_t kMaxListeners = 8;
     static constexpr std::uint32_t kUnsetTime = 0xFFFFFFFFu;
+    // What the stamps add beyond one period: room for a cycle that wakes a little late.
+    static constexpr int kStampLeadMs = 2;
 
     // Creates the cycle thread (time-critical, runGate reset), the input thread (time-critical,
     // inputGate posted, so it sits in the service's receive), takeMutex and the fill thread
@@ -130,6 +139,11 @@ class IMidiTimerEngine
     std::uint64_t songTick() const { return m_SongTick.load(std::memory_order_relaxed); }
     // The service time at which the cycle thread last came out of its gate (a run began).
     std::uint32_t runStartTime() const { return m_RunStartTime.load(std::memory_order_relaxed); }
+    // How long after its exact time a played message is stamped to go out: one period and
+    // kStampLeadMs, in microseconds.
+    std::int64_t stampLatencyUs() const { return cycleMicroseconds.load() + kStampLeadMs * 1000; }
+    // A service time after every stamp the engine has given so far (for the note-offs of a stop).
+    std::uint32_t afterStamps() const;
 
     // Ends every note that MIDI thru started and no note-off has ended yet, each by a note-off on
     // the channel and instance its note-on went out on (thread 1, at Stop).
@@ -152,8 +166,7 @@ class IMidiTimerEngine
     IMutexSemaphore takeMutex;
     std::atomic<std::uint32_t> countoffEndTime{kUnsetTime};
     IRealTimeMidi& connection;
-    mutable std::mutex queueMutex; // guards playQueue
-    ILinkedSequence<MidiMessage> playQueue;
+    MessageRing<kQueueCapacity> playQueue;
     std::atomic<int> meterNumerator{4};
     std::atomic<int> meterDenominator{4};
     // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the
@@ -207,7 +220,7 @@ class IMidiTimerEngine
     void fillThread();
     void inputThread();
     void playStep();
-    void processDue(std::vector<MidiMessage>& due);
+    void processDue();
     void flushOutput(std::size_t& count);
     void captureEcho(std::size_t count);
     void repeatEcho();
@@ -227,10 +240,28 @@ class IMidiTimerEngine
     std::atomic<bool> tracksExhausted{false};
     // End of the bar at which an Endless Loop restarts; 0 while no restart is pending.
     std::uint64_t m_LoopRestartTick = 0;
-    std::mutex m_ListenerMutex;
-    std::vector<TrackFill> m_FillState;  // fill thread only (thread 1 after halt)
-    std::vector<MidiMessage> m_Due;      // cycle thread only
+    // The listeners as the cycle thread reads them: a fixed table (thread 1 writes it), and a
+    // count that is odd while the cycle thread posts, so that a listener that leaves is never
+    // called after removeListener returns.
+    std::array<std::atomic<IEngineListener*>, kMaxListeners> m_ListenerTable{};
+    std::atomic<std::uint32_t> m_Posting{0};
+    std::vector<TrackFill> m_FillState;              // fill thread only (thread 1 after halt)
+    std::array<MidiMessage, kQueueCapacity> m_Due{}; // cycle thread only
+    std::size_t m_DueCount = 0;
     std::uint32_t m_CycleTempo = 500000; // cycle thread only: the tempo its counters are in
+    // The service time the current cycle stands for (the end of the period its ticks count), in
+    // milliseconds; it moves on by exactly one period per cycle and is taken afresh from the clock
+    // when a run begins (start, resume) or when the clock and it have parted.
+    std::uint32_t m_CycleTime = 0;
+    std::atomic<bool> m_CycleTimeStale{true};
+    // After a count-in the song's tick 0 falls on the beat that ended it, not at the start of the
+    // period in which playback began: the song's stamps are later by this much (cycle thread).
+    std::int64_t m_SongShiftUs = 0;
+    // excessUnits: how long before the cycle's time the message fell due, in 1/(division x 256)
+    // microseconds; `song`: a message of the song (shifted as above) rather than a click.
+    std::uint32_t stampFor(std::uint64_t excessUnits, bool song = true);
+    std::uint32_t m_LastStamp = 0; // cycle thread: stamps never go back
+    bool m_StampsGiven = false;
     // The latest time a thru message was sent for (written by the input thread; Stop reads it so
     // that its note-offs do not overtake a note-on still held back).
     std::atomic<std::uint32_t> m_LastThruTime{0};

@@ -602,8 +602,13 @@ void IMidiTimerServices::allNotesOff()
 {
     if (isPlaying.load() == 1)
         return;
-    for (const MidiMessage& off : m_Engine->noteBitmap.takeNoteOffs())
+    // Timed after every message the engine stamped ahead, so that no note-on the service still
+    // holds follows its note-off.
+    const std::uint32_t after = m_Engine->afterStamps();
+    for (MidiMessage off : m_Engine->noteBitmap.takeNoteOffs()) {
+        off.time = after;
         m_Engine->send(&off, 1);
+    }
 }
 
 bool IMidiTimerServices::command(int id)
@@ -790,13 +795,13 @@ void IMidiTimerServices::showTimeAtBar(int target)
 
 // --- Metronome ----------------------------------------------------------------------------------
 
-void IMidiTimerServices::metronomeTick()
+void IMidiTimerServices::metronomeTick(std::uint32_t at)
 {
     if (IMidiTimerServices* front = s_Instance.load(std::memory_order_acquire))
-        front->click();
+        front->click(at);
 }
 
-void IMidiTimerServices::click()
+void IMidiTimerServices::click(std::uint32_t at)
 {
     if (metronomeOn.load() == 0)
         return;
@@ -804,14 +809,15 @@ void IMidiTimerServices::click()
     if (!lock.owns_lock())
         return; // a setter is changing the click: this one is skipped rather than waited for
     if (midiClickOn.load() == 1)
-        sendClick();
+        sendClick(at);
     if (waveClickOn.load() == 1 && m_MetronomeWave)
         m_MetronomeWave->click();
 }
 
-void IMidiTimerServices::sendClick()
+void IMidiTimerServices::sendClick(std::uint32_t at)
 {
-    const std::uint32_t now = m_Connection.currentTime();
+    // The click goes out with the notes of its beat (the engine stamps both the same way).
+    const std::uint32_t now = at != 0 ? at : m_Connection.currentTime();
     std::array<MidiMessage, 2> messages = m_ClickMessages;
     messages[0].time = now;
     messages[1].time = now + 900;

@@ -96,7 +96,8 @@ class IMidiTimerServices
     void showTimeAtBar(int bar);
 
     // The cycle thread's quarter-note click.
-    static void metronomeTick();
+    // `at`: the service time the click is due at (0: now).
+    static void metronomeTick(std::uint32_t at = 0);
 
     IMidiTimerEngine& engine() { return *m_Engine; }
     const IMidiTimerEngine& engine() const { return *m_Engine; }
@@ -138,8 +139,8 @@ class IMidiTimerServices
 
   private:
     void setUp(IMidiTimerEngine::Threads threads);
-    void click();
-    void sendClick();
+    void click(std::uint32_t at);
+    void sendClick(std::uint32_t at);
     void stopWaveClick();
     void clickDefaults();
     void endRecording();

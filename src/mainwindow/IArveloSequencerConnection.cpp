@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QSpinBox>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 IArveloSequencerConnection::IArveloSequencerConnection(QAbstractButton* source, Action action)
     : m_Kind(Kind::click), m_Source(source), m_Action(std::move(action))
@@ -80,17 +84,28 @@ void IArveloSequencerConnection::dispatchCommand(const ICommand& command)
     }
 }
 
-IArveloFrontWindow::IArveloFrontWindow() : m_Port(ICommandPort::create(this))
+IArveloFrontWindow::IArveloFrontWindow()
 {
     connect(&m_Clock, &QTimer::timeout, this, [this] {
         if (m_Services != nullptr)
             m_Services->timerTick();
     });
+    m_WakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_WakeFd >= 0) {
+        m_WakeNotifier = new QSocketNotifier(m_WakeFd, QSocketNotifier::Read, this);
+        connect(m_WakeNotifier, &QSocketNotifier::activated, this, [this] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(m_WakeFd, &count, sizeof count);
+            deliverNotices();
+        });
+    }
 }
 
 IArveloFrontWindow::~IArveloFrontWindow()
 {
-    m_Port->close();
+    delete m_WakeNotifier;
+    if (m_WakeFd >= 0)
+        ::close(m_WakeFd);
 }
 
 void IArveloFrontWindow::setServices(IMidiTimerServices* services)
@@ -100,7 +115,27 @@ void IArveloFrontWindow::setServices(IMidiTimerServices* services)
 
 void IArveloFrontWindow::postCommand(int id) noexcept
 {
-    m_Port->post(ICommand::plain(static_cast<std::uint32_t>(id)));
+    if (!m_Notices.add(id))
+        return; // a wake-up is on its way already
+    if (m_WakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t put = ::write(m_WakeFd, &one, sizeof one);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this] { deliverNotices(); }, Qt::QueuedConnection);
+    }
+}
+
+void IArveloFrontWindow::deliverNotices()
+{
+    m_Notices.drain([this](int id) {
+        if (m_Services == nullptr)
+            return;
+        try {
+            m_Services->command(id);
+        } catch (const IException&) {
+        }
+    });
 }
 
 void IArveloFrontWindow::startClockTimer(int intervalMs)
@@ -116,19 +151,6 @@ void IArveloFrontWindow::stopClockTimer()
 bool IArveloFrontWindow::isClockTimerStarted() const
 {
     return m_Clock.isActive();
-}
-
-bool IArveloFrontWindow::event(QEvent* event)
-{
-    if (event->type() != ICommandEvent::eventType())
-        return QObject::event(event);
-    if (m_Services != nullptr) {
-        try {
-            m_Services->command(static_cast<int>(static_cast<ICommandEvent*>(event)->command().id()));
-        } catch (const IException&) {
-        }
-    }
-    return true;
 }
 
 void IArveloTextDisplay::setText(const std::string& text)

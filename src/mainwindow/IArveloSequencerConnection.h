@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QTimer>
 
+class QSocketNotifier;
+
 #include <functional>
 #include <memory>
 
@@ -61,7 +63,9 @@ class IArveloSequencerConnection : public QObject
 };
 
 // The engine front's object window: ids posted from any thread reach IMidiTimerServices::command
-// on thread 1 in order, and its clock timer calls IMidiTimerServices::timerTick.
+// on thread 1, and its clock timer calls IMidiTimerServices::timerTick. The engine's cycle thread
+// posts here: a post only marks the notice in an atomic word and, when the word was empty, wakes
+// thread 1 through an event counter watched by a socket notifier (no allocation, no lock).
 class IArveloFrontWindow : public QObject, public IFrontWindow
 {
     Q_OBJECT
@@ -76,13 +80,14 @@ class IArveloFrontWindow : public QObject, public IFrontWindow
     void stopClockTimer() override;
     bool isClockTimerStarted() const override;
 
-  protected:
-    bool event(QEvent* event) override;
-
   private:
+    void deliverNotices();
+
     IMidiTimerServices* m_Services = nullptr;
     QTimer m_Clock;
-    std::shared_ptr<ICommandPort> m_Port;
+    PendingNotices m_Notices;
+    int m_WakeFd = -1;
+    QSocketNotifier* m_WakeNotifier = nullptr;
 };
 
 // A display field that the engine front writes into.

@@ -92,29 +92,33 @@ TEST(EngineCycle, DegenerateSettingsAreClampedAndNothingDividesByZero)
     rig.cycles(10);
 }
 
-// A message with delta 10 goes out in the third cycle (4 + 5 + 5 = 14); the four ticks beyond its
-// delta count towards the next message, so a run of messages every 10 ticks never falls behind.
-TEST(EngineCycle, TicksBeyondADeltaCountTowardsTheNextMessage)
+// Every message goes out at its exact time from its tick, a constant latency later, not at the
+// time of the cycle that found it due: five messages a tick apart, all due in the first cycle, go
+// out a millisecond apart, and a run of messages every 10 ticks (4.8 ticks per cycle) keeps its
+// spacing to the millisecond. The ticks beyond a delta count towards the next message.
+TEST(EngineCycle, EveryMessageGoesOutAtItsExactTimeALatencyLater)
 {
     Rig rig;
+    std::vector<std::uint32_t> ticks = {0, 1, 2, 3, 4};
+    for (std::uint32_t i = 1; i <= 200; ++i)
+        ticks.push_back(10 * i);
     std::vector<At> events;
-    for (int i = 1; i <= 200; ++i)
-        events.push_back(note(static_cast<std::uint32_t>(10 * i), 0x90, 60 + i % 12, 100));
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        events.push_back(note(ticks[i], 0x90, 60 + static_cast<int>(i % 12), 100));
     rig.addTrack(0, events);
     rig.makeEngine(5);
     startPlaying(rig);
+    rig.cycles(1);
+    EXPECT_EQ(rig.service->heldMessages(), 5u); // all five found due in the first cycle
     rig.cycles(500);
 
     const std::vector<Out> sent = rig.sent();
-    ASSERT_EQ(sent.size(), 200u);
-    EXPECT_EQ(sent[0].time - kStartTime, 15u); // the third cycle
+    ASSERT_EQ(sent.size(), ticks.size());
+    EXPECT_EQ(times(std::vector<Out>(sent.begin(), sent.begin() + 5)),
+              (std::vector<std::uint32_t>{7, 8, 9, 10, 11}));
     for (std::size_t i = 0; i < sent.size(); ++i) {
-        // The cycle that first reaches tick 10 (i + 1): ticks after c cycles are c x 4.8, floored.
-        const std::uint64_t tick = 10 * (i + 1);
-        std::uint64_t cycle = 1;
-        while (cycle * 48 / 10 < tick)
-            ++cycle;
-        EXPECT_EQ(sent[i].time - kStartTime, cycle * 5) << "message " << i;
+        const double exact = ticks[i] * 500.0 / 480.0 + kLatencyMs; // 120 BPM, 480 per quarter
+        EXPECT_NEAR(static_cast<double>(sent[i].time - kStartTime), exact, 0.5 + 1e-9) << "message " << i;
     }
 }
 
@@ -141,7 +145,7 @@ TEST(EngineCycle, EqualTicksOfTwoTracksGoOutInTrackOrderInOneCycle)
     rig.cycles(200);
     const std::vector<Out> sent = rig.sent();
     ASSERT_EQ(sent.size(), 4u);
-    EXPECT_EQ(times(sent), (std::vector<std::uint32_t>{5, 5, 500, 500}));
+    EXPECT_EQ(times(sent), (std::vector<std::uint32_t>{7, 7, 507, 507}));
     EXPECT_EQ(sent[0].bytes[0], 0x91);
     EXPECT_EQ(sent[1].bytes[0], 0x92);
 }
@@ -219,9 +223,9 @@ TEST(EngineCycle, EndlessLoopRestartsOnTheBarLineAfterTheData)
     IMidiTimerEngine& engine = rig.makeEngine(5);
     engine.endlessLoop = 1;
     startPlaying(rig);
-    rig.cycles(850);
-    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{5, 2000, 4000}));
-    EXPECT_EQ(times(rig.sentWith({0x80})), (std::vector<std::uint32_t>{250, 2250, 4250}));
+    rig.cycles(852);
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{7, 2007, 4007}));
+    EXPECT_EQ(times(rig.sentWith({0x80})), (std::vector<std::uint32_t>{257, 2257, 4257}));
     EXPECT_EQ(rig.window.count(EngineCommand::loopRestart), 2);
     EXPECT_EQ(rig.window.count(EngineCommand::endOfData), 0);
 }
@@ -239,9 +243,9 @@ TEST(EngineCycle, ALoopingTrackPlaysEachPassAtItsOwnOffset)
     startPlaying(rig);
     rig.cycles(1000);
     // Pass 1 at ticks 0 and 480, pass 2 at 3840 and 4320; the other track in between.
-    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{5, 4000}));
-    EXPECT_EQ(times(rig.sentWith({0x80})), (std::vector<std::uint32_t>{500, 4500}));
-    EXPECT_EQ(times(rig.sentWith({0x91})), (std::vector<std::uint32_t>{4170}));
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{7, 4007}));
+    EXPECT_EQ(times(rig.sentWith({0x80})), (std::vector<std::uint32_t>{507, 4507}));
+    EXPECT_EQ(times(rig.sentWith({0x91})), (std::vector<std::uint32_t>{4174})); // 4166.7 + 7
     EXPECT_TRUE(rig.engine->allTracksExhausted());
 }
 
@@ -273,7 +277,7 @@ TEST(EngineCycle, MutingMidNoteStillSendsTheNoteOffAndUnmutingResumesInTime)
     EXPECT_EQ(notes[0].bytes, (std::vector<std::uint8_t>{0x90, 60, 100}));
     EXPECT_EQ(notes[1].bytes, (std::vector<std::uint8_t>{0x80, 60, 0}));
     EXPECT_EQ(notes[2].bytes, (std::vector<std::uint8_t>{0x90, 64, 100}));
-    EXPECT_EQ(notes[2].time - kStartTime, 2085u); // tick 2000 reached in cycle 417
+    EXPECT_EQ(notes[2].time - kStartTime, 2090u); // tick 2000 at 2083.3 ms, 7 ms later
     EXPECT_EQ(rig.sentWith({0xB0}).size(), 511u); // those of the first fill
     EXPECT_TRUE(rig.noNoteSounds());
 }
@@ -290,10 +294,10 @@ TEST(EngineCycle, SixteenthTicksKeepTimeWhenThePeriodDoesNotDivideThem)
     EXPECT_EQ(rig.window.count(EngineCommand::sixteenthTick), 240);
 }
 
-// Tempo changes on every bar: each note still goes out within one period after its ideal time
-// from the tempo map, to the last one (the ticks after a tempo event in a cycle count at the new
-// tempo), and the sixteenth ticks follow the tempo without losing their phase.
-TEST(EngineCycle, TempoChangesKeepEveryMessageWithinOnePeriod)
+// Tempo changes on every bar: each note still goes out at its exact time from the tempo map (to the
+// millisecond, a constant latency later), to the last one (the ticks after a tempo event in a
+// cycle count at the new tempo), and the sixteenth ticks follow the tempo without losing their phase.
+TEST(EngineCycle, TempoChangesKeepEveryMessageAtItsExactTime)
 {
     Rig rig;
     const int bars = 40;
@@ -325,8 +329,7 @@ TEST(EngineCycle, TempoChangesKeepEveryMessageWithinOnePeriod)
     ASSERT_EQ(ons.size(), ideal.size());
     for (std::size_t i = 0; i < ons.size(); ++i) {
         const double sent = ons[i].time - kStartTime;
-        EXPECT_GE(sent, ideal[i] - 1e-6) << "note " << i;
-        EXPECT_LE(sent, ideal[i] + 5.0) << "note " << i;
+        EXPECT_NEAR(sent, ideal[i] + kLatencyMs, 0.5 + 1e-6) << "note " << i;
     }
     // One sixteenth tick per 120 ticks of music, give or take the one in progress.
     EXPECT_NEAR(rig.window.count(EngineCommand::sixteenthTick), bars * 16, 1);

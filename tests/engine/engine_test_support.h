@@ -30,6 +30,8 @@ namespace enginetest
 {
 
 constexpr std::uint32_t kStartTime = 10000;
+// How long after its exact time the engine stamps a message at the tests' 5 ms period.
+constexpr std::uint32_t kLatencyMs = 5 + IMidiTimerEngine::kStampLeadMs;
 
 // Records the ids posted to it (from any thread).
 class RecordingWindow : public IFrontWindow

@@ -43,14 +43,15 @@ TEST(EngineFront, CountInOfFourClicksThenPlaysOnTheFifth)
     front.play();
     EXPECT_TRUE(rig.window.timerStarted);
     EXPECT_EQ(rig.window.timerInterval, 100);
-    rig.cycles(600);
+    rig.cycles(602);
 
-    EXPECT_EQ(times(rig.sentWith({0x99})), (std::vector<std::uint32_t>{500, 1000, 1500, 2000, 2500, 3000}));
-    EXPECT_EQ(times(rig.sentWith({0x89})), (std::vector<std::uint32_t>{1400, 1900, 2400, 2900}));
+    // Each click and note a constant latency after its beat.
+    EXPECT_EQ(times(rig.sentWith({0x99})), (std::vector<std::uint32_t>{507, 1007, 1507, 2007, 2507, 3007}));
+    EXPECT_EQ(times(rig.sentWith({0x89})), (std::vector<std::uint32_t>{1407, 1907, 2407, 2907}));
     EXPECT_EQ(rig.sentWith({0x99})[0].bytes, (std::vector<std::uint8_t>{0x99, 60, 100}));
     EXPECT_EQ(rig.sentWith({0x89})[0].bytes, (std::vector<std::uint8_t>{0x89, 60, 100}));
     // The fifth click falls on the first beat: the note at tick 0 goes out with it.
-    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{2500}));
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{2500 + kLatencyMs}));
 }
 
 TEST(EngineFront, MetronomeOffStillCountsIn)
@@ -65,7 +66,7 @@ TEST(EngineFront, MetronomeOffStillCountsIn)
     front.play();
     rig.cycles(400);
     EXPECT_TRUE(rig.sentWith({0x99}).empty());
-    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{1500}));
+    EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{1500 + kLatencyMs}));
 }
 
 // Without a sound device the wave click cannot sound: the metronome clicks as a MIDI note.
@@ -79,7 +80,7 @@ TEST(EngineFront, WaveClickWithoutASoundDeviceFallsBackToTheMidiClick)
     EXPECT_EQ(front.metronomeWave(), nullptr);
     front.setMetronome(1);
     front.play();
-    rig.cycles(101);
+    rig.cycles(103);
     ASSERT_EQ(rig.sentWith({0x9F}).size(), 1u);
     EXPECT_EQ(rig.sentWith({0x9F})[0].bytes, (std::vector<std::uint8_t>{0x9F, 60, 100}));
     front.stop();
@@ -141,7 +142,7 @@ TEST(EngineFront, ForwardAndBack)
     rig.cycles(10);
     const std::vector<Out> sent = rig.sentWith({0x90});
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent[0].time - kStartTime, 5u);
+    EXPECT_EQ(sent[0].time - kStartTime, kLatencyMs); // bar 2's first tick is the play's start
     EXPECT_EQ(sent[0].bytes[1], 60 + 4 % 12);
     front.stop();
 }
@@ -275,10 +276,10 @@ TEST(EngineFront, ClicksKeepTimeWhenThePeriodDoesNotDivideAQuarter)
     front.setMetronomeNote(9, 60, 100);
     front.setMetronome(1);
     front.play();
-    rig.cycles(10000);
+    rig.cycles(10002);
     const std::vector<Out> clicks = rig.sentWith({0x99});
     ASSERT_EQ(clicks.size(), 60u);
-    EXPECT_EQ(clicks.back().time - kStartTime, 30000u);
+    EXPECT_EQ(clicks.back().time - kStartTime, 30000u + 3 + IMidiTimerEngine::kStampLeadMs);
     front.stop();
 }
 

@@ -199,13 +199,19 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
     const std::vector<At> conductor = {timeSignature(0, 6, 3),
                                        tempoEvent(1440, 1000000)}; // 60 BPM from bar 2
     // The service times of the note-ons of the first second after a start.
+    // The note-ons sent in the next second, by their stamps: each note's exact time plus the
+    // engine's constant latency (one 5 ms period and its 2 ms lead), counted from the start.
+    constexpr std::uint32_t kLatency = 7;
     auto onsAfterStart = [](Rig& rig) {
         const std::uint32_t from = now(rig);
+        const std::size_t already = rig.sentWith({0x90}).size();
         rig.cycles(200);
+        const std::vector<Out> sent = rig.sentWith({0x90});
         std::vector<std::uint32_t> ons;
-        for (const Out& out : rig.sentWith({0x90}))
-            if (out.time - kStartTime > from)
-                ons.push_back(out.time - kStartTime - from);
+        // A note due just before the start goes out with its own (earlier) stamp: not counted.
+        for (std::size_t i = already; i < sent.size(); ++i)
+            if (sent[i].time - kStartTime >= from + kLatency)
+                ons.push_back(sent[i].time - kStartTime - from);
         return ons;
     };
 
@@ -220,14 +226,16 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
         runTo(rig, 2500);
         EXPECT_EQ(front.beatsPerMinute(), 60);
         front.stop();
+        // The service delivers the notes it still holds, at their stamps.
+        rig.service->advanceClock(20);
         rig.owner.posted.clear();
         front.rewind();
         EXPECT_EQ(front.beatsPerMinute(), 120);
         EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::tempoPlayed}));
         front.play();
         // Eighths at 120 BPM: 250 ms apart.
-        EXPECT_EQ(onsAfterStart(rig), (std::vector<std::uint32_t>{5, 250, 500, 750, 1000}));
-        runTo(rig, 2500 + 1500);
+        EXPECT_EQ(onsAfterStart(rig), (std::vector<std::uint32_t>{7, 257, 507, 757}));
+        runTo(rig, 2520 + 1500);
         EXPECT_EQ(rig.position.text, "002:01:001");
         front.stop();
     }
@@ -246,7 +254,7 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
         EXPECT_EQ(front.beatsPerMinute(), 60);
         front.play();
         // Eighths at 60 BPM: 500 ms apart.
-        EXPECT_EQ(onsAfterStart(rig), (std::vector<std::uint32_t>{5, 500, 1000}));
+        EXPECT_EQ(onsAfterStart(rig), (std::vector<std::uint32_t>{7, 507}));
         runTo(rig, now(rig) + 500);
         EXPECT_EQ(rig.position.text, "003:04:001");
         front.stop();
@@ -267,7 +275,7 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
         runTo(rig, 4500);
         EXPECT_EQ(front.beatsPerMinute(), 120); // the second pass begins as the first did
         rig.cycles(1);
-        EXPECT_EQ(onsAfterStart(rig), (std::vector<std::uint32_t>{245, 495, 745, 995}));
+        EXPECT_EQ(onsAfterStart(rig), (std::vector<std::uint32_t>{252, 502, 752}));
         runTo(rig, 4500 + 1500);
         EXPECT_EQ(rig.position.text, "002:01:001");
         front.stop();

@@ -274,6 +274,8 @@ TEST(SoundingNotes, ANoteWhoseNoteOffWasLostIsEndedByStopPauseOrTheSongsEnd)
                 rig.cycle();
             break;
         }
+        // The note-offs are stamped after every message already given to the service.
+        rig.service->advanceClock(20);
         EXPECT_EQ(front.isPlaying.load(), 0);
         EXPECT_EQ(rig.sentWith({0x80}).size(), 1u);
         EXPECT_EQ(countNotes(rig).sounding(), "");
@@ -306,6 +308,7 @@ TEST(SoundingNotes, TheSameKeyFromTwoTracksIsCountedPerNote)
         EXPECT_EQ(rig.theEngine().noteBitmap.count(rig.connection->outputInstance(), 0, 60),
                   2 - c.offsBeforeStop);
         front.stop();
+        rig.service->advanceClock(20); // Stop's note-offs go out after every earlier stamp
         EXPECT_EQ(static_cast<int>(rig.sentWith({0x80}).size()), c.offsBeforeStop + c.offsFromStop);
         EXPECT_EQ(countNotes(rig).sounding(), "");
     }

@@ -34,9 +34,17 @@ constexpr long kWatchMilliseconds = 250;
 
 // An emitted message in an output ring: this head, then `length` bytes.
 struct OutputHead {
-    jack_nframes_t frame; // the frame time of its emission
+    jack_nframes_t frame; // the frame it is to be written at
     std::uint32_t length;
 };
+
+// A short message the process callback holds until its frame comes (kept sorted by frame).
+struct PendingEvent {
+    jack_nframes_t frame;
+    std::uint8_t length;
+    std::uint8_t bytes[3];
+};
+constexpr std::size_t kPendingEvents = 4096;
 
 // A received message in the input ring (system exclusive does not fit a record and stays out).
 struct InputEvent {
@@ -90,6 +98,9 @@ struct Slot {
     std::uint64_t key = 0;
     std::string jackName;           // our port's full name
     std::unique_ptr<SpscRing> ring; // output ports: emitted messages on their way to the process callback
+    // Output ports, process callback only: short messages waiting for their frame, earliest first.
+    std::unique_ptr<PendingEvent[]> pending;
+    std::size_t pendingCount = 0;
 };
 
 } // namespace
@@ -108,6 +119,22 @@ struct JackPortDriver::State {
     std::atomic<std::size_t> slotCount{0};
 
     std::unique_ptr<SpscRing> inputRing;
+    // The frame clock on 64 bits, counted from the open (JACK's own wraps after a day at 48 kHz).
+    jack_nframes_t openFrame = 0;
+    mutable std::atomic<std::uint64_t> frames{0};
+    std::uint64_t framesNow() const
+    {
+        const jack_nframes_t now = jack_frame_time(client);
+        std::uint64_t seen = frames.load(std::memory_order_relaxed);
+        while (true) {
+            const auto step = static_cast<std::int32_t>(now - static_cast<jack_nframes_t>(seen + openFrame));
+            if (step <= 0)
+                return seen; // an estimate a hair behind one already given: never back
+            if (frames.compare_exchange_weak(seen, seen + static_cast<std::uint64_t>(step),
+                                             std::memory_order_relaxed))
+                return seen + static_cast<std::uint64_t>(step);
+        }
+    }
     sem_t wake{};
     std::atomic<bool> portsChanged{false};
     std::atomic<bool> serverGone{false};
@@ -138,28 +165,68 @@ struct JackPortDriver::State {
         return 0;
     }
 
-    // Writes the messages of an output ring whose place falls in this cycle: one period after
-    // their emission, at their frame offset (never before an event already written).
+    // Writes the messages whose frame falls in this cycle, each at its frame offset (never before
+    // an event already written). Messages reach the ring in the order they were sent, not of their
+    // frames (a note stamped ahead, then a message for at once): short ones wait, sorted, in the
+    // slot's pending store; a long one (system exclusive, always for at once) goes at the cycle's
+    // start.
     void writeDue(Slot& slot, void* buffer, jack_nframes_t cycleStart, jack_nframes_t frames)
     {
         const bool active = slot.active.load(std::memory_order_acquire);
         jack_nframes_t lastOffset = 0;
         OutputHead head;
         while (slot.ring->peek(&head, sizeof head)) {
-            auto offset = static_cast<std::int32_t>(head.frame + frames - cycleStart);
-            if (active && offset >= static_cast<std::int32_t>(frames))
-                break; // its place is in a later cycle
+            if (head.length <= 3) {
+                if (slot.pendingCount == kPendingEvents)
+                    break; // full: the rest waits in the ring
+                slot.ring->skip(sizeof head);
+                PendingEvent event{head.frame, static_cast<std::uint8_t>(head.length), {0, 0, 0}};
+                slot.ring->read(event.bytes, head.length);
+                insertPending(slot, event);
+                continue;
+            }
             slot.ring->skip(sizeof head);
-            jack_nframes_t at = offset < 0 ? 0 : static_cast<jack_nframes_t>(offset);
-            at = std::max(at, lastOffset);
-            jack_midi_data_t* data = active ? jack_midi_event_reserve(buffer, at, head.length) : nullptr;
-            if (data == nullptr) { // disabled, or no room left in this period's buffer
+            jack_midi_data_t* data =
+                active ? jack_midi_event_reserve(buffer, lastOffset, head.length) : nullptr;
+            if (data == nullptr) {
                 slot.ring->skip(head.length);
                 continue;
             }
             slot.ring->read(data, head.length);
-            lastOffset = at;
         }
+        std::size_t written = 0;
+        while (written < slot.pendingCount) {
+            const PendingEvent& event = slot.pending[written];
+            const auto offset = static_cast<std::int32_t>(event.frame - cycleStart);
+            if (active && offset >= static_cast<std::int32_t>(frames))
+                break; // its place is in a later cycle
+            ++written;
+            jack_nframes_t at = offset < 0 ? 0 : static_cast<jack_nframes_t>(offset);
+            at = std::max(at, lastOffset);
+            if (!active)
+                continue;
+            if (jack_midi_data_t* data = jack_midi_event_reserve(buffer, at, event.length)) {
+                std::memcpy(data, event.bytes, event.length);
+                lastOffset = at;
+            }
+        }
+        if (written > 0) {
+            std::memmove(slot.pending.get(), slot.pending.get() + written,
+                         (slot.pendingCount - written) * sizeof(PendingEvent));
+            slot.pendingCount -= written;
+        }
+    }
+
+    // After every event of an earlier or equal frame, so equal frames keep their order.
+    static void insertPending(Slot& slot, const PendingEvent& event)
+    {
+        std::size_t at = slot.pendingCount;
+        while (at > 0 && static_cast<std::int32_t>(slot.pending[at - 1].frame - event.frame) > 0)
+            --at;
+        std::memmove(slot.pending.get() + at + 1, slot.pending.get() + at,
+                     (slot.pendingCount - at) * sizeof(PendingEvent));
+        slot.pending[at] = event;
+        ++slot.pendingCount;
     }
 
     bool readInput(std::uint32_t slotIndex, void* buffer)
@@ -229,6 +296,28 @@ struct JackPortDriver::State {
             listener->portVanished(key);
     }
 
+    // Puts one message into its port's ring for the process callback to write at `frame`.
+    int emit(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, jack_nframes_t frame)
+    {
+        // No lock: the core serialises emits, and the slot table only grows.
+        Slot* slot = findSlot(key, true);
+        if (slot == nullptr || !slot->active.load(std::memory_order_acquire) || serverGone.load())
+            return kPortVanished;
+        OutputHead head{frame, static_cast<std::uint32_t>(length)};
+        // One write, so the process callback never sees a head without its bytes; short messages
+        // are put together on the stack (only system exclusive takes memory).
+        std::array<char, 64> shortEntry;
+        std::vector<char> longEntry;
+        char* entry = shortEntry.data();
+        if (sizeof head + length > shortEntry.size()) {
+            longEntry.resize(sizeof head + length);
+            entry = longEntry.data();
+        }
+        std::memcpy(entry, &head, sizeof head);
+        std::memcpy(entry + sizeof head, bytes, length);
+        return slot->ring->write(entry, sizeof head + length) ? kOk : kResourceNotAvailable;
+    }
+
     Slot* findSlot(std::uint64_t key, bool output)
     {
         const std::size_t count = slotCount.load(std::memory_order_acquire);
@@ -258,8 +347,11 @@ struct JackPortDriver::State {
         slot.output = output;
         slot.key = external.key;
         slot.jackName = jack_port_name(port);
-        if (output)
+        if (output) {
             slot.ring = std::make_unique<SpscRing>(kOutputRingBytes);
+            slot.pending = std::make_unique<PendingEvent[]>(kPendingEvents);
+            slot.pendingCount = 0;
+        }
         slot.port.store(port, std::memory_order_release);
         slotCount.store(index + 1, std::memory_order_release);
         return &slot;
@@ -302,6 +394,8 @@ int JackPortDriver::open(PortListener& listener)
         return kNoDefaultHardware;
     m->listener = &listener;
     m->sampleRate = jack_get_sample_rate(m->client);
+    m->openFrame = jack_frame_time(m->client);
+    m->frames.store(0);
     m->inputRing = std::make_unique<SpscRing>(kInputRingBytes);
     jack_set_process_callback(
         m->client,
@@ -393,6 +487,8 @@ void JackPortDriver::close()
         slot.port.store(nullptr);
         slot.active.store(false);
         slot.ring.reset();
+        slot.pending.reset();
+        slot.pendingCount = 0;
     }
     m->slotCount.store(0);
     m->inputRing.reset();
@@ -453,22 +549,50 @@ int JackPortDriver::disable(std::uint64_t key, std::uint32_t direction)
 }
 
 int JackPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                         std::uint32_t lateness)
+                               std::uint32_t lateness)
 {
-    // No lock: the core serialises emits, and the slot table only grows.
-    Slot* slot = m->findSlot(key, true);
-    if (slot == nullptr || !slot->active.load(std::memory_order_acquire) || m->serverGone.load())
+    if (m->client == nullptr)
         return kPortVanished;
-    // Its place: the frame of its due time, so a late wake-up of the service thread does not
-    // move it (up to a period; later ones go at the start of the next period).
+    // Its place: one period after the frame of its due time, so a late wake-up of the service
+    // thread does not move it (up to a period; later ones go at the start of the next period).
     const auto late =
         static_cast<jack_nframes_t>(static_cast<std::uint64_t>(lateness) * m->sampleRate / 1000);
-    OutputHead head{jack_frame_time(m->client) - late, static_cast<std::uint32_t>(length)};
-    // One write, so the process callback never sees a head without its bytes.
-    std::vector<char> entry(sizeof head + length);
-    std::memcpy(entry.data(), &head, sizeof head);
-    std::memcpy(entry.data() + sizeof head, bytes, length);
-    return slot->ring->write(entry.data(), entry.size()) ? kOk : kResourceNotAvailable;
+    return m->emit(key, bytes, length, jack_frame_time(m->client) - late + jack_get_buffer_size(m->client));
+}
+
+int JackPortDriver::sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                    std::uint64_t aheadUs)
+{
+    if (m->client == nullptr)
+        return kPortVanished;
+    // The frame of its due time on the frame clock that the service's clock follows, one period
+    // on (as a message for at once).
+    const auto ahead = static_cast<jack_nframes_t>(aheadUs * m->sampleRate / 1000000u);
+    const auto now = static_cast<jack_nframes_t>(m->framesNow() + m->openFrame);
+    return m->emit(key, bytes, length, now + ahead + jack_get_buffer_size(m->client));
+}
+
+bool JackPortDriver::clockUs(std::uint64_t& us) const
+{
+    if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
+        return false;
+    const std::uint64_t frames = m->framesNow();
+    us = frames / m->sampleRate * 1000000u + frames % m->sampleRate * 1000000u / m->sampleRate;
+    return true;
+}
+
+bool JackPortDriver::steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const
+{
+    if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
+        return false;
+    const std::uint64_t frames = us / 1000000u * m->sampleRate + us % 1000000u * m->sampleRate / 1000000u;
+    const jack_time_t jackAt =
+        jack_frames_to_time(m->client, static_cast<jack_nframes_t>(frames + m->openFrame));
+    const jack_time_t jackNow = jack_get_time();
+    const auto steadyNow = std::chrono::steady_clock::now();
+    at = steadyNow +
+         std::chrono::microseconds(static_cast<std::int64_t>(jackAt) - static_cast<std::int64_t>(jackNow));
+    return true;
 }
 
 } // namespace midiservice

@@ -6,7 +6,7 @@
 //
 // Real-time rules: the process callback never locks and never calls the listener. Emitted
 // messages reach it through a lock-free ring per own port and are written one period after
-// their emission at their frame offset, so their spacing is kept to the frame; received events
+// their due time at their frame offset, so their spacing is kept to the frame; received events
 // leave it through a lock-free ring to a worker thread that hands them to the listener. Own
 // ports are never unregistered while the client is active: disable only disconnects, and close
 // deactivates the client before anything is freed.
@@ -33,7 +33,18 @@ class JackPortDriver : public PortDriver
     std::vector<DriverPort> ports() override;
     int enable(std::uint64_t key, std::uint32_t direction) override;
     int disable(std::uint64_t key, std::uint32_t direction) override;
-    int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint32_t time) override;
+    int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                   std::uint32_t time) override;
+    // Timed messages go straight to the port's ring with their frame: the process callback
+    // writes each at its frame, with no thread of ours waking for it.
+    bool placesInTime() const override { return true; }
+    int sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                        std::uint64_t aheadUs) override;
+
+    // JACK's frame clock: the service's clock follows it, so the song keeps time with the audio
+    // of the other JACK clients rather than with the machine's clock.
+    bool clockUs(std::uint64_t& us) const override;
+    bool steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const override;
 
     // The JACK name of our client once open (JACK may add a suffix to make it unique).
     std::string clientName() const;

@@ -2,6 +2,7 @@
 // The seam between the service's common core (instances, links, timed sends, receive queues,
 // clock and pace) and one MIDI layer's ports. The virtual, ALSA and JACK backends each supply a
 // PortDriver; everything else is shared.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,7 +50,31 @@ class PortDriver
     // time (a driver that places messages in time moves it back by that much). Called with the
     // core's lock held: must not block for long and must not call the listener.
     virtual int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                     std::uint32_t lateness) = 0;
+                           std::uint32_t lateness) = 0;
+    // A driver that places messages in time itself (at their frame) takes a timed message as soon
+    // as it is sent, `aheadUs` microseconds before it is due, instead of at its due time from the
+    // service thread. Same rules as sendToPort.
+    virtual bool placesInTime() const { return false; }
+    virtual int sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                std::uint64_t)
+    {
+        return sendToPort(key, bytes, length, 0);
+    }
+    // A MIDI layer with a clock of its own (JACK's frames, its sound card's): the service's real
+    // clock follows it, so that the music stays locked to the layer's other clients. `us`: its
+    // microseconds since the driver opened (false when it has none now).
+    virtual bool clockUs(std::uint64_t& us) const
+    {
+        (void)us;
+        return false;
+    }
+    // When the steady clock will read as the driver's clock reads `us` (an estimate, for sleeping).
+    virtual bool steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const
+    {
+        (void)us;
+        (void)at;
+        return false;
+    }
     // True when what the port emits comes back on its input (the virtual loopback).
     virtual bool loopsBack(std::uint64_t) const { return false; }
 };

@@ -11,6 +11,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -28,6 +30,7 @@ ServiceCore::ServiceCore(std::unique_ptr<PortDriver> driver, ClockMode clock, st
     m->epoch = std::chrono::steady_clock::now();
     m->virtualNow.store(startTime);
     m->timeWord.store(startTime);
+    m->held.reserve(kHeldReserve);
 }
 
 ServiceCore::~ServiceCore()
@@ -44,6 +47,10 @@ int ServiceCore::start()
     if (status != kOk)
         return status;
     m->started = true;
+    if (std::uint64_t us = 0; m->clock == ClockMode::Real && m->driver->clockUs(us)) {
+        m->driverOffsetUs = static_cast<std::int64_t>(m->steadyUs()) - static_cast<std::int64_t>(us);
+        m->driverClock.store(true, std::memory_order_release);
+    }
     for (const DriverPort& port : m->driver->ports()) {
         Instance instance;
         instance.id = m->nextId++;
@@ -53,8 +60,15 @@ int ServiceCore::start()
         instance.attributes = port.attributes;
         m->instances.emplace(instance.id, std::move(instance));
     }
-    if (m->clock == ClockMode::Real)
+    if (m->clock == ClockMode::Real) {
         m->thread = std::thread([this] { m->serviceThread(); });
+        // It emits the timed messages of ports that do not place them in time themselves: it runs
+        // at the engine's priority where the system allows it (else at the normal one).
+        sched_param param{};
+        param.sched_priority =
+            std::clamp(20, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
+        pthread_setschedparam(m->thread.native_handle(), SCHED_FIFO, &param);
+    }
     return kOk;
 }
 
@@ -363,19 +377,27 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
         return status;
     if (messages == nullptr && count != 0)
         return kInvalidParameter;
-    std::vector<Record> records(count);
-    if (count != 0)
-        std::memcpy(records.data(), messages, count * sizeof(Record));
+    // Read record by record (the caller's buffer need not be aligned); nothing is allocated.
+    const auto* bytes = static_cast<const std::uint8_t*>(messages);
+    auto recordAt = [bytes](std::uint32_t i) {
+        Record record;
+        std::memcpy(&record, bytes + static_cast<std::size_t>(i) * sizeof(Record), sizeof record);
+        return record;
+    };
     std::lock_guard lock(m->mutex);
     std::uint64_t now = m->now64();
     auto now32 = static_cast<std::uint32_t>(now);
     m->publish(now);
     m->dispatchDue(now); // what is due already goes before what is sent now
+    const bool wasEmpty = m->held.empty();
+    const std::uint64_t earliest = wasEmpty ? 0 : m->earliestDue();
+    bool wake = false;
     // A record whose sender cannot send is dropped on its own: the others of the batch still go
     // out (one track on a port that went away must not silence every other track). The status
     // of the first refused record is returned.
     int status = kOk;
-    for (const Record& record : records) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Record record = recordAt(i);
         const Instance* sender = m->find(record.instance);
         int refusal = kOk;
         if (sender == nullptr)
@@ -391,12 +413,25 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
             continue;
         }
         auto ahead = static_cast<std::int32_t>(record.time - now32);
-        if (record.time == 0 || ahead <= 0)
+        if (record.time == 0 || ahead <= 0) {
             m->deliver(record.instance, record, now32);
-        else
-            m->held.emplace(std::pair{now + static_cast<std::uint64_t>(ahead), m->sendOrder++},
-                            Held{record.instance, record});
+        } else {
+            const std::uint64_t due = (now + static_cast<std::uint64_t>(ahead)) * 1000;
+            bool applicationsOnly = false;
+            if (m->driver->placesInTime()) {
+                // The driver places it at its time: no thread of ours wakes for it on the way.
+                const std::uint64_t nowUs = m->nowUs();
+                const std::uint64_t aheadUs = due > nowUs ? due - nowUs : 0;
+                if (!m->deliverAhead(record.instance, record, record.time, aheadUs))
+                    continue;
+                applicationsOnly = true;
+            }
+            m->hold(Held{due, m->sendOrder++, record.instance, record, applicationsOnly});
+            wake |= wasEmpty || due < earliest;
+        }
     }
+    if (wake)
+        m->heldChanged();
     return status;
 }
 
@@ -489,11 +524,21 @@ int ServiceCore::pace(std::uint32_t milliseconds)
         break;
     }
     lock.unlock();
-    // An absolute sleep: the wake-up's lateness does not carry into the next deadline.
-    auto since = m->steadyAt(target).time_since_epoch();
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-    timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    // An absolute sleep: the wake-up's lateness does not carry into the next deadline. A clock
+    // that follows the driver's is reached by an estimate: sleep again until it is really there.
+    for (int attempt = 0; attempt < 100 && m->now64() < target; ++attempt) {
+        auto since = m->steadyAt(target).time_since_epoch();
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+        if (attempt > 0)
+            ns = std::max<std::int64_t>(ns, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                    .count() +
+                                                100000);
+        timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+        }
+        if (!m->driverClock.load(std::memory_order_acquire))
+            break;
     }
     m->publish(m->now64());
     return kOk;
@@ -565,6 +610,11 @@ std::size_t ServiceCore::heldMessages() const
     return m->held.size();
 }
 
+std::uint64_t ServiceCore::serviceThreadWakeups() const
+{
+    return m->wakeups.load(std::memory_order_relaxed);
+}
+
 std::uint64_t ServiceCore::droppedMessages() const
 {
     return m->dropped.load(std::memory_order_relaxed);
@@ -573,21 +623,38 @@ std::uint64_t ServiceCore::droppedMessages() const
 void ServiceCore::setLogCapacity(std::size_t capacity)
 {
     std::lock_guard lock(m->mutex);
+    // What the log kept, oldest first, within the new capacity.
+    std::vector<LogEntry> kept;
+    const std::size_t keep = std::min(capacity, m->logCount);
+    kept.reserve(std::min(std::max(capacity, keep), kLogReserve));
+    for (std::size_t i = m->logCount - keep; i < m->logCount; ++i)
+        kept.push_back(m->log[(m->logFirst + i) % m->log.size()]);
+    m->log = std::move(kept);
+    m->logFirst = 0;
+    m->logCount = keep;
     m->logCapacity = capacity;
-    while (m->log.size() > capacity)
-        m->log.pop_front();
 }
 
 std::vector<EmittedMessage> ServiceCore::emitted() const
 {
     std::lock_guard lock(m->mutex);
-    return {m->log.begin(), m->log.end()};
+    std::vector<EmittedMessage> out;
+    out.reserve(m->logCount);
+    for (std::size_t i = 0; i < m->logCount; ++i) {
+        const LogEntry& entry = m->log[(m->logFirst + i) % m->log.size()];
+        out.push_back(EmittedMessage{entry.instance, entry.time,
+                                     entry.length > 0
+                                         ? std::vector<std::uint8_t>(entry.bytes, entry.bytes + entry.length)
+                                         : entry.longBytes});
+    }
+    return out;
 }
 
 void ServiceCore::clearEmitted()
 {
     std::lock_guard lock(m->mutex);
-    m->log.clear();
+    m->logFirst = 0;
+    m->logCount = 0;
 }
 
 void ServiceCore::portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length)

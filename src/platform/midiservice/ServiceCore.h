@@ -55,6 +55,10 @@ constexpr std::uint32_t kHardwareClassId = 2;
 constexpr std::uint32_t kServiceVersion = 0x4001;
 // Most messages one application instance keeps for receive; further ones are dropped.
 constexpr std::size_t kReceiveQueueLimit = 8192;
+// Timed messages the service holds without taking memory (more may wait, at a cost).
+constexpr std::size_t kHeldReserve = 16384;
+// Log entries whose storage is taken up front (the log grows beyond them up to its capacity).
+constexpr std::size_t kLogReserve = 1u << 16;
 // Most application instances at one time.
 constexpr std::size_t kMaxApplicationInstances = 256;
 
@@ -109,6 +113,8 @@ class ServiceCore : public MidiService, public PortListener
     std::size_t blockedPacers() const;
     std::size_t heldMessages() const;
     std::uint64_t droppedMessages() const;
+    // How often the service thread (real clock) has woken up.
+    std::uint64_t serviceThreadWakeups() const;
 
     // The emission log: every message a hardware instance emitted, oldest first, kept up to
     // `capacity` entries (0, the default, keeps none).

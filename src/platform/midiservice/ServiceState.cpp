@@ -80,9 +80,43 @@ void ServiceCore::State::logEmission(std::uint32_t instance, std::uint32_t time,
 {
     if (logCapacity == 0)
         return;
-    if (log.size() >= logCapacity)
-        log.pop_front();
-    log.push_back(EmittedMessage{instance, time, std::vector<std::uint8_t>(bytes, bytes + length)});
+    LogEntry* entry;
+    if (logCount < logCapacity) {
+        if (log.size() < logCapacity && logFirst + logCount == log.size()) {
+            log.emplace_back();
+            entry = &log.back();
+        } else {
+            entry = &log[(logFirst + logCount) % log.size()];
+        }
+        ++logCount;
+    } else {
+        entry = &log[logFirst]; // full: the oldest goes
+        logFirst = (logFirst + 1) % log.size();
+    }
+    entry->instance = instance;
+    entry->time = time;
+    entry->longBytes.clear();
+    if (length <= sizeof entry->bytes) {
+        entry->length = static_cast<std::uint8_t>(length);
+        std::memcpy(entry->bytes, bytes, length);
+    } else {
+        entry->length = 0;
+        entry->longBytes.assign(bytes, bytes + length);
+    }
+}
+
+void ServiceCore::State::hold(const Held& entry)
+{
+    held.push_back(entry);
+    std::push_heap(held.begin(), held.end(), HeldLater{});
+}
+
+Held ServiceCore::State::takeEarliest()
+{
+    std::pop_heap(held.begin(), held.end(), HeldLater{});
+    Held entry = held.back();
+    held.pop_back();
+    return entry;
 }
 
 // A message that came in on a hardware instance's port reaches the instances linked from it.
@@ -113,16 +147,16 @@ void ServiceCore::State::keep(Instance& to, const Record& record)
 // A sent message reaches every instance linked from its sender. `lateness`: how long after
 // its due time it goes (the real clock's service thread can wake late).
 void ServiceCore::State::deliver(std::uint32_t senderId, Record record, std::uint32_t time,
-                                 std::uint32_t lateness)
+                                 std::uint32_t lateness, bool applicationsOnly)
 {
     Instance* sender = find(senderId);
     if (sender == nullptr) { // deleted while its message was held
         dropped.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    std::vector<std::uint32_t> targets = sender->links; // a loopback may add to queues, not links
-    for (std::uint32_t target : targets) {
-        Instance* to = find(target);
+    // By index, without a copy: a loopback adds to receive queues, never to links.
+    for (std::size_t i = 0; i < sender->links.size(); ++i) {
+        Instance* to = find(sender->links[i]);
         if (to == nullptr)
             continue;
         if (to->application) {
@@ -131,21 +165,49 @@ void ServiceCore::State::deliver(std::uint32_t senderId, Record record, std::uin
             kept.time = time;
             kept.flags = 0;
             keep(*to, kept);
-        } else {
+        } else if (!applicationsOnly) {
             emitOn(*to, record, time, lateness);
         }
     }
+}
+
+bool ServiceCore::State::deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due,
+                                      std::uint64_t aheadUs)
+{
+    Instance* sender = find(senderId);
+    if (sender == nullptr)
+        return false;
+    bool applications = false;
+    for (std::size_t i = 0; i < sender->links.size(); ++i) {
+        Instance* to = find(sender->links[i]);
+        if (to == nullptr)
+            continue;
+        if (to->application) {
+            applications = true;
+            continue;
+        }
+        const std::size_t length = messageLength(record.status);
+        const std::uint8_t bytes[3] = {record.status, record.data1, record.data2};
+        if (to->vanished || !to->outputEnabled || length == 0 ||
+            driver->sendToPortAhead(to->portKey, bytes, length, aheadUs) != kOk) {
+            dropped.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        logEmission(to->id, due, bytes, length); // logged at the time it sounds
+    }
+    return applications;
 }
 
 // Emits every held message due at or before `time`, each at its own due time when the clock
 // is not real (the virtual clock passes through it), else at `time`.
 void ServiceCore::State::dispatchDue(std::uint64_t time)
 {
-    while (!held.empty() && held.begin()->first.first <= time) {
-        auto node = held.extract(held.begin());
-        const std::uint64_t due = node.key().first;
+    const std::uint64_t timeUs = time * 1000;
+    while (!held.empty() && earliestDue() <= timeUs) {
+        const Held entry = takeEarliest();
+        const std::uint64_t due = entry.due / 1000;
         const std::uint64_t at = clock == ClockMode::Real ? time : due;
-        deliver(node.mapped().sender, node.mapped().record, static_cast<std::uint32_t>(at),
+        deliver(entry.sender, entry.record, static_cast<std::uint32_t>(at),
                 static_cast<std::uint32_t>(at - due));
     }
 }
@@ -156,8 +218,8 @@ void ServiceCore::State::advanceTo(std::uint64_t time)
     std::uint64_t current = virtualNow.load(std::memory_order_relaxed);
     if (time <= current)
         return;
-    while (!held.empty() && held.begin()->first.first <= time) {
-        std::uint64_t due = std::max(held.begin()->first.first, current);
+    while (!held.empty() && earliestDue() <= time * 1000) {
+        std::uint64_t due = std::max(earliestDue() / 1000, current);
         virtualNow.store(due, std::memory_order_release);
         publish(due);
         dispatchDue(due);
@@ -169,15 +231,18 @@ void ServiceCore::State::advanceTo(std::uint64_t time)
 
 void ServiceCore::State::serviceThread()
 {
+    // Sleeps until the earliest held message is due, or until a send holds an earlier one; with
+    // nothing held it sleeps until woken.
     std::unique_lock lock(mutex);
     while (!stopping) {
         std::uint64_t now = now64();
         publish(now);
         dispatchDue(now);
-        std::uint64_t next = now + 1;
-        if (!held.empty())
-            next = std::min(next, held.begin()->first.first);
-        threadCv.wait_until(lock, steadyAt(next));
+        if (held.empty())
+            threadCv.wait(lock);
+        else
+            threadCv.wait_until(lock, steadyAt((earliestDue() + 999) / 1000));
+        wakeups.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

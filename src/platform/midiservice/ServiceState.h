@@ -41,8 +41,28 @@ struct Instance {
 };
 
 struct Held {
-    std::uint32_t sender;
+    std::uint64_t due = 0;   // on the 64-bit clock, in microseconds
+    std::uint64_t order = 0; // order of sending: equal times keep it
+    std::uint32_t sender = 0;
     Record record;
+    bool applicationsOnly = false; // its ports have it already (a driver that places in time)
+};
+
+// Orders the held heap so that its front is the earliest (then the first sent).
+struct HeldLater {
+    bool operator()(const Held& a, const Held& b) const
+    {
+        return a.due != b.due ? a.due > b.due : a.order > b.order;
+    }
+};
+
+// One emission as the log keeps it: short messages without memory of their own.
+struct LogEntry {
+    std::uint32_t instance = 0;
+    std::uint32_t time = 0;
+    std::uint8_t length = 0;
+    std::uint8_t bytes[3] = {0, 0, 0};
+    std::vector<std::uint8_t> longBytes; // system exclusive
 };
 
 struct Injected {
@@ -59,8 +79,10 @@ std::string cutName(const char* name);
 
 using detail::cutName;
 using detail::Held;
+using detail::HeldLater;
 using detail::Injected;
 using detail::Instance;
+using detail::LogEntry;
 using detail::messageLength;
 using detail::Record;
 
@@ -84,30 +106,58 @@ struct ServiceCore::State {
     std::uint32_t nextId = 1;
     std::size_t applicationCount = 0;
 
-    // Timed messages by (due time on the 64-bit clock, order of sending).
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Held> held;
+    // Timed messages: a heap (earliest first) in storage reserved up front, so that a timed send
+    // takes no memory while fewer than kHeldReserve wait.
+    std::vector<Held> held;
     std::uint64_t sendOrder = 0;
+    void hold(const Held& entry);
+    Held takeEarliest();
+    std::uint64_t earliestDue() const { return held.front().due; }
 
     std::unordered_map<std::thread::id, std::uint64_t> paceDeadlines;
     std::size_t blockedPacers = 0;
 
     std::map<int, Injected> injected;
     std::atomic<std::uint64_t> dropped{0};
+    std::atomic<std::uint64_t> wakeups{0}; // of the service thread
 
-    std::deque<EmittedMessage> log;
+    // The emission log: a ring of `logCapacity` entries at most (storage grows up to it).
+    std::vector<LogEntry> log;
+    std::size_t logFirst = 0;
+    std::size_t logCount = 0;
     std::size_t logCapacity = 0;
 
     // The clock: milliseconds on 64 bits (never wraps), the service's 32-bit clock its low half.
     std::atomic<std::uint64_t> virtualNow{0};
     mutable std::atomic<std::uint32_t> timeWord{0};
 
+    // The real clock follows the driver's where it has one: driverOffsetUs makes the driver's
+    // microseconds go on from the steady clock's value when the driver opened.
+    std::atomic<bool> driverClock{false};
+    std::int64_t driverOffsetUs = 0; // written before driverClock is set
+
+    std::uint64_t steadyUs() const
+    {
+        auto elapsed = std::chrono::steady_clock::now() - epoch;
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    }
+    // The clock in microseconds (the real clock's fraction of a millisecond included).
+    std::uint64_t nowUs() const
+    {
+        if (clock != ClockMode::Real)
+            return virtualNow.load(std::memory_order_acquire) * 1000;
+        std::uint64_t us = 0;
+        if (driverClock && driver->clockUs(us))
+            return std::uint64_t{startTime} * 1000 +
+                   static_cast<std::uint64_t>(static_cast<std::int64_t>(us) + driverOffsetUs);
+        return std::uint64_t{startTime} * 1000 + steadyUs();
+    }
     std::uint64_t now64() const
     {
         if (clock != ClockMode::Real)
             return virtualNow.load(std::memory_order_acquire);
-        auto elapsed = std::chrono::steady_clock::now() - epoch;
-        return startTime + static_cast<std::uint64_t>(
-                               std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        return nowUs() / 1000;
     }
 
     // Moves the published time word forwards only (several threads publish).
@@ -121,8 +171,13 @@ struct ServiceCore::State {
         }
     }
 
+    // When the steady clock reaches service time `time` (milliseconds).
     std::chrono::steady_clock::time_point steadyAt(std::uint64_t time) const
     {
+        std::chrono::steady_clock::time_point at;
+        const std::int64_t us = static_cast<std::int64_t>(time - startTime) * 1000 - driverOffsetUs;
+        if (driverClock && us >= 0 && driver->steadyAtClock(static_cast<std::uint64_t>(us), at))
+            return at;
         return epoch + std::chrono::milliseconds(time - startTime);
     }
     int injectedStatus(Operation operation);
@@ -133,10 +188,16 @@ struct ServiceCore::State {
                      std::size_t length);
     // A message that came in on a hardware instance's port reaches the instances linked from it.
     void input(Instance& port, Record record, std::uint32_t time);
+    // Messages the service thread must emit: wakes it when the earliest one changed.
+    void heldChanged() { threadCv.notify_all(); }
     void keep(Instance& to, const Record& record);
     // A sent message reaches every instance linked from its sender. `lateness`: how long after
     // its due time it goes (the real clock's service thread can wake late).
-    void deliver(std::uint32_t senderId, Record record, std::uint32_t time, std::uint32_t lateness = 0);
+    void deliver(std::uint32_t senderId, Record record, std::uint32_t time, std::uint32_t lateness = 0,
+                 bool applicationsOnly = false);
+    // A timed message handed at once to the ports linked from its sender, for a driver that places
+    // messages in time; true when an application instance is linked too (it must be held for them).
+    bool deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due, std::uint64_t aheadUs);
     // Emits every held message due at or before `time`, each at its own due time when the clock
     // is not real (the virtual clock passes through it), else at `time`.
     void dispatchDue(std::uint64_t time);

@@ -215,6 +215,33 @@ TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacing)
     EXPECT_TRUE(service->emitted().empty()); // a real backend keeps no log
 }
 
+// The port takes a timed message as soon as it is sent and places it at its frame; a message for
+// at once sent after it does not wait behind it.
+TEST_F(JackBackend, AMessageForAtOnceOvertakesOneTimedLater)
+{
+    std::uint32_t port = instanceOf(peer->inName());
+    ASSERT_NE(port, 0u);
+    ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
+    std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(app, port, 0), kOk);
+
+    withXrunRetry([&]() -> std::string {
+        std::size_t before = peer->received().size();
+        std::vector<Message> later{Message{app, service->now() + 400, 0, 0x90, 61, 100, 0}};
+        std::vector<Message> now{Message{app, 0, 0, 0x90, 62, 100, 0}};
+        if (send(*service, later) != kOk || send(*service, now) != kOk)
+            return "the send was refused";
+        if (service->heldMessages() != 0)
+            return "the service holds a timed message that the port places itself";
+        if (!waitFor([&] { return peer->received().size() >= before + 2; }))
+            return "not every message arrived";
+        auto got = peer->received();
+        if (got[before].bytes[1] != 62 || got[before + 1].bytes[1] != 61)
+            return "the message for at once waited behind the timed one";
+        return "";
+    });
+}
+
 TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
 {
     std::uint32_t port = instanceOf(peer->outName());

@@ -177,4 +177,25 @@ TEST(ServiceRealClockSend, AHeldMessageGoesOutNoEarlierThanItsTime)
     EXPECT_TRUE(timeAtOrBefore(due, emitted[0].time));
 }
 
+// The service thread sleeps while nothing is held: it wakes for a held message's time and for a
+// send that holds one, not every millisecond.
+TEST(ServiceRealClockSend, NothingHeldNothingWakes)
+{
+    VirtualMidiService service;
+    std::uint32_t sink = service.sinkInstance();
+    ASSERT_EQ(service.enableInstance(sink, kDirectionOutput), kOk);
+    std::uint32_t app = createApp(service, "app");
+    ASSERT_EQ(service.addLink(app, sink, 0), kOk);
+    const std::uint64_t before = service.serviceThreadWakeups();
+    const std::uint32_t start = service.now();
+    while (timeBefore(service.now(), start + 50))
+        ASSERT_EQ(service.pace(5), kOk);
+    EXPECT_LE(service.serviceThreadWakeups() - before, 1u); // polling every millisecond: about 50
+
+    ASSERT_EQ(send(service, {noteOn(app, 1, service.now() + 20)}), kOk);
+    while (service.emitted().empty())
+        ASSERT_EQ(service.pace(1), kOk);
+    EXPECT_GE(service.serviceThreadWakeups() - before, 1u);
+}
+
 } // namespace

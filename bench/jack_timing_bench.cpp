@@ -1,0 +1,335 @@
+// Timing through a real port: the engine plays a song through the JACK backend (a private jackd on
+// the dummy driver, 48 kHz, 1024 frames) into a recording client that stamps each message with its
+// frame; in the same run a reference player writes the same song at its exact frames into a
+// second recorder. The figures are the process's: subtract cpu_bench_clients_pct (the recorders'
+// and the reference player's share, measured before the engine opens) for the engine's own. For each: missing
+// messages, drift (the last tenth against the first) and the p50 / p99 / max deviation from the song's times
+// once the constant latency is taken out; for the engine also the process's CPU time while playing and while
+// stopped with the song loaded. ARVELO_BENCH_SECONDS sets the song's length (default 60).
+#include "../tests/platform/midiservice/jack_test_support.h"
+#include "engine/EngineNotifier.h"
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/ServiceCore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sys/resource.h>
+
+using namespace midiservice;
+
+namespace
+{
+
+constexpr int kDivision = 480;
+constexpr double kMsPerTick = 500.0 / kDivision; // 120 BPM
+
+struct SongMessage {
+    std::uint32_t tick;
+    std::uint8_t bytes[3];
+};
+
+// Four tracks of sixteenths with changing lengths and velocities.
+std::vector<std::vector<SongMessage>> makeSong(int seconds)
+{
+    std::vector<std::vector<SongMessage>> tracks(4);
+    const std::uint32_t end = static_cast<std::uint32_t>(seconds * 1000 / kMsPerTick);
+    for (int channel = 0; channel < 4; ++channel)
+        for (std::uint32_t tick = static_cast<std::uint32_t>(channel * 7); tick + 120 < end; tick += 120) {
+            const auto key = static_cast<std::uint8_t>(40 + channel * 12 + tick / 120 % 11);
+            const std::uint32_t length = 30 + (tick / 120 % 5) * 17;
+            tracks[static_cast<std::size_t>(channel)].push_back(
+                {tick,
+                 {static_cast<std::uint8_t>(0x90 + channel), key,
+                  static_cast<std::uint8_t>(60 + tick % 60)}});
+            tracks[static_cast<std::size_t>(channel)].push_back(
+                {tick + length, {static_cast<std::uint8_t>(0x80 + channel), key, 0}});
+        }
+    return tracks;
+}
+
+// Writes each message of the song at its exact frame from a start frame set by the bench.
+class ReferencePlayer
+{
+  public:
+    ReferencePlayer(const std::string& server, std::vector<std::pair<jack_nframes_t, SongMessage>> events)
+        : m_Events(std::move(events))
+    {
+        jack_status_t status{};
+        m_Client = jack_client_open("arvelo-reference",
+                                    static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                                    server.c_str());
+        if (m_Client == nullptr)
+            return;
+        m_Out = jack_port_register(m_Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(m_Client, &ReferencePlayer::process, this);
+        jack_activate(m_Client);
+    }
+    ~ReferencePlayer()
+    {
+        if (m_Client != nullptr) {
+            jack_deactivate(m_Client);
+            jack_client_close(m_Client);
+        }
+    }
+    jack_client_t* client() const { return m_Client; }
+    std::string outName() const { return std::string(jack_get_client_name(m_Client)) + ":out"; }
+    void startAt(jack_nframes_t frame)
+    {
+        m_Start.store(frame);
+        m_Started.store(true);
+    }
+
+  private:
+    static int process(jack_nframes_t frames, void* arg)
+    {
+        auto* self = static_cast<ReferencePlayer*>(arg);
+        void* out = jack_port_get_buffer(self->m_Out, frames);
+        jack_midi_clear_buffer(out);
+        if (!self->m_Started.load())
+            return 0;
+        const jack_nframes_t cycle = jack_last_frame_time(self->m_Client);
+        const jack_nframes_t start = self->m_Start.load();
+        while (self->m_Next < self->m_Events.size()) {
+            const auto& [offset, message] = self->m_Events[self->m_Next];
+            const auto at = static_cast<std::int32_t>(start + offset - cycle);
+            if (at >= static_cast<std::int32_t>(frames))
+                break;
+            jack_midi_event_write(out, at < 0 ? 0 : static_cast<jack_nframes_t>(at), message.bytes, 3);
+            ++self->m_Next;
+        }
+        return 0;
+    }
+
+    jack_client_t* m_Client = nullptr;
+    jack_port_t* m_Out = nullptr;
+    std::vector<std::pair<jack_nframes_t, SongMessage>> m_Events;
+    std::size_t m_Next = 0;
+    std::atomic<jack_nframes_t> m_Start{0};
+    std::atomic<bool> m_Started{false};
+};
+
+class Window : public IFrontWindow
+{
+  public:
+    void postCommand(int id) noexcept override { m_Notices.add(id); }
+    void startClockTimer(int) override {}
+    void stopClockTimer() override {}
+    bool isClockTimerStarted() const override { return false; }
+    void deliverTo(IMidiTimerServices& front)
+    {
+        m_Notices.drain([&](int id) { front.command(id); });
+    }
+
+  private:
+    PendingNotices m_Notices;
+};
+
+class Owner : public IFrontOwner
+{
+  public:
+    void postCommand(int) noexcept override {}
+    bool askKeepTake(const std::string&) override { return false; }
+    void tellNothingRecorded(const std::string&) override {}
+};
+
+struct Figures {
+    double missing = 0, drift = 0, p50 = 0, p99 = 0, max = 0;
+};
+
+// Pairs recorded messages with the song's by (status, key) in order and measures the deviation
+// from the song's times after the median offset (the constant latency) is taken out.
+Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest::Event>& got, double rate)
+{
+    std::map<std::pair<int, int>, std::vector<double>> expected;
+    for (const SongMessage& message : song)
+        expected[{message.bytes[0], message.bytes[1]}].push_back(message.tick * kMsPerTick);
+    std::map<std::pair<int, int>, std::size_t> used;
+    std::vector<std::pair<double, double>> pairs; // song ms, recorded ms
+    for (const jacktest::Event& event : got) {
+        const std::pair<int, int> key{event.bytes[0], event.bytes[1]};
+        std::size_t& n = used[key];
+        const auto found = expected.find(key);
+        if (found == expected.end() || n >= found->second.size())
+            continue;
+        pairs.emplace_back(found->second[n++],
+                           static_cast<double>(event.frame - got.front().frame) * 1000.0 / rate);
+    }
+    Figures figures;
+    figures.missing = static_cast<double>(song.size() - pairs.size());
+    if (pairs.size() < 10)
+        return figures;
+    std::vector<double> offsets;
+    for (const auto& [songMs, gotMs] : pairs)
+        offsets.push_back(gotMs - songMs);
+    std::vector<double> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    std::vector<double> deviation;
+    for (double offset : offsets)
+        deviation.push_back(std::abs(offset - median));
+    std::sort(deviation.begin(), deviation.end());
+    auto at = [&](double f) {
+        return deviation[static_cast<std::size_t>(f * static_cast<double>(deviation.size() - 1))];
+    };
+    figures.p50 = at(0.5);
+    figures.p99 = at(0.99);
+    figures.max = deviation.back();
+    const std::size_t tenth = offsets.size() / 10;
+    double first = 0, last = 0;
+    for (std::size_t i = 0; i < tenth; ++i) {
+        first += offsets[i];
+        last += offsets[offsets.size() - 1 - i];
+    }
+    figures.drift = (last - first) / static_cast<double>(tenth);
+    return figures;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void report(benchmark::State& state, const std::string& who, const Figures& figures)
+{
+    state.counters[who + "_missing"] = figures.missing;
+    state.counters[who + "_drift_ms"] = figures.drift;
+    state.counters[who + "_p50_ms"] = figures.p50;
+    state.counters[who + "_p99_ms"] = figures.p99;
+    state.counters[who + "_max_ms"] = figures.max;
+}
+
+void jackTiming(benchmark::State& state)
+{
+    const char* secondsText = std::getenv("ARVELO_BENCH_SECONDS");
+    const int seconds = secondsText != nullptr ? std::max(5, std::atoi(secondsText)) : 60;
+    jacktest::JackServer server(static_cast<int>(state.range(0)));
+    std::string why;
+    if (!server.start(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const auto song = makeSong(seconds);
+    std::vector<SongMessage> all;
+    for (const auto& track : song)
+        all.insert(all.end(), track.begin(), track.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const SongMessage& a, const SongMessage& b) { return a.tick < b.tick; });
+
+    jacktest::TestClient appRecorder(server.name(), "arvelo-recorder");
+    jacktest::TestClient refRecorder(server.name(), "arvelo-ref-recorder");
+    const double rate = appRecorder.sampleRate();
+    std::vector<std::pair<jack_nframes_t, SongMessage>> frames;
+    for (const SongMessage& message : all)
+        frames.emplace_back(
+            static_cast<jack_nframes_t>(std::llround(message.tick * kMsPerTick * rate / 1000.0)), message);
+    ReferencePlayer reference(server.name(), frames);
+    if (!appRecorder.ok() || !refRecorder.ok() || reference.client() == nullptr) {
+        state.SkipWithError("the JACK clients could not be opened");
+        return;
+    }
+    jack_connect(reference.client(), reference.outName().c_str(), refRecorder.inName().c_str());
+    // What the bench's own clients (two recorders, the reference player) cost, to tell apart.
+    const double clientsCpu = cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    state.counters["cpu_bench_clients_pct"] = (cpuSeconds() - clientsCpu) / 3.0 * 100.0;
+
+    auto service = std::make_shared<ServiceCore>(
+        std::make_unique<JackPortDriver>("Arvelo Sequencer", server.name()), ClockMode::Real, 0);
+    if (service->start() != kOk) {
+        state.SkipWithError("the JACK backend did not start");
+        return;
+    }
+    ScopedMidiService scoped(service);
+    resetModelGlobals();
+    IRealTimeMidi connection;
+    connection.enableHardware();
+    connection.createInstances();
+    connection.startTimer();
+    connection.addLinks();
+    connection.selectOutputPort("MPU " + appRecorder.inName());
+
+    ISequence<IMidiTrack*> tracks;
+    auto* conductor = new IMidiTrack(1, nullptr, &connection, kDivision);
+    conductor->setChannel(-1);
+    conductor->buildPlayList();
+    tracks.add(conductor);
+    for (std::size_t t = 0; t < song.size(); ++t) {
+        auto* track = new IMidiTrack(static_cast<int>(t) + 2, nullptr, &connection, kDivision);
+        track->setChannel(static_cast<int>(t));
+        std::vector<SongMessage> events = song[t];
+        std::stable_sort(events.begin(), events.end(),
+                         [](const SongMessage& a, const SongMessage& b) { return a.tick < b.tick; });
+        std::uint32_t previous = 0;
+        for (const SongMessage& message : events) {
+            track->addEvent(
+                CEvent(static_cast<int>(message.tick - previous), CEvent::Channel, message.bytes, 3));
+            previous = message.tick;
+        }
+        track->buildPlayList();
+        track->rewind();
+        track->startAt();
+        tracks.add(track);
+    }
+
+    Owner owner;
+    Window window;
+    {
+        IMidiTimerServices front(tracks, connection, owner, window, IMidiTimerEngine::Threads::started);
+        for (auto _ : state) {
+            // Stopped with the song loaded.
+            const double idleCpu = cpuSeconds();
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            state.counters["cpu_stopped_pct"] = (cpuSeconds() - idleCpu) / 3.0 * 100.0;
+
+            const auto wallStart = std::chrono::steady_clock::now();
+            const double cpuStart = cpuSeconds();
+            reference.startAt(jack_frame_time(reference.client()) +
+                              2 * static_cast<jack_nframes_t>(state.range(0)));
+            front.play();
+            while (front.isPlaying.load() == 1) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20)); // thread 1's pace
+                window.deliverTo(front);
+            }
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            const double cpu = cpuSeconds() - cpuStart;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            state.SetIterationTime(wall);
+            state.counters["cpu_playing_s"] = cpu;
+            state.counters["cpu_playing_pct"] = cpu / wall * 100.0;
+            state.counters["xruns"] = appRecorder.xruns();
+            const Figures app = measure(all, appRecorder.received(), rate);
+            const Figures ref = measure(all, refRecorder.received(), rate);
+            report(state, "app", app);
+            report(state, "ref", ref);
+            // The reference is frame-exact (its deviation rounds to 0), so a ratio says nothing:
+            // the engine's excess over it is given instead.
+            state.counters["p99_over_reference_ms"] = app.p99 - ref.p99;
+            state.counters["messages"] = static_cast<double>(all.size());
+        }
+    }
+    for (IMidiTrack* track : tracks)
+        delete track;
+    connection.removeLinks();
+    connection.disableInstances();
+    connection.stopTimer();
+}
+
+BENCHMARK(jackTiming)->Arg(1024)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
