@@ -56,6 +56,15 @@ bool unusableTimeEvent(unsigned char type, const MetaData& d)
     }
 }
 
+// A port record, FF 20 01 pp with pp 0..127: its port, else -1.
+int portOfRecord(const CEvent& event)
+{
+    if (event.kind() != CEvent::Meta || event.firstByte() != 0x20)
+        return -1;
+    const MetaData d = metaData(event);
+    return d.size >= 1 && d.bytes[0] <= 127 ? d.bytes[0] : -1;
+}
+
 // A settings record: seven data bytes, four identifier letters, three digits.
 void readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& track)
 {
@@ -119,6 +128,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         return false;
 
     auto& events = track.events();
+    const std::size_t eventsBefore = events.numberOfElements();
     // A guess from the chunk's length (an event takes three bytes or more), capped so that a
     // length that merely claims much costs no large allocation before the events are there.
     constexpr std::size_t kMostReservedAhead = std::size_t{1} << 18;
@@ -190,11 +200,14 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
                 }
                 break;
             case 0x20:
-                if (d.size >= 1 && d.bytes[0] <= 127) {
-                    settings.port = d.bytes[0];
-                    track.setPort(d.bytes[0]);
+                // The last port record gives the track its port. The records stay where they are
+                // (but for the one that ends the track, see below): other programs put them at the
+                // start or in the middle (a channel prefix), and one moved to the end would mean
+                // something else to them.
+                if (const int port = portOfRecord(event); port != -1) {
+                    settings.port = port;
+                    track.setPort(port);
                 }
-                stays = false;
                 break;
             case 0x2F:
                 stays = false;
@@ -228,6 +241,12 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             event = CEvent();
         }
     }
+    // A port record that ends the track, at the time of the event before it and of the End of
+    // track, is where the writer puts the record of the track's port: it leaves the track, and the
+    // writer puts it back there.
+    if (events.numberOfElements() > eventsBefore && carried == 0 && events.lastElement().time() == 0 &&
+        portOfRecord(events.lastElement()) != -1)
+        events.removeLast();
     // The time after the last event that stays, up to the End of track (or the chunk's last event),
     // is kept as the track's end, as far as one delta time can carry it.
     track.setEndTime(
@@ -268,6 +287,15 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
     for (const CEvent& e : extras.leading)
         writeEvent(out, status, e, 0);
 
+    // The track's own port records are written where they are while the last of them still
+    // names the track's port; a port set since then gets a record behind the events (so it is the
+    // last one read), and a track set to no port loses its records.
+    int recordedPort = -1;
+    for (const CEvent& e : track.events())
+        if (const int port = portOfRecord(e); port != -1)
+            recordedPort = port;
+    const bool dropPortRecords = track.port() == -1;
+
     const bool absolute = track.isAbsolute() != 0;
     std::uint32_t previous = 0; // absolute time of the previous event
     std::uint64_t now = 0;      // absolute time of the last event
@@ -285,6 +313,10 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
         delta += carried;
         const CEvent& written =
             extras.replacement && extras.replacement->first == position ? extras.replacement->second : e;
+        if (dropPortRecords && portOfRecord(written) != -1) {
+            carried = delta;
+            continue;
+        }
         if (writeEvent(out, status, written,
                        static_cast<std::uint32_t>(std::min<std::uint64_t>(delta, kMaxVarLen)))) {
             fits = fits && delta <= kMaxVarLen;
@@ -296,7 +328,7 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
 
     for (const CEvent& e : extras.trailing)
         writeEvent(out, status, e, 0);
-    if (track.port() != -1)
+    if (track.port() != -1 && track.port() != recordedPort)
         writeEvent(out, status, metaEvent(0x20, std::string(1, static_cast<char>(track.port() & 0x7F))), 0);
     // The End of track keeps the track's end time; events written after it end the track at once.
     const std::uint64_t end = std::max<std::uint64_t>(now, track.endTime());

@@ -52,13 +52,15 @@ constexpr std::size_t kMaxTrackName = 54;
 // Reads one chunk from the file cursor into `track` (which should be empty and in delta mode):
 // events in delta times, the track's end time (its End of track), for track 1 the text (the first
 // Text event at tick 0: the comments), for other tracks the name bytes (the first name at tick
-// 0), channel (a channel record, else the first channel message, else unchanged), port and loop
-// count; what goes to the grid (the name decoded for showing, see FileText.h) and the volume goes
-// into `settings`; with `library` set (own-format files, the only ones the writer gives
-// descriptions), library messages (a system-exclusive event right after its "SYSX" description)
-// are appended to `sysEx` with their descriptions. Every other system-exclusive
-// event, text and name stays in the track where it is. Events that leave the track (settings,
-// the comments, the row's name, port, end of track, library messages, empty events, and tempo,
+// 0), channel (a channel record, else the first channel message, else unchanged), loop count and
+// port (the last port record); what goes to the grid (the name decoded for showing, see
+// FileText.h) and the volume goes into `settings`; with `library` set (own-format files, the only
+// ones the writer gives descriptions), library messages (a system-exclusive event right after its
+// "SYSX" description) are appended to `sysEx` with their descriptions. Every other
+// system-exclusive event, text, name and port record stays in the track where it is, but for a
+// port record that ends the track at the time of the event before it (where the writer puts the
+// record of the track's port). Events that leave the track (settings, the comments, the row's
+// name, that last port record, end of track, library messages, empty events, and tempo,
 // time-signature and key-signature events too short or invalid for their type) give their delta
 // time to the event after them, so every event that stays keeps its time. The chunk ends at its
 // End of track or its last byte.
@@ -77,11 +79,13 @@ struct TrackChunkExtras {
 };
 
 // Writes one chunk: "MTrk", its length, the leading events, the track's events (delta or absolute
-// mode; empty events are left out and their delta goes to the next event), the trailing events,
-// the port record when the port is not -1, End of track at the track's end time (or at its last
-// event when that is later). The track does not change. Returns the chunk's length, or nothing
-// when the time between two events written is more than 0x0FFFFFFF ticks (the largest delta time
-// on file): that chunk would not give the events their times.
+// mode; empty events are left out and their delta goes to the next event; the track's port
+// records are left out when its port is -1), the trailing events, a port record when the port is
+// not -1 and the last of the track's own port records does not name it, End of track at the
+// track's end time (or at its last event when that is later). The track does not change. Returns
+// the chunk's length, or nothing when the time between two events written is more than
+// 0x0FFFFFFF ticks (the largest delta time on file): that chunk would not give the events their
+// times.
 std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& track,
                                              const TrackChunkExtras& extras);
 

@@ -32,8 +32,8 @@ class SaveKeepsTest : public MainWindowTest
 };
 
 // A song as an accompaniment generator writes it: a Shift-JIS comment and a second text in track 1,
-// a reset at tick 0, a key signature after tick 0, a Latin-1 track name, setup messages later in
-// the song, and ends of track after the last events.
+// a reset at tick 0, a port record (channel prefix) at tick 0, a key signature after tick 0, a Latin-1 track
+// name, setup messages later in the song, and ends of track after the last events.
 std::string foreignSong()
 {
     using seqfile::events;
@@ -47,7 +47,8 @@ std::string foreignSong()
         events({0x87, 0x40, 0xFF, 0x59, 0x02, 0x02, 0x00}) +       // D major at 960
         events({0x87, 0x40, 0xFF, 0x01, 0x04, 'D', 'U', 'R', '.'}) +
         events({0x87, 0x40, 0xFF, 0x2F, 0x00});                                       // ends at 2880
-    const std::string piano = events({0x00, 0xFF, 0x03, 0x04, 'P', 'i', 0xF1, 'o'}) + // Latin-1 name
+    const std::string piano = events({0x00, 0xFF, 0x20, 0x01, 0x09}) +                // channel prefix
+                              events({0x00, 0xFF, 0x03, 0x04, 'P', 'i', 0xF1, 'o'}) + // Latin-1 name
                               events({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}) +
                               events({0x81, 0x38, 0xF0, 0x03, 0x41, 0x10, 0xF7}) + // at tick 280
                               events({0x83, 0x00, 0xFF, 0x2F, 0x00});              // ends at 664
@@ -62,6 +63,7 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
     EXPECT_EQ(window->comments()->text().toStdString(), "\xC2\x93\xC3\xBA\xC2\x96{");
     EXPECT_EQ(window->keySpin()->currentText().toStdString(), "D+ ");
     EXPECT_EQ(window->trackGrid()->cellText(2, 3), "Pi\xC3\xB1o");
+    EXPECT_EQ(window->trackGrid()->cellText(2, 10), "10");
 
     *window->modifiedFlag() = 1;
     command(saveItem);

@@ -1,8 +1,8 @@
 #pragma once
 // What a save must keep of a sequence file, read straight from its bytes (not through the
 // sequence reader, so a fault of the reader cannot hide one of the writer): for each track chunk
-// the tick of its End of track, and every system-exclusive message (F0, F7) and text event (meta
-// types 0x01 to 0x0F) with its tick and bytes.
+// the tick of its End of track, and every system-exclusive message (F0, F7), text event (meta
+// types 0x01 to 0x0F) and port record (meta type 0x20) with its tick and bytes.
 #include "model/SmfBuilder.h"
 
 #include <algorithm>
@@ -102,7 +102,7 @@ inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
                 const auto size = varLen();
                 if (!type || !size || at + *size > end)
                     return std::nullopt;
-                if (*type >= 0x01 && *type <= 0x0F) {
+                if ((*type >= 0x01 && *type <= 0x0F) || *type == 0x20) {
                     Bytes bytes{0xFF, *type};
                     bytes.insert(bytes.end(), file.begin() + at, file.begin() + at + *size);
                     track.events.push_back({tick, std::move(bytes)});

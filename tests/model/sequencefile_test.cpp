@@ -1,7 +1,7 @@
 #include "model/BigEndian.h"
 #include "model/ByteCursor.h"
-#include "model/FileEvents.h"
 #include "model/EventIO.h"
+#include "model/FileEvents.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
@@ -79,8 +79,8 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         {"five-byte number", fiveByteDelta, -1, "Error reading file - Aborting"},
         {"meta size past the chunk", metaTooLong, -1, "Error reading file - Aborting"},
         {"status byte in a data place", smf({{0x00, 0x90, 0x91, 0x40}}), -1, "Error reading file - Aborting"},
-        {"gap too long once a port record leaves",
-         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x20, 0x01, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
+        {"gap too long once a sequencer-specific event leaves",
+         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
          "Error reading file - Aborting"},
         {"fewer chunks than announced", cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack)}), -1,
          "Error reading file - Aborting"},
@@ -297,8 +297,11 @@ TEST_F(SequenceFile, TextAndConductorNameSurviveARoundTrip)
 {
     const Bytes conductor =
         cat({{0x00, 0xFF, 0x03, 0x05}, text("Title"), {0x00, 0xFF, 0x01, 0x04}, text("note"), kEndOfTrack});
-    const Bytes lyrics = cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0xFF, 0x01, 0x03}, text("la "),
-                              {0x60, 0x80, 0x3C, 0x00}, kEndOfTrack});
+    const Bytes lyrics = cat({{0x00, 0x90, 0x3C, 0x64},
+                              {0x60, 0xFF, 0x01, 0x03},
+                              text("la "),
+                              {0x60, 0x80, 0x3C, 0x00},
+                              kEndOfTrack});
     ASSERT_TRUE(read(smf({conductor, lyrics})).ok());
     EXPECT_EQ(host.comments, "note");
     const auto expected = std::vector<std::pair<int, Bytes>>{
@@ -353,8 +356,7 @@ TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
     host.comments = "";
     host.keyField = "D+ ";
     const Bytes expected =
-        cat({header("MThd", 6, 1, 2, 480),
-             chunk(cat({{0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}, kEndOfTrack})),
+        cat({header("MThd", 6, 1, 2, 480), chunk(cat({{0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}, kEndOfTrack})),
              chunk(cat({{0x00, 0xFF, 0x7F, 0x07},
                         text("LOOP002"),
                         {0x00, 0xFF, 0x7F, 0x07},
@@ -573,14 +575,59 @@ TEST_F(SequenceFile, SystemExclusiveMessagesKeepTheirTrackAndTime)
     EXPECT_EQ((*kept)[1], (*keptEvents(file))[1]);
 }
 
+// A port record of a file keeps its tick and its place among the events of that tick (other
+// programs use it as a channel prefix, at the start, in the middle or at the end of a track); a
+// port changed since is saved behind the events, and a track set to no port keeps no record.
+TEST_F(SequenceFile, PortRecordsKeepTheirPlace)
+{
+    const Bytes prefix{0x00, 0xFF, 0x20, 0x01, 0x09};
+    const Bytes notes{0x00, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x20, 0x01, 0x02, 0x00, 0x80, 0x3C, 0x00};
+    const Bytes last{0x10, 0xFF, 0x20, 0x01, 0x02}; // after the notes
+    const Bytes file = smf({kEndOfTrack, cat({prefix, notes, last, kEndOfTrack})});
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(sequence.track(2).port(), 2); // the last record
+    EXPECT_EQ(host.cell(2, GridColumn::Port), "3");
+    // Written back behind the writer's loop and volume records.
+    const Bytes records =
+        cat({{0x00, 0xFF, 0x7F, 0x07}, text("LOOP000"), {0x00, 0xFF, 0x7F, 0x07}, text("VOLM100")});
+    EXPECT_EQ(write(), smf({kEndOfTrack, cat({records, prefix, notes, last, kEndOfTrack})}));
+
+    struct Case {
+        const char* name;
+        int port;
+        Bytes track;
+    };
+    const std::vector<Case> cases = {
+        {"port changed", 5, cat({records, prefix, notes, last, {0x00, 0xFF, 0x20, 0x01, 0x05}, kEndOfTrack})},
+        {"no port", -1,
+         cat({records, {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x10, 0xFF, 0x2F, 0x00}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(read(file).ok());
+        sequence.track(2).setPort(c.port);
+        const Bytes saved = write();
+        EXPECT_EQ(saved, smf({kEndOfTrack, c.track}));
+        SequenceHostRecord again;
+        Sequence reread;
+        ASSERT_TRUE(readSequence(saved, again, reread).ok());
+        EXPECT_EQ(reread.track(2).port(), c.port);
+        SequenceHostRecord third;
+        Sequence back;
+        ASSERT_TRUE(readSequence(saved, third, back).ok());
+        Bytes savedAgain;
+        ASSERT_TRUE(writeSequence(back, third, savedAgain));
+        EXPECT_EQ(savedAgain, saved); // the record the writer added is no second one next time
+    }
+}
+
 // The time between a track's last event and its End of track survives a save.
 TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
 {
-    const Bytes file = smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x8F, 0x00, 0xFF, 0x2F, 0x00}}),
-                            cat({{0x00, 0x90, 0x3C, 0x64},
-                                 {0x60, 0x80, 0x3C, 0x00},
-                                 {0x83, 0x00, 0xFF, 0x2F, 0x00}}),
-                            {0x82, 0x00, 0xFF, 0x2F, 0x00}});
+    const Bytes file =
+        smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x8F, 0x00, 0xFF, 0x2F, 0x00}}),
+             cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x80, 0x3C, 0x00}, {0x83, 0x00, 0xFF, 0x2F, 0x00}}),
+             {0x82, 0x00, 0xFF, 0x2F, 0x00}});
     ASSERT_TRUE(read(file).ok());
     EXPECT_EQ(sequence.track(1).endTime(), 1920u);
     EXPECT_EQ(sequence.track(2).endTime(), 96u + 384u);
@@ -606,14 +653,19 @@ TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
 TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
 {
     const Bytes shiftJis{0x93, 0xFA, 0x96, 0x7B}; // not UTF-8
-    const Bytes conductor = cat({{0x00, 0xFF, 0x01, 0x04}, shiftJis,
-                                 {0x00, 0xFF, 0x01, 0x0A}, text("Created by"),
+    const Bytes conductor = cat({{0x00, 0xFF, 0x01, 0x04},
+                                 shiftJis,
+                                 {0x00, 0xFF, 0x01, 0x0A},
+                                 text("Created by"),
                                  {0x00, 0xFF, 0x01, 0x00},
-                                 {0x60, 0xFF, 0x01, 0x0B}, text("DURATION: 3"),
+                                 {0x60, 0xFF, 0x01, 0x0B},
+                                 text("DURATION: 3"),
                                  kEndOfTrack});
-    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x04}, text("Pi\xF1o"), // Latin-1
+    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x04},
+                             text("Pi\xF1o"), // Latin-1
                              {0x00, 0x90, 0x3C, 0x64},
-                             {0x10, 0xFF, 0x03, 0x03}, text("2nd"),
+                             {0x10, 0xFF, 0x03, 0x03},
+                             text("2nd"),
                              kEndOfTrack});
     const Bytes utf8 =
         cat({{0x00, 0xFF, 0x03, 0x05}, text("\xC3\xA9t\xC3\xA9"), {0x00, 0x91, 0x3C, 0x64}, kEndOfTrack});
@@ -630,11 +682,11 @@ TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
     const auto kept = keptEvents(write());
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ((*kept)[0].events, (std::vector<KeptEvent>{{0, {0xFF, 0x01}},
-                                                          {0, cat({{0xFF, 0x01}, text("Created by")})},
-                                                          {0, cat({{0xFF, 0x01}, text("new")})},
-                                                          {96, cat({{0xFF, 0x01}, text("DURATION: 3")})}}));
+                                                         {0, cat({{0xFF, 0x01}, text("Created by")})},
+                                                         {0, cat({{0xFF, 0x01}, text("new")})},
+                                                         {96, cat({{0xFF, 0x01}, text("DURATION: 3")})}}));
     EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{0, cat({{0xFF, 0x03}, text("Bass")})},
-                                                          {16, cat({{0xFF, 0x03}, text("2nd")})}}));
+                                                         {16, cat({{0xFF, 0x03}, text("2nd")})}}));
 }
 
 // The key field shows track 1's first key signature wherever it lies; saving adds no second one,
