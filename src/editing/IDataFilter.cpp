@@ -224,6 +224,7 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
     m_InfoArea->setObjectName(QString::number(id + infoAreaOffset));
     m_InfoArea->setFont(font);
     m_InfoArea->setFrameShape(QFrame::StyledPanel);
+    m_InfoArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     frameLayout->addWidget(m_InfoArea, 1, 0);
 
     m_RangeGroup->setMinimumSize(wide ? 175 : 141, 235);

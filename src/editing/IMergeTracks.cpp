@@ -130,8 +130,14 @@ int IMergeTracks::mergeProcedure()
         outcome =
             mergeTracks(*m_Tracks, m_FirstTrack->value(), m_SecondTrack->value(), m_TargetTrack->value());
     }
-    if (outcome == MergeOutcome::Merged)
+    if (outcome == MergeOutcome::Merged) {
+        // The merged track ends where the later of its sources ends, also after their last events.
+        auto at = [this](const QSpinBox* spin) {
+            return m_Tracks->elementAtPosition(static_cast<std::size_t>(spin->value()) + 1);
+        };
+        at(m_TargetTrack)->setEndTime(std::max(at(m_FirstTrack)->endTime(), at(m_SecondTrack)->endTime()));
         return 1;
+    }
     const std::string refusal = mergeRefusalText(outcome);
     if (!refusal.empty())
         showMessageBox(this, QString(), QString::fromStdString(refusal), IMessageBoxKind::error);

@@ -99,7 +99,10 @@ bool copySelectedTrack(const TrackToolContext& context)
     if (target != source) {
         letGoOf(context, target);
         copyTrack(*source, *target);
+        // The name as the file held it and the time the track ends after its last event go with
+        // the content, so that a save writes the copy as the source would be written.
         target->setNameBytes(source->nameBytes());
+        target->setEndTime(source->endTime());
     } else {
         copyTrack(*source, *target);
     }

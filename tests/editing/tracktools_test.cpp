@@ -159,6 +159,7 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
 {
     IMessageBoxScript boxes;
     window.edited = &track(3);
+    track(1).setEndTime(1500); // the source's file ended it after its last event
     const bool copied = copySelectedTrack(context(2, [](QDialog& dialog) {
         auto& copy = static_cast<ITrackCopy&>(dialog);
         EXPECT_EQ(copy.windowTitle(), QStringLiteral("Track Copy"));
@@ -176,6 +177,7 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
     EXPECT_EQ(track(3).loopCount(), 4);
     EXPECT_EQ(track(3).port(), 1);
     EXPECT_EQ(track(3).isMuted(), 1);
+    EXPECT_EQ(track(3).endTime(), 1500u);
     EXPECT_FALSE(track(3).playList().isEmpty());
     // Name, channel, program, bank, transposition, loop and port come; number, arm, mute and volume stay.
     const std::vector<std::string> expected{"3", "  ",       "Drums", " 10", "6", "2",
@@ -336,6 +338,8 @@ TEST_F(TrackToolsTest, MergeFillsTheTargetInTimeOrderAndMarksTheSequence)
     IMessageBoxScript boxes;
     const auto first = track(1).events().elements();
     const auto second = track(2).events().elements();
+    track(1).setEndTime(1000);
+    track(2).setEndTime(1920);
     EXPECT_TRUE(mergeSelectedTracks(context(-1, [](QDialog& dialog) {
         auto& merge = static_cast<IMergeTracks&>(dialog);
         merge.firstTrack()->setValue(1);
@@ -358,6 +362,7 @@ TEST_F(TrackToolsTest, MergeFillsTheTargetInTimeOrderAndMarksTheSequence)
     EXPECT_EQ(got, expected);
     EXPECT_EQ(track(1).events().elements(), first);
     EXPECT_EQ(track(2).events().elements(), second);
+    EXPECT_EQ(track(3).endTime(), 1920u); // where the later source ends
     EXPECT_FALSE(track(3).playList().isEmpty());
     EXPECT_EQ(window.modified, 1);
 
