@@ -152,8 +152,13 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
 
 bool mergeSelectedTracks(const TrackToolContext& context)
 {
-    // A type 0 sequence has one track: nothing to merge (the menu item is disabled there).
-    if (context.fileType == 0 || context.tracks == nullptr || transportRunning(context))
+    // A type 0 sequence has one track and nothing to merge it with. The item stays enabled after
+    // a conversion to type 0, so the command says why it does nothing.
+    if (context.fileType == 0) {
+        refuse(context, "Cannot merge tracks in Type 0 MIDI file");
+        return false;
+    }
+    if (context.tracks == nullptr || transportRunning(context))
         return false;
     IMergeTracks dialog(15700, nullptr, context.owner, context.tracks, context.screenWidth);
     dialog.initializePart();

@@ -46,7 +46,8 @@ bool copySelectedTrack(const TrackToolContext& context);
 // after a warning) moves to the channel chosen in the dialog. True when the track changed.
 bool rechannelSelectedTrack(const TrackToolContext& context);
 
-// Track > Merge: the merge dialog on the track list; true when it merged two tracks.
+// Track > Merge: the merge dialog on the track list; true when it merged two tracks. Refused in a
+// type 0 sequence.
 bool mergeSelectedTracks(const TrackToolContext& context);
 
 // Options > Data Filter: the data filter dialog over the two process-wide filters.

@@ -155,6 +155,17 @@ TEST_F(TrackToolsTest, CopyRefusesWithoutARowAndInAType0Sequence)
     EXPECT_EQ(window.modified, 0);
 }
 
+TEST_F(TrackToolsTest, MergeInAType0SequenceIsRefused)
+{
+    IMessageBoxScript boxes;
+    TrackToolContext c = context(2, [](QDialog&) { return 1; });
+    c.fileType = 0;
+    EXPECT_FALSE(mergeSelectedTracks(c));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot merge tracks in Type 0 MIDI file"));
+    EXPECT_EQ(dialogs, 0);
+}
+
 TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCells)
 {
     IMessageBoxScript boxes;
