@@ -350,6 +350,10 @@ class IArveloSequencer : public QMainWindow,
     // File menu ids 15022 to 15039 (New to the last history item).
     static bool isFileCommand(unsigned long id);
     bool handleFileCommand(unsigned long id);
+    // Track > Copy and Merge, Edit > Rechannel, Options > Data Filter
+    // (IArveloSequencerTrackTools.cpp).
+    static bool isTrackToolCommand(unsigned long id);
+    bool handleTrackToolCommand(unsigned long id);
 
     // --- Closing ---
     // True vetoes the close.

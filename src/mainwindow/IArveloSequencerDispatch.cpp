@@ -31,7 +31,7 @@ constexpr unsigned long actingCommands[] = {
 
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
-    if (isFileCommand(id))
+    if (isFileCommand(id) || isTrackToolCommand(id))
         return true;
     for (unsigned long acting : actingCommands) {
         if (acting == id)
@@ -60,7 +60,7 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     // A disabled item sends no command; a command posted for one is dropped the same way.
     if (QAction* item = menuItem(id); item != nullptr && !item->isEnabled())
         return;
-    if (handleFileCommand(id))
+    if (handleFileCommand(id) || handleTrackToolCommand(id))
         return;
     switch (id) {
     case exitItem:

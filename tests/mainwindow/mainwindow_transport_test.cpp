@@ -54,8 +54,8 @@ constexpr Expected menuItems[] = {
 constexpr unsigned long alwaysDisabledButtons[] = {Id::cutButton, Id::copyButton, Id::pasteButton,
                                                    Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    15044, 15045, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
-    15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+    15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
+    15064, 15068, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

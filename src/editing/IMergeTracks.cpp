@@ -1,0 +1,156 @@
+#include "editing/IMergeTracks.h"
+
+#include "model/IMidiTrack.h"
+#include "model/TrackTools.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IWaitPointer.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+
+IRectangle IMergeTracks::defaultFramingSpec()
+{
+    return IRectangle::fromSize(130, desktop::height() - 267, 248, 210);
+}
+
+Qt::WindowFlags IMergeTracks::defaultStyle()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString IMergeTracks::defaultTitle()
+{
+    return QStringLiteral("Merge Tracks");
+}
+
+IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+                           int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
+                           const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Tracks(tracks), m_ScreenWidth(screenWidth)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+
+    auto* frameLayout = new QGridLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_Client = new QWidget(this);
+    m_Client->setObjectName(QString::number(clientId));
+    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    frameLayout->addWidget(m_Client, 0, 0);
+
+    const int count = tracks != nullptr ? static_cast<int>(tracks->numberOfElements()) : 0;
+    const int lastTrack = std::max(1, count - 1);
+    auto label = [&](ChildOffset offset, const char* text) {
+        auto* widget = new QLabel(QString::fromLatin1(text), m_Client);
+        widget->setObjectName(QString::number(id + offset));
+        widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return widget;
+    };
+    auto spin = [&](ChildOffset offset, int value) {
+        auto* widget = new QSpinBox(m_Client);
+        widget->setObjectName(QString::number(id + offset));
+        widget->setRange(1, lastTrack);
+        widget->setValue(value);
+        return widget;
+    };
+    m_FirstLabel = label(firstLabelOffset, "Merge Track:");
+    m_FirstTrack = spin(firstTrackOffset, 1);
+    m_SecondLabel = label(secondLabelOffset, "Track:");
+    m_SecondTrack = spin(secondTrackOffset, 1);
+    m_JoiningWord = label(joiningWordOffset, "With");
+    m_TargetLabel = label(targetLabelOffset, "Move to Track:");
+    m_TargetTrack = spin(targetTrackOffset, 2);
+
+    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
+    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_Client);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Ok->setFont(buttonFont);
+    m_Ok->setDefault(true);
+    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_Client);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    m_Cancel->setFont(buttonFont);
+    m_Cancel->setAutoDefault(false);
+
+    // The canvas's cells count from 1; the layout's from 0.
+    auto* cells = new QGridLayout(m_Client);
+    cells->addWidget(m_FirstLabel, 1, 3);
+    cells->addWidget(m_FirstTrack, 1, 5);
+    cells->addWidget(m_JoiningWord, 3, 3, 1, 3);
+    cells->addWidget(m_SecondLabel, 5, 3);
+    cells->addWidget(m_SecondTrack, 5, 5);
+    cells->addWidget(m_TargetLabel, 7, 3);
+    cells->addWidget(m_TargetTrack, 7, 5);
+    cells->addWidget(m_Ok, 9, 3);
+    cells->addWidget(m_Cancel, 9, 5, 1, 2);
+    for (int gap : {0, 2, 4, 6, 8, 10})
+        cells->setRowStretch(gap, 1);
+    cells->setColumnStretch(0, 1);
+    cells->setColumnStretch(7, 1);
+
+    desktop::placeFrame(this, rect);
+}
+
+IMergeTracks::~IMergeTracks()
+{
+    m_Connections.clear();
+}
+
+void IMergeTracks::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void IMergeTracks::makeConnections()
+{
+    if (!m_Connections.empty())
+        return;
+    m_Connections.push_back(std::make_unique<IMergeTracksConnection>(m_Ok, &QPushButton::clicked, this,
+                                                                     &IMergeTracks::okClicked));
+    m_Connections.push_back(std::make_unique<IMergeTracksConnection>(m_Cancel, &QPushButton::clicked, this,
+                                                                     &IMergeTracks::cancelClicked));
+}
+
+int IMergeTracks::mergeProcedure()
+{
+    if (m_Tracks == nullptr)
+        return 0;
+    for (QSpinBox* spin : {m_FirstTrack, m_SecondTrack, m_TargetTrack})
+        spin->interpretText();
+    MergeOutcome outcome;
+    {
+        IWaitPointer wait;
+        outcome =
+            mergeTracks(*m_Tracks, m_FirstTrack->value(), m_SecondTrack->value(), m_TargetTrack->value());
+    }
+    if (outcome == MergeOutcome::Merged) {
+        // The merged track ends where the later of its sources ends, also after their last events.
+        auto at = [this](const QSpinBox* spin) {
+            return m_Tracks->elementAtPosition(static_cast<std::size_t>(spin->value()) + 1);
+        };
+        at(m_TargetTrack)->setEndTime(std::max(at(m_FirstTrack)->endTime(), at(m_SecondTrack)->endTime()));
+        return 1;
+    }
+    const std::string refusal = mergeRefusalText(outcome);
+    if (!refusal.empty())
+        showMessageBox(this, QString(), QString::fromStdString(refusal), IMessageBoxKind::error);
+    return 0;
+}
+
+void IMergeTracks::accept()
+{
+    if (mergeProcedure() == 1)
+        done(1);
+}
+
+void IMergeTracks::reject()
+{
+    done(0);
+}

@@ -1,0 +1,114 @@
+#include "editing/IRechannel.h"
+
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+IRectangle IRechannel::defaultFramingSpec()
+{
+    return IRectangle::fromSize(160, desktop::height() - 208, 306, 123);
+}
+
+Qt::WindowFlags IRechannel::defaultStyle()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString IRechannel::defaultTitle()
+{
+    return QStringLiteral("Rechannel");
+}
+
+IRechannel::IRechannel(unsigned long id, QWidget* parent, QWidget* owner, int currentChannel, int& newChannel,
+                       const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_NewChannel(newChannel)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+
+    auto* frameLayout = new QGridLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_Client = new QWidget(this);
+    m_Client->setObjectName(QString::number(clientId));
+    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    frameLayout->addWidget(m_Client, 0, 0);
+
+    m_Prompt = new QLabel(QStringLiteral("Current channel is: ") + QString::number(currentChannel) +
+                              QStringLiteral(" Change to:"),
+                          m_Client);
+    m_Prompt->setObjectName(QString::number(id + promptOffset));
+    m_Prompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_Prompt->setMinimumSize(200, 23);
+
+    m_ChannelSpin = new QSpinBox(m_Client);
+    m_ChannelSpin->setObjectName(QString::number(id + channelSpinOffset));
+    m_ChannelSpin->setRange(1, 16);
+    m_ChannelSpin->setValue(1);
+
+    m_ButtonSet = new QWidget(m_Client);
+    m_ButtonSet->setObjectName(QString::number(id + buttonSetOffset));
+    auto* buttons = new QHBoxLayout(m_ButtonSet);
+    buttons->setContentsMargins(56, 8, 56, 8);
+    buttons->setSpacing(28);
+    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
+    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonSet);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Ok->setFont(buttonFont);
+    m_Ok->setMinimumSize(63, 30);
+    m_Ok->setDefault(true);
+    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonSet);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    m_Cancel->setFont(buttonFont);
+    m_Cancel->setMinimumSize(63, 30);
+    m_Cancel->setAutoDefault(false);
+    buttons->addWidget(m_Ok);
+    buttons->addWidget(m_Cancel);
+
+    auto* cells = new QGridLayout(m_Client);
+    cells->addWidget(m_Prompt, 1, 2, 1, 4, Qt::AlignLeft | Qt::AlignVCenter);
+    cells->addWidget(m_ChannelSpin, 1, 7, Qt::AlignLeft | Qt::AlignVCenter);
+    cells->addWidget(m_ButtonSet, 3, 1, 3, 8);
+    cells->setColumnStretch(6, 1);
+    cells->setRowStretch(2, 1);
+
+    desktop::placeFrame(this, rect);
+}
+
+IRechannel::~IRechannel()
+{
+    m_Connections.clear();
+}
+
+void IRechannel::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void IRechannel::makeConnections()
+{
+    if (!m_Connections.empty())
+        return;
+    m_Connections.push_back(
+        std::make_unique<IRechannelConnection>(m_Ok, &QPushButton::clicked, this, &IRechannel::okClicked));
+    m_Connections.push_back(std::make_unique<IRechannelConnection>(m_Cancel, &QPushButton::clicked, this,
+                                                                   &IRechannel::cancelClicked));
+}
+
+void IRechannel::accept()
+{
+    m_ChannelSpin->interpretText();
+    m_NewChannel = m_ChannelSpin->value();
+    done(1);
+}
+
+void IRechannel::reject()
+{
+    done(0);
+}

@@ -1,0 +1,116 @@
+#include "editing/ITrackCopy.h"
+
+#include "platform/ui/Desktop.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+
+IRectangle ITrackCopy::defaultFramingSpec()
+{
+    return IRectangle::fromSize(232, desktop::height() - 270, 211, 155);
+}
+
+Qt::WindowFlags ITrackCopy::defaultStyle()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString ITrackCopy::defaultTitle()
+{
+    return QStringLiteral("Track Copy");
+}
+
+ITrackCopy::ITrackCopy(unsigned long id, QWidget* parent, QWidget* owner, int lastTrack, int& destination,
+                       const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Destination(destination)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+
+    auto* frameLayout = new QGridLayout(this);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_Client = new QWidget(this);
+    m_Client->setObjectName(QString::number(clientId));
+    frameLayout->addWidget(m_Client, 0, 0);
+
+    m_Label = new QLabel(QStringLiteral("Copy To Track:"), m_Client);
+    m_Label->setObjectName(QString::number(id + labelOffset));
+    m_Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_TrackSpin = new QSpinBox(m_Client);
+    m_TrackSpin->setObjectName(QString::number(id + trackSpinOffset));
+    // A list without tracks of its own (a type 0 sequence) still gives a usable spin; the command
+    // refuses such a sequence before it opens the dialog.
+    m_TrackSpin->setRange(1, std::max(1, lastTrack));
+    m_TrackSpin->setValue(1);
+    m_TrackSpin->setMinimumSize(56, 20);
+
+    m_ButtonSet = new QWidget(m_Client);
+    m_ButtonSet->setObjectName(QString::number(id + buttonSetOffset));
+    m_ButtonSet->setMinimumSize(142, 40);
+    auto* buttons = new QHBoxLayout(m_ButtonSet);
+    buttons->setContentsMargins(17, 8, 17, 8);
+    m_Ok = new QPushButton(QStringLiteral("Ok"), m_ButtonSet);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Ok->setMinimumSize(62, 30);
+    m_Ok->setDefault(true);
+    m_Cancel = new QPushButton(QStringLiteral("Cancel"), m_ButtonSet);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    m_Cancel->setMinimumSize(63, 30);
+    m_Cancel->setAutoDefault(false);
+    buttons->addWidget(m_Ok);
+    buttons->addWidget(m_Cancel);
+
+    // The canvas's cells count from 1; the layout's from 0.
+    auto* cells = new QGridLayout(m_Client);
+    cells->addWidget(m_Label, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    cells->addWidget(m_TrackSpin, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+    cells->addWidget(m_ButtonSet, 5, 1, 2, 5);
+    cells->setColumnStretch(5, 0);
+    cells->setRowStretch(6, 0);
+    for (int column : {0, 2, 4})
+        cells->setColumnStretch(column, 1);
+    for (int row : {0, 2, 3, 4})
+        cells->setRowStretch(row, 1);
+
+    desktop::placeFrame(this, rect);
+}
+
+ITrackCopy::~ITrackCopy()
+{
+    m_Connections.clear();
+}
+
+void ITrackCopy::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void ITrackCopy::makeConnections()
+{
+    if (!m_Connections.empty())
+        return;
+    m_Connections.push_back(
+        std::make_unique<ITrackCopyConnection>(m_Ok, &QPushButton::clicked, this, &ITrackCopy::okClicked));
+    m_Connections.push_back(std::make_unique<ITrackCopyConnection>(m_Cancel, &QPushButton::clicked, this,
+                                                                   &ITrackCopy::cancelClicked));
+}
+
+void ITrackCopy::accept()
+{
+    m_TrackSpin->interpretText();
+    m_Destination = m_TrackSpin->value();
+    done(1);
+}
+
+void ITrackCopy::reject()
+{
+    done(0);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The commands behind Track > Copy, Edit > Rechannel, Track > Merge and Options > Data Filter:
+// each refuses what it cannot do, opens its dialog modally, acts on Ok and marks the sequence
+// modified when it changed it. The main window fills a context with what they reach of it.
+//
+// Grid rows and tracks: row r shows the track at list position r (row 1 holds the titles); in a
+// type 0 sequence the single track at position 1 stands for every row.
+#include "platform/ISequence.h"
+
+#include <functional>
+
+class ICellGrid;
+class IMidiTrack;
+class IModifiedFlag;
+class ITrackPropertiesWindow;
+class ITransportState;
+class QDialog;
+class QWidget;
+
+struct TrackToolContext {
+    // The main window: owner of the dialogs and the message boxes.
+    QWidget* owner = nullptr;
+    ICellGrid* grid = nullptr;
+    ISequence<IMidiTrack*>* tracks = nullptr;
+    IModifiedFlag* modified = nullptr;
+    // Null: the transport never runs. While it runs the commands do nothing (the engine holds the
+    // play lists they rebuild).
+    const ITransportState* transport = nullptr;
+    // Let go of a track whose channel or content a command changes, so that its Cancel cannot put
+    // back a channel or port the track no longer has. Null when there is none.
+    ITrackPropertiesWindow* trackEdit = nullptr;
+    int selectedRow = -1;
+    int fileType = 1;
+    int screenWidth = 0;
+    // Shows a dialog modally and returns its result; empty: QDialog::exec. Tests answer here.
+    std::function<int(QDialog&)> runDialog;
+};
+
+// Track > Copy: the selected track's events and the settings of grid columns 3-7, 9 and 10 go to
+// the track chosen in the dialog (a deep copy; its mute and volume stay). Refused without a
+// selected row and in a type 0 sequence; asks before overwriting a track with events. True when
+// the destination changed.
+bool copySelectedTrack(const TrackToolContext& context);
+
+// Edit > Rechannel: every channel message of the selected track (track 1 of a type 0 sequence,
+// after a warning) moves to the channel chosen in the dialog. True when the track changed.
+bool rechannelSelectedTrack(const TrackToolContext& context);
+
+// Track > Merge: the merge dialog on the track list; true when it merged two tracks. Refused in a
+// type 0 sequence.
+bool mergeSelectedTracks(const TrackToolContext& context);
+
+// Options > Data Filter: the data filter dialog over the two process-wide filters.
+void editDataFilter(const TrackToolContext& context);

@@ -1,0 +1,56 @@
+// Track > Copy and Merge, Edit > Rechannel and Options > Data Filter: the main window hands the
+// commands what they reach of it; the commands and their dialogs live with the editing windows.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "editing/TrackToolCommands.h"
+
+namespace
+{
+
+constexpr unsigned long copyTrackItem = 15044;
+constexpr unsigned long mergeItem = 15045;
+constexpr unsigned long rechannelItem = 15069;
+constexpr unsigned long dataFilterItem = 15072;
+
+} // namespace
+
+bool IArveloSequencer::isTrackToolCommand(unsigned long id)
+{
+    return id == copyTrackItem || id == mergeItem || id == rechannelItem || id == dataFilterItem;
+}
+
+bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
+{
+    if (!isTrackToolCommand(id))
+        return false;
+    TrackToolContext context;
+    context.owner = this;
+    context.grid = m_TrackGrid;
+    context.tracks = &m_Tracks;
+    context.modified = this;
+    context.transport = this;
+    context.trackEdit = m_TrackEdit;
+    context.selectedRow = m_SelectedRow;
+    context.fileType = m_FileType;
+    context.screenWidth = m_ScreenWidth;
+
+    bool changed = false;
+    switch (id) {
+    case copyTrackItem:
+        changed = copySelectedTrack(context);
+        break;
+    case rechannelItem:
+        changed = rechannelSelectedTrack(context);
+        break;
+    case mergeItem:
+        changed = mergeSelectedTracks(context);
+        break;
+    default:
+        editDataFilter(context);
+        break;
+    }
+    // The bar counter shows the length of the longest track.
+    if (changed && m_BarsWindow != nullptr)
+        m_BarsWindow->postUpdate();
+    return true;
+}

@@ -1,0 +1,533 @@
+// Track copy, rechannel, merge and the data filter dialog on their own: a real cell grid and track
+// list, a fake main window (modified flag, transport, track properties dialog), the message boxes
+// answered by a script and each modal dialog answered by the test in place of its event loop.
+#include "editing/IDataFilter.h"
+#include "editing/IMergeTracks.h"
+#include "editing/IRechannel.h"
+#include "editing/ITrackCopy.h"
+#include "editing/TrackToolCommands.h"
+#include "model/FilterSettings.h"
+#include "model/IMidiTrack.h"
+#include "platform/ui/ICellGrid.h"
+#include "platform/ui/IMessageBox.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITrackPropertiesWindow.h"
+#include "services/ITransportState.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Reply = IMessageBoxReply;
+
+class FakeMainWindow : public IModifiedFlag, public ITransportState, public ITrackPropertiesWindow
+{
+  public:
+    int isModified() const override { return modified; }
+    void markModified() override { modified = 1; }
+    bool isTransportRunning() const override { return running; }
+
+    void setParams(int, int) override {}
+    void showDialog() override {}
+    bool isDialogShown() const override { return false; }
+    void reset() override
+    {
+        ++resets;
+        edited = nullptr;
+    }
+    void setLabelColors(unsigned long, unsigned long) override {}
+    void setRangeType(int, const std::string&) override {}
+    int row() const override { return -1; }
+    int column() const override { return -1; }
+    IMidiTrack* track() const override { return edited; }
+
+    int modified = 0;
+    bool running = false;
+    int resets = 0;
+    IMidiTrack* edited = nullptr;
+};
+
+CEvent note(int delta, int status, int key, int velocity)
+{
+    return CEvent(delta, 0,
+                  {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
+                   static_cast<unsigned char>(velocity)});
+}
+
+// A conductor and four tracks (numbers 1..4 in grid rows 2..5). Track 1 plays two notes on
+// channel 10, track 2 one note on channel 2; tracks 3 and 4 are empty.
+class TrackToolsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 5, 12, IPair{5, 0}, IPair{0, 0});
+        for (int number = 1; number <= 5; ++number) {
+            auto* track = new IMidiTrack(number, grid.get(), nullptr, 480);
+            track->setChannel(number == 1 ? -1 : 0);
+            tracks.add(track);
+        }
+        track(1).setChannel(9);
+        track(1).addEvent(CEvent(0, 0, {0xC9, 5}));
+        track(1).addEvent(note(0, 0x99, 36, 100));
+        track(1).addEvent(note(480, 0x89, 36, 0));
+        track(1).addEvent(note(0, 0x99, 38, 100));
+        track(1).addEvent(note(480, 0x89, 38, 0));
+        track(2).setChannel(1);
+        track(2).addEvent(note(480, 0x91, 60, 90));
+        track(2).addEvent(note(480, 0x81, 60, 0));
+        // Row 2 (track 1) and row 4 (track 3) as the grid shows them.
+        const std::vector<std::string> row2{"1", "  ",       "Drums", " 10", "6", "2",
+                                            "3", "        ", "4",     "2",   "",  "100"};
+        const std::vector<std::string> row4{"3", "  ",       "Old", "  1", "-", "-",
+                                            "0", "     X  ", "0",   "-",   "",  "60"};
+        for (int column = 1; column <= 12; ++column) {
+            grid->setCellText(2, column, row2[static_cast<std::size_t>(column - 1)]);
+            grid->setCellText(4, column, row4[static_cast<std::size_t>(column - 1)]);
+        }
+        track(1).setLoopCount(4);
+        track(1).setPort(1);
+        track(3).setMute(1);
+    }
+    void TearDown() override
+    {
+        for (IMidiTrack* t : tracks)
+            delete t;
+        grid.reset();
+    }
+
+    // The track shown as number n.
+    IMidiTrack& track(int n) { return *tracks.elementAtPosition(static_cast<std::size_t>(n) + 1); }
+    std::string cell(int row, int column) const { return grid->cellText(row, column); }
+
+    TrackToolContext context(int row, std::function<int(QDialog&)> answer)
+    {
+        TrackToolContext c;
+        c.grid = grid.get();
+        c.tracks = &tracks;
+        c.modified = &window;
+        c.transport = &window;
+        c.trackEdit = &window;
+        c.selectedRow = row;
+        c.fileType = 1;
+        c.screenWidth = 1024;
+        c.runDialog = [this, answer](QDialog& dialog) {
+            ++dialogs;
+            return answer(dialog);
+        };
+        return c;
+    }
+
+    std::unique_ptr<ICellGrid> grid;
+    ISequence<IMidiTrack*> tracks;
+    FakeMainWindow window;
+    int dialogs = 0;
+};
+
+} // namespace
+
+// ---- Track copy ----------------------------------------------------------------------------------
+
+TEST_F(TrackToolsTest, CopyRefusesWithoutARowAndInAType0Sequence)
+{
+    for (const auto& [row, type, text] : {std::tuple{-1, 1, "You must select a track to copy"},
+                                          std::tuple{2, 0, "Cannot copy track in Type 0 MIDI file"}}) {
+        IMessageBoxScript boxes;
+        TrackToolContext c = context(row, [](QDialog&) { return 1; });
+        c.fileType = type;
+        EXPECT_FALSE(copySelectedTrack(c));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(text));
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(window.modified, 0);
+}
+
+TEST_F(TrackToolsTest, MergeInAType0SequenceIsRefused)
+{
+    IMessageBoxScript boxes;
+    TrackToolContext c = context(2, [](QDialog&) { return 1; });
+    c.fileType = 0;
+    EXPECT_FALSE(mergeSelectedTracks(c));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot merge tracks in Type 0 MIDI file"));
+    EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCells)
+{
+    IMessageBoxScript boxes;
+    window.edited = &track(3);
+    track(1).setEndTime(1500); // the source's file ended it after its last event
+    const bool copied = copySelectedTrack(context(2, [](QDialog& dialog) {
+        auto& copy = static_cast<ITrackCopy&>(dialog);
+        EXPECT_EQ(copy.windowTitle(), QStringLiteral("Track Copy"));
+        EXPECT_EQ(copy.trackSpin()->minimum(), 1);
+        EXPECT_EQ(copy.trackSpin()->maximum(), 4);
+        copy.trackSpin()->setValue(3);
+        copy.okButton()->click();
+        return copy.result();
+    }));
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(boxes.count(), 0u); // an empty destination is overwritten without a question
+    EXPECT_EQ(track(3).events().elements(), track(1).events().elements());
+    EXPECT_NE(&track(3), &track(1));
+    EXPECT_EQ(track(3).channel(), 9);
+    EXPECT_EQ(track(3).loopCount(), 4);
+    EXPECT_EQ(track(3).port(), 1);
+    EXPECT_EQ(track(3).isMuted(), 1);
+    EXPECT_EQ(track(3).endTime(), 1500u);
+    EXPECT_FALSE(track(3).playList().isEmpty());
+    // Name, channel, program, bank, transposition, loop and port come; number, arm, mute and volume stay.
+    const std::vector<std::string> expected{"3", "  ",       "Drums", " 10", "6", "2",
+                                            "3", "     X  ", "4",     "2",   "",  "60"};
+    for (int column = 1; column <= 12; ++column)
+        EXPECT_EQ(cell(4, column), expected[static_cast<std::size_t>(column - 1)]) << "column " << column;
+    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(window.resets, 1); // the properties dialog let go of the overwritten track
+    // Later edits of one track do not reach the other: the copy is deep.
+    track(1).events().removeAll();
+    EXPECT_EQ(track(3).eventCount(), 5u);
+}
+
+TEST_F(TrackToolsTest, CopyOverEventsAsksAndCancelChangesNothing)
+{
+    auto chooseTrack2 = [](int result) {
+        return [result](QDialog& dialog) {
+            auto& copy = static_cast<ITrackCopy&>(dialog);
+            copy.trackSpin()->setValue(2);
+            result == 1 ? copy.okButton()->click() : copy.cancelButton()->click();
+            return copy.result();
+        };
+    };
+    const auto before = track(2).events().elements();
+    {
+        IMessageBoxScript boxes{Reply::no};
+        EXPECT_FALSE(copySelectedTrack(context(2, chooseTrack2(1))));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("     This track has events!!\nAre you sure you want to copy over them?"));
+    }
+    {
+        IMessageBoxScript boxes;
+        EXPECT_FALSE(copySelectedTrack(context(2, chooseTrack2(0))));
+        EXPECT_EQ(boxes.count(), 0u);
+    }
+    EXPECT_EQ(track(2).events().elements(), before);
+    EXPECT_EQ(window.modified, 0);
+    {
+        IMessageBoxScript boxes{Reply::yes};
+        EXPECT_TRUE(copySelectedTrack(context(2, chooseTrack2(1))));
+    }
+    EXPECT_EQ(track(2).events().elements(), track(1).events().elements());
+    EXPECT_EQ(cell(3, 3), "Drums");
+    EXPECT_EQ(window.modified, 1);
+}
+
+// ---- Rechannel -----------------------------------------------------------------------------------
+
+TEST_F(TrackToolsTest, RechannelMovesEveryChannelMessageAndMarksTheSequence)
+{
+    IMessageBoxScript boxes;
+    window.edited = &track(1);
+    EXPECT_TRUE(rechannelSelectedTrack(context(2, [](QDialog& dialog) {
+        auto& rechannel = static_cast<IRechannel&>(dialog);
+        EXPECT_EQ(rechannel.prompt()->text(), QStringLiteral("Current channel is: 10 Change to:"));
+        EXPECT_EQ(rechannel.channelSpin()->value(), 1);
+        rechannel.channelSpin()->setValue(3);
+        rechannel.okButton()->click();
+        return rechannel.result();
+    })));
+    EXPECT_EQ(boxes.count(), 0u);
+    for (const CEvent& event : track(1).events())
+        EXPECT_EQ(event.firstByte() & 0x0F, 2);
+    EXPECT_EQ(track(1).channel(), 2);
+    EXPECT_EQ(cell(2, 4), "  3");
+    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(window.resets, 1);
+}
+
+TEST_F(TrackToolsTest, RechannelRefusesWithoutARowAndCancelChangesNothing)
+{
+    {
+        IMessageBoxScript boxes;
+        EXPECT_FALSE(rechannelSelectedTrack(context(-1, [](QDialog&) { return 1; })));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track to re-channel"));
+        EXPECT_EQ(dialogs, 0);
+    }
+    const auto before = track(1).events().elements();
+    EXPECT_FALSE(rechannelSelectedTrack(context(2, [](QDialog& dialog) {
+        auto& rechannel = static_cast<IRechannel&>(dialog);
+        rechannel.channelSpin()->setValue(3);
+        rechannel.cancelButton()->click();
+        return rechannel.result();
+    })));
+    EXPECT_EQ(track(1).events().elements(), before);
+    EXPECT_EQ(cell(2, 4), " 10");
+    EXPECT_EQ(window.modified, 0);
+}
+
+TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRow)
+{
+    auto ok5 = [](QDialog& dialog) {
+        auto& rechannel = static_cast<IRechannel&>(dialog);
+        rechannel.channelSpin()->setValue(5);
+        rechannel.okButton()->click();
+        return rechannel.result();
+    };
+    TrackToolContext c = context(4, ok5);
+    c.fileType = 0;
+    // In a type 0 sequence the only track sits at list position 1.
+    tracks.elementAtPosition(1)->addEvent(note(0, 0x90, 60, 90));
+    {
+        IMessageBoxScript boxes{Reply::no};
+        EXPECT_FALSE(rechannelSelectedTrack(c));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Rechannel"));
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("File is Type 0 - Rechannel will modify ALL events \n     "
+                                 "Are you sure you want to continue?"));
+        EXPECT_EQ(dialogs, 0);
+    }
+    IMessageBoxScript boxes{Reply::yes};
+    EXPECT_TRUE(rechannelSelectedTrack(c));
+    EXPECT_EQ(tracks.elementAtPosition(1)->events().elements().front().firstByte(), 0x94);
+    EXPECT_EQ(track(3).channel(), 0);
+}
+
+// ---- Merge ---------------------------------------------------------------------------------------
+
+TEST_F(TrackToolsTest, MergeRefusesInOrderAndStaysOpen)
+{
+    track(4).addEvent(note(0, 0x90, 60, 90));
+    struct Case {
+        int first, second, target;
+        const char* text;
+    };
+    const Case cases[] = {{1, 1, 2, "Merge tracks must be different"},
+                          {1, 2, 2, "Merged track cannot be same number as other tracks"},
+                          {2, 1, 1, "Merged track cannot be same number as other tracks"},
+                          {1, 2, 4, "Merged track is not empty"}};
+    IMergeTracks dialog(15700, nullptr, nullptr, &tracks, 1024);
+    dialog.initializePart();
+    EXPECT_EQ(dialog.firstTrack()->value(), 1);
+    EXPECT_EQ(dialog.secondTrack()->value(), 1);
+    EXPECT_EQ(dialog.targetTrack()->value(), 2);
+    EXPECT_EQ(dialog.targetTrack()->maximum(), 4);
+    for (const Case& c : cases) {
+        IMessageBoxScript boxes;
+        dialog.firstTrack()->setValue(c.first);
+        dialog.secondTrack()->setValue(c.second);
+        dialog.targetTrack()->setValue(c.target);
+        dialog.setResult(-1);
+        dialog.okButton()->click();
+        EXPECT_EQ(dialog.result(), -1) << c.text; // still open
+        ASSERT_EQ(boxes.count(), 1u) << c.text;
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.text));
+        EXPECT_TRUE(boxes.last().title.isEmpty());
+    }
+    EXPECT_EQ(track(3).eventCount(), 0u);
+    EXPECT_EQ(track(4).eventCount(), 1u);
+}
+
+TEST_F(TrackToolsTest, MergeFillsTheTargetInTimeOrderAndMarksTheSequence)
+{
+    IMessageBoxScript boxes;
+    const auto first = track(1).events().elements();
+    const auto second = track(2).events().elements();
+    track(1).setEndTime(1000);
+    track(2).setEndTime(1920);
+    EXPECT_TRUE(mergeSelectedTracks(context(-1, [](QDialog& dialog) {
+        auto& merge = static_cast<IMergeTracks&>(dialog);
+        merge.firstTrack()->setValue(1);
+        merge.secondTrack()->setValue(2);
+        merge.targetTrack()->setValue(3);
+        merge.okButton()->click();
+        return merge.result();
+    })));
+    EXPECT_EQ(boxes.count(), 0u);
+    // Absolute ticks: track 1 at 0, 0, 480, 480, 960; track 2 at 480 and 960. At equal ticks
+    // the first track's events come first, each track's in its own order.
+    std::vector<std::pair<std::uint32_t, int>> got;
+    std::uint32_t tick = 0;
+    for (const CEvent& event : track(3).events()) {
+        tick += event.utime();
+        got.emplace_back(tick, event.firstByte());
+    }
+    const std::vector<std::pair<std::uint32_t, int>> expected{
+        {0, 0xC9}, {0, 0x99}, {480, 0x89}, {480, 0x99}, {480, 0x91}, {960, 0x89}, {960, 0x81}};
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(track(1).events().elements(), first);
+    EXPECT_EQ(track(2).events().elements(), second);
+    EXPECT_EQ(track(3).endTime(), 1920u); // where the later source ends
+    EXPECT_FALSE(track(3).playList().isEmpty());
+    EXPECT_EQ(window.modified, 1);
+
+    // Cancel changes nothing.
+    window.modified = 0;
+    EXPECT_FALSE(mergeSelectedTracks(context(-1, [](QDialog& dialog) {
+        static_cast<IMergeTracks&>(dialog).cancelButton()->click();
+        return dialog.result();
+    })));
+    EXPECT_EQ(window.modified, 0);
+}
+
+TEST_F(TrackToolsTest, CommandsDoNothingWhileTheTransportRuns)
+{
+    window.running = true;
+    IMessageBoxScript boxes;
+    auto ok = [](QDialog& dialog) {
+        dialog.accept();
+        return dialog.result();
+    };
+    EXPECT_FALSE(copySelectedTrack(context(2, ok)));
+    EXPECT_FALSE(rechannelSelectedTrack(context(2, ok)));
+    EXPECT_FALSE(mergeSelectedTracks(context(2, ok)));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+// ---- Data filter dialog --------------------------------------------------------------------------
+
+class DataFilterTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        primaryFilter = FilterSettings{};
+        secondaryFilter = FilterSettings{};
+        dialog = std::make_unique<IDataFilter>(15350, nullptr, nullptr, 1024);
+        dialog->initializePart();
+        dialog->setResult(-1);
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        primaryFilter = FilterSettings{};
+        secondaryFilter = FilterSettings{};
+    }
+    QSpinBox* field(IDataFilter::ChildOffset offset) const { return dialog->field(offset); }
+    static void type(QSpinBox* spin, const QString& text) { spin->findChild<QLineEdit*>()->setText(text); }
+
+    std::unique_ptr<IDataFilter> dialog;
+};
+
+TEST_F(DataFilterTest, OpensOnThePrimaryFilterWithEveryKindAndFullRanges)
+{
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Data Filter"));
+    for (int kind = 0; kind < 6; ++kind)
+        EXPECT_TRUE(dialog->kindBox(kind)->isChecked()) << kind;
+    EXPECT_EQ(field(IDataFilter::noteLowOffset)->text(), QStringLiteral("C0"));
+    EXPECT_EQ(field(IDataFilter::noteHighOffset)->text(), QStringLiteral("G10"));
+    EXPECT_EQ(field(IDataFilter::bendLowOffset)->value(), -8192);
+    EXPECT_EQ(field(IDataFilter::durationHighOffset)->value(), 65535);
+    EXPECT_EQ(field(IDataFilter::channelLowOffset)->value(), 1);
+    EXPECT_EQ(field(IDataFilter::channelHighOffset)->value(), 16);
+    EXPECT_FALSE(dialog->useSecondaryBox()->isChecked());
+    EXPECT_EQ(dialog->infoArea()->text(), QString::fromLatin1(IDataFilter::infoText));
+    EXPECT_EQ(field(IDataFilter::noteLowOffset)->toolTip(), QStringLiteral("Note Range Low"));
+}
+
+TEST_F(DataFilterTest, OkStoresOnlySelectedKindsAndSwitchesTheSecondaryFilterOff)
+{
+    dialog->kindBox(0)->setChecked(false);
+    type(field(IDataFilter::noteLowOffset), QStringLiteral("C5"));
+    field(IDataFilter::velocityLowOffset)->setValue(10);
+    field(IDataFilter::controllerLowOffset)->setValue(7);
+    field(IDataFilter::controllerHighOffset)->setValue(3); // stored as given
+    type(field(IDataFilter::keyLowOffset), QStringLiteral("C#5"));
+    type(field(IDataFilter::keyHighOffset), QStringLiteral("B10")); // not in the list: 131, kept to 127
+    field(IDataFilter::channelLowOffset)->setValue(3);
+    field(IDataFilter::channelHighOffset)->setValue(5);
+    dialog->okButton()->click();
+
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(primaryFilter.noteEnabled, 0);
+    EXPECT_EQ(primaryFilter.noteLow, 0);
+    EXPECT_EQ(primaryFilter.velocityLow, 0);
+    EXPECT_EQ(primaryFilter.controllerLow, 7);
+    EXPECT_EQ(primaryFilter.controllerHigh, 3);
+    EXPECT_EQ(primaryFilter.keyNoteLow, 61);
+    EXPECT_EQ(primaryFilter.keyNoteHigh, 127);
+    EXPECT_EQ(primaryFilter.channelLow, 2);
+    EXPECT_EQ(primaryFilter.channelHigh, 4);
+    FilterSettings off = FilterSettings::selectingNothing();
+    EXPECT_EQ(secondaryFilter, off);
+}
+
+TEST_F(DataFilterTest, TheSecondPassEditsTheSecondaryFilterInTheSameWindow)
+{
+    secondaryFilter.programLow = 20;
+    field(IDataFilter::noteLowOffset)->setValue(60);
+    dialog->useSecondaryBox()->setChecked(true);
+    dialog->okButton()->click();
+
+    EXPECT_EQ(dialog->result(), -1); // still open
+    EXPECT_EQ(dialog->secondaryPass(), 1);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Secondary Filter"));
+    EXPECT_FALSE(dialog->useSecondaryBox()->isChecked());
+    EXPECT_FALSE(dialog->useSecondaryBox()->isEnabled());
+    EXPECT_TRUE(dialog->useSecondaryBox()->isHidden());
+    EXPECT_EQ(primaryFilter.noteLow, 60);
+    EXPECT_EQ(field(IDataFilter::noteLowOffset)->value(), 0);
+    EXPECT_EQ(field(IDataFilter::programLowOffset)->value(), 20);
+
+    field(IDataFilter::programHighOffset)->setValue(40);
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), 1);
+    EXPECT_EQ(secondaryFilter.programLow, 20);
+    EXPECT_EQ(secondaryFilter.programHigh, 40);
+    EXPECT_EQ(secondaryFilter.noteEnabled, 1);
+    EXPECT_EQ(primaryFilter.noteLow, 60);
+    EXPECT_EQ(primaryFilter.programHigh, 127);
+}
+
+TEST_F(DataFilterTest, CancelKeepsWhatWasStored)
+{
+    secondaryFilter.bendEnabled = 0;
+    dialog->cancelButton()->click();
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(primaryFilter, FilterSettings{});
+    EXPECT_EQ(secondaryFilter.bendEnabled, 0);
+
+    // Cancel in the second pass keeps the new primary filter and the old secondary one.
+    IDataFilter again(15350, nullptr, nullptr, 640);
+    again.initializePart();
+    again.field(IDataFilter::programLowOffset)->setValue(9);
+    again.useSecondaryBox()->setChecked(true);
+    again.okButton()->click();
+    again.field(IDataFilter::programLowOffset)->setValue(50);
+    again.cancelButton()->click();
+    EXPECT_EQ(again.result(), 0);
+    EXPECT_EQ(primaryFilter.programLow, 9);
+    EXPECT_EQ(secondaryFilter.programLow, 0);
+    EXPECT_EQ(secondaryFilter.bendEnabled, 0);
+}
+
+TEST_F(DataFilterTest, TheMenuCommandOpensTheDialog)
+{
+    TrackToolContext c;
+    int shown = 0;
+    c.runDialog = [&shown](QDialog& opened) {
+        ++shown;
+        EXPECT_EQ(opened.objectName(), QStringLiteral("15350"));
+        opened.reject();
+        return opened.result();
+    };
+    editDataFilter(c);
+    EXPECT_EQ(shown, 1);
+}

@@ -1,0 +1,116 @@
+// Track > Copy and Merge, Edit > Rechannel and Options > Data Filter reached through the main
+// window's menu items: the dialogs open modally over the window and act on its tracks, grid and
+// modified flag.
+#include "MainWindowFixture.h"
+
+#include "editing/IDataFilter.h"
+#include "editing/IMergeTracks.h"
+#include "editing/IRechannel.h"
+#include "editing/ITrackCopy.h"
+#include "model/CEvent.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+constexpr unsigned long copyItem = 15044;
+constexpr unsigned long mergeItem = 15045;
+constexpr unsigned long rechannelItem = 15069;
+constexpr unsigned long dataFilterItem = 15072;
+
+class TrackToolsWindowTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        showWindow();
+    }
+    // Runs the menu command; the modal dialog it opens is handed to `answer` once it is shown.
+    template <class Dialog> void chooseAndAnswer(unsigned long id, std::function<void(Dialog&)> answer)
+    {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            answered = true;
+            answer(*dialog);
+        });
+        QAction* item = window->menuItem(id);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+        deliverCommands();
+        EXPECT_TRUE(answered);
+    }
+    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
+};
+
+TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
+{
+    track(3).addEvent(CEvent(0, 0, {0x91, 60, 100}));
+    track(3).addEvent(CEvent(480, 0, {0x81, 60, 0}));
+    window->trackGrid()->setCellText(3, 3, "Bass");
+    clickCell(3, 1);
+    ASSERT_EQ(window->selectedRow(), 3);
+    chooseAndAnswer<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
+        EXPECT_EQ(dialog.trackSpin()->maximum(), 32);
+        dialog.trackSpin()->setValue(32);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(track(33).eventCount(), 2u);
+    EXPECT_EQ(cell(33, 3), "Bass");
+    EXPECT_EQ(cell(33, 1), "32");
+    EXPECT_FALSE(track(33).playList().isEmpty());
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(TrackToolsWindowTest, CopyInAType0SequenceIsRefusedLikeTheOtherTrackCommands)
+{
+    clickCell(2, 1);
+    window->setFileType(0);
+    QAction* item = window->menuItem(copyItem);
+    item->trigger();
+    deliverCommands();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot copy track in Type 0 MIDI file"));
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
+{
+    track(2).addEvent(CEvent(0, 0, {0x90, 64, 100}));
+    track(3).addEvent(CEvent(0, 0, {0x91, 60, 100}));
+    clickCell(2, 1);
+    chooseAndAnswer<IRechannel>(rechannelItem, [](IRechannel& dialog) {
+        dialog.channelSpin()->setValue(4);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(track(2).events().elements().front().firstByte(), 0x93);
+    EXPECT_EQ(cell(2, 4), "  4");
+    EXPECT_EQ(window->modified(), 1);
+
+    chooseAndAnswer<IMergeTracks>(mergeItem, [](IMergeTracks& dialog) {
+        dialog.secondTrack()->setValue(2);
+        dialog.targetTrack()->setValue(5);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(track(6).eventCount(), 2u);
+
+    chooseAndAnswer<IDataFilter>(dataFilterItem, [](IDataFilter& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Data Filter"));
+        dialog.cancelButton()->click();
+    });
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+} // namespace
