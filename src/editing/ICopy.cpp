@@ -106,6 +106,8 @@ ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& s
     grid->addWidget(m_ButtonCanvas, 4, 0);
 
     desktop::placeFrame(this, rect);
+    // Texts wider on this desktop than the frame was made for still show whole.
+    resize(size().expandedTo(sizeHint()));
 }
 
 ICopy::~ICopy() = default;
@@ -149,6 +151,7 @@ void ICopy::copyProcedure()
         count = copyBars(*m_Track, *m_Scrap, static_cast<unsigned>(m_FromSpin->value()),
                          static_cast<unsigned>(m_ToSpin->value()), options);
     }
-    showMessageBox(this, QString(), QStringLiteral("Copied %1 events").arg(count), IMessageBoxKind::error);
+    showMessageBox(this, QString(), QStringLiteral("Copied %1 events").arg(count),
+                   IMessageBoxKind::information);
     done(1);
 }

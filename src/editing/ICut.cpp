@@ -128,6 +128,8 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
     if (wide)
         frame = IRectangle::fromSize(rect.left, rect.bottom, 270, 345);
     desktop::placeFrame(this, frame);
+    // Texts wider on this desktop than the frame was made for still show whole.
+    resize(size().expandedTo(sizeHint()));
 }
 
 ICut::~ICut() = default;
@@ -190,6 +192,6 @@ void ICut::cutProcedure()
     markModified(m_Services);
     showMessageBox(this, QString(),
                    QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count),
-                   IMessageBoxKind::error);
+                   IMessageBoxKind::information);
     done(1);
 }

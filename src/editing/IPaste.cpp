@@ -124,6 +124,8 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     grid->addWidget(m_ButtonCanvas, 5, 0, 1, 2);
 
     desktop::placeFrame(this, rect);
+    // Texts wider on this desktop than the frame was made for still show whole.
+    resize(size().expandedTo(sizeHint()));
 }
 
 IPaste::~IPaste() = default;
@@ -160,6 +162,7 @@ void IPaste::pasteProcedure()
         m_Track->buildPlayList();
     }
     markModified(m_Services);
-    showMessageBox(this, QString(), QStringLiteral("Pasted %1 events").arg(count), IMessageBoxKind::error);
+    showMessageBox(this, QString(), QStringLiteral("Pasted %1 events").arg(count),
+                   IMessageBoxKind::information);
     done(1);
 }

@@ -119,6 +119,8 @@ IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division
     frameLayout->addWidget(m_Progress);
 
     desktop::placeFrame(this, rect);
+    // Texts wider on this desktop than the frame was made for still show whole.
+    resize(size().expandedTo(sizeHint()));
 }
 
 IQuantize::~IQuantize()
@@ -244,6 +246,6 @@ void IQuantize::workFinished(bool completed, const QString& failure)
     m_Work.clear();
     m_Progress->setValue(progressTicks - 1);
     markModified(m_Services);
-    showMessageBox(this, QString(), QStringLiteral("Quantization complete"), IMessageBoxKind::error);
+    showMessageBox(this, QString(), QStringLiteral("Quantization complete"), IMessageBoxKind::information);
     done(1);
 }

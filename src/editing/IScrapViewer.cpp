@@ -117,6 +117,7 @@ IScrapViewer::IScrapViewer(Scrap* scrap, int screenWidth, unsigned long id, QWid
     m_Container->verticalHeader()->hide();
     // Rows of one height, so the view never measures rows it does not show.
     m_Container->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_Container->verticalHeader()->setDefaultSectionSize(m_Container->fontMetrics().height() + 4);
     m_Container->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_Container->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int column = 0; column < IScrapListModel::columns; ++column)
@@ -145,6 +146,8 @@ IScrapViewer::IScrapViewer(Scrap* scrap, int screenWidth, unsigned long id, QWid
     if (screenWidth > 800)
         frame = IRectangle::fromSize(rect.left, rect.bottom, 510, 450);
     desktop::placeFrame(this, frame);
+    // Texts wider on this desktop than the frame was made for still show whole.
+    resize(size().expandedTo(sizeHint()));
 }
 
 IScrapViewer::~IScrapViewer() = default;

@@ -134,6 +134,7 @@ TEST_F(BarTools, CutStartsOnTheWholeTrackAndClosesTheGap)
     EXPECT_EQ(window.modified, 1);
     ASSERT_EQ(boxes.count(), 1U);
     EXPECT_EQ(boxes.last().text, "Cut 2 events");
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
     EXPECT_EQ(contentOf(*track), (std::vector<std::pair<int, int>>{{10, 1}, {kBar + 10, 4}}));
     EXPECT_EQ(contentOf(scrap), (std::vector<std::pair<int, int>>{{10, 2}, {kBar + 10, 3}}));
     EXPECT_EQ(scrap.division, 480);
@@ -395,6 +396,7 @@ TEST_F(QuantizeDialog, MovesTheEventsAndSaysSo)
     EXPECT_EQ(window.modified, 1);
     ASSERT_EQ(boxes.count(), 1U);
     EXPECT_EQ(boxes.last().text, "Quantization complete");
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
     EXPECT_EQ(dialog->progressBar()->value(), IQuantize::progressTicks - 1);
     EXPECT_EQ(contentOf(*track), (std::vector<std::pair<int, int>>{{0, 1}, {60, 2}, {120, 3}, {120, 4}}));
 }
