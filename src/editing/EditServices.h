@@ -4,9 +4,11 @@
 // tracks, and the data filter dialog. Null services: nothing to mark, a transport that never
 // runs, and the filters used as they stand.
 #include "platform/IException.h"
+#include "platform/ui/IRectangle.h"
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSize>
 
 #include <utility>
 
@@ -29,6 +31,10 @@ bool refuseWhileRunning(const EditServices& services, QWidget* owner);
 void markModified(const EditServices& services);
 // Shows the data filter dialog when there is one.
 void runDataFilter(const EditServices& services);
+// The frame rectangle (desktop coordinates) of a dialog whose layout asks for `hint`: the given
+// one, made wide and high enough (keeping its left and bottom) that texts wider on this desktop
+// than the frame was made for still show whole.
+IRectangle fittedFrame(const IRectangle& rect, const QSize& hint);
 
 // One link from a control's notification to an action of a dialog; the action runs inside a
 // handler that drops the library's exceptions, so a failed action ends where it failed.

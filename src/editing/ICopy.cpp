@@ -105,9 +105,7 @@ ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& s
     m_Ok->setDefault(true);
     grid->addWidget(m_ButtonCanvas, 4, 0);
 
-    desktop::placeFrame(this, rect);
-    // Texts wider on this desktop than the frame was made for still show whole.
-    resize(size().expandedTo(sizeHint()));
+    desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
 
 ICopy::~ICopy() = default;

@@ -127,9 +127,7 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
     IRectangle frame = rect;
     if (wide)
         frame = IRectangle::fromSize(rect.left, rect.bottom, 270, 345);
-    desktop::placeFrame(this, frame);
-    // Texts wider on this desktop than the frame was made for still show whole.
-    resize(size().expandedTo(sizeHint()));
+    desktop::placeFrame(this, fittedFrame(frame, sizeHint()));
 }
 
 ICut::~ICut() = default;

@@ -123,9 +123,7 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     m_Ok->setDefault(true);
     grid->addWidget(m_ButtonCanvas, 5, 0, 1, 2);
 
-    desktop::placeFrame(this, rect);
-    // Texts wider on this desktop than the frame was made for still show whole.
-    resize(size().expandedTo(sizeHint()));
+    desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
 
 IPaste::~IPaste() = default;

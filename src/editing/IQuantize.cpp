@@ -118,9 +118,7 @@ IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division
     m_Progress->setFixedHeight(20);
     frameLayout->addWidget(m_Progress);
 
-    desktop::placeFrame(this, rect);
-    // Texts wider on this desktop than the frame was made for still show whole.
-    resize(size().expandedTo(sizeHint()));
+    desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
 
 IQuantize::~IQuantize()

@@ -145,9 +145,7 @@ IScrapViewer::IScrapViewer(Scrap* scrap, int screenWidth, unsigned long id, QWid
     IRectangle frame = rect;
     if (screenWidth > 800)
         frame = IRectangle::fromSize(rect.left, rect.bottom, 510, 450);
-    desktop::placeFrame(this, frame);
-    // Texts wider on this desktop than the frame was made for still show whole.
-    resize(size().expandedTo(sizeHint()));
+    desktop::placeFrame(this, fittedFrame(frame, sizeHint()));
 }
 
 IScrapViewer::~IScrapViewer() = default;
