@@ -25,6 +25,7 @@
 #include "mainwindow/IArveloSequencerConnection.h"
 #include "mainwindow/SequencerProfile.h"
 #include "mainwindow/WindowServices.h"
+#include "model/BarRange.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "platform/ISequence.h"
@@ -215,7 +216,9 @@ class IArveloSequencer : public QMainWindow,
     const std::string& inputPortName() const { return m_InputPortName; }
     const std::string& outputPortName() const { return m_OutputPortName; }
     const SequencerProfile::FileHistory& fileHistory() const { return m_FileHistory; }
-    ILinkedSequence<CEvent>& scrapEvents() { return scrap; }
+    ILinkedSequence<CEvent>& scrapEvents() { return scrap.events; }
+    // The cut or copied material with the division it came from.
+    Scrap& scrapBuffer() { return scrap; }
     int patchNumbering() const { return m_PatchRangeType; }
     const std::string& patchListTitle() const { return m_PatchListTitle; }
 
@@ -268,6 +271,12 @@ class IArveloSequencer : public QMainWindow,
     void copyBars();
     void paste();
     void showMixer() override;
+    // The bar-range, quantize and scrap commands (IArveloSequencerBarTools.cpp).
+    void deleteBars();
+    void quantizeTrack();
+    void showScrapViewer();
+    static bool isBarToolCommand(unsigned long id);
+    bool handleBarToolCommand(unsigned long id);
 
     // Menu ids 15022 to 15084 and the two help-manager ids.
     void handleMenuCommand(const ICommand& command);
@@ -451,6 +460,8 @@ class IArveloSequencer : public QMainWindow,
     // Menu commands that exist in this build (IArveloSequencerDispatch.cpp).
     void showBarsWindow();
     void toggleCheck(unsigned long id);
+    // Cut (mode 0) or Delete (mode 1) of bars of the selected track.
+    void runCutDialog(int mode);
     void makePopUpMenu(const QPoint& position);
 
     // Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp).
@@ -484,7 +495,7 @@ class IArveloSequencer : public QMainWindow,
     SequencerProfile::FileHistory m_FileHistory;
     std::string m_DefaultFileTag;
     int m_DefaultDivision = startDivision;
-    ILinkedSequence<CEvent> scrap;
+    Scrap scrap;
     int m_MidiFailed = 0;
     int m_Modified = 0;
     int m_TempoEchoGuard = 1;

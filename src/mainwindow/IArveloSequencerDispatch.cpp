@@ -31,7 +31,7 @@ constexpr unsigned long actingCommands[] = {
 
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
-    if (isFileCommand(id) || isTrackToolCommand(id))
+    if (isFileCommand(id) || isTrackToolCommand(id) || isBarToolCommand(id))
         return true;
     for (unsigned long acting : actingCommands) {
         if (acting == id)
@@ -43,11 +43,8 @@ bool IArveloSequencer::hasMenuAction(unsigned long id)
 bool IArveloSequencer::hasButtonAction(unsigned long id)
 {
     switch (id) {
-    case cutButton:
-    case copyButton:
-    case pasteButton:
     case mixerButton:
-        // The file commands, the bar-range commands and the mixer come with their own windows.
+        // The mixer comes with its own window.
         return false;
     default:
         return true;
@@ -60,7 +57,7 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     // A disabled item sends no command; a command posted for one is dropped the same way.
     if (QAction* item = menuItem(id); item != nullptr && !item->isEnabled())
         return;
-    if (handleFileCommand(id) || handleTrackToolCommand(id))
+    if (handleFileCommand(id) || handleTrackToolCommand(id) || handleBarToolCommand(id))
         return;
     switch (id) {
     case exitItem:
@@ -141,9 +138,6 @@ IBarsWindow* IArveloSequencer::barsWindow() const
     return static_cast<IBarsWindow*>(m_BarsWindow.get());
 }
 
-// The buttons of the file, bar-range and mixer commands: disabled in this build (hasButtonAction),
-// so these run only once their commands exist.
-void IArveloSequencer::cutBars() {}
-void IArveloSequencer::copyBars() {}
-void IArveloSequencer::paste() {}
+// The mixer's button: disabled in this build (hasButtonAction), so this runs only once the mixer
+// exists.
 void IArveloSequencer::showMixer() {}

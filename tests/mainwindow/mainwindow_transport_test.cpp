@@ -40,6 +40,8 @@ constexpr Expected buttons[] = {
     {Id::commentsButton, true, true, true},
     {Id::newButton, true, false, false},    {Id::openButton, true, false, false},
     {Id::closeButton, true, false, false},
+    {Id::cutButton, true, false, false},    {Id::copyButton, true, false, false},
+    {Id::pasteButton, true, false, false},
 };
 
 constexpr Expected menuItems[] = {
@@ -49,13 +51,11 @@ constexpr Expected menuItems[] = {
     {M::exitItem, true, true, true},
 };
 
-// The bar-range and mixer buttons and every command of a window that does not exist yet stay
-// disabled whatever the transport does.
-constexpr unsigned long alwaysDisabledButtons[] = {Id::cutButton, Id::copyButton, Id::pasteButton,
-                                                   Id::mixerButton};
-constexpr unsigned long alwaysDisabledItems[] = {
-    15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
-    15064, 15068, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+// The mixer button and every command of a window that does not exist yet stay disabled whatever
+// the transport does.
+constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
+constexpr unsigned long alwaysDisabledItems[] = {15053, 15054, 15055, 15056, 15057, 15064, 15074,
+                                                 15076, 15078, 15079, 15082, 15083, 15084};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

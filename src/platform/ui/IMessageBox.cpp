@@ -3,7 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 IMessageBoxAnswerer& answerer()
 {
@@ -19,7 +20,9 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
     box.setTextFormat(Qt::PlainText);
     switch (request.kind) {
     case IMessageBoxKind::error:
-        box.setIcon(QMessageBox::Critical);
+    case IMessageBoxKind::information:
+        box.setIcon(request.kind == IMessageBoxKind::error ? QMessageBox::Critical
+                                                           : QMessageBox::Information);
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
@@ -64,6 +67,7 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
         case IMessageBoxKind::retryCancel:
             return IMessageBoxReply::cancel;
         case IMessageBoxKind::error:
+        case IMessageBoxKind::information:
             break;
         }
         return IMessageBoxReply::ok;
@@ -81,6 +85,7 @@ IMessageBoxReply defaultReply(IMessageBoxKind kind)
     case IMessageBoxKind::retryCancel:
         return IMessageBoxReply::retry;
     case IMessageBoxKind::error:
+    case IMessageBoxKind::information:
         break;
     }
     return IMessageBoxReply::ok;
@@ -90,18 +95,21 @@ bool isReplyOf(IMessageBoxKind kind, IMessageBoxReply reply)
 {
     switch (kind) {
     case IMessageBoxKind::error:
+    case IMessageBoxKind::information:
         return reply == IMessageBoxReply::ok;
     case IMessageBoxKind::question:
         return reply == IMessageBoxReply::yes || reply == IMessageBoxReply::no;
     case IMessageBoxKind::yesNoCancel:
-        return reply == IMessageBoxReply::yes || reply == IMessageBoxReply::no || reply == IMessageBoxReply::cancel;
+        return reply == IMessageBoxReply::yes || reply == IMessageBoxReply::no ||
+               reply == IMessageBoxReply::cancel;
     case IMessageBoxKind::retryCancel:
         return reply == IMessageBoxReply::retry || reply == IMessageBoxReply::cancel;
     }
     return false;
 }
 
-IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QString& text, IMessageBoxKind kind)
+IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QString& text,
+                                IMessageBoxKind kind)
 {
     const IMessageBoxRequest request{owner, title, text, kind};
     if (answerer())

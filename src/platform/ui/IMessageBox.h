@@ -2,6 +2,7 @@
 // Every message box of the system goes through showMessageBox. The boxes come in the three kinds
 // the windows use:
 //   error       error icon, an OK button;
+//   information information icon, an OK button (what an edit did);
 //   question    Yes and No, no icon, Yes (the first button) the default;
 //   yesNoCancel Yes, No and Cancel, no icon, Yes the default; Escape and the close box answer
 //               Cancel (a question whose No loses something, so that backing out stays possible);
@@ -20,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-enum class IMessageBoxKind { error, question, yesNoCancel, retryCancel };
+enum class IMessageBoxKind { error, question, yesNoCancel, retryCancel, information };
 enum class IMessageBoxReply { ok, yes, no, retry, cancel };
 
 struct IMessageBoxRequest {

@@ -13,7 +13,8 @@
 #include <functional>
 #include <optional>
 
-namespace {
+namespace
+{
 
 struct SeenBox {
     QString title;
@@ -25,8 +26,9 @@ struct SeenBox {
 
 // Arms a timer that inspects the modal box once it is up and presses one of its buttons (or, with
 // `act`, does that to the box instead).
-std::optional<SeenBox> runRealBox(IMessageBoxKind kind, QMessageBox::StandardButton press, IMessageBoxReply* reply,
-                                  QWidget* owner = nullptr, std::function<void(QMessageBox*)> act = {})
+std::optional<SeenBox> runRealBox(IMessageBoxKind kind, QMessageBox::StandardButton press,
+                                  IMessageBoxReply* reply, QWidget* owner = nullptr,
+                                  std::function<void(QMessageBox*)> act = {})
 {
     std::optional<SeenBox> seen;
     std::function<void()> poll;
@@ -51,7 +53,8 @@ std::optional<SeenBox> runRealBox(IMessageBoxKind kind, QMessageBox::StandardBut
             box->done(0);
     };
     QTimer::singleShot(0, poll);
-    *reply = showMessageBox(owner, QStringLiteral("Arvelo Sequencer"), QStringLiteral("Track is empty"), kind);
+    *reply =
+        showMessageBox(owner, QStringLiteral("Arvelo Sequencer"), QStringLiteral("Track is empty"), kind);
     return seen;
 }
 
@@ -70,16 +73,21 @@ TEST(RealMessageBox, EachKindShowsItsIconButtonsAndDefaultAndMapsTheAnswer)
     const Case cases[] = {
         {IMessageBoxKind::error, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
          IMessageBoxReply::ok},
+        {IMessageBoxKind::information, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         QMessageBox::Ok, IMessageBoxReply::ok},
         {IMessageBoxKind::question, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
          QMessageBox::Yes, IMessageBoxReply::yes},
         {IMessageBoxKind::question, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
          QMessageBox::No, IMessageBoxReply::no},
-        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Yes, QMessageBox::Yes, IMessageBoxReply::yes},
-        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Yes, QMessageBox::No, IMessageBoxReply::no},
-        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Yes, QMessageBox::Cancel, IMessageBoxReply::cancel},
+        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Yes,
+         IMessageBoxReply::yes},
+        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No,
+         IMessageBoxReply::no},
+        {IMessageBoxKind::yesNoCancel, QMessageBox::NoIcon,
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Cancel,
+         IMessageBoxReply::cancel},
         {IMessageBoxKind::retryCancel, QMessageBox::Critical, QMessageBox::Retry | QMessageBox::Cancel,
          QMessageBox::Retry, QMessageBox::Retry, IMessageBoxReply::retry},
         {IMessageBoxKind::retryCancel, QMessageBox::Critical, QMessageBox::Retry | QMessageBox::Cancel,
@@ -130,13 +138,16 @@ TEST(MessageBoxScript, RecordsEveryBoxAndRepliesInOrderThenWithTheDefault)
     QWidget owner;
     IMessageBoxScript script{IMessageBoxReply::no, IMessageBoxReply::cancel};
     EXPECT_EQ(showMessageBox(&owner, QStringLiteral("Arvelo Sequencer"),
-                             QStringLiteral("Would you like to save your changes?"), IMessageBoxKind::question),
+                             QStringLiteral("Would you like to save your changes?"),
+                             IMessageBoxKind::question),
               IMessageBoxReply::no);
     EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("boom"), IMessageBoxKind::retryCancel),
               IMessageBoxReply::cancel);
-    EXPECT_EQ(showMessageBox(nullptr, QStringLiteral("Recording"), QStringLiteral("x"), IMessageBoxKind::question),
-              IMessageBoxReply::yes);
-    EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("y"), IMessageBoxKind::error), IMessageBoxReply::ok);
+    EXPECT_EQ(
+        showMessageBox(nullptr, QStringLiteral("Recording"), QStringLiteral("x"), IMessageBoxKind::question),
+        IMessageBoxReply::yes);
+    EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("y"), IMessageBoxKind::error),
+              IMessageBoxReply::ok);
 
     ASSERT_EQ(script.count(), 4u);
     EXPECT_EQ(script.boxes()[0].owner, &owner);
@@ -154,7 +165,8 @@ TEST(MessageBoxScript, AReplyTheBoxDoesNotOfferIsCountedAndNotReturned)
 {
     IMessageBoxScript script{IMessageBoxReply::yes, IMessageBoxReply::ok, IMessageBoxReply::cancel,
                              IMessageBoxReply::cancel};
-    EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("e"), IMessageBoxKind::error), IMessageBoxReply::ok);
+    EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("e"), IMessageBoxKind::error),
+              IMessageBoxReply::ok);
     EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("q"), IMessageBoxKind::question),
               IMessageBoxReply::yes);
     EXPECT_EQ(showMessageBox(nullptr, QString(), QStringLiteral("q"), IMessageBoxKind::question),

@@ -1,0 +1,155 @@
+#include "editing/ICopy.h"
+
+#include "model/BarRange.h"
+#include "model/IMidiTrack.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IWaitPointer.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <algorithm>
+
+namespace
+{
+
+template <class Control>
+Control* named(Control* control, unsigned long id, const char* shortHelp = nullptr,
+               const char* longHelp = nullptr)
+{
+    control->setObjectName(QString::number(id));
+    if (shortHelp != nullptr)
+        control->setToolTip(QString::fromLatin1(shortHelp));
+    if (longHelp != nullptr)
+        control->setStatusTip(QString::fromLatin1(longHelp));
+    return control;
+}
+
+} // namespace
+
+IRectangle ICopy::defaultFramingSpec()
+{
+    return IRectangle::fromSize(185, desktop::height() - 317, 212, 270);
+}
+
+Qt::WindowFlags ICopy::defaultStyle()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString ICopy::defaultTitle()
+{
+    return QStringLiteral("Copy");
+}
+
+ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
+             unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect, Qt::WindowFlags style,
+             const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
+      m_Services(services), m_ScreenWidth(screenWidth)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    const int bars = std::min(std::max(lastBar, 1), 9999);
+
+    auto* frameLayout = new QGridLayout(this);
+    m_Client = named(new QWidget(this), clientId);
+    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    frameLayout->addWidget(m_Client, 0, 0);
+    auto* grid = new QGridLayout(m_Client);
+
+    m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Events")), m_Client),
+                        id + eventsBoxOffset, "Select to copy events", "Select to copy events");
+    m_EventsBox->setChecked(true);
+    m_TempoBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Tempo Changes")), m_Client),
+                       id + tempoBoxOffset, "Select to copy tempo changes", "Select to copy tempo changes");
+    m_FilterBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Use Data Filter")), m_Client),
+                        id + filterBoxOffset, "Select to use data filter", "Select to use data filter");
+    grid->addWidget(m_EventsBox, 0, 0);
+    grid->addWidget(m_TempoBox, 1, 0);
+    grid->addWidget(m_FilterBox, 2, 0);
+
+    m_RangeCanvas = named(new QWidget(m_Client), id + rangeCanvasOffset);
+    m_RangeCanvas->setMinimumSize(128, 73);
+    auto* range = new QGridLayout(m_RangeCanvas);
+    range->addWidget(named(new QLabel(QStringLiteral("From:"), m_RangeCanvas), id + fromLabelOffset), 0, 0);
+    range->addWidget(named(new QLabel(QStringLiteral("To:"), m_RangeCanvas), id + toLabelOffset), 1, 0);
+    m_FromSpin = named(new QSpinBox(m_RangeCanvas), id + fromSpinOffset, "Select starting bar to copy");
+    m_ToSpin = named(new QSpinBox(m_RangeCanvas), id + toSpinOffset, "Select ending bar to copy ",
+                     "Select ending bar to copy");
+    for (QSpinBox* spin : {m_FromSpin, m_ToSpin})
+        spin->setRange(1, bars);
+    m_FromSpin->setValue(1);
+    m_ToSpin->setValue(bars);
+    range->addWidget(m_FromSpin, 0, 1);
+    range->addWidget(m_ToSpin, 1, 1);
+    grid->addWidget(m_RangeCanvas, 3, 0);
+
+    m_ButtonCanvas = named(new QWidget(m_Client), id + buttonCanvasOffset);
+    auto* buttons = new QHBoxLayout(m_ButtonCanvas);
+    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
+    m_Ok = named(new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas), id + okOffset);
+    m_Cancel =
+        named(new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas), id + cancelOffset);
+    for (QPushButton* button : {m_Ok, m_Cancel}) {
+        button->setFont(buttonFont);
+        button->setMinimumSize(66, 28);
+        buttons->addWidget(button);
+    }
+    m_Ok->setDefault(true);
+    grid->addWidget(m_ButtonCanvas, 4, 0);
+
+    desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
+}
+
+ICopy::~ICopy() = default;
+
+void ICopy::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void ICopy::makeConnections()
+{
+    m_Connections.push_back(
+        std::make_unique<ICopyConnection>(m_Ok, &QPushButton::clicked, this, &ICopy::copyProcedure));
+    m_Connections.push_back(
+        std::make_unique<ICopyConnection>(m_Cancel, &QPushButton::clicked, this, &ICopy::cancelClicked));
+}
+
+void ICopy::cancelClicked()
+{
+    done(0);
+}
+
+void ICopy::copyProcedure()
+{
+    // Copying passes the track through absolute times, which the engine must not meet.
+    if (m_Track == nullptr || m_Scrap == nullptr || refuseWhileRunning(m_Services, this))
+        return;
+    if (m_FilterBox->isChecked()) {
+        runDataFilter(m_Services);
+        activateWindow();
+        update();
+    }
+    CopyOptions options;
+    options.events = m_EventsBox->isChecked();
+    options.tempoChanges = m_TempoBox->isChecked();
+    options.useFilter = m_FilterBox->isChecked();
+    int count = 0;
+    {
+        IWaitPointer wait;
+        count = copyBars(*m_Track, *m_Scrap, static_cast<unsigned>(m_FromSpin->value()),
+                         static_cast<unsigned>(m_ToSpin->value()), options);
+    }
+    showMessageBox(this, QString(), QStringLiteral("Copied %1 events").arg(count),
+                   IMessageBoxKind::information);
+    done(1);
+}

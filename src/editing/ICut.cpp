@@ -1,0 +1,195 @@
+#include "editing/ICut.h"
+
+#include "model/BarRange.h"
+#include "model/IMidiTrack.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IWaitPointer.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace
+{
+
+template <class Control>
+Control* named(Control* control, unsigned long id, const char* shortHelp = nullptr,
+               const char* longHelp = nullptr)
+{
+    control->setObjectName(QString::number(id));
+    if (shortHelp != nullptr)
+        control->setToolTip(QString::fromLatin1(shortHelp));
+    if (longHelp != nullptr)
+        control->setStatusTip(QString::fromLatin1(longHelp));
+    return control;
+}
+
+} // namespace
+
+IRectangle ICut::defaultFramingSpec()
+{
+    return IRectangle::fromSize(162, desktop::height() - 393, 244, 345);
+}
+
+Qt::WindowFlags ICut::defaultStyle()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString ICut::defaultTitle()
+{
+    return QStringLiteral("Cut");
+}
+
+ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
+           unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect, Qt::WindowFlags style,
+           const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
+      m_Services(services), m_ScreenWidth(screenWidth)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    const bool wide = screenWidth > 800;
+    const int bars = std::max(lastBar, 1);
+
+    auto* frameLayout = new QGridLayout(this);
+    m_Client = named(new QWidget(this), clientId);
+    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    frameLayout->addWidget(m_Client, 0, 0);
+    auto* grid = new QGridLayout(m_Client);
+
+    m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("Events")), m_Client), id + eventsBoxOffset,
+                        "Cuts events", "Select to cut events from track");
+    m_EventsBox->setChecked(true);
+    m_TempoBox = named(new QCheckBox(mnemonicText(QStringLiteral("Tempo Changes")), m_Client),
+                       id + tempoBoxOffset, "Copy tempo changes", "Select to copy tempo changes from track");
+    grid->addWidget(m_EventsBox, 0, 0);
+    grid->addWidget(m_TempoBox, 1, 0);
+
+    m_OptionsGroup = named(new QGroupBox(QStringLiteral("Options"), m_Client), id + optionsGroupOffset);
+    m_OptionsGroup->setMinimumSize(wide ? 120 : 214, 102);
+    auto* options = new QVBoxLayout(m_OptionsGroup);
+    m_KeepGap =
+        named(new QRadioButton(mnemonicText(QStringLiteral("~Keep Gap")), m_OptionsGroup), id + keepGapOffset,
+              "Keep gap after cutting", "Select to keep gap after removing events");
+    m_CloseGap = named(new QRadioButton(mnemonicText(QStringLiteral("~Close Gap")), m_OptionsGroup),
+                       id + closeGapOffset, "Close gap ", "Close gap after removing events");
+    m_UseFilter = named(new QRadioButton(mnemonicText(QStringLiteral("~Use Data Filter")), m_OptionsGroup),
+                        id + useFilterOffset, "Use data filter", "Use data filter to select events to cut");
+    m_CloseGap->setChecked(true);
+    options->addWidget(m_KeepGap);
+    options->addWidget(m_CloseGap);
+    options->addWidget(m_UseFilter);
+    grid->addWidget(m_OptionsGroup, 2, 0);
+
+    m_RangeGroup = named(new QGroupBox(QStringLiteral("Range"), m_Client), id + rangeGroupOffset);
+    m_RangeGroup->setMinimumSize(wide ? 120 : 217, 75);
+    auto* range = new QGridLayout(m_RangeGroup);
+    range->addWidget(named(new QLabel(QStringLiteral("From:"), m_RangeGroup), id + fromLabelOffset), 0, 0);
+    range->addWidget(named(new QLabel(QStringLiteral("Thru:"), m_RangeGroup), id + thruLabelOffset), 1, 0);
+    m_FromSpin = named(new QSpinBox(m_RangeGroup), id + fromSpinOffset, "Bar to remove from",
+                       "Bar to remove events from");
+    m_ThruSpin = named(new QSpinBox(m_RangeGroup), id + thruSpinOffset, "Select bar to remove thru",
+                       "Select bar to remove events thru");
+    for (QSpinBox* spin : {m_FromSpin, m_ThruSpin})
+        spin->setRange(1, std::min(bars, 9999));
+    m_FromSpin->setValue(1);
+    m_ThruSpin->setValue(std::min(bars, 9999));
+    range->addWidget(m_FromSpin, 0, 1);
+    range->addWidget(m_ThruSpin, 1, 1);
+    grid->addWidget(m_RangeGroup, 3, 0);
+
+    m_ButtonCanvas = named(new QWidget(m_Client), id + buttonCanvasOffset);
+    m_ButtonCanvas->setMinimumSize(wide ? 120 : 217, 37);
+    auto* buttons = new QHBoxLayout(m_ButtonCanvas);
+    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
+    m_Ok = named(new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas), id + okOffset);
+    m_Cancel =
+        named(new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas), id + cancelOffset);
+    for (QPushButton* button : {m_Ok, m_Cancel}) {
+        button->setFont(buttonFont);
+        button->setMinimumSize(68, 28);
+        buttons->addWidget(button);
+    }
+    m_Ok->setDefault(true);
+    grid->addWidget(m_ButtonCanvas, 4, 0);
+
+    IRectangle frame = rect;
+    if (wide)
+        frame = IRectangle::fromSize(rect.left, rect.bottom, 270, 345);
+    desktop::placeFrame(this, fittedFrame(frame, sizeHint()));
+}
+
+ICut::~ICut() = default;
+
+void ICut::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void ICut::makeConnections()
+{
+    m_Connections.push_back(
+        std::make_unique<ICutConnection>(m_Ok, &QPushButton::clicked, this, &ICut::cutProcedure));
+    m_Connections.push_back(
+        std::make_unique<ICutConnection>(m_Cancel, &QPushButton::clicked, this, &ICut::cancelClicked));
+}
+
+void ICut::setDeleteMode()
+{
+    m_DeleteMode = 1;
+    setWindowTitle(QStringLiteral("Delete"));
+    m_EventsBox->setChecked(true);
+    m_TempoBox->setChecked(false);
+    for (QCheckBox* box : {m_EventsBox, m_TempoBox}) {
+        box->hide();
+        box->setEnabled(false);
+        m_Client->layout()->removeWidget(box);
+    }
+}
+
+void ICut::cancelClicked()
+{
+    done(0);
+}
+
+void ICut::cutProcedure()
+{
+    if (m_Track == nullptr || refuseWhileRunning(m_Services, this))
+        return;
+    if (m_UseFilter->isChecked()) {
+        runDataFilter(m_Services);
+        activateWindow();
+        update();
+    }
+    CutOptions options; // the filters as they stand after the filter dialog
+    options.closeGap = m_CloseGap->isChecked();
+    options.events = m_EventsBox->isChecked();
+    options.tempoChanges = m_TempoBox->isChecked();
+    options.useFilter = m_UseFilter->isChecked();
+    options.keepInScrap = m_DeleteMode == 0;
+    int count = 0;
+    {
+        IWaitPointer wait;
+        count = cutBars(*m_Track, m_DeleteMode == 0 ? m_Scrap : nullptr,
+                        static_cast<unsigned>(m_FromSpin->value()),
+                        static_cast<unsigned>(m_ThruSpin->value()), options);
+        m_Track->buildPlayList();
+    }
+    markModified(m_Services);
+    showMessageBox(this, QString(),
+                   QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count),
+                   IMessageBoxKind::information);
+    done(1);
+}

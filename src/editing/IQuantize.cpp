@@ -1,0 +1,249 @@
+#include "editing/IQuantize.h"
+
+#include "editing/IListSpinButton.h"
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "model/Quantize.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <exception>
+
+IRectangle IQuantize::defaultFramingSpec()
+{
+    return IRectangle::fromSize(141, desktop::height() - 320, 285, 260);
+}
+
+Qt::WindowFlags IQuantize::defaultStyle()
+{
+    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+QString IQuantize::defaultTitle()
+{
+    return QStringLiteral("Quantize");
+}
+
+IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division,
+                     const EditServices& services, int screenWidth, unsigned long id, QWidget* parent,
+                     QWidget* owner, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track),
+      m_ConductorTrack(conductorTrack), m_Division(division), m_Services(services), m_ScreenWidth(screenWidth)
+{
+    setModal(true);
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
+
+    auto* frameLayout = new QVBoxLayout(this);
+    m_Client = new QWidget(this);
+    m_Client->setObjectName(QString::number(clientId));
+    m_Client->setFont(font);
+    frameLayout->addWidget(m_Client);
+    auto* grid = new QGridLayout(m_Client);
+
+    const QString labelStyle = QStringLiteral("background-color: rgb(128, 128, 0);");
+    m_PercentageLabel = new QLabel(QStringLiteral("Percentage"), m_Client);
+    m_PercentageLabel->setObjectName(QString::number(id + percentageLabelOffset));
+    m_PercentageSpin = new QSpinBox(m_Client);
+    m_PercentageSpin->setObjectName(QString::number(id + percentageSpinOffset));
+    m_PercentageSpin->setRange(0, 100);
+    m_PercentageSpin->setValue(100);
+    m_PercentageSpin->findChild<QLineEdit*>()->setReadOnly(true); // spins, no typing
+    grid->addWidget(m_PercentageLabel, 0, 0);
+    grid->addWidget(m_PercentageSpin, 0, 1);
+
+    m_StartTimes = new QCheckBox(QStringLiteral("Start Times"), m_Client);
+    m_StartTimes->setObjectName(QString::number(id + startTimesOffset));
+    m_StartTimes->setChecked(true);
+    m_Duration = new QCheckBox(QStringLiteral("Duration"), m_Client);
+    m_Duration->setObjectName(QString::number(id + durationOffset));
+    grid->addWidget(m_StartTimes, 1, 0);
+    grid->addWidget(m_Duration, 1, 1);
+
+    m_ResolutionLabel = new QLabel(QStringLiteral("Resolution"), m_Client);
+    m_ResolutionLabel->setObjectName(QString::number(id + resolutionLabelOffset));
+    m_ResolutionSpin = new IListSpinButton(m_Client);
+    m_ResolutionSpin->setObjectName(QString::number(id + resolutionSpinOffset));
+    QStringList resolutions;
+    for (const char* text : kQuantizeResolutionTexts)
+        resolutions.push_back(QString::fromLatin1(text));
+    m_ResolutionSpin->setItems(resolutions);
+    m_ResolutionSpin->setValue(static_cast<int>(QuantizeResolution::Sixteenth));
+    m_ResolutionSpin->findChild<QLineEdit*>()->setReadOnly(true);
+    grid->addWidget(m_ResolutionLabel, 2, 0);
+    grid->addWidget(m_ResolutionSpin, 2, 1);
+    for (QLabel* label : {m_PercentageLabel, m_ResolutionLabel}) {
+        label->setMinimumSize(55, 16);
+        label->setStyleSheet(labelStyle);
+    }
+
+    m_UseFilter = new QCheckBox(mnemonicText(QStringLiteral("~Use Filter")), m_Client);
+    m_UseFilter->setObjectName(QString::number(id + useFilterOffset));
+    grid->addWidget(m_UseFilter, 3, 0);
+
+    m_ButtonCanvas = new QWidget(m_Client);
+    m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));
+    m_ButtonCanvas->setMinimumSize(159, 35);
+    auto* buttons = new QHBoxLayout(m_ButtonCanvas);
+    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
+    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    for (QPushButton* button : {m_Ok, m_Cancel}) {
+        button->setFont(buttonFont);
+        button->setMinimumSize(63, 30);
+        buttons->addWidget(button);
+    }
+    m_Ok->setDefault(true);
+    grid->addWidget(m_ButtonCanvas, 4, 0, 1, 2);
+
+    m_Progress = new QProgressBar(this);
+    m_Progress->setObjectName(QString::number(id + progressOffset));
+    m_Progress->setRange(0, progressTicks - 1);
+    m_Progress->setValue(0);
+    m_Progress->setTextVisible(false);
+    m_Progress->setFixedHeight(20);
+    frameLayout->addWidget(m_Progress);
+
+    desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
+}
+
+IQuantize::~IQuantize()
+{
+    stopWorker();
+}
+
+void IQuantize::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void IQuantize::makeConnections()
+{
+    m_Connections.push_back(
+        std::make_unique<IQuantizeConnection>(m_Ok, &QPushButton::clicked, this, &IQuantize::startQuantize));
+    m_Connections.push_back(std::make_unique<IQuantizeConnection>(m_Cancel, &QPushButton::clicked, this,
+                                                                  &IQuantize::cancelClicked));
+    // Emitted on the worker, delivered on the dialog's thread; a dialog that is gone drops them.
+    connect(this, &IQuantize::workProgressed, m_Progress, &QProgressBar::setValue, Qt::QueuedConnection);
+    connect(this, &IQuantize::workEnded, this, &IQuantize::workFinished, Qt::QueuedConnection);
+}
+
+void IQuantize::cancelClicked()
+{
+    reject();
+}
+
+void IQuantize::reject()
+{
+    stopWorker();
+    QDialog::reject();
+}
+
+void IQuantize::stopWorker()
+{
+    if (!m_Worker.joinable())
+        return;
+    m_Stop.store(true);
+    m_Worker.join();
+    m_Work.clear();
+    QApplication::restoreOverrideCursor();
+}
+
+void IQuantize::startQuantize()
+{
+    if (m_Worker.joinable() || m_Track == nullptr)
+        return;
+    if (!m_StartTimes->isChecked() && !m_Duration->isChecked()) {
+        showMessageBox(this, QString(), QStringLiteral("You must select an event(s) to quantize"),
+                       IMessageBoxKind::error);
+        return;
+    }
+    if (refuseWhileRunning(m_Services, this))
+        return;
+    if (m_UseFilter->isChecked()) {
+        runDataFilter(m_Services);
+        activateWindow();
+    }
+    // Everything the worker reads is taken here: the choices, the filters and the events.
+    QuantizeOptions options;
+    options.percentage = m_PercentageSpin->value();
+    options.startTimes = m_StartTimes->isChecked();
+    options.durations = m_Duration->isChecked();
+    options.resolution = static_cast<QuantizeResolution>(m_ResolutionSpin->value());
+    options.division = m_Division;
+    options.useFilter = m_UseFilter->isChecked();
+    m_Work = absoluteEventsOf(*m_Track);
+
+    m_Ok->setEnabled(false);
+    m_PercentageSpin->setEnabled(false);
+    m_StartTimes->setEnabled(false);
+    m_Duration->setEnabled(false);
+    m_ResolutionSpin->setEnabled(false);
+    m_UseFilter->setEnabled(false);
+    m_Progress->setValue(0);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_Stop.store(false);
+    m_Worker = std::thread([this, options] { quantizeThread(options); });
+}
+
+void IQuantize::quantizeThread(const QuantizeOptions& options)
+{
+    int lastTick = -1;
+    const auto progress = [this, &lastTick](std::size_t done, std::size_t total) {
+        const int tick =
+            total == 0 ? progressTicks - 1 : static_cast<int>(done * (progressTicks - 1) / total);
+        if (tick != lastTick) {
+            lastTick = tick;
+            emit workProgressed(tick);
+        }
+    };
+    try {
+        const QuantizeStatus status = quantizeEvents(m_Work, options, &m_Stop, progress);
+        emit workEnded(status == QuantizeStatus::Completed, QString());
+    } catch (const std::exception& failure) {
+        emit workEnded(false, QString::fromLocal8Bit(failure.what()));
+    }
+}
+
+void IQuantize::workFinished(bool completed, const QString& failure)
+{
+    if (!m_Worker.joinable())
+        return; // stopped by Cancel or the close box, which already ended the dialog
+    m_Worker.join();
+    QApplication::restoreOverrideCursor();
+    if (!completed) {
+        m_Work.clear();
+        if (!failure.isEmpty())
+            showMessageBox(this, QString(), failure, IMessageBoxKind::error);
+        QDialog::reject();
+        return;
+    }
+    // The transport cannot start while this modal dialog holds the application, but a track the
+    // engine plays must never change under it.
+    if (refuseWhileRunning(m_Services, this)) {
+        m_Work.clear();
+        QDialog::reject();
+        return;
+    }
+    commitEvents(*m_Track, std::move(m_Work));
+    m_Work.clear();
+    m_Progress->setValue(progressTicks - 1);
+    markModified(m_Services);
+    showMessageBox(this, QString(), QStringLiteral("Quantization complete"), IMessageBoxKind::information);
+    done(1);
+}

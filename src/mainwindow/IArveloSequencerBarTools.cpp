@@ -1,0 +1,166 @@
+// The bar-range commands (Cut, Copy, Paste, Delete), Quantize and the scrap viewer: each opens
+// its modal dialog on the selected track; the dialogs do the work and mark the sequence as
+// modified themselves.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "editing/EditServices.h"
+#include "editing/ICopy.h"
+#include "editing/ICut.h"
+#include "editing/IPaste.h"
+#include "editing/IQuantize.h"
+#include "editing/IScrapViewer.h"
+#include "platform/ui/IMessageBox.h"
+
+namespace
+{
+
+enum BarToolCommand : unsigned long {
+    quantizeItem = 15048,
+    copyItem = 15049,
+    pasteItem = 15050,
+    scrapBufferItem = 15052,
+    deleteItem = 15059,
+    cutItem = 15068,
+};
+
+void refuse(QWidget* owner, const char* text)
+{
+    showMessageBox(owner, QStringLiteral("Arvelo Sequencer"), QString::fromLatin1(text),
+                   IMessageBoxKind::error);
+}
+
+} // namespace
+
+bool IArveloSequencer::isBarToolCommand(unsigned long id)
+{
+    switch (id) {
+    case quantizeItem:
+    case copyItem:
+    case pasteItem:
+    case scrapBufferItem:
+    case deleteItem:
+    case cutItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IArveloSequencer::handleBarToolCommand(unsigned long id)
+{
+    switch (id) {
+    case quantizeItem:
+        quantizeTrack();
+        return true;
+    case copyItem:
+        copyBars();
+        return true;
+    case pasteItem:
+        paste();
+        return true;
+    case scrapBufferItem:
+        showScrapViewer();
+        return true;
+    case deleteItem:
+        deleteBars();
+        return true;
+    case cutItem:
+        cutBars();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void IArveloSequencer::cutBars()
+{
+    runCutDialog(0);
+}
+
+void IArveloSequencer::deleteBars()
+{
+    runCutDialog(1);
+}
+
+void IArveloSequencer::runCutDialog(int mode)
+{
+    IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    if (track == nullptr) {
+        refuse(this, "You must select a track first");
+        return;
+    }
+    const int lastBar = track->barCount();
+    if (lastBar == 0) {
+        refuse(this, "Track is empty");
+        return;
+    }
+    ICut dialog(lastBar, track, &scrap, EditServices{this, this, nullptr}, m_ScreenWidth, 15450, nullptr,
+                this);
+    dialog.initializePart();
+    if (mode == 1)
+        dialog.setDeleteMode();
+    dialog.exec();
+}
+
+void IArveloSequencer::copyBars()
+{
+    IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    if (track == nullptr) {
+        refuse(this, "You must select a track first");
+        return;
+    }
+    const int lastBar = track->barCount();
+    if (lastBar == 0) {
+        refuse(this, "Track is empty");
+        return;
+    }
+    ICopy dialog(lastBar, track, &scrap, EditServices{this, this, nullptr}, m_ScreenWidth, 15550, nullptr,
+                 this);
+    dialog.initializePart();
+    dialog.exec();
+}
+
+void IArveloSequencer::paste()
+{
+    IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    if (track == nullptr) {
+        refuse(this, "You must select a track first");
+        return;
+    }
+    if (scrap.isEmpty()) {
+        refuse(this, "Buffer is empty - Nothing to paste");
+        return;
+    }
+    IPaste dialog(track, &scrap, EditServices{this, this, nullptr}, m_ScreenWidth, 15650, nullptr, this);
+    dialog.initializePart();
+    dialog.exec();
+}
+
+void IArveloSequencer::quantizeTrack()
+{
+    IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    if (track == nullptr) {
+        refuse(this, "You must select a track to quantize");
+        return;
+    }
+    if (track->trackLength() == 0) {
+        refuse(this, "There are no events to quantize");
+        return;
+    }
+    IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
+    IQuantize dialog(track, conductor, m_Division, EditServices{this, this, nullptr}, m_ScreenWidth, 15000,
+                     nullptr, this);
+    dialog.initializePart();
+    dialog.exec();
+}
+
+void IArveloSequencer::showScrapViewer()
+{
+    if (scrap.isEmpty()) {
+        refuse(this, "Scrap buffer is empty");
+        return;
+    }
+    IScrapViewer viewer(&scrap, m_ScreenWidth, 15000, nullptr, this);
+    viewer.initializePart();
+    viewer.exec();
+}

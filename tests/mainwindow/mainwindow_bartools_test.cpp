@@ -1,0 +1,172 @@
+// The bar-range commands, Quantize and the scrap viewer as the main window opens them: their
+// refusals, and a copy and paste from one track to another through the dialogs.
+#include "MainWindowFixture.h"
+
+#include "editing/ICopy.h"
+#include "editing/ICut.h"
+#include "editing/IPaste.h"
+#include "editing/IQuantize.h"
+#include "editing/IScrapViewer.h"
+#include "model/CEvent.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace
+{
+
+using M = IArveloSequencer::MenuId;
+
+enum Command : unsigned long {
+    quantizeItem = 15048,
+    copyItem = 15049,
+    pasteItem = 15050,
+    scrapItem = 15052,
+    deleteItem = 15059,
+    cutItem = 15068,
+};
+
+class BarToolsTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        start();
+        showWindow();
+    }
+    void choose(unsigned long id)
+    {
+        QAction* item = window->menuItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isEnabled()) << id;
+        item->trigger();
+    }
+    // Runs the command; once its modal dialog shows, `act` gets it.
+    template <class Dialog> void chooseAndAct(unsigned long id, std::function<void(Dialog&)> act)
+    {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            acted = true;
+            act(*dialog);
+        });
+        choose(id);
+        EXPECT_TRUE(acted);
+    }
+    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    // A note in each of the first `bars` bars (4/4 at 480).
+    void addBars(std::size_t position, int bars)
+    {
+        for (int bar = 0; bar < bars; ++bar) {
+            track(position).addEvent(CEvent(bar == 0 ? 0 : 1440, 0, {0x90, 60, 100}));
+            track(position).addEvent(CEvent(480, 0, {0x80, 60, 0}));
+        }
+        track(position).computeLength();
+    }
+};
+
+TEST_F(BarToolsTest, CommandsRefuseWithoutATrackAnEmptyTrackOrAnEmptyScrap)
+{
+    struct Case {
+        unsigned long id;
+        const char* unselected;
+        const char* empty;
+    };
+    const Case cases[] = {
+        {cutItem, "You must select a track first", "Track is empty"},
+        {deleteItem, "You must select a track first", "Track is empty"},
+        {copyItem, "You must select a track first", "Track is empty"},
+        {pasteItem, "You must select a track first", "Buffer is empty - Nothing to paste"},
+        {quantizeItem, "You must select a track to quantize", "There are no events to quantize"},
+        {scrapItem, "Scrap buffer is empty", "Scrap buffer is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        boxes.clear();
+        choose(c.id);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.unselected));
+    }
+    clickCell(5, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        boxes.clear();
+        choose(c.id);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.empty));
+    }
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
+{
+    addBars(4, 4); // row 4 is track 4
+    clickCell(4, 3);
+    chooseAndAct<ICopy>(copyItem, [](ICopy& dialog) {
+        dialog.fromSpin()->setValue(2);
+        dialog.toSpin()->setValue(3);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(boxes.last().text, "Copied 4 events");
+    EXPECT_EQ(window->scrapBuffer().size(), 4u);
+    EXPECT_EQ(window->scrapBuffer().division, 480);
+    EXPECT_EQ(window->modified(), 0);
+
+    clickCell(6, 3);
+    chooseAndAct<IPaste>(pasteItem, [](IPaste& dialog) {
+        dialog.repetitionsSpin()->setValue(3);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(boxes.last().text, "Pasted 12 events");
+    EXPECT_EQ(track(6).eventCount(), 12u);
+    EXPECT_EQ(window->modified(), 1);
+
+    // The scrap viewer lists the scrap and its Clear empties it.
+    chooseAndAct<IScrapViewer>(scrapItem, [](IScrapViewer& viewer) {
+        EXPECT_EQ(viewer.model()->rowCount(), 4);
+        viewer.clearButton()->click();
+        viewer.okButton()->click();
+    });
+    EXPECT_TRUE(window->scrapBuffer().isEmpty());
+    boxes.clear();
+    choose(scrapItem);
+    EXPECT_EQ(boxes.last().text, "Scrap buffer is empty");
+}
+
+TEST_F(BarToolsTest, CutDeleteAndQuantizeChangeTheSelectedTrack)
+{
+    addBars(4, 4);
+    clickCell(4, 3);
+    chooseAndAct<ICut>(cutItem, [](ICut& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Cut");
+        dialog.thruSpin()->setValue(1);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(boxes.last().text, "Cut 2 events");
+    EXPECT_EQ(track(4).eventCount(), 6u);
+    EXPECT_EQ(window->scrapBuffer().size(), 2u);
+
+    chooseAndAct<ICut>(deleteItem, [](ICut& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Delete");
+        dialog.thruSpin()->setValue(1);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(boxes.last().text, "Delete 2 events");
+    EXPECT_EQ(track(4).eventCount(), 4u);
+    EXPECT_EQ(window->scrapBuffer().size(), 2u);
+
+    chooseAndAct<IQuantize>(quantizeItem, [](IQuantize& dialog) { dialog.okButton()->click(); });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return boxes.count() > 0 && boxes.last().text == "Quantization complete"; }));
+    EXPECT_EQ(window->modified(), 1);
+}
+
+} // namespace
