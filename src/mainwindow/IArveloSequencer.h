@@ -157,6 +157,7 @@ class IArveloSequencer : public QMainWindow,
         usingHelpItem = 15081,
         meterMapItem = 15084,
         tempoMapItem = 15083,
+        eventListItem = 15064,
         addTrackItem = 15042,
         deleteTrackItem = 15043,
         eraseItem = 15046,
@@ -263,6 +264,9 @@ class IArveloSequencer : public QMainWindow,
     // The tempo and meter maps (IArveloSequencerMaps.cpp): the command opens the map modally; a
     // tempo typed while stopped becomes the conductor's tempo at tick 0.
     void openMapWindow(unsigned long id);
+    // View > Event List: a new event list on the selected track.
+    void openEventList();
+    IMapWindows& mapWindows();
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.

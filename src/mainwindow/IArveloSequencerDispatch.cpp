@@ -26,7 +26,7 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::addTrackItem, IArveloSequencer::deleteTrackItem, IArveloSequencer::eraseItem,
     IArveloSequencer::eraseDataOnlyItem, IArveloSequencer::appendItem,
     // The maps.
-    IArveloSequencer::tempoMapItem, IArveloSequencer::meterMapItem,
+    IArveloSequencer::tempoMapItem, IArveloSequencer::meterMapItem, IArveloSequencer::eventListItem,
 };
 
 } // namespace
@@ -92,6 +92,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     case tempoMapItem:
     case meterMapItem:
         openMapWindow(id);
+        break;
+    case eventListItem:
+        openEventList();
         break;
     case midiThruItem:
     case endlessLoopItem:

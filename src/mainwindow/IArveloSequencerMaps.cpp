@@ -7,18 +7,28 @@
 #include "model/IMidiTrack.h"
 #include "model/MapRows.h"
 
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IWaitPointer.h"
+
 #include <QLineEdit>
 #include <QSpinBox>
+
+IMapWindows& IArveloSequencer::mapWindows()
+{
+    if (m_MapOpener == nullptr) {
+        m_MapOpener =
+            std::make_unique<IMapWindowsOpener>(m_Tracks, this, midiPorts(), m_ScreenWidth, this, this);
+        m_WindowServices.maps = m_MapOpener.get();
+    }
+    return *m_MapOpener;
+}
 
 void IArveloSequencer::openMapWindow(unsigned long id)
 {
     // The maps rewrite the conductor track and its play list, which the engine reads while it runs.
     if (transportRunning())
         return;
-    if (m_MapOpener == nullptr) {
-        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Tracks, this);
-        m_WindowServices.maps = m_MapOpener.get();
-    }
+    mapWindows();
     if (id == tempoMapItem) {
         if (m_MapOpener->openTempoMap(m_Division) == 1)
             markModified();
@@ -46,4 +56,23 @@ void IArveloSequencer::tempoTypedWhileStopped()
     IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
     if (setStartTempo(conductor, m_TempoSpin->value()))
         markModified();
+}
+
+void IArveloSequencer::openEventList()
+{
+    if (m_SelectedRow == -1) {
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                       QStringLiteral("You must select a track to view"), IMessageBoxKind::error);
+        return;
+    }
+    IWaitPointer wait;
+    IMidiTrack* track = m_FileType == 0 && m_Tracks.numberOfElements() >= 1 ? m_Tracks.elementAtPosition(1)
+                                                                            : trackOfRow(m_SelectedRow);
+    if (track == nullptr || track->eventCount() == 0) {
+        wait.restore();
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QStringLiteral("Track is empty"),
+                       IMessageBoxKind::error);
+        return;
+    }
+    mapWindows().openEventList(*track);
 }

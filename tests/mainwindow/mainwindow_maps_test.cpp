@@ -84,3 +84,22 @@ TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(MainWindowTest, EventListCommandNeedsASelectedTrackWithEvents)
+{
+    start();
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::eventListItem));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track to view"));
+
+    clickCell(3, 1);
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::eventListItem));
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Track is empty"));
+    EXPECT_EQ(window->windowServices().maps, nullptr);
+}
+
+} // namespace
