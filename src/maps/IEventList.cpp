@@ -1,6 +1,8 @@
 #include "maps/IEventList.h"
 
+#include "maps/IAddEvent.h"
 #include "maps/IColumnListBox.h"
+#include "maps/IEventWindow.h"
 #include "model/EventEdit.h"
 #include "model/EventText.h"
 #include "model/IMidiTrack.h"
@@ -164,6 +166,19 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
         m_ButtonList.push_back(button);
     }
     m_Buttons->setEnabled(false);
+
+    m_Chooser = [this, screenWidth](char& eventType) {
+        IAddEvent dialog(16600, nullptr, this, &eventType, screenWidth);
+        dialog.initializePart();
+        return dialog.exec();
+    };
+    m_Editor = [this, screenWidth](IMidiTrack& track, int index, const QString& time, bool edit,
+                                   char eventType) {
+        IEventWindow dialog(16550, nullptr, this, &track, index, screenWidth, edit, eventType);
+        dialog.initializePart();
+        dialog.setTime(time);
+        return dialog.exec();
+    };
 
     m_Progress = new QProgressBar(this);
     m_Progress->setObjectName(QString::number(id + progressOffset));

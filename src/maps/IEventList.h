@@ -78,8 +78,8 @@ class IEventList : public QWidget
     void silence();
 
     // What Add and Edit open: the event type dialog (answers 1 with the chosen type) and the event
-    // dialog on the track's events in absolute times (answers 1 after OK). Until they are set the
-    // two buttons stay disabled.
+    // dialog on the track's events in absolute times (answers 1 after OK). Tests put their own in
+    // their place; without them the two buttons are disabled.
     using TypeChooser = std::function<int(char& eventType)>;
     using EventEditor =
         std::function<int(IMidiTrack& track, int index, const QString& time, bool edit, char eventType)>;
