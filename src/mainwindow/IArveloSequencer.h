@@ -157,6 +157,8 @@ class IArveloSequencer : public QMainWindow,
         commentsItem = 15063,
         usingHelpItem = 15081,
         meterMapItem = 15084,
+        tempoMapItem = 15083,
+        eventListItem = 15064,
         addTrackItem = 15042,
         deleteTrackItem = 15043,
         eraseItem = 15046,
@@ -262,6 +264,13 @@ class IArveloSequencer : public QMainWindow,
     void forwardBar();
     void backBar();
     void tempoSpinChanged();
+    // The tempo and meter maps (IArveloSequencerMaps.cpp): the command opens the map modally; a
+    // tempo typed while stopped becomes the conductor's tempo at tick 0.
+    void openMapWindow(unsigned long id);
+    // View > Event List: a new event list on the selected track.
+    void openEventList();
+    IMapWindows& mapWindows();
+    void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.
     void createNewSequence();
@@ -523,6 +532,7 @@ class IArveloSequencer : public QMainWindow,
     std::string m_Path;
     ICellGrid* m_TrackGrid = nullptr;
     std::unique_ptr<IBarCounter> m_BarsWindow;
+    std::unique_ptr<IMapWindows> m_MapOpener;
     ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;

@@ -25,6 +25,8 @@ constexpr unsigned long actingCommands[] = {
     // Track commands.
     IArveloSequencer::addTrackItem, IArveloSequencer::deleteTrackItem, IArveloSequencer::eraseItem,
     IArveloSequencer::eraseDataOnlyItem, IArveloSequencer::appendItem,
+    // The maps.
+    IArveloSequencer::tempoMapItem, IArveloSequencer::meterMapItem, IArveloSequencer::eventListItem,
 };
 
 } // namespace
@@ -83,6 +85,13 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case commentsItem:
         showComments();
+        break;
+    case tempoMapItem:
+    case meterMapItem:
+        openMapWindow(id);
+        break;
+    case eventListItem:
+        openEventList();
         break;
     case midiThruItem:
     case endlessLoopItem:

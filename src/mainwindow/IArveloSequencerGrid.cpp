@@ -266,6 +266,8 @@ void IArveloSequencer::aboutToReplaceTracks()
 {
     if (m_TrackEdit != nullptr)
         m_TrackEdit->reset();
+    if (m_WindowServices.maps != nullptr)
+        m_WindowServices.maps->closeEventLists();
     clearArming();
 }
 

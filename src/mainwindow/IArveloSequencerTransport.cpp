@@ -27,7 +27,7 @@ constexpr unsigned long driverCanOnlyReceive = 7018;
 // the positioning buttons and the grid's pop-up menu.
 void IArveloSequencer::enableEditingControls(bool enabled)
 {
-    for (unsigned long id : {fileMenu, editMenu, trackMenu, waveBankItem, rhythmEditorItem})
+    for (unsigned long id : {fileMenu, editMenu, trackMenu, waveBankItem, rhythmEditorItem, tempoMapItem, meterMapItem})
         enableMenuItem(id, enabled);
     for (unsigned long id :
          {playButton, rewindButton, fastForwardButton, metronomeButton, backButton, forwardButton, newButton,
@@ -178,6 +178,8 @@ void IArveloSequencer::tempoSpinChanged()
 {
     if (m_TempoEchoGuard == 1 && m_Services != nullptr)
         m_Services->setTempo(m_TempoSpin->value());
+    if (m_TempoEchoGuard == 1)
+        tempoTypedWhileStopped();
     m_TempoEchoGuard = 1;
 }
 

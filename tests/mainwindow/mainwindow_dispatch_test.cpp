@@ -34,9 +34,9 @@ constexpr Command menuTable[] = {
     {15040, true},  {15042, true},  {15043, true},  {15044, true}, {15045, true}, {15046, true},
     {15047, true},  {15048, true},  {15049, true},  {15050, true},  {15051, true},  {15052, true},
     {15053, false}, {15054, false}, {15055, false}, {15056, false}, {15057, false}, {15058, true},
-    {15059, true},  {15061, true},  {15063, true},  {15064, false}, {15068, true},  {15069, true},
+    {15059, true},  {15061, true},  {15063, true},  {15064, true}, {15068, true},  {15069, true},
     {15071, true},  {15072, true}, {15073, true},  {15074, false}, {15076, false}, {15078, false},
-    {15079, false}, {15081, true},  {15082, false}, {15083, false}, {15084, false}, {32787, true},
+    {15079, false}, {15081, true},  {15082, false}, {15083, true}, {15084, true}, {32787, true},
     {32788, true},
 };
 

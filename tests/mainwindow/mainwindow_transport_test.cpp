@@ -54,8 +54,8 @@ constexpr Expected menuItems[] = {
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
-constexpr unsigned long alwaysDisabledItems[] = {15053, 15054, 15055, 15056, 15057, 15064, 15074,
-                                                 15076, 15078, 15079, 15082, 15083, 15084};
+constexpr unsigned long alwaysDisabledItems[] = {15053, 15054, 15055, 15056, 15057, 15074,
+                                                 15076, 15078, 15079, 15082};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

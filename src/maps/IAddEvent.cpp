@@ -1,0 +1,128 @@
+#include "maps/IAddEvent.h"
+
+#include "platform/IException.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+class IAddEvent::IAddEventConnection : public QObject
+{
+  public:
+    IAddEventConnection(QPushButton* source, std::function<void()> action)
+        : m_Source(source), m_Action(std::move(action))
+    {
+        connect(source, &QPushButton::clicked, this, [this] {
+            try {
+                m_Action();
+            } catch (const IException&) {
+            }
+        });
+    }
+    ~IAddEventConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
+
+  private:
+    QPushButton* m_Source;
+    std::function<void()> m_Action;
+};
+
+IRectangle IAddEvent::defaultFramingSpec()
+{
+    return IRectangle::fromSize(247, desktop::height() - 319, 184, 273);
+}
+
+Qt::WindowFlags IAddEvent::defaultStyle()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+}
+
+QString IAddEvent::defaultTitle()
+{
+    return QStringLiteral("Event To Add");
+}
+
+IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* eventType, int screenWidth,
+                     const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_EventType(eventType)
+{
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+    if (m_EventType != nullptr)
+        *m_EventType = 0;
+    auto* column = new QVBoxLayout(this);
+    const std::pair<ChildOffset, const char*> radios[] = {{noteOffset, "~Note"},
+                                                          {aftertouchOffset, "~Aftertouch"},
+                                                          {controllerOffset, "~Controller"},
+                                                          {channelPressureOffset, "Cha~nnel Aftertouch"},
+                                                          {programOffset, "~Program Change"},
+                                                          {pitchBendOffset, "Pitch~bend"}};
+    for (const auto& [offset, text] : radios) {
+        auto* radio = new QRadioButton(mnemonicText(QString::fromUtf8(text)), this);
+        radio->setObjectName(QString::number(id + offset));
+        column->addWidget(radio);
+        m_Radios.emplace_back(offset, radio);
+    }
+    m_Radios.front().second->setChecked(true);
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    auto* row = new QHBoxLayout(buttons);
+    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    for (QPushButton* button : {m_Ok, m_Cancel}) {
+        button->setMinimumSize(58, 28);
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    m_Ok->setDefault(true);
+    column->addWidget(buttons);
+    IRectangle frame = rect;
+    if (screenWidth > 800)
+        frame = IRectangle::fromSize(rect.left, rect.top - 282, 184, 282);
+    desktop::placeFrame(this, frame);
+}
+
+IAddEvent::~IAddEvent() = default;
+
+QRadioButton* IAddEvent::radio(ChildOffset offset) const
+{
+    for (const auto& [at, radio] : m_Radios)
+        if (at == offset)
+            return radio;
+    return nullptr;
+}
+
+void IAddEvent::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void IAddEvent::makeConnections()
+{
+    m_Connections.push_back(std::make_unique<IAddEventConnection>(m_Ok, [this] { accept(); }));
+    m_Connections.push_back(std::make_unique<IAddEventConnection>(m_Cancel, [this] { done(0); }));
+}
+
+void IAddEvent::accept()
+{
+    static constexpr std::pair<ChildOffset, char> types[] = {
+        {noteOffset, 0},    {aftertouchOffset, 1}, {controllerOffset, 2}, {channelPressureOffset, 5},
+        {programOffset, 4}, {pitchBendOffset, 3}};
+    for (const auto& [offset, type] : types) {
+        if (radio(offset)->isChecked()) {
+            if (m_EventType != nullptr)
+                *m_EventType = type;
+            break;
+        }
+    }
+    done(1);
+}

@@ -1,0 +1,450 @@
+#include "maps/IEventList.h"
+
+#include "maps/IAddEvent.h"
+#include "maps/IColumnListBox.h"
+#include "maps/IEventWindow.h"
+#include "model/EventEdit.h"
+#include "model/EventText.h"
+#include "model/IMidiTrack.h"
+#include "platform/IException.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "services/IMidiPorts.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace
+{
+
+// Thrown out of eventText when the window asks the loader to stop.
+struct LoadStopped {
+};
+
+} // namespace
+
+// Collects the loader's lines and hands them to the window's thread in batches: the first batch
+// small, so the first rows show at once, later ones larger, so a long track costs few hand-overs.
+class IEventList::LineSink : public IEventTextSink
+{
+  public:
+    LineSink(IEventList& window, int generation) : m_Window(window), m_Generation(generation) {}
+
+    void addLine(const std::string& line) override
+    {
+        if (m_Window.m_Stop.load() != 0)
+            throw LoadStopped{};
+        m_Batch << QString::fromStdString(line);
+        if (m_Batch.size() >= m_BatchSize) {
+            flush();
+            m_BatchSize = std::min<qsizetype>(m_BatchSize * 4, 4096);
+        }
+    }
+    int progress() const override { return m_Progress; }
+    void setProgress(int position) override
+    {
+        m_Progress = position;
+        QMetaObject::invokeMethod(
+            &m_Window, [window = &m_Window, position] { window->m_Progress->setValue(position); },
+            Qt::QueuedConnection);
+    }
+    void flush()
+    {
+        if (m_Batch.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            &m_Window,
+            [window = &m_Window, lines = std::move(m_Batch), generation = m_Generation] {
+                window->addLines(lines, generation);
+            },
+            Qt::QueuedConnection);
+        m_Batch = QStringList();
+    }
+
+  private:
+    IEventList& m_Window;
+    int m_Generation;
+    QStringList m_Batch;
+    qsizetype m_BatchSize = 64;
+    int m_Progress = 0;
+};
+
+// What one button does when clicked, inside a handler that drops the library's exceptions.
+class IEventList::IEventListConnection : public QObject
+{
+  public:
+    IEventListConnection(QPushButton* source, std::function<void()> action)
+        : m_Source(source), m_Action(std::move(action))
+    {
+        connect(source, &QPushButton::clicked, this, [this] {
+            try {
+                m_Action();
+            } catch (const IException&) {
+            }
+        });
+    }
+    ~IEventListConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
+
+  private:
+    QPushButton* m_Source;
+    std::function<void()> m_Action;
+};
+
+IRectangle IEventList::defaultFramingSpec()
+{
+    return IRectangle::fromSize(70, desktop::height() - 19 - 570, 631, 570);
+}
+
+Qt::WindowFlags IEventList::defaultStyle()
+{
+    return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+}
+
+QString IEventList::defaultTitle()
+{
+    return QStringLiteral("Event List");
+}
+
+IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* midi, int screenWidth,
+                       IModifiedFlag* modified, ITransportState* transport, const IRectangle& rect,
+                       Qt::WindowFlags style, const QString& title)
+    : QWidget(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Midi(midi),
+      m_Modified(modified), m_Transport(transport)
+{
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    const bool wide = screenWidth > 800;
+
+    auto* grid = new QGridLayout(this);
+    m_Heading = new QLabel(
+        wide ? QStringLiteral(
+                   "Time           Track   Delta Time   Data Size   Type                Chan   Data")
+             : QStringLiteral("Time                Track   Delta Time         Data Size       Type           "
+                              "               Chan   Data"),
+        this);
+    m_Heading->setObjectName(QString::number(id + headingOffset));
+    m_Heading->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+
+    m_List = new IColumnListBox(id + listOffset, this);
+    m_List->setMinimumSize(520, 482);
+    m_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = m_List->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    m_List->setPalette(palette);
+    IColumnListBox::setSeparator('~');
+    const std::pair<int, int> columns[] = {{0, 80},    {85, 30},  {120, 95},  {215, 55},
+                                           {275, 100}, {380, 30}, {415, 175}, {500, 40}};
+    for (const auto& [x, width] : columns)
+        m_List->addColumn(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(width));
+
+    m_Buttons = new QWidget(this);
+    m_Buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    m_Buttons->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+    m_Buttons->setMinimumSize(wide ? 90 : 77, 483);
+    auto* column = new QVBoxLayout(m_Buttons);
+    const std::pair<ChildOffset, const char*> buttons[] = {{addOffset, "~Add"},
+                                                           {editOffset, "~Edit"},
+                                                           {deleteOffset, "~Delete"},
+                                                           {transmitOffset, "~Transmit"},
+                                                           {silenceOffset, "~Silence"}};
+    for (const auto& [offset, text] : buttons) {
+        auto* button = new QPushButton(mnemonicText(QString::fromUtf8(text)), m_Buttons);
+        button->setObjectName(QString::number(id + offset));
+        column->addWidget(button);
+        column->addStretch(1);
+        m_ButtonList.push_back(button);
+    }
+    m_Buttons->setEnabled(false);
+
+    m_Chooser = [this, screenWidth](char& eventType) {
+        IAddEvent dialog(16600, nullptr, this, &eventType, screenWidth);
+        dialog.initializePart();
+        return dialog.exec();
+    };
+    m_Editor = [this, screenWidth](IMidiTrack& track, int index, const QString& time, bool edit,
+                                   char eventType) {
+        IEventWindow dialog(16550, nullptr, this, &track, index, screenWidth, edit, eventType);
+        dialog.initializePart();
+        dialog.setTime(time);
+        return dialog.exec();
+    };
+
+    m_Progress = new QProgressBar(this);
+    m_Progress->setObjectName(QString::number(id + progressOffset));
+    m_Progress->setRange(0, 49);
+    m_Progress->setValue(0);
+    m_Progress->setMinimumSize(wide ? 520 : 519, 28);
+
+    grid->addWidget(m_Heading, 0, 0);
+    grid->addWidget(m_List, 1, 0);
+    grid->addWidget(m_Buttons, 1, 1);
+    grid->addWidget(m_Progress, 2, 0);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    desktop::placeFrame(this, rect);
+}
+
+IEventList::~IEventList()
+{
+    stopLoad();
+}
+
+QPushButton* IEventList::button(ChildOffset offset) const
+{
+    if (offset < addOffset || offset > silenceOffset)
+        return nullptr;
+    return m_ButtonList[static_cast<std::size_t>(offset - addOffset)];
+}
+
+void IEventList::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void IEventList::makeConnections()
+{
+    m_Connections.push_back(
+        std::make_unique<IEventListConnection>(button(addOffset), [this] { addEvent(); }));
+    m_Connections.push_back(
+        std::make_unique<IEventListConnection>(button(editOffset), [this] { editEvent(true, 0); }));
+    m_Connections.push_back(
+        std::make_unique<IEventListConnection>(button(deleteOffset), [this] { deleteEvent(); }));
+    m_Connections.push_back(
+        std::make_unique<IEventListConnection>(button(transmitOffset), [this] { transmitEvent(); }));
+    m_Connections.push_back(
+        std::make_unique<IEventListConnection>(button(silenceOffset), [this] { silence(); }));
+    connect(m_List, &QListWidget::itemDoubleClicked, this, [this] {
+        if (!m_Buttons->isEnabled())
+            return;
+        try {
+            editEvent(true, 0);
+        } catch (const IException&) {
+        }
+    });
+    button(addOffset)->setEnabled(bool(m_Editor));
+    button(editOffset)->setEnabled(bool(m_Editor));
+}
+
+void IEventList::setEditors(TypeChooser chooser, EventEditor editor)
+{
+    m_Chooser = std::move(chooser);
+    m_Editor = std::move(editor);
+    button(addOffset)->setEnabled(m_Chooser && m_Editor);
+    button(editOffset)->setEnabled(bool(m_Editor));
+}
+
+void IEventList::setTracks(IMidiTrack* track, int count)
+{
+    stopLoad();
+    m_Source = track;
+    m_Count = count;
+    startLoad();
+}
+
+void IEventList::resetList()
+{
+    if (m_Loading.load() != 0)
+        return;
+    startLoad();
+}
+
+void IEventList::detach()
+{
+    stopLoad();
+    m_Source = nullptr;
+    m_List->clear();
+    m_Buttons->setEnabled(false);
+}
+
+void IEventList::startLoad()
+{
+    if (m_Loader.joinable())
+        m_Loader.join();
+    m_List->clear();
+    m_Buttons->setEnabled(false);
+    m_Progress->setValue(0);
+    if (m_Source == nullptr)
+        return;
+    // The loader reads its own copy: the track itself may change as soon as the buttons work.
+    auto snapshot = std::make_shared<IMidiTrack>(*m_Source);
+    m_Stop.store(0);
+    m_Loading.store(1);
+    const int generation = ++m_Generation;
+    m_Loader = std::thread([this, snapshot, generation] {
+        LineSink sink(*this, generation);
+        try {
+            snapshot->eventText(sink);
+            sink.flush();
+            if (m_Stop.load() == 0)
+                sink.setProgress(49);
+        } catch (const LoadStopped&) {
+        }
+        QMetaObject::invokeMethod(
+            this, [this, generation] { loadEnded(generation); }, Qt::QueuedConnection);
+    });
+}
+
+void IEventList::stopLoad()
+{
+    m_Stop.store(1);
+    if (m_Loader.joinable())
+        m_Loader.join();
+    if (m_Loading.exchange(0) != 0)
+        ++m_Generation; // what the stopped load still has on its way is dropped
+}
+
+void IEventList::addLines(const QStringList& lines, int generation)
+{
+    // Lines of a load that was stopped and replaced are dropped.
+    if (generation == m_Generation)
+        m_List->addItems(lines);
+}
+
+void IEventList::loadEnded(int generation)
+{
+    if (generation != m_Generation)
+        return;
+    if (m_Loader.joinable())
+        m_Loader.join();
+    m_Loading.store(0);
+    if (m_Source != nullptr)
+        m_Buttons->setEnabled(true);
+    emit loaded();
+}
+
+int IEventList::indexOfLine(const QString& line)
+{
+    const qsizetype at = line.lastIndexOf(QStringLiteral(" ~ "));
+    return at < 0 ? 0 : line.mid(at + 3).trimmed().toInt();
+}
+
+QString IEventList::timeOfLine(const QString& line)
+{
+    const qsizetype at = line.indexOf(QStringLiteral(" ~ "));
+    return at < 0 ? line : line.left(at);
+}
+
+int IEventList::selectedIndex() const
+{
+    const QListWidgetItem* item = m_List->currentItem();
+    if (item == nullptr || !item->isSelected())
+        return 0;
+    return indexOfLine(item->text());
+}
+
+bool IEventList::mayEdit() const
+{
+    return m_Source != nullptr && m_Loading.load() == 0 &&
+           (m_Transport == nullptr || !m_Transport->isTransportRunning());
+}
+
+void IEventList::changed()
+{
+    if (m_Modified != nullptr)
+        m_Modified->markModified();
+    // The engine plays the play list: it must show the edit, and may be rebuilt only while stopped,
+    // which mayEdit made sure of.
+    m_Source->buildPlayList();
+    m_Source->startAt();
+}
+
+void IEventList::addEvent()
+{
+    if (!mayEdit() || !m_Chooser)
+        return;
+    char type = 0;
+    if (m_Chooser(type) != 1)
+        return;
+    editEvent(false, type);
+}
+
+void IEventList::editEvent(bool edit, char eventType)
+{
+    if (!mayEdit() || !m_Editor)
+        return;
+    QListWidgetItem* item = m_List->currentItem();
+    if (item != nullptr && !item->isSelected())
+        item = nullptr;
+    if (edit && item == nullptr)
+        return;
+    if (!edit && item == nullptr && m_List->count() > 0) {
+        item = m_List->item(0);
+        m_List->setCurrentItem(item);
+    }
+    const int index = item != nullptr ? indexOfLine(item->text()) : 0;
+    const QString time = item != nullptr ? timeOfLine(item->text()) : QStringLiteral("001:01:000");
+    m_Source->makeAbsolute();
+    int result = 0;
+    try {
+        result = m_Editor(*m_Source, index, time, edit, eventType);
+    } catch (...) {
+        m_Source->makeDelta();
+        throw;
+    }
+    m_Source->makeDelta();
+    if (result == 1) {
+        m_Source->computeLength();
+        changed();
+        resetList();
+    }
+}
+
+void IEventList::deleteEvent()
+{
+    if (!mayEdit())
+        return;
+    const int index = selectedIndex();
+    if (index <= 0)
+        return;
+    if (deleteEventAndNoteOff(*m_Source, static_cast<std::size_t>(index)) != 0)
+        return;
+    delete m_List->currentItem();
+    changed();
+    resetList();
+}
+
+void IEventList::transmitEvent()
+{
+    const int index = selectedIndex();
+    if (m_Source == nullptr || m_Midi == nullptr || index <= 0 ||
+        static_cast<std::size_t>(index) > m_Source->eventCount())
+        return;
+    const CEvent& event = m_Source->events().elementAtPosition(static_cast<std::size_t>(index));
+    // Meta and system-exclusive events are no channel messages: sent as one they would be noise.
+    if (!isSendable(event))
+        return;
+    MidiMessage message = m_Source->messageOf(event);
+    message.instance = m_Midi->instanceForPort(m_Source->port());
+    message.time = 0;
+    message.flags = 0;
+    m_Midi->sendNow(&message, 1);
+}
+
+void IEventList::silence()
+{
+    if (m_Source == nullptr || m_Midi == nullptr)
+        return;
+    MidiMessage message;
+    message.instance = m_Midi->instanceForPort(m_Source->port());
+    message.status = static_cast<std::uint8_t>(0xB0 + (m_Source->channel() & 0x0F));
+    message.data1 = 120;
+    m_Midi->sendNow(&message, 1);
+}
+
+void IEventList::closeEvent(QCloseEvent* event)
+{
+    stopLoad();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The event list: the events of one track, one line per event split into columns (time, track,
+// delta time, data size, type, channel, data and the event's index), with Add, Edit, Delete,
+// Transmit and Silence.
+//
+// Loading. The lines come from a copy of the track taken on the window's thread, so the loader
+// thread never reads a track that other code may change. The loader sends its lines in batches
+// to the window's thread, which alone touches the controls; it stops when asked and is joined
+// before a new load starts and before the window goes away. The buttons stay disabled while a load
+// runs, so every edit happens between loads.
+//
+// Edits change the track only while the transport is stopped; the track's play list is rebuilt
+// right after each change.
+#include "platform/ui/IRectangle.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class IColumnListBox;
+class IMidiPorts;
+class IMidiTrack;
+class IModifiedFlag;
+class ITransportState;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class IEventList : public QWidget
+{
+    Q_OBJECT
+
+  public:
+    enum ChildOffset {
+        listOffset = 1,
+        headingOffset = 2,
+        buttonCanvasOffset = 3,
+        addOffset = 4,
+        editOffset = 5,
+        deleteOffset = 6,
+        transmitOffset = 7,
+        silenceOffset = 8,
+        progressOffset = 9
+    };
+
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    // midi, modified and transport may be null (no sending, no marking, always stopped).
+    IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* midi, int screenWidth,
+               IModifiedFlag* modified, ITransportState* transport = nullptr,
+               const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+               const QString& title = defaultTitle());
+    ~IEventList() override;
+
+    void initializePart();
+    // Shows the track (count 1) and starts loading it.
+    void setTracks(IMidiTrack* track, int count);
+    // Empties the list and loads it again (only when no load runs).
+    void resetList();
+    // Stops a running load and forgets the track: for a track that is about to go.
+    void detach();
+    IMidiTrack* track() const { return m_Source; }
+    bool isLoading() const { return m_Loading.load() != 0; }
+
+    // The actions of the buttons.
+    void addEvent();
+    void editEvent(bool edit, char eventType);
+    void deleteEvent();
+    void transmitEvent();
+    void silence();
+
+    // What Add and Edit open: the event type dialog (answers 1 with the chosen type) and the event
+    // dialog on the track's events in absolute times (answers 1 after OK). Tests put their own in
+    // their place; without them the two buttons are disabled.
+    using TypeChooser = std::function<int(char& eventType)>;
+    using EventEditor =
+        std::function<int(IMidiTrack& track, int index, const QString& time, bool edit, char eventType)>;
+    void setEditors(TypeChooser chooser, EventEditor editor);
+
+    IColumnListBox* listBox() const { return m_List; }
+    QProgressBar* progress() const { return m_Progress; }
+    QWidget* buttonCanvas() const { return m_Buttons; }
+    QPushButton* button(ChildOffset offset) const;
+
+    // The index (last field) and the time (first field) of a list line.
+    static int indexOfLine(const QString& line);
+    static QString timeOfLine(const QString& line);
+
+  signals:
+    void ready();
+    // A load ended (also a stopped one).
+    void loaded();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    class IEventListConnection;
+    class LineSink;
+    void makeConnections();
+    void startLoad();
+    void stopLoad();
+    void addLines(const QStringList& lines, int generation);
+    void loadEnded(int generation);
+    // The selected line's index; 0 when none is selected.
+    int selectedIndex() const;
+    bool mayEdit() const;
+    void changed();
+
+    unsigned long m_Id;
+    IMidiPorts* m_Midi;
+    IModifiedFlag* m_Modified;
+    ITransportState* m_Transport;
+    IMidiTrack* m_Source = nullptr;
+    int m_Count = 0;
+    IColumnListBox* m_List;
+    QLabel* m_Heading;
+    QWidget* m_Buttons;
+    std::vector<QPushButton*> m_ButtonList;
+    QProgressBar* m_Progress;
+    std::thread m_Loader;
+    std::atomic<int> m_Loading{0};
+    std::atomic<int> m_Stop{0};
+    // Counts the loads on the window's thread; what a stopped load still sends is dropped.
+    int m_Generation = 0;
+    TypeChooser m_Chooser;
+    EventEditor m_Editor;
+    std::vector<std::unique_ptr<IEventListConnection>> m_Connections;
+};

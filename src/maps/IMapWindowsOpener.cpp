@@ -1,0 +1,62 @@
+#include "maps/IMapWindowsOpener.h"
+
+#include "maps/IEventList.h"
+#include "maps/IMeterMap.h"
+#include "maps/ITempoMap.h"
+
+IMapWindowsOpener::IMapWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IMidiPorts* midi,
+                                     int screenWidth, IModifiedFlag* modified, ITransportState* transport)
+    : m_Tracks(tracks), m_Owner(owner), m_Midi(midi), m_ScreenWidth(screenWidth), m_Modified(modified),
+      m_Transport(transport)
+{
+}
+
+IMapWindowsOpener::~IMapWindowsOpener()
+{
+    closeEventLists();
+}
+
+int IMapWindowsOpener::openTempoMap(int division)
+{
+    ITempoMap window(15000, nullptr, m_Owner, &m_Tracks, division);
+    window.initializePart();
+    return window.exec();
+}
+
+int IMapWindowsOpener::openMeterMap(int division)
+{
+    IMeterMap window(15000, nullptr, m_Owner, &m_Tracks, division);
+    window.initializePart();
+    return window.exec();
+}
+
+void IMapWindowsOpener::openEventList(IMidiTrack& track)
+{
+    auto* list = new IEventList(16500, nullptr, m_Owner, m_Midi, m_ScreenWidth, m_Modified, m_Transport);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->initializePart();
+    list->setTracks(&track, 1);
+    list->show();
+    m_EventLists.emplace_back(list);
+}
+
+void IMapWindowsOpener::closeEventLists()
+{
+    for (QPointer<IEventList>& list : m_EventLists) {
+        if (list == nullptr)
+            continue;
+        // The loader is stopped and joined and the track let go before the window goes.
+        list->detach();
+        delete list.data();
+    }
+    m_EventLists.clear();
+}
+
+std::vector<IEventList*> IMapWindowsOpener::eventLists() const
+{
+    std::vector<IEventList*> lists;
+    for (const QPointer<IEventList>& list : m_EventLists)
+        if (list != nullptr)
+            lists.push_back(list.data());
+    return lists;
+}

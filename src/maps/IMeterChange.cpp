@@ -1,0 +1,142 @@
+#include "maps/IMeterChange.h"
+
+#include "platform/IException.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <functional>
+#include <utility>
+
+// What one button does when clicked, inside a handler that drops the library's exceptions.
+class IMeterChange::IMeterChangeConnection : public QObject
+{
+  public:
+    IMeterChangeConnection(QPushButton* source, std::function<void()> action)
+        : m_Source(source), m_Action(std::move(action))
+    {
+        connect(source, &QPushButton::clicked, this, [this] {
+            try {
+                m_Action();
+            } catch (const IException&) {
+            }
+        });
+    }
+    ~IMeterChangeConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
+
+  private:
+    QPushButton* m_Source;
+    std::function<void()> m_Action;
+};
+
+IRectangle IMeterChange::defaultFramingSpec()
+{
+    return IRectangle::fromSize(162, desktop::height() - 247, 290, 190);
+}
+
+Qt::WindowFlags IMeterChange::defaultStyle()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+}
+
+QString IMeterChange::defaultTitle()
+{
+    return QStringLiteral("Meter Change");
+}
+
+IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, MeterStruct* record,
+                           const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Record(record)
+{
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    auto* grid = new QGridLayout(this);
+
+    auto label = [&](const char* text, unsigned long offset) {
+        auto* widget = new QLabel(QString::fromUtf8(text), this);
+        widget->setObjectName(QString::number(id + offset));
+        return widget;
+    };
+    m_Bar = new QSpinBox(this);
+    m_Bar->setObjectName(QString::number(id + barSpinOffset));
+    m_Bar->setRange(1, 9999);
+    m_Bar->setMinimumSize(61, 21);
+    m_Numerator = new QSpinBox(this);
+    m_Numerator->setObjectName(QString::number(id + numeratorSpinOffset));
+    m_Numerator->setRange(1, 24);
+    m_Denominator = new QComboBox(this);
+    m_Denominator->setObjectName(QString::number(id + denominatorSpinOffset));
+    m_Denominator->addItems({"1", "2", "4", "8", "16"});
+    m_Denominator->setCurrentIndex(2);
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    buttons->setMinimumSize(194, 47);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    for (QPushButton* button : {m_Ok, m_Cancel}) {
+        button->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+        button->setMinimumSize(83, 29);
+        button->setAutoDefault(false);
+        buttonRow->addWidget(button);
+    }
+    m_Ok->setDefault(true);
+
+    grid->addWidget(label("Bar", barLabelOffset), 0, 1, Qt::AlignHCenter);
+    grid->addWidget(m_Bar, 1, 1);
+    grid->addWidget(label("Numerator", numeratorLabelOffset), 2, 0);
+    grid->addWidget(m_Numerator, 2, 1);
+    grid->addWidget(label("Denominator", denominatorLabelOffset), 2, 2);
+    grid->addWidget(m_Denominator, 2, 3);
+    grid->addWidget(buttons, 3, 0, 1, 4);
+
+    if (m_Record != nullptr) {
+        m_Bar->setValue(m_Record->bar);
+        // A meter read from a file may lie outside what can be typed; Ok gives it back unchanged.
+        if (m_Record->numerator > m_Numerator->maximum())
+            m_Numerator->setMaximum(std::min<int>(m_Record->numerator, 255));
+        m_Numerator->setValue(m_Record->numerator);
+        const QString denominator = QString::number(m_Record->denominator);
+        int index = m_Denominator->findText(denominator);
+        if (index < 0) {
+            m_Denominator->addItem(denominator);
+            index = m_Denominator->count() - 1;
+        }
+        m_Denominator->setCurrentIndex(index);
+    }
+    m_Bar->setFocus();
+    desktop::placeFrame(this, rect);
+}
+
+IMeterChange::~IMeterChange() = default;
+
+void IMeterChange::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void IMeterChange::makeConnections()
+{
+    m_Connections.push_back(std::make_unique<IMeterChangeConnection>(m_Ok, [this] { accept(); }));
+    m_Connections.push_back(std::make_unique<IMeterChangeConnection>(m_Cancel, [this] { done(0); }));
+}
+
+void IMeterChange::accept()
+{
+    if (m_Record != nullptr) {
+        m_Record->numerator = m_Numerator->value();
+        m_Record->denominator = m_Denominator->currentText().toInt();
+        m_Record->bar = m_Bar->value();
+    }
+    done(1);
+}

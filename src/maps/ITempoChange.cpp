@@ -1,0 +1,127 @@
+#include "maps/ITempoChange.h"
+
+#include "platform/IException.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <functional>
+#include <utility>
+
+// What one button does when clicked, inside a handler that drops the library's exceptions.
+class ITempoChange::ITempoChangeConnection : public QObject
+{
+  public:
+    ITempoChangeConnection(QPushButton* source, std::function<void()> action)
+        : m_Source(source), m_Action(std::move(action))
+    {
+        connect(source, &QPushButton::clicked, this, [this] {
+            try {
+                m_Action();
+            } catch (const IException&) {
+            }
+        });
+    }
+    ~ITempoChangeConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
+
+  private:
+    QPushButton* m_Source;
+    std::function<void()> m_Action;
+};
+
+IRectangle ITempoChange::defaultFramingSpec()
+{
+    return IRectangle::fromSize(188, desktop::height() - 270, 226, 204);
+}
+
+Qt::WindowFlags ITempoChange::defaultStyle()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+}
+
+QString ITempoChange::defaultTitle()
+{
+    return QStringLiteral("Tempo Edit");
+}
+
+ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, BarStruct* record,
+                           const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Record(record)
+{
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    auto* grid = new QGridLayout(this);
+
+    auto* barLabel = new QLabel(QStringLiteral("Bar"), this);
+    barLabel->setObjectName(QString::number(id + barLabelOffset));
+    barLabel->setMinimumSize(50, 21);
+    m_Bar = new QSpinBox(this);
+    m_Bar->setObjectName(QString::number(id + barSpinOffset));
+    m_Bar->setRange(1, 9999);
+    m_Bar->setMinimumSize(40, 18);
+    auto* tempoLabel = new QLabel(QStringLiteral("Tempo"), this);
+    tempoLabel->setObjectName(QString::number(id + tempoLabelOffset));
+    tempoLabel->setMinimumSize(56, 17);
+    m_Tempo = new QSpinBox(this);
+    m_Tempo->setObjectName(QString::number(id + tempoSpinOffset));
+    m_Tempo->setRange(8, 500);
+    m_Tempo->setValue(120);
+    m_Tempo->setMinimumSize(52, 20);
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    buttons->setMinimumSize(218, 46);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
+    m_Ok->setObjectName(QString::number(id + okOffset));
+    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
+    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    for (QPushButton* button : {m_Ok, m_Cancel}) {
+        button->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+        button->setMinimumSize(79, 28);
+        button->setAutoDefault(false);
+        buttonRow->addWidget(button);
+    }
+    m_Ok->setDefault(true);
+
+    grid->addWidget(barLabel, 0, 1, Qt::AlignHCenter);
+    grid->addWidget(m_Bar, 1, 1);
+    grid->addWidget(tempoLabel, 2, 0);
+    grid->addWidget(m_Tempo, 2, 1);
+    grid->addWidget(buttons, 3, 0, 1, 3);
+
+    if (m_Record != nullptr) {
+        m_Bar->setValue(m_Record->bar);
+        m_Tempo->setValue(m_Record->tempo);
+    }
+    m_Bar->setFocus();
+    desktop::placeFrame(this, rect);
+}
+
+ITempoChange::~ITempoChange() = default;
+
+void ITempoChange::initializePart()
+{
+    makeConnections();
+    emit ready();
+}
+
+void ITempoChange::makeConnections()
+{
+    m_Connections.push_back(std::make_unique<ITempoChangeConnection>(m_Ok, [this] { accept(); }));
+    m_Connections.push_back(std::make_unique<ITempoChangeConnection>(m_Cancel, [this] { done(0); }));
+}
+
+void ITempoChange::accept()
+{
+    if (m_Record != nullptr) {
+        m_Record->tempo = m_Tempo->value();
+        m_Record->bar = m_Bar->value();
+    }
+    done(1);
+}

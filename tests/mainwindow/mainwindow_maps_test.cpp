@@ -1,0 +1,105 @@
+// The main window's tempo and meter map commands and the tempo field's part in the tempo map.
+#include "MainWindowFixture.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IMeterField.h"
+#include "maps/IMeterMap.h"
+#include "maps/ITempoMap.h"
+#include "model/IMidiTrack.h"
+#include "model/MapRows.h"
+#include "model/MusicalTime.h"
+#include "platform/ui/ICommandPort.h"
+
+#include <QSpinBox>
+#include <QTreeWidget>
+
+namespace
+{
+
+std::vector<TempoRow> conductorTempos(IArveloSequencer& window)
+{
+    IMidiTrack& conductor = *window.tracks().elementAtPosition(1);
+    std::vector<TempoRow> rows;
+    for (const CEvent& event : conductor.events())
+        if (event.kind() == CEvent::Meta && event.firstByte() == 0x51)
+            rows = readTempoRows(conductor, modelGlobals().meterMap, conductor.division());
+    return rows;
+}
+
+// Presses a button of the modal window of type W once its loop runs.
+template <class W> void pressInModal(QPushButton* (W::*button)() const, std::function<void(W&)> before = {})
+{
+    QTimer::singleShot(0, [=] {
+        auto* modal = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (modal == nullptr)
+            return;
+        if (before)
+            before(*modal);
+        (modal->*button)()->click();
+    });
+}
+
+TEST_F(MainWindowTest, TempoTypedWhileStoppedIsWhatTheNextSaveWritesAtTickZero)
+{
+    start();
+    EXPECT_TRUE(conductorTempos(*window).empty());
+    window->tempoSpin()->setValue(100);
+    ASSERT_EQ(conductorTempos(*window).size(), 1u);
+    EXPECT_EQ(conductorTempos(*window)[0], (TempoRow{1, 100, 600000, 0}));
+    EXPECT_EQ(window->modified(), 1);
+
+    ASSERT_TRUE(window->writeSequencerFile("tempo.mid"));
+    window->tempoSpin()->setValue(130);
+    ASSERT_EQ(window->readSequencerFile("tempo.mid"), 0);
+    EXPECT_EQ(window->tempoSpin()->value(), 100);
+    EXPECT_EQ(conductorTempos(*window), (std::vector<TempoRow>{TempoRow{1, 100, 600000, 0}}));
+}
+
+TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
+{
+    start();
+    EXPECT_TRUE(window->menuItem(IArveloSequencer::tempoMapItem)->isEnabled());
+    EXPECT_TRUE(window->menuItem(IArveloSequencer::meterMapItem)->isEnabled());
+
+    // Cancel changes nothing.
+    pressInModal<ITempoMap>(&ITempoMap::cancelButton);
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::tempoMapItem));
+    EXPECT_EQ(window->modified(), 0);
+    EXPECT_NE(window->windowServices().maps, nullptr);
+
+    // A 3/4 row at bar 1 applied: the sequence is modified and the field shows 3/4.
+    pressInModal<IMeterMap>(&IMeterMap::applyButton, [](IMeterMap& map) {
+        map.setRowEditor([](MeterStruct& record) {
+            record.numerator = 3;
+            return 1;
+        });
+        map.container()->topLevelItem(0)->setSelected(true);
+        map.editSelected();
+    });
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::meterMapItem));
+    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(window->meterField()->text(), QStringLiteral("3/4"));
+    ASSERT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
+    EXPECT_EQ(modelGlobals().meterMap.elementAtPosition(1), (MeterMapEntry{3, 4, 1}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(MainWindowTest, EventListCommandNeedsASelectedTrackWithEvents)
+{
+    start();
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::eventListItem));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track to view"));
+
+    clickCell(3, 1);
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::eventListItem));
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Track is empty"));
+    EXPECT_EQ(window->windowServices().maps, nullptr);
+}
+
+} // namespace

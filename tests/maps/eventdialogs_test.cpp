@@ -1,0 +1,174 @@
+// The event dialog and the event type dialog, on a track in absolute times.
+#include "maps/IAddEvent.h"
+#include "maps/IColumnListBox.h"
+#include "maps/IEventList.h"
+#include "maps/IEventWindow.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "services/IModifiedFlag.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+CEvent channel(int time, unsigned char status, unsigned char a, unsigned char b)
+{
+    return CEvent(time, CEvent::Channel, {status, a, b});
+}
+
+int pressLater(QDialog& dialog, QPushButton* button)
+{
+    QTimer::singleShot(0, button, [button] { button->click(); });
+    return dialog.exec();
+}
+
+TEST(AddEventTest, OkGivesTheChosenTypeAndCancelGivesNothing)
+{
+    char type = 9;
+    {
+        IAddEvent dialog(16600, nullptr, nullptr, &type, 1024);
+        dialog.initializePart();
+        EXPECT_EQ(type, 0);
+        EXPECT_EQ(dialog.windowTitle(), "Event To Add");
+        EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
+        EXPECT_EQ(type, 0);
+    }
+    const std::pair<IAddEvent::ChildOffset, char> cases[] = {{IAddEvent::pitchBendOffset, 3},
+                                                             {IAddEvent::channelPressureOffset, 5},
+                                                             {IAddEvent::programOffset, 4},
+                                                             {IAddEvent::controllerOffset, 2}};
+    for (const auto& [offset, expected] : cases) {
+        IAddEvent dialog(16600, nullptr, nullptr, &type, 1024);
+        dialog.initializePart();
+        dialog.radio(offset)->setChecked(true);
+        EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
+        EXPECT_EQ(type, expected);
+    }
+    IAddEvent dialog(16600, nullptr, nullptr, &type, 1024);
+    dialog.initializePart();
+    dialog.radio(IAddEvent::programOffset)->setChecked(true);
+    EXPECT_EQ(pressLater(dialog, dialog.cancelButton()), 0);
+    EXPECT_EQ(type, 0);
+}
+
+class EventWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetModelGlobals();
+        track.makeAbsolute();
+    }
+    std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
+    IMidiTrack track{2, nullptr, nullptr, 480};
+};
+
+TEST_F(EventWindowTest, AddingToAnEmptyTrackStartsAtTheTemplate)
+{
+    IEventWindow dialog(16550, nullptr, nullptr, &track, 0, 1024, false, 0);
+    dialog.initializePart();
+    dialog.setTime("001:01:000");
+    EXPECT_EQ(dialog.channelSpin()->value(), 1);
+    EXPECT_EQ(dialog.noteSpin()->currentText(), "E5");
+    EXPECT_EQ(dialog.velocitySpin()->value(), 64);
+    EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
+    EXPECT_EQ(events(), (std::vector<CEvent>{channel(0, 0x90, 64, 64), channel(0, 0x80, 64, 0)}));
+}
+
+TEST_F(EventWindowTest, UnchangedOkLeavesTheTrackAsItWas)
+{
+    // Four events at tick 0, a note whose note-off is a note-on of velocity 0 on its channel.
+    for (const CEvent& event :
+         {channel(0, 0xB3, 7, 100), channel(0, 0x93, 60, 90), CEvent(0, CEvent::Channel, {0xC3, 5}),
+          channel(0, 0x90, 60, 0), channel(100, 0x93, 60, 0), CEvent(7, CEvent::Meta, {0x01, 0x01, 'x'})})
+        track.events().add(event);
+    const std::vector<CEvent> before = events();
+    for (int index : {1, 2, 3, 6}) {
+        IEventWindow dialog(16550, nullptr, nullptr, &track, index, 1024, true, 0);
+        dialog.initializePart();
+        dialog.setTime(index == 6 ? "01:01:007   " : "01:01:000   ");
+        EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1) << index;
+        EXPECT_EQ(events(), before) << index;
+    }
+}
+
+TEST_F(EventWindowTest, TimesConvertThroughTheMeterMap)
+{
+    // 4/4, then 3/4 from bar 17: bar 17 beat 2 lies at 16 * 1920 + 480.
+    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
+    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 17});
+    track.events().add(channel(0, 0xB0, 7, 100));
+    track.events().add(channel(40000, 0xB0, 10, 64));
+    IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);
+    dialog.initializePart();
+    dialog.setTime("01:01:000");
+    dialog.barSpin()->setValue(17);
+    EXPECT_EQ(dialog.beatSpin()->maximum(), 3);
+    dialog.beatSpin()->setValue(2);
+    dialog.valueSpin()->setValue(11);
+    EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
+    EXPECT_EQ(events(), (std::vector<CEvent>{channel(31200, 0xB0, 11, 100), channel(40000, 0xB0, 10, 64)}));
+}
+
+TEST_F(EventWindowTest, PitchBendShowsItsAmountAndANoteWithoutNoteOffStaysOpen)
+{
+    track.events().add(channel(0, 0xE1, 0x00, 0x40));
+    track.events().add(channel(10, 0x91, 60, 100));
+    {
+        IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);
+        dialog.initializePart();
+        EXPECT_EQ(dialog.valueSpin()->value(), 0);
+        EXPECT_EQ(dialog.channelSpin()->value(), 2);
+        dialog.valueSpin()->setValue(-8192);
+        EXPECT_TRUE(dialog.applyChanges());
+        EXPECT_EQ(track.events().elementAtPosition(1), channel(0, 0xE1, 0, 0));
+    }
+    IEventWindow dialog(16550, nullptr, nullptr, &track, 2, 1024, true, 0);
+    dialog.initializePart();
+    EXPECT_FALSE(dialog.applyChanges());
+    EXPECT_EQ(track.eventCount(), 2u);
+}
+
+TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
+{
+    track.makeDelta();
+    track.events().add(channel(0, 0x90, 60, 100));
+    track.events().add(channel(480, 0x80, 60, 0));
+    struct Flag : IModifiedFlag {
+        int marks = 0;
+        int isModified() const override { return marks > 0; }
+        void markModified() override { ++marks; }
+    } flag;
+    IEventList list(16500, nullptr, nullptr, nullptr, 1024, &flag);
+    list.initializePart();
+    QSignalSpy loaded(&list, &IEventList::loaded);
+    list.setTracks(&track, 1);
+    ASSERT_TRUE(loaded.wait(5000));
+    list.listBox()->setCurrentRow(0);
+    // The real event dialog: its velocity becomes 80 and OK is pressed.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<IEventWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->velocitySpin()->setValue(80);
+        dialog->okButton()->click();
+    });
+    list.editEvent(true, 0);
+    EXPECT_EQ(track.isAbsolute(), 0);
+    EXPECT_EQ(track.events().elementAtPosition(1), channel(0, 0x90, 60, 80));
+    EXPECT_EQ(track.events().elementAtPosition(2), channel(480, 0x80, 60, 0));
+    EXPECT_EQ(flag.marks, 1);
+    EXPECT_TRUE(loaded.count() == 2 || loaded.wait(5000));
+    EXPECT_EQ(list.listBox()->count(), 1);
+}
+
+} // namespace

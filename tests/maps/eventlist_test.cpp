@@ -1,0 +1,252 @@
+// The column list box and the event list window against a fake MIDI connection.
+#include "maps/IColumnListBox.h"
+#include "maps/IEventList.h"
+#include "maps/IMapWindowsOpener.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "services/IMidiPorts.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class FakePorts : public IMidiPorts
+{
+  public:
+    std::uint32_t outputInstance() const override { return 77; }
+    std::uint32_t inputInstance() const override { return 1; }
+    std::uint32_t applicationInstance(int port) const override
+    {
+        return 100 + static_cast<std::uint32_t>(port);
+    }
+    std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
+    std::uint32_t stopInstance() const override { return 0; }
+    int portCount() const override { return 2; }
+    std::vector<std::string> portInstanceNames() const override { return {}; }
+    int portNames(char*, int) const override { return -1; }
+    int selectInputPort(const std::string&) override { return -1; }
+    int selectOutputPort(const std::string&) override { return -1; }
+    int version(std::string&) override { return -1; }
+    int createInstance(std::uint32_t*) override { return -1; }
+    int addLink(std::uint32_t, std::uint32_t) override { return 0; }
+    int removeLink(std::uint32_t, std::uint32_t) override { return 0; }
+    int sendNow(const MidiMessage* messages, int count) override
+    {
+        sent.insert(sent.end(), messages, messages + count);
+        return 0;
+    }
+    std::vector<MidiMessage> sent;
+};
+
+class FakeFlag : public IModifiedFlag
+{
+  public:
+    int isModified() const override { return marks > 0; }
+    void markModified() override { ++marks; }
+    int marks = 0;
+};
+
+class FakeTransport : public ITransportState
+{
+  public:
+    bool isTransportRunning() const override { return running; }
+    bool running = false;
+};
+
+CEvent channel(int time, unsigned char status, unsigned char a, unsigned char b)
+{
+    return CEvent(time, CEvent::Channel, {status, a, b});
+}
+
+TEST(ColumnListBoxTest, FieldsSplitAtTheSeparatorAndBoundariesLieBetweenColumns)
+{
+    IColumnListBox::setSeparator('~');
+    struct Case {
+        const char* text;
+        QStringList fields;
+    } cases[] = {
+        {"a ~ b ~ c", {"a", " b", " c"}},
+        {"a~~b ~ c  \t", {"a~b", " c", ""}},
+        {"whole text", {"whole text", "", ""}},
+        {"1~2~3~4", {"1", "2", "3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IColumnListBox::fieldsOf(QString::fromUtf8(c.text), 3), c.fields) << c.text;
+
+    IColumnListBox box(1, nullptr);
+    const int columns[][2] = {{0, 80},    {85, 30},  {120, 95},  {215, 55},
+                              {275, 100}, {380, 30}, {415, 175}, {500, 40}};
+    for (const auto& column : columns)
+        box.addColumn(static_cast<std::uint16_t>(column[0]), static_cast<std::uint16_t>(column[1]));
+    std::vector<int> boundaries;
+    for (const IColumnListBox::Column& column : box.columns())
+        boundaries.push_back(column.rightBoundary);
+    EXPECT_EQ(boundaries, (std::vector<int>{82, 117, 215, 272, 377, 412, 545, 495}));
+}
+
+class EventListTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetModelGlobals();
+        track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+        track->setChannel(2);
+    }
+    // Absolute events into the delta-mode track.
+    void fill(const std::vector<CEvent>& events)
+    {
+        track->makeAbsolute();
+        for (const CEvent& event : events)
+            track->insertEvent(event, event.time());
+        track->makeDelta();
+        track->computeLength();
+    }
+    std::unique_ptr<IEventList> open()
+    {
+        auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, &flag, &transport);
+        list->initializePart();
+        QSignalSpy loaded(list.get(), &IEventList::loaded);
+        list->setTracks(track.get(), 1);
+        EXPECT_TRUE(loaded.wait(5000));
+        return list;
+    }
+    static std::vector<int> indexes(const IEventList& list)
+    {
+        std::vector<int> result;
+        for (int i = 0; i < list.listBox()->count(); ++i)
+            result.push_back(IEventList::indexOfLine(list.listBox()->item(i)->text()));
+        return result;
+    }
+    static void select(IEventList& list, int index)
+    {
+        for (int i = 0; i < list.listBox()->count(); ++i) {
+            if (IEventList::indexOfLine(list.listBox()->item(i)->text()) == index)
+                list.listBox()->setCurrentRow(i);
+        }
+    }
+    void reloaded(IEventList& list)
+    {
+        if (list.isLoading()) {
+            QSignalSpy loaded(&list, &IEventList::loaded);
+            ASSERT_TRUE(loaded.wait(5000));
+        }
+    }
+
+    FakePorts ports;
+    FakeFlag flag;
+    FakeTransport transport;
+    std::unique_ptr<IMidiTrack> track;
+};
+
+TEST_F(EventListTest, ListsEveryEventButNoteOffsWithItsIndex)
+{
+    fill({CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}), channel(0, 0x92, 60, 100),
+          channel(480, 0x82, 60, 0), channel(480, 0x92, 62, 0), channel(960, 0xB2, 7, 90)});
+    auto list = open();
+    EXPECT_EQ(indexes(*list), (std::vector<int>{1, 2, 5}));
+    EXPECT_TRUE(list->buttonCanvas()->isEnabled());
+    EXPECT_EQ(list->progress()->value(), 49);
+    EXPECT_EQ(IEventList::timeOfLine(list->listBox()->item(2)->text()).trimmed(), "01:03:000");
+}
+
+TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
+{
+    // The note-off of key 60 on channel 4 belongs to another note; the one on channel 3 goes.
+    fill({channel(0, 0x92, 60, 100), channel(100, 0x83, 60, 0), channel(200, 0x92, 60, 90),
+          channel(300, 0x82, 60, 0), channel(400, 0x82, 60, 0)});
+    auto list = open();
+    select(*list, 1);
+    list->button(IEventList::deleteOffset)->click();
+    reloaded(*list);
+    ASSERT_EQ(track->eventCount(), 3u);
+    EXPECT_EQ(track->events().elementAtPosition(1).byteAt(1), 0x83);
+    EXPECT_EQ(track->events().elementAtPosition(2).byteAt(3), 90);
+    EXPECT_EQ(track->events().elementAtPosition(3).time(), 200) << "delta time of the last note-off";
+    EXPECT_EQ(flag.marks, 1);
+    EXPECT_EQ(track->playList().numberOfElements(), 3u) << "the play list follows the edit";
+    EXPECT_EQ(indexes(*list), (std::vector<int>{2}));
+
+    // While the transport runs the track is not touched.
+    transport.running = true;
+    select(*list, 2);
+    list->button(IEventList::deleteOffset)->click();
+    EXPECT_EQ(track->eventCount(), 3u);
+}
+
+TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)
+{
+    track->setPort(1);
+    fill({CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}),
+          CEvent(0, CEvent::SysEx, {0xF0, 0x7E, 0xF7}), channel(10, 0xC2, 5, 0)});
+    auto list = open();
+    for (int index : {1, 2}) {
+        select(*list, index);
+        list->button(IEventList::transmitOffset)->click();
+    }
+    EXPECT_TRUE(ports.sent.empty());
+    track->events().elementAtPosition(3) = CEvent(10, CEvent::Channel, {0xC2, 5});
+    select(*list, 3);
+    list->button(IEventList::transmitOffset)->click();
+    list->button(IEventList::silenceOffset)->click();
+    ASSERT_EQ(ports.sent.size(), 2u);
+    EXPECT_EQ(ports.sent[0].instance, 101u);
+    EXPECT_EQ(ports.sent[0].status, 0xC2);
+    EXPECT_EQ(ports.sent[0].data1, 5);
+    EXPECT_EQ(ports.sent[1].status, 0xB2);
+    EXPECT_EQ(ports.sent[1].data1, 120);
+    EXPECT_EQ(flag.marks, 0);
+}
+
+TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
+{
+    std::vector<CEvent> events;
+    for (int i = 0; i < 100000; ++i)
+        events.push_back(channel(i * 10, 0xB2, 7, static_cast<unsigned char>(i % 128)));
+    track->makeAbsolute();
+    for (const CEvent& event : events)
+        track->events().add(event);
+    track->makeDelta();
+
+    auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, &flag);
+    list->initializePart();
+    list->setTracks(track.get(), 1);
+    list->close();
+    EXPECT_FALSE(list->isLoading());
+    list.reset();
+    QCoreApplication::processEvents();
+
+    // Through the opener: the track is about to go, so the lists close first.
+    ISequence<IMidiTrack*> tracks;
+    tracks.add(track.get());
+    IMapWindowsOpener opener(tracks, nullptr, &ports, 1024, &flag);
+    opener.openEventList(*track);
+    ASSERT_EQ(opener.eventLists().size(), 1u);
+    opener.closeEventLists();
+    EXPECT_TRUE(opener.eventLists().empty());
+    track.reset();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(EventListTest, ALongTrackFillsTheListWhileTheWindowKeepsWorking)
+{
+    track->makeAbsolute();
+    for (int i = 0; i < 20000; ++i)
+        track->events().add(channel(i * 10, 0xB2, 7, 1));
+    track->makeDelta();
+    auto list = open();
+    EXPECT_EQ(list->listBox()->count(), 20000);
+    EXPECT_EQ(IEventList::indexOfLine(list->listBox()->item(19999)->text()), 20000);
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "model/EventEdit.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+CEvent channel(int time, unsigned char status, unsigned char a, unsigned char b)
+{
+    return CEvent(time, CEvent::Channel, {status, a, b});
+}
+
+TEST(EventEditTest, PositionsConvertThroughMeterChanges)
+{
+    // 4/4 for bars 1-2, then 6/8, 2/2 and 7/8, two bars each.
+    const MeterMap map(std::vector<MeterMapEntry>{{4, 4, 1}, {6, 8, 3}, {2, 2, 5}, {7, 8, 7}});
+    struct Case {
+        int bar, beat, tick;
+        std::uint32_t expected;
+    } cases[] = {
+        {1, 1, 0, 0},
+        {3, 2, 240, 4320}, // 4/4: 2 bars, then beat 2 of 6/8 (240 a beat)
+        {3, 1, 0, 3840},
+        {4, 6, 239, 5280 + 1200 + 239},
+        {5, 2, 0, 6720 + 960}, // 2/2: a beat is a half note
+        {7, 7, 10, 10560 + 1440 + 10},
+        {1, 0, 0, 0}, // bar and beat below 1 count as 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tickOfPosition(map, c.bar, c.beat, c.tick, 480), c.expected)
+            << c.bar << ":" << c.beat << ":" << c.tick;
+    EXPECT_EQ(tickOfPosition(MeterMap(), 3, 2, 240, 480), 4560u);
+}
+
+TEST(EventEditTest, BytesFromTheFields)
+{
+    CEvent event(0, CEvent::Channel, {0xE0, 0, 0x40});
+    EventFields fields;
+    fields.channel = 3;
+    for (const auto& [amount, low, high] :
+         std::vector<std::tuple<int, int, int>>{{0, 0, 0x40}, {-8192, 0, 0}, {8191, 0x7F, 0x7F}}) {
+        fields.value = amount;
+        setEventBytes(event, 3, fields);
+        EXPECT_EQ(event, CEvent(0, CEvent::Channel,
+                                {0xE2, static_cast<unsigned char>(low), static_cast<unsigned char>(high)}));
+    }
+    CEvent meta(5, CEvent::Meta, {0x51, 0x03, 1, 2, 3});
+    setEventBytes(meta, 6, fields);
+    EXPECT_EQ(meta, CEvent(5, CEvent::Meta, {0x51, 0x03, 1, 2, 3}));
+}
+
+class PlaceEventTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetModelGlobals();
+        track.makeAbsolute();
+        for (const CEvent& event :
+             {channel(0, 0x90, 60, 100), channel(0, 0xB0, 7, 100), channel(480, 0x80, 60, 0),
+              channel(480, 0x91, 62, 90), channel(960, 0x81, 62, 0)})
+            track.events().add(event);
+    }
+    std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
+    IMidiTrack track{2, nullptr, nullptr, 480};
+};
+
+TEST_F(PlaceEventTest, AnUnchangedEditKeepsTheEventInPlace)
+{
+    const std::vector<CEvent> before = events();
+    EventFields fields{1, 60, 0, 100, 1, 0};
+    EXPECT_EQ(placeEvent(track, 1, true, before[0], 0, fields), 1);
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(placeEvent(track, 2, true, before[1], 2, fields), 2);
+    EXPECT_EQ(events(), before);
+}
+
+TEST_F(PlaceEventTest, AMovedOrAddedEventGoesAfterTheEventsAtItsTime)
+{
+    // The controller moves to 480: after the note-off and the note-on already there.
+    EventFields fields;
+    EXPECT_EQ(placeEvent(track, 2, true, channel(480, 0xB0, 7, 100), 2, fields), 4);
+    EXPECT_EQ(track.events().elementAtPosition(4), channel(480, 0xB0, 7, 100));
+
+    // A new note at 480 lasting one quarter and 10 ticks, after everything at 480; its note-off at
+    // 970 after the last event.
+    fields.channel = 1;
+    EXPECT_EQ(
+        placeEvent(track, 0, false, channel(480, 0x90, 64, 64), 0, fields = EventFields{1, 64, 0, 64, 1, 10}),
+        5);
+    EXPECT_EQ(track.events().lastElement(), channel(970, 0x80, 64, 0));
+
+    // A note of duration 0 gets its note-off right after itself, not before.
+    const int at =
+        placeEvent(track, 0, false, channel(2000, 0x90, 65, 64), 0, EventFields{1, 65, 0, 64, 0, 0});
+    EXPECT_EQ(track.events().elementAtPosition(static_cast<std::size_t>(at) + 1), channel(2000, 0x80, 65, 0));
+}
+
+TEST_F(PlaceEventTest, EditingANoteMovesItsOwnNoteOffOnly)
+{
+    // Key 60 on channel 2 has a note-off at 480 on channel 1 only: no note-off of its own.
+    track.events().add(channel(1000, 0x91, 60, 80));
+    track.events().add(channel(1100, 0x80, 60, 0));
+    track.events().add(channel(1200, 0x81, 60, 0));
+    EXPECT_EQ(findNoteOff(track.events(), 6), 8u);
+    EXPECT_EQ(findNoteOff(track.events(), 1), 3u);
+    EXPECT_EQ(findNoteOff(track.events(), 2), 0u);
+
+    // The note on channel 2 becomes two quarters long: its note-off moves to 1960.
+    placeEvent(track, 6, true, channel(1000, 0x91, 60, 80), 0, EventFields{2, 60, 0, 80, 2, 0});
+    EXPECT_EQ(track.events().lastElement(), channel(1960, 0x81, 60, 0));
+    EXPECT_EQ(track.events().elementAtPosition(7), channel(1100, 0x80, 60, 0));
+    EXPECT_EQ(track.eventCount(), 8u);
+}
+
+} // namespace
