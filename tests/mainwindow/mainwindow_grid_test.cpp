@@ -6,9 +6,11 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace
 {
@@ -120,6 +122,13 @@ TEST_F(GridTest, MeterFieldTakesSingleClicksAndPostsMeterMapOnDoubleClick)
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(field->hasFocus());
     QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
+    // The command opens the meter map, a modal window: closed as soon as it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(10);
     deliverCommands();
     EXPECT_EQ(seen, (std::vector<unsigned long>{IMeterField::meterMapCommand}));
 }
