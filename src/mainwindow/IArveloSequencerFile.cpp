@@ -33,17 +33,6 @@
 namespace
 {
 
-constexpr unsigned long newItem = 15022;
-constexpr unsigned long openItem = 15023;
-constexpr unsigned long closeItem = 15024;
-constexpr unsigned long saveItem = 15025;
-constexpr unsigned long saveAsItem = 15026;
-constexpr unsigned long convertType0Item = 15027;
-constexpr unsigned long convertType1Item = 15028;
-constexpr unsigned long convertOwnItem = 15029;
-constexpr unsigned long firstHistoryItem = 15030;
-constexpr unsigned long lastHistoryItem = 15039;
-
 const QString appTitle = QStringLiteral("Arvelo Sequencer");
 constexpr const char* titlePrefix = "Arvelo Sequencer - ";
 

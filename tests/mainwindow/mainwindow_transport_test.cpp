@@ -1,6 +1,7 @@
 // The transport: which controls and menu items each transport state leaves enabled, Panic,
 // the metronome button, Forward and Back, and the tempo spin button's echo guard.
 #include "MainWindowFixture.h"
+#include "services/CommandIds.h"
 
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
@@ -37,9 +38,8 @@ constexpr Expected buttons[] = {
     {Id::stopButton, true, true, true},     {Id::pauseButton, false, true, false},
     {Id::panicButton, true, false, true},   {Id::metronomeButton, true, false, false},
     {Id::backButton, true, false, false},   {Id::forwardButton, true, false, false},
-    {Id::commentsButton, true, true, true},
-    {Id::newButton, true, false, false},    {Id::openButton, true, false, false},
-    {Id::closeButton, true, false, false},
+    {Id::commentsButton, true, true, true}, {Id::newButton, true, false, false},
+    {Id::openButton, true, false, false},   {Id::closeButton, true, false, false},
 };
 
 constexpr Expected menuItems[] = {
@@ -54,8 +54,14 @@ constexpr Expected menuItems[] = {
 constexpr unsigned long alwaysDisabledButtons[] = {Id::cutButton, Id::copyButton, Id::pasteButton,
                                                    Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    15044, 15045, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
-    15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+    CommandIds::copyTrackItem,    CommandIds::mergeTrackItem,    CommandIds::quantizeItem,
+    CommandIds::copyItem,         CommandIds::pasteItem,         CommandIds::scrapBufferItem,
+    CommandIds::controllersItem,  CommandIds::sysExItem,         CommandIds::stepRecordItem,
+    CommandIds::rhythmEditorItem, CommandIds::waveBankItem,      CommandIds::deleteItem,
+    CommandIds::eventListItem,    CommandIds::cutItem,           CommandIds::rechannelItem,
+    CommandIds::dataFilterItem,   CommandIds::mixerItem,         CommandIds::generalSettingsItem,
+    CommandIds::portMapItem,      CommandIds::audioSettingsItem, CommandIds::productInformationItem,
+    CommandIds::tempoMapItem,     CommandIds::meterMapItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
