@@ -374,6 +374,8 @@ class IArveloSequencer : public QMainWindow,
     void formatAddedRow(int row, int number);
     // Start-up: the track properties dialog and the patch lists.
     void createTrackEdit();
+    // The grid's colours from the settings block; the armed and the selected row keep their marks.
+    void recolorTrackGrid();
 
     // Menu commands that exist in this build (IArveloSequencerDispatch.cpp).
     void showBarsWindow();
