@@ -12,19 +12,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     resetModelGlobals();
-    SequenceHostRecord host;
-    Sequence sequence;
-    const FileStatus status = readSequence(std::span<const std::uint8_t>(data, size), host, sequence);
-    if (!status.ok()) {
-        if (status.code >= 0 || status.message.empty() || host.calls != 0)
+    SequenceReadResult read = readSequence(std::span<const std::uint8_t>(data, size));
+    if (!read.status.ok()) {
+        if (read.status.code >= 0 || read.status.message.empty())
             std::abort();
         return 0;
     }
+    SequenceHostRecord host;
+    Sequence sequence;
+    applySequence(std::move(read), host, sequence);
     for (const CEvent& e : host.loadedLibrary)
         if (e.kind() == CEvent::SysEx)
             host.library.emplace_back("", e);
     std::vector<std::uint8_t> saved;
-    if (!writeSequence(sequence, host, saved))
+    if (!writeSequence(sequence, sequenceTexts(sequence, host), saved))
         std::abort();
     SequenceHostRecord again;
     Sequence reread;

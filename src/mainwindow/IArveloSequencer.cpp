@@ -137,7 +137,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     createTracks();
 
     // 16. The comments window, hidden.
-    auto* comments = new IComments(15300, nullptr, this);
+    auto* comments = new IComments(commentsWindowId, nullptr, this);
     comments->initializePart();
     // The comments are part of the sequence: the save question must not let an edit of them go.
     comments->setModifiedFlag(this);
@@ -207,7 +207,8 @@ namespace
 
 QString resetKeysText(const std::vector<std::string>& keys)
 {
-    std::string text = std::string(SequencerProfile::fileName) + ": these settings were set to their defaults:";
+    std::string text =
+        std::string(SequencerProfile::fileName) + ": these settings were set to their defaults:";
     for (const std::string& key : keys)
         text += "\n" + key;
     return QString::fromStdString(text);

@@ -33,6 +33,7 @@
 #include "platform/ui/ICommandHandler.h"
 #include "platform/ui/ICommandPort.h"
 #include "platform/ui/IRectangle.h"
+#include "services/CommandIds.h"
 #include "services/EngineFrontControl.h"
 #include "services/IAudioDevice.h"
 #include "services/IBarCounter.h"
@@ -84,6 +85,7 @@ class IKeySpinButton;
 extern unsigned short trackCount;
 
 class IArveloSequencer : public QMainWindow,
+                         public CommandIds,
                          public ICommandHandler,
                          public SequencerProfileHost,
                          public IFrontOwner,
@@ -95,80 +97,7 @@ class IArveloSequencer : public QMainWindow,
 {
     Q_OBJECT
   public:
-    // Ids of the window, its controls, menus and commands.
-    enum Id : unsigned long {
-        windowId = 15000,
-        toolBarId = 15001,
-        displayBarId = 15124,
-        trackGridId = 15018,
-        viewPortId = 15087,
-        spareCanvasId = 15007,
-        infoAreaId = 15107,
-        helpTableId = 15109,
-        menuBarId = 15086,
-        gridPopUpId = 15115,
-        // Buttons.
-        newButton = 15123,
-        openButton = 15002,
-        closeButton = 15003,
-        cutButton = 15116,
-        copyButton = 15117,
-        pasteButton = 15119,
-        recordButton = 15008,
-        playButton = 15009,
-        rewindButton = 15010,
-        fastForwardButton = 15011,
-        stopButton = 15012,
-        pauseButton = 15118,
-        backButton = 15126,
-        forwardButton = 15125,
-        panicButton = 15113,
-        commentsButton = 15120,
-        mixerButton = 15004,
-        metronomeButton = 15121,
-        // Displays and fields.
-        positionDisplayId = 15105,
-        clockDisplayId = 15104,
-        meterFieldId = 15096,
-        keySpinId = 15016,
-        tempoSpinId = 15013,
-    };
-    // Menu ids used by the window itself (the full table is in the menu definition).
-    enum MenuId : unsigned long {
-        fileMenu = 15021,
-        editMenu = 15067,
-        trackMenu = 15041,
-        viewMenu = 15062,
-        optionsMenu = 15070,
-        mixerItem = 15074,
-        windowMenu = 15060,
-        settingsMenu = 15075,
-        helpMenu = 15080,
-        exitItem = 15040,
-        barsItem = 15051,
-        controllersItem = 15053,
-        sysExItem = 15054,
-        stepRecordItem = 15055,
-        rhythmEditorItem = 15056,
-        waveBankItem = 15057,
-        midiThruItem = 15058,
-        endlessLoopItem = 15071,
-        autoRewindItem = 15073,
-        commentsItem = 15063,
-        usingHelpItem = 15081,
-        meterMapItem = 15084,
-        tempoMapItem = 15083,
-        eventListItem = 15064,
-        addTrackItem = 15042,
-        deleteTrackItem = 15043,
-        eraseItem = 15046,
-        eraseDataOnlyItem = 15047,
-        appendItem = 15061,
-        helpIndexItem = 32787,
-        generalHelpItem = 32788,
-        firstMenuCommand = 15022,
-        lastMenuCommand = 15084,
-    };
+    // The ids of the window, its controls and its commands are those of CommandIds.
 
     static constexpr int trackRows = 32;
     static constexpr int gridColumns = 12;
@@ -465,6 +394,8 @@ class IArveloSequencer : public QMainWindow,
     void formatAddedRow(int row, int number);
     // Start-up: the track properties dialog and the patch lists.
     void createTrackEdit();
+    // The grid's colours from the settings block; the armed and the selected row keep their marks.
+    void recolorTrackGrid();
 
     // Menu commands that exist in this build (IArveloSequencerDispatch.cpp).
     void showBarsWindow();
@@ -549,7 +480,7 @@ class IArveloSequencer : public QMainWindow,
     QMenu* m_FileMenu = nullptr;
     QMenu* m_WindowMenu = nullptr;
     IColor m_MetronomeColor;
-    // Record stays off for good when the driver can only send (7018).
+    // Record stays off for good when the driver can only send (kCanOnlyReceive).
     bool m_RecordPossible = true;
     IRectangle m_FrameRect;
     int m_PatchRangeType = 0;

@@ -45,7 +45,7 @@ class IArveloSequencerConnection : public QObject
     void stopObserving();
     QObject* source() const { return m_Source; }
 
-    // Whether a command id belongs to the menu dispatch (15022 to 15084, and the two ids of the
+    // Whether a command id belongs to the menu dispatch (New to Meter Map, and the two ids of the
     // help manager).
     static bool isMenuCommand(unsigned long id);
 

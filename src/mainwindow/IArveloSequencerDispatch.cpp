@@ -16,17 +16,34 @@ namespace
 
 // The commands that act in this build. Submenus count as having an action: they only open.
 constexpr unsigned long actingCommands[] = {
-    IArveloSequencer::fileMenu,      IArveloSequencer::editMenu,        IArveloSequencer::trackMenu,
-    IArveloSequencer::viewMenu,      IArveloSequencer::optionsMenu,     IArveloSequencer::windowMenu,
-    IArveloSequencer::settingsMenu,  IArveloSequencer::helpMenu,        15114 /* File > Convert */,
-    IArveloSequencer::exitItem,      IArveloSequencer::barsItem,        IArveloSequencer::commentsItem,
-    IArveloSequencer::midiThruItem,  IArveloSequencer::endlessLoopItem, IArveloSequencer::autoRewindItem,
-    IArveloSequencer::usingHelpItem, IArveloSequencer::helpIndexItem,   IArveloSequencer::generalHelpItem,
+    IArveloSequencer::fileMenu,
+    IArveloSequencer::editMenu,
+    IArveloSequencer::trackMenu,
+    IArveloSequencer::viewMenu,
+    IArveloSequencer::optionsMenu,
+    IArveloSequencer::windowMenu,
+    IArveloSequencer::settingsMenu,
+    IArveloSequencer::helpMenu,
+    IArveloSequencer::convertMenu,
+    IArveloSequencer::exitItem,
+    IArveloSequencer::barsItem,
+    IArveloSequencer::commentsItem,
+    IArveloSequencer::midiThruItem,
+    IArveloSequencer::endlessLoopItem,
+    IArveloSequencer::autoRewindItem,
+    IArveloSequencer::usingHelpItem,
+    IArveloSequencer::helpIndexItem,
+    IArveloSequencer::generalHelpItem,
     // Track commands.
-    IArveloSequencer::addTrackItem, IArveloSequencer::deleteTrackItem, IArveloSequencer::eraseItem,
-    IArveloSequencer::eraseDataOnlyItem, IArveloSequencer::appendItem,
+    IArveloSequencer::addTrackItem,
+    IArveloSequencer::deleteTrackItem,
+    IArveloSequencer::eraseItem,
+    IArveloSequencer::eraseDataOnlyItem,
+    IArveloSequencer::appendItem,
     // The maps.
-    IArveloSequencer::tempoMapItem, IArveloSequencer::meterMapItem, IArveloSequencer::eventListItem,
+    IArveloSequencer::tempoMapItem,
+    IArveloSequencer::meterMapItem,
+    IArveloSequencer::eventListItem,
 };
 
 } // namespace
@@ -132,7 +149,7 @@ void IArveloSequencer::toggleCheck(unsigned long id)
 void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
-        auto window = std::make_unique<IBarsWindow>(15000, nullptr, nullptr, &m_Tracks);
+        auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Tracks);
         window->initializePart();
         m_BarsWindow = std::move(window);
         QAction* item = addMenuItem(m_WindowMenu, barsItem, "~Bars Window");

@@ -33,17 +33,6 @@
 namespace
 {
 
-constexpr unsigned long newItem = 15022;
-constexpr unsigned long openItem = 15023;
-constexpr unsigned long closeItem = 15024;
-constexpr unsigned long saveItem = 15025;
-constexpr unsigned long saveAsItem = 15026;
-constexpr unsigned long convertType0Item = 15027;
-constexpr unsigned long convertType1Item = 15028;
-constexpr unsigned long convertOwnItem = 15029;
-constexpr unsigned long firstHistoryItem = 15030;
-constexpr unsigned long lastHistoryItem = 15039;
-
 const QString appTitle = QStringLiteral("Arvelo Sequencer");
 constexpr const char* titlePrefix = "Arvelo Sequencer - ";
 
@@ -173,7 +162,7 @@ void IArveloSequencer::createNewSequence()
     enableMenuItem(convertOwnItem, !own);
     enableMenuItem(convertType1Item, own);
     enableMenuItem(convertType0Item, true);
-    enableMenuItem(ISequenceHost::kTrackMerge, true);
+    enableMenuItem(mergeTrackItem, true);
 
     // The library goes with the sequence it came with.
     IMidiTrack::sysExList().removeAll();
@@ -241,13 +230,14 @@ int IArveloSequencer::readSequencerFile(const std::string& path)
     // Nothing of the window changes before the whole file has been read and checked; the first
     // change then tells the window that its tracks go.
     host.announceReplacement(true);
-    Sequence incoming;
-    const FileStatus status = readSequenceFile(path, host, incoming);
-    if (!status.ok()) {
+    SequenceReadResult read = readSequenceFile(path);
+    if (!read.status.ok()) {
         wait.restore();
-        showMessageBox(this, appTitle, QString::fromStdString(status.message), IMessageBoxKind::error);
-        return status.code;
+        showMessageBox(this, appTitle, QString::fromStdString(read.status.message), IMessageBoxKind::error);
+        return read.status.code;
     }
+    Sequence incoming;
+    applySequence(std::move(read), host, incoming);
     host.adopt(incoming);
     m_SelectedRow = -1;
     m_Modified = 0;
@@ -263,7 +253,7 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
         std::vector<std::uint8_t> bytes;
         SequenceHost host(*this);
         host.lendTracks();
-        const bool made = writeSequence(host.sequence(), host, bytes);
+        const bool made = writeSequence(host.sequence(), sequenceTexts(host.sequence(), host), bytes);
         host.returnTracks();
         if (made) {
             try {

@@ -278,39 +278,46 @@ bool IArveloSequencer::transportRunning() const
                                      m_Services->isRecording.load() != 0 || button(pauseButton)->isChecked());
 }
 
+void IArveloSequencer::recolorTrackGrid()
+{
+    ICellGrid& grid = *m_TrackGrid;
+    const int rows = grid.numberOfRows();
+    for (const ColumnColors& pair : columnColors) {
+        grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
+        grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
+    }
+    const IColor titleBack = colorOf(m_Settings, S::TitleBack);
+    const IColor titleFore = colorOf(m_Settings, S::TitleFore);
+    for (int column = 1; column <= gridColumns; ++column) {
+        if (column == 11)
+            continue;
+        grid.setCellBackgroundColor(1, column, titleBack);
+        grid.setCellForegroundColor(1, column, titleFore);
+    }
+    for (int row = 2; row <= rows; ++row) {
+        grid.setCellBackgroundColor(row, 1, titleBack);
+        grid.setCellForegroundColor(row, 1, titleFore);
+    }
+    if (m_TrackEdit != nullptr)
+        m_TrackEdit->setLabelColors(titleBack.asRGBLong(), titleFore.asRGBLong());
+    // The recolouring took the marks of the armed and the selected row with it; a selection
+    // the user cannot see would still be what Delete and Erase act on.
+    if (m_ArmedRow >= 2 && m_ArmedRow <= rows && rowIsArmed(m_ArmedRow))
+        grid.setCellForegroundColor(m_ArmedRow, armColumn, red);
+    if (m_SelectedRow >= 2 && m_SelectedRow <= rows) {
+        const int selected = m_SelectedRow;
+        m_SelectedRow = -1;
+        highlightRow(selected);
+    }
+}
+
 void IArveloSequencer::applySettings()
 {
     ICellGrid& grid = *m_TrackGrid;
     const int rows = grid.numberOfRows();
     if (m_Settings.colorsChanged == 1) {
         m_Settings.colorsChanged = 0;
-        for (const ColumnColors& pair : columnColors) {
-            grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
-            grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
-        }
-        const IColor titleBack = colorOf(m_Settings, S::TitleBack);
-        const IColor titleFore = colorOf(m_Settings, S::TitleFore);
-        for (int column = 1; column <= gridColumns; ++column) {
-            if (column == 11)
-                continue;
-            grid.setCellBackgroundColor(1, column, titleBack);
-            grid.setCellForegroundColor(1, column, titleFore);
-        }
-        for (int row = 2; row <= rows; ++row) {
-            grid.setCellBackgroundColor(row, 1, titleBack);
-            grid.setCellForegroundColor(row, 1, titleFore);
-        }
-        if (m_TrackEdit != nullptr)
-            m_TrackEdit->setLabelColors(titleBack.asRGBLong(), titleFore.asRGBLong());
-        // The recolouring took the marks of the armed and the selected row with it; a selection
-        // the user cannot see would still be what Delete and Erase act on.
-        if (m_ArmedRow >= 2 && m_ArmedRow <= rows && rowIsArmed(m_ArmedRow))
-            grid.setCellForegroundColor(m_ArmedRow, armColumn, red);
-        if (m_SelectedRow >= 2 && m_SelectedRow <= rows) {
-            const int selected = m_SelectedRow;
-            m_SelectedRow = -1;
-            highlightRow(selected);
-        }
+        recolorTrackGrid();
     }
     // The defaults for new sequences follow every Apply, not only one that changed a colour.
     if (!m_Settings.fileFormat.empty())

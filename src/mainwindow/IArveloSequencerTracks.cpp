@@ -49,8 +49,8 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog =
-        new ITrackEdit(m_TrackGrid, midiPorts(), &m_Tracks, this, m_ScreenWidth, 15375, nullptr, this);
+    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Tracks, this, m_ScreenWidth, trackEditWindowId,
+                                  nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();
@@ -120,9 +120,10 @@ void IArveloSequencer::deleteTrack()
     // The track by the number and the name the grid shows for it, so that the user sees which one goes.
     const QString number = QString::fromStdString(m_TrackGrid->cellText(m_SelectedRow, 1)).trimmed();
     const QString name = QString::fromStdString(m_TrackGrid->cellText(m_SelectedRow, 3)).trimmed();
-    const QString question = QStringLiteral("Are you sure you want to delete track ") + number +
-                             (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QStringLiteral("\"")) +
-                             QStringLiteral("?\nDeletion is permanent!!");
+    const QString question =
+        QStringLiteral("Are you sure you want to delete track ") + number +
+        (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QStringLiteral("\"")) +
+        QStringLiteral("?\nDeletion is permanent!!");
     if (confirmed(this, QStringLiteral("Track Delete"), question)) {
         const int row = m_SelectedRow;
         IMidiTrack* track = trackOfRow(row);

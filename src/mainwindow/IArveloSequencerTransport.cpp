@@ -2,9 +2,10 @@
 #include "mainwindow/IArveloSequencer.h"
 
 #include "engine/IMidiTimerServices.h"
-#include "platform/ui/ICellGrid.h"
 #include "mainwindow/IError.h"
 #include "midi/IRealTimeMidi.h"
+#include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
 
@@ -14,13 +15,6 @@
 #include <QToolButton>
 
 #include <string>
-
-namespace
-{
-
-constexpr unsigned long driverCanOnlyReceive = 7018;
-
-} // namespace
 
 // Controls that must not act on a sequence that the engine is playing or recording: the file,
 // edit and track menus with the wave bank and the rhythm editor, the file and bar-range buttons,
@@ -206,13 +200,13 @@ int IArveloSequencer::checkMidiError(int code)
 {
     if (code == 0 || m_MidiFailed != 0)
         return 0;
-    auto dialog = std::make_unique<IError>(code, 15000, nullptr, nullptr);
+    auto dialog = std::make_unique<IError>(code, windowId, nullptr, nullptr);
     m_ErrorDialog = dialog.get();
     dialog->initializePart();
     dialog->exec();
     dialog.reset();
     m_ErrorDialog = nullptr;
-    if (code == static_cast<int>(driverCanOnlyReceive)) {
+    if (code == midiservice::kCanOnlyReceive) {
         enableButton(recordButton, false);
         m_RecordPossible = false;
         return 0;

@@ -1,5 +1,6 @@
 #include "mainwindow/IError.h"
 
+#include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 
@@ -11,34 +12,34 @@
 IErrorText errorText(int code)
 {
     switch (code) {
-    case 7001:
+    case midiservice::kDuplicateInstanceName:
         return {"Duplicate Instance Name",
                 {"There is another MIDI application running that has the",
                  "same application name as Arvelo Sequencer.  Stop ", "the other application and restart this one"}};
-    case 7002:
+    case midiservice::kHardwareFailure:
         return {"Hardware failure",
                 {"There is a hardware conflict or RTMIDI was not able to ",
                  "enable the hardware. Check your settings.",
                  "If RTMIDI was working previously you may need to reboot your machine"}};
-    case 7003:
+    case midiservice::kInternalError:
         return {" RealTime MIDI Subsystem failure",
                 {"RTMIDI internal problem. Shut down this application", "and reboot."}};
-    case 7008:
+    case midiservice::kNoDevices:
         return {"There are no RTMIDI devices available",
                 {"There are no RTMIDI drivers installed. Check your settings",
                  "and read the online help for directions to set up your system correctly"}};
-    case 7013:
+    case midiservice::kNoDefaultHardware:
         return {"No default hardware node",
                 {"There are no RTMIDI compatable drivers/hardware installed. Check",
                  "config.sys settings and read the HELP on setting up your system correctly"}};
-    case 7016:
+    case midiservice::kResourceNotAvailable:
         return {"RTMIDI Resource Not Available",
                 {"There are too many RTMIDI applications running at the",
                  "same time.  Shut down one or more RTMIDI applications", "and try running this program again."}};
-    case 7017:
+    case midiservice::kCanOnlySend:
         return {"Driver can only send messages",
                 {"MPU-401 driver may not configured correctly. See troubleshooting", "section in online help."}};
-    case 7018:
+    case midiservice::kCanOnlyReceive:
         return {"Driver can only receive messages",
                 {"MPU-401 driver may not be configured correctly. See", "troubleshooting section in online help.",
                  " ", "               You will only be able to playback sequences."}};

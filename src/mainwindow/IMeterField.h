@@ -1,7 +1,9 @@
 #pragma once
 // The time-signature field of the main window: a read-only entry field that takes every mouse
 // click itself (so no cursor ever appears in it) and, on a double click, posts the Meter Map
-// command (15084) to the main window.
+// command to the main window.
+#include "services/CommandIds.h"
+
 #include <QLineEdit>
 #include <QPointer>
 
@@ -9,7 +11,7 @@ class IMeterField : public QLineEdit
 {
     Q_OBJECT
   public:
-    static constexpr unsigned long meterMapCommand = 15084;
+    static constexpr unsigned long meterMapCommand = CommandIds::meterMapItem;
 
     IMeterField(unsigned long id, QWidget* parent);
     ~IMeterField() override;

@@ -4,6 +4,7 @@
 // through SequencerProfileHost, so this code needs no windows and no engine of its own.
 #include "platform/IProfile.h"
 #include "platform/ui/IRectangle.h"
+#include "services/CommandIds.h"
 #include "services/SequencerSettings.h"
 
 #include <array>
@@ -59,7 +60,7 @@ class SequencerProfile
   public:
     static constexpr const char* fileName = "SEQUENCE.INI";
     static constexpr int historySize = 10;
-    static constexpr unsigned long firstHistoryItemId = 15030;
+    static constexpr unsigned long firstHistoryItemId = CommandIds::firstHistoryItem;
     using FileHistory = std::array<std::string, historySize>;
 
     // Opens the profile; it stays open until close() or destruction (the constructor's whole run).

@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "services/CommandIds.h"
 #include "services/IModifiedFlag.h"
 
 #include <QGridLayout>
@@ -23,11 +24,11 @@
 namespace
 {
 
-// The fly-over texts (short, long) by window id, for the window created with id 15300.
+// The fly-over texts (short, long) by window id, for the window created with the comments window's id.
 const std::map<unsigned long, std::pair<const char*, const char*>>& helpTexts()
 {
     static const std::map<unsigned long, std::pair<const char*, const char*>> texts = {
-        {15300, {"Comments Window", "Enter any comments or text for the sequence"}},
+        {CommandIds::commentsWindowId, {"Comments Window", "Enter any comments or text for the sequence"}},
         {15306, {"Cut", "Cut selected text to the clipboard"}},
         {15307, {"Copy", "Copy selected text to clipboard"}},
         {15308, {"Paste", "Paste text from clipboard"}},

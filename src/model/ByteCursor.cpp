@@ -1,6 +1,8 @@
 #include "model/ByteCursor.h"
+#include "model/MidiUtil.h"
 
 #include <algorithm>
+#include <istream>
 
 std::optional<std::uint8_t> ByteCursor::peek() const
 {
@@ -37,17 +39,10 @@ std::optional<std::uint32_t> ByteCursor::be32()
 
 std::optional<std::uint32_t> ByteCursor::varLen()
 {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto b = byte();
-        if (!b)
-            return std::nullopt;
-        value = (value << 7) | (*b & 0x7Fu);
-        if ((*b & 0x80u) == 0)
-            return value;
-    }
-    m_Failed = true; // a fifth byte would be needed
-    return std::nullopt;
+    const auto value = readVarLen([this] { return byte(); });
+    if (!value)
+        m_Failed = true; // the input ended, or a fifth byte would be needed
+    return value;
 }
 
 std::optional<std::span<const std::uint8_t>> ByteCursor::bytes(std::size_t count)
@@ -89,4 +84,20 @@ std::optional<ByteCursor> ByteCursor::take(std::size_t count)
     if (!view)
         return std::nullopt;
     return ByteCursor(*view);
+}
+
+std::size_t appendStreamBytes(std::istream& in, std::size_t count, std::vector<std::uint8_t>& out)
+{
+    char piece[65536];
+    std::size_t appended = 0;
+    while (appended < count && in) {
+        const auto want = static_cast<std::streamsize>(std::min(count - appended, sizeof piece));
+        in.read(piece, want);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        out.insert(out.end(), piece, piece + got);
+        appended += got;
+        if (static_cast<std::streamsize>(got) != want)
+            break;
+    }
+    return appended;
 }

@@ -7,9 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 class ByteCursor
 {
@@ -49,3 +51,8 @@ class ByteCursor
     std::size_t m_Position = 0;
     bool m_Failed = false;
 };
+
+// Appends up to `count` bytes of the stream to `out` and returns how many it appended (fewer when
+// the stream ends first). It reads in pieces, so a size the stream cannot back never allocates
+// more than the stream holds. The one way the readers take bytes from a stream.
+std::size_t appendStreamBytes(std::istream& in, std::size_t count, std::vector<std::uint8_t>& out);

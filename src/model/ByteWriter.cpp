@@ -1,4 +1,5 @@
 #include "model/ByteWriter.h"
+#include "model/MidiUtil.h"
 
 #include <algorithm>
 
@@ -18,16 +19,9 @@ void ByteWriter::be32(std::uint32_t value)
 
 void ByteWriter::varLen(std::uint32_t value)
 {
-    value = std::min<std::uint32_t>(value, 0x0FFFFFFF);
-    std::uint8_t groups[4];
-    int n = 0;
-    do {
-        groups[n++] = static_cast<std::uint8_t>(value & 0x7F);
-        value >>= 7;
-    } while (value != 0);
-    while (n > 1)
-        byte(static_cast<std::uint8_t>(groups[--n] | 0x80));
-    byte(groups[0]);
+    unsigned char form[4];
+    const int count = encodeVarLen(std::min(value, kMaxVarLen), form);
+    m_Bytes.insert(m_Bytes.end(), form, form + count);
 }
 
 std::size_t ByteWriter::placeholder32()
@@ -47,11 +41,5 @@ void ByteWriter::patchBe32(std::size_t offset, std::uint32_t value)
 
 std::size_t varLenBytes(std::uint32_t value)
 {
-    if (value < 0x80)
-        return 1;
-    if (value < 0x4000)
-        return 2;
-    if (value < 0x200000)
-        return 3;
-    return 4;
+    return static_cast<std::size_t>(varLenSize(value));
 }

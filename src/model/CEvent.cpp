@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::uint32_t checkedCount(std::size_t count)
 {
@@ -384,17 +385,14 @@ int CEvent::writeVarLen(std::ostream& out, unsigned value)
 
 int CEvent::readVarLen(std::istream& in, int& value)
 {
-    std::uint32_t decoded = 0;
-    value = 0;
-    for (int count = 1; count <= 4; ++count) {
+    int count = 0;
+    const auto decoded = ::readVarLen([&]() -> std::optional<std::uint8_t> {
         const int byte = in.get();
         if (byte == std::char_traits<char>::eof())
-            return 0;
-        decoded = (decoded << 7) | static_cast<std::uint32_t>(byte & 0x7F);
-        if ((byte & 0x80) == 0) {
-            value = static_cast<int>(decoded);
-            return count;
-        }
-    }
-    return 0;
+            return std::nullopt;
+        ++count;
+        return static_cast<std::uint8_t>(byte);
+    });
+    value = decoded ? static_cast<int>(*decoded) : 0;
+    return decoded ? count : 0;
 }

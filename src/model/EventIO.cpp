@@ -55,32 +55,15 @@ struct StreamSource {
     }
     std::optional<std::uint32_t> varLen()
     {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const auto b = byte();
-            if (!b)
-                return std::nullopt;
-            value = (value << 7) | (*b & 0x7Fu);
-            if ((*b & 0x80) == 0)
-                return value;
-        }
-        return std::nullopt;
+        return readVarLen([this] { return byte(); });
     }
     bool appendTo(CEvent& event, std::uint32_t count)
     {
-        // In pieces, so a size that the stream cannot back never allocates more than it holds.
-        char piece[4096];
-        while (count > 0) {
-            const auto want = static_cast<std::streamsize>(std::min<std::uint32_t>(count, sizeof piece));
-            in.read(piece, want);
-            const std::streamsize got = in.gcount();
-            consumed += static_cast<int>(got);
-            event.appendBytes(reinterpret_cast<const unsigned char*>(piece), static_cast<std::size_t>(got));
-            if (got != want)
-                return false;
-            count -= static_cast<std::uint32_t>(got);
-        }
-        return true;
+        std::vector<std::uint8_t> bytes;
+        const std::size_t got = appendStreamBytes(in, count, bytes);
+        consumed += static_cast<int>(got);
+        event.appendBytes(bytes.data(), got);
+        return got == count;
     }
 };
 

@@ -23,9 +23,9 @@
 // No operation takes a lock.
 #include "midi/MidiMessage.h"
 #include "model/CEvent.h"
-#include "platform/ITrackGrid.h"
 #include "model/MusicalTime.h"
 #include "platform/ISequence.h"
+#include "platform/ITrackGrid.h"
 
 #include <atomic>
 #include <cstddef>
@@ -92,6 +92,12 @@ class IMidiTrack
     // Ticks per bar last computed by ticksInBar.
     int ticksPerBar() const { return m_TicksPerBar.load(std::memory_order_relaxed); }
     ITrackGrid* grid() const { return m_Grid; }
+    // Ties a track made without them (by the file reader) to the grid and the connection.
+    void attach(ITrackGrid* grid, IRealTimeMidi* connection)
+    {
+        m_Grid = grid;
+        m_Connection = connection;
+    }
     IRealTimeMidi* connection() const { return m_Connection; }
     // The grid row that shows this track: its number, except that track 1 uses row 2.
     int gridRow() const { return m_Number == 1 ? 2 : m_Number; }

@@ -37,16 +37,14 @@ int encodeVarLen(std::uint32_t value, unsigned char out[4])
 
 int decodeVarLen(const unsigned char* data, std::size_t count, std::uint32_t& value)
 {
-    std::uint32_t decoded = 0;
-    value = 0;
-    for (std::size_t i = 0; i < count && i < 4; ++i) {
-        decoded = (decoded << 7) | (data[i] & 0x7Fu);
-        if ((data[i] & 0x80) == 0) {
-            value = decoded;
-            return static_cast<int>(i + 1);
-        }
-    }
-    return 0;
+    std::size_t used = 0;
+    const auto decoded = readVarLen([&]() -> std::optional<std::uint8_t> {
+        if (used >= count)
+            return std::nullopt;
+        return data[used++];
+    });
+    value = decoded.value_or(0);
+    return decoded ? static_cast<int>(used) : 0;
 }
 
 std::string noteName(int note)
@@ -59,7 +57,8 @@ std::string noteName(int note)
     return std::string(kNoteNames[pitch]) + std::to_string(octave);
 }
 
-namespace {
+namespace
+{
 
 // A decimal integer parse in the manner of the class library: leading digits (with an optional
 // sign) count, anything else ends the number; no digits give 0.

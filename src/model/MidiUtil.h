@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Variable-length numbers: at most 4 bytes, so values up to 0x0FFFFFFF.
@@ -15,6 +16,22 @@ constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
 int varLenSize(std::uint32_t value);
 // Writes the variable-length form of value (cut to 28 bits) into out[0..3]; returns its length.
 int encodeVarLen(std::uint32_t value, unsigned char out[4]);
+// Reads a variable-length number one byte at a time: nextByte() gives std::optional<std::uint8_t>
+// (nothing at the end of the input). Nothing when the input ends inside the number or four bytes
+// all carry bit 7. Every reader of variable-length numbers (cursor, streams, spans) goes through it.
+template <class NextByte> std::optional<std::uint32_t> readVarLen(NextByte&& nextByte)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<std::uint8_t> b = nextByte();
+        if (!b)
+            return std::nullopt;
+        value = (value << 7) | (*b & 0x7Fu);
+        if ((*b & 0x80u) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
 // Decodes a variable-length number from data[0 .. count-1]; returns the bytes read (1..4), or 0
 // with value 0 when the bytes end before a byte with bit 7 clear, or four bytes all carry bit 7.
 // Never reads beyond count.

@@ -16,13 +16,6 @@
 namespace
 {
 
-// A sequence read from a file and not yet handed to the windows.
-struct ParsedSequence {
-    Sequence sequence;
-    std::vector<TrackSettings> settings; // one per track
-    ILinkedSequence<CEvent> sysEx;
-};
-
 // The conductor track's first key signature: its position (0 when there is none) and the key
 // field's text for it ("C+ " when there is none or it names no key).
 struct ConductorKey {
@@ -71,7 +64,7 @@ int presetChannel(int number)
     return number <= 16 ? number - 2 : 0;
 }
 
-FileStatus parse(ByteCursor& in, ISequenceHost& host, ParsedSequence& out)
+FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 {
     Sequence& seq = out.sequence;
     const auto tag = in.tag();
@@ -113,10 +106,8 @@ FileStatus parse(ByteCursor& in, ISequenceHost& host, ParsedSequence& out)
 
     // Tracks are made as their chunks are found, so a header that promises more chunks than the
     // file holds costs nothing before it is refused.
-    ITrackGrid* grid = host.trackGrid();
     for (int number = 1; number <= *trackCount; ++number) {
-        auto track =
-            std::make_unique<IMidiTrack>(number, grid, host.connection(), static_cast<int>(seq.division));
+        auto track = std::make_unique<IMidiTrack>(number, nullptr, nullptr, static_cast<int>(seq.division));
         track->setChannel(presetChannel(number));
         TrackSettings settings;
         if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat()))
@@ -125,6 +116,18 @@ FileStatus parse(ByteCursor& in, ISequenceHost& host, ParsedSequence& out)
         out.settings.push_back(std::move(settings));
     }
 
+    const IMidiTrack& conductor = seq.track(1);
+    int bpm = 0;
+    if (conductor.findTempo(0x51, bpm) == 0 && bpm != 0)
+        out.tempo = bpm;
+    out.comments = shownText(conductor.text());
+    int numerator = 4;
+    int denominator = 4;
+    if (conductor.findMeta(0x58, numerator, denominator) == 0) {
+        out.meterNumerator = numerator;
+        out.meterDenominator = denominator;
+    }
+    out.key = conductorKey(conductor).shown;
     return {};
 }
 
@@ -153,10 +156,86 @@ void showFileTypeMenus(ISequenceHost& host, const Sequence& seq)
 namespace
 {
 
-// Hands a parsed sequence to the windows and makes it the caller's.
-void apply(ParsedSequence&& parsed, ISequenceHost& host, Sequence& target)
+} // namespace
+
+SequenceReadResult readSequence(std::span<const std::uint8_t> bytes)
+{
+    SequenceReadResult result;
+    ByteCursor in(bytes);
+    result.status = parse(in, result);
+    return result;
+}
+
+SequenceReadResult readSequenceFile(const std::string& path)
+{
+    SequenceReadResult result;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        result.status = refusal(FileRefusal::CannotOpen, path);
+        return result;
+    }
+    std::vector<std::uint8_t> bytes;
+    appendStreamBytes(file, kMaxSequenceFileBytes + 1, bytes);
+    if (bytes.size() > kMaxSequenceFileBytes)
+        result.status = refusal(FileRefusal::ReadError);
+    else if (file.bad())
+        result.status = refusal(FileRefusal::CannotOpen, path);
+    else
+        result = readSequence(bytes);
+    return result;
+}
+
+namespace
+{
+
+// One track's settings in its grid row, and its bank and program sent to the default output.
+void showTrack(ISequenceHost& host, IMidiTrack& track, int n, const TrackSettings& s)
+{
+    const int row = track.gridRow();
+    if (s.name && n != 1)
+        host.setCellText(row, GridColumn::Name, *s.name);
+    if (s.loopCell)
+        host.setCellText(row, GridColumn::Loop, *s.loopCell);
+    if (s.volume)
+        track.setVolume(*s.volume);
+    if (s.bankCell)
+        host.setCellText(row, GridColumn::Bank, *s.bankCell);
+    if (s.programCell)
+        host.setCellText(row, GridColumn::Program, *s.programCell);
+    if (s.channelCell)
+        host.setCellText(row, GridColumn::Channel, *s.channelCell);
+    if (s.port)
+        host.setCellText(row, GridColumn::Port, std::to_string(*s.port + 1));
+
+    if (n != 1 && track.channel() >= 0 && track.channel() <= 15) {
+        const auto channel = static_cast<std::uint8_t>(track.channel());
+        const int bank = track.bank();
+        if (bank != -1) {
+            host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xB0 | channel), 0,
+                          static_cast<std::uint8_t>(bank), 0});
+            host.setCellText(row, GridColumn::Bank, std::to_string(bank));
+        } else {
+            host.setCellText(row, GridColumn::Bank, "-");
+        }
+        const int program = track.program();
+        if (program != -1) {
+            host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xC0 | channel),
+                          static_cast<std::uint8_t>(program), 0, 0});
+            host.setCellText(row, GridColumn::Program,
+                             std::to_string(program + (host.patchesFromOne() ? 1 : 0)));
+        } else {
+            host.setCellText(row, GridColumn::Program, "-");
+        }
+    }
+}
+
+} // namespace
+
+void applySequence(SequenceReadResult&& parsed, ISequenceHost& host, Sequence& target)
 {
     Sequence& seq = parsed.sequence;
+    for (IMidiTrack* track : seq.tracks())
+        track->attach(host.trackGrid(), host.connection());
     showFileTypeMenus(host, seq);
 
     // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
@@ -169,110 +248,71 @@ void apply(ParsedSequence&& parsed, ISequenceHost& host, Sequence& target)
 
     target = std::move(seq);
     for (int n = 1; n <= count; ++n) {
-        IMidiTrack& track = target.track(static_cast<std::size_t>(n));
-        const TrackSettings& s = parsed.settings[static_cast<std::size_t>(n - 1)];
-        const int row = track.gridRow();
-        if (s.name && n != 1)
-            host.setCellText(row, GridColumn::Name, *s.name);
-        if (s.loopCell)
-            host.setCellText(row, GridColumn::Loop, *s.loopCell);
-        if (s.volume)
-            track.setVolume(*s.volume);
-        if (s.bankCell)
-            host.setCellText(row, GridColumn::Bank, *s.bankCell);
-        if (s.programCell)
-            host.setCellText(row, GridColumn::Program, *s.programCell);
-        if (s.channelCell)
-            host.setCellText(row, GridColumn::Channel, *s.channelCell);
-        if (s.port)
-            host.setCellText(row, GridColumn::Port, std::to_string(*s.port + 1));
-
-        if (n != 1 && track.channel() >= 0 && track.channel() <= 15) {
-            const auto channel = static_cast<std::uint8_t>(track.channel());
-            const int bank = track.bank();
-            if (bank != -1) {
-                host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xB0 | channel), 0,
-                              static_cast<std::uint8_t>(bank), 0});
-                host.setCellText(row, GridColumn::Bank, std::to_string(bank));
-            } else {
-                host.setCellText(row, GridColumn::Bank, "-");
-            }
-            const int program = track.program();
-            if (program != -1) {
-                host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xC0 | channel),
-                              static_cast<std::uint8_t>(program), 0, 0});
-                host.setCellText(row, GridColumn::Program,
-                                 std::to_string(program + (host.patchesFromOne() ? 1 : 0)));
-            } else {
-                host.setCellText(row, GridColumn::Program, "-");
-            }
-        }
+        showTrack(host, target.track(static_cast<std::size_t>(n)), n,
+                  parsed.settings[static_cast<std::size_t>(n - 1)]);
     }
 
     IMidiTrack& conductor = target.track(1);
-    int bpm = 0;
-    if (conductor.findTempo(0x51, bpm) == 0 && bpm != 0) {
-        host.setTempoField(bpm);
-        host.setEngineTempo(bpm);
-    } else {
-        host.setTempoField(120);
-        host.setEngineTempo(120);
-    }
-    host.setCommentsText(shownText(conductor.text()));
-    int numerator = 4;
-    int denominator = 4;
-    if (conductor.findMeta(0x58, numerator, denominator) != 0) {
-        numerator = 4;
-        denominator = 4;
-    }
+    host.setTempoField(parsed.tempo);
+    host.setEngineTempo(parsed.tempo);
+    host.setCommentsText(parsed.comments);
+    const int numerator = parsed.meterNumerator;
+    const int denominator = parsed.meterDenominator;
     host.setEngineMeter(numerator, denominator);
     host.setMeterFieldText(std::to_string(numerator) + "/" + std::to_string(denominator));
     conductor.buildMeterMap();
     conductor.buildTempoMap();
-    host.setKeyFieldText(conductorKey(conductor).shown);
+    host.setKeyFieldText(parsed.key);
 
     auto& list = IMidiTrack::sysExList();
     list = std::move(parsed.sysEx);
     host.loadLibrary(list);
 }
 
-int cellNumber(const ISequenceHost& host, int row, int column)
-{
-    return std::atoi(host.cellText(row, column).c_str());
-}
-
-} // namespace
-
 FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host, Sequence& sequence)
 {
-    ParsedSequence parsed;
-    ByteCursor in(bytes);
-    FileStatus status = parse(in, host, parsed);
-    if (!status.ok())
-        return status;
-    apply(std::move(parsed), host, sequence);
+    SequenceReadResult read = readSequence(bytes);
+    const FileStatus status = read.status;
+    if (status.ok())
+        applySequence(std::move(read), host, sequence);
     return status;
 }
 
 FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequence& sequence)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return refusal(FileRefusal::CannotOpen, path);
-    std::vector<std::uint8_t> bytes;
-    char piece[65536];
-    while (file) {
-        file.read(piece, sizeof piece);
-        bytes.insert(bytes.end(), piece, piece + file.gcount());
-        if (bytes.size() > kMaxSequenceFileBytes)
-            return refusal(FileRefusal::ReadError);
+    SequenceReadResult read = readSequenceFile(path);
+    const FileStatus status = read.status;
+    if (status.ok())
+        applySequence(std::move(read), host, sequence);
+    return status;
+}
+
+SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceHost& host)
+{
+    SequenceTexts texts;
+    texts.key = host.keyFieldText();
+    texts.comments = host.commentsText();
+    texts.library = host.libraryEvents(sequence.isOwnFormat());
+    for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
+        const IMidiTrack* track = &sequence.track(n);
+        TrackCells cells;
+        if (n != 1 && track->grid() != nullptr) {
+            const int row = track->gridRow();
+            cells.name = host.cellText(row, GridColumn::Name);
+            cells.loop = host.cellText(row, GridColumn::Loop);
+            cells.volume = host.cellText(row, GridColumn::Volume);
+        }
+        texts.tracks.push_back(std::move(cells));
     }
-    if (file.bad())
-        return refusal(FileRefusal::CannotOpen, path);
-    return readSequence(bytes, host, sequence);
+    return texts;
 }
 
 bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out)
+{
+    return writeSequence(sequence, sequenceTexts(sequence, host), out);
+}
+
+bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out)
 {
     out.clear();
     const std::size_t count = sequence.trackCount();
@@ -301,7 +341,7 @@ bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vec
             // The key signature the key field shows stays where it is; a key the user chose
             // replaces it there, or goes first when the track has none.
             const ConductorKey key = conductorKey(track);
-            const std::string field = host.keyFieldText();
+            const std::string& field = texts.key;
             const int sf = parseKeyName(field);
             if (field != key.shown && sf >= -7 && sf <= 7) {
                 const char bytes[2] = {static_cast<char>(sf),
@@ -312,22 +352,21 @@ bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vec
                 else
                     extras.leading.push_back(std::move(signature));
             }
-            const std::string comments = fileText(host.commentsText(), track.text());
+            const std::string comments = fileText(texts.comments, track.text());
             if (!comments.empty())
                 extras.leading.push_back(metaEvent(0x01, comments));
             // Messages of the library go first, ahead of the track's events.
-            for (const CEvent& e : host.libraryEvents(sequence.isOwnFormat()))
+            for (const CEvent& e : texts.library)
                 extras.leading.push_back(e);
-        } else if (track.grid() != nullptr) {
-            const int row = track.gridRow();
-            extras.leading.push_back(settingsRecord("LOOP", cellNumber(host, row, GridColumn::Loop)));
-            extras.leading.push_back(settingsRecord("VOLM", cellNumber(host, row, GridColumn::Volume)));
+        } else if (track.grid() != nullptr && n <= texts.tracks.size()) {
+            const TrackCells& cells = texts.tracks[n - 1];
+            extras.leading.push_back(settingsRecord("LOOP", std::atoi(cells.loop.c_str())));
+            extras.leading.push_back(settingsRecord("VOLM", std::atoi(cells.volume.c_str())));
             // A channel no channel message of the track tells (an empty track's) is written as a
             // record of its own.
             if (track.channel() >= 0 && track.channel() <= 15 && !channelShownByEvents(track))
                 extras.leading.push_back(settingsRecord("CHAN", track.channel() + 1));
-            const std::string name =
-                fileText(host.cellText(row, GridColumn::Name), track.nameBytes(), kMaxTrackName);
+            const std::string name = fileText(cells.name, track.nameBytes(), kMaxTrackName);
             if (!name.empty())
                 extras.leading.push_back(metaEvent(0x03, name));
         }

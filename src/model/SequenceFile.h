@@ -19,27 +19,77 @@
 #include "model/FileStatus.h"
 #include "model/ISequenceHost.h"
 #include "model/Sequence.h"
+#include "model/TrackChunk.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-// Reads a sequence file held in `bytes` into `sequence`; 0 or a refusal (FileStatus.h).
+// What a read found: the sequence (its tracks tied to no grid and no connection yet), each
+// track's settings records, the comments, the key as the key field shows it, the tempo and the
+// meter the fields show, and the system-exclusive list. Nothing in it has reached a window.
+struct SequenceReadResult {
+    FileStatus status;
+    Sequence sequence;
+    std::vector<TrackSettings> settings; // one per track, in track order
+    std::string comments;                // as the comments window shows them
+    std::string key = "C+ ";             // as the key field shows it
+    int tempo = 120;                     // beats per minute
+    int meterNumerator = 4;
+    int meterDenominator = 4;
+    ILinkedSequence<CEvent> sysEx;
+};
+
+// The texts the writer takes from the windows: the key field, the comments, the librarian's
+// messages (see ISequenceHost::libraryEvents) and, per track from track 2 on, the grid's name,
+// loop and volume cells.
+struct TrackCells {
+    std::string name;
+    std::string loop;
+    std::string volume;
+};
+struct SequenceTexts {
+    std::string key = "C+ ";
+    std::string comments;
+    ILinkedSequence<CEvent> library;
+    std::vector<TrackCells> tracks; // one per track, in track order (track 1's is not used)
+};
+
+// Parses a sequence file held in `bytes`; touches nothing but the result.
+SequenceReadResult readSequence(std::span<const std::uint8_t> bytes);
+// Reads the file at `path` whole (at most kMaxSequenceFileBytes) and then as readSequence; -13
+// "Can't open file: " + path when it cannot be opened or read.
+SequenceReadResult readSequenceFile(const std::string& path);
+
+// Makes a read sequence `sequence` and shows it in the windows, in this order: the file-type
+// menus, the grid's layout and default cells, the engine's division, each track's settings (and
+// its bank and program, sent to the default output), tempo, comments, meter, key, and the
+// system-exclusive list handed to the librarian.
+void applySequence(SequenceReadResult&& read, ISequenceHost& host, Sequence& sequence);
+
+// Reads a sequence file held in `bytes` into `sequence` (readSequence, then applySequence); 0 or
+// a refusal (FileStatus.h), and a refusal changes nothing.
 FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host, Sequence& sequence);
 
 // Reads the file at `path` whole and then as readSequence; -13 "Can't open file: " + path when it
 // cannot be opened or read.
 FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequence& sequence);
 
-// The file's bytes for the sequence, with the comments, the key and the library taken from the
-// windows and the settings records from the grid. The sequence does not change. False (and
-// `out` empty) when the sequence cannot be written: no tracks, more than 65535, a division that
-// does not fit the header, a tag, header length or file type that the reader would refuse, or a
-// time between two events of more than 0x0FFFFFFF ticks.
+// The file's bytes for the sequence, with the comments, the key, the library and the settings
+// records taken from `texts`. The sequence does not change. False (and `out` empty) when the
+// sequence cannot be written: no tracks, more than 65535, a division that does not fit the
+// header, a tag, header length or file type that the reader would refuse, or a time between two
+// events of more than 0x0FFFFFFF ticks.
+bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out);
+
+// The texts the windows show for the sequence (the writer's input).
+SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceHost& host);
+
+// writeSequence with the texts taken from the windows.
 bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out);
 
-// Menu items 15027, 15028, 15029 and 15045 as the file type and the tag of the sequence allow.
+// The convert and merge menu items as the file type and the tag of the sequence allow.
 void showFileTypeMenus(ISequenceHost& host, const Sequence& sequence);
 
 // The largest file the reader accepts, so that no input can make it allocate without bound.

@@ -349,28 +349,14 @@ int IMidiTrack::read(std::istream& in)
 {
     if (number() == 1)
         sysExList().removeAll();
-    char head[8];
-    in.read(head, sizeof head);
-    if (in.gcount() != static_cast<std::streamsize>(sizeof head) || std::memcmp(head, kChunkTag, 4) != 0)
+    // The chunk's tag and length, then what the stream holds of the chunk: a false length never
+    // allocates more than the file has.
+    std::vector<std::uint8_t> bytes;
+    if (appendStreamBytes(in, 8, bytes) != 8)
         return -1;
-    const std::uint32_t length = (std::uint32_t{static_cast<unsigned char>(head[4])} << 24) |
-                                 (std::uint32_t{static_cast<unsigned char>(head[5])} << 16) |
-                                 (std::uint32_t{static_cast<unsigned char>(head[6])} << 8) |
-                                 std::uint32_t{static_cast<unsigned char>(head[7])};
-    // Read what the stream holds of the chunk, in pieces, so a false length never allocates more
-    // than the file has.
-    std::vector<std::uint8_t> bytes(head, head + sizeof head);
-    char piece[65536];
-    std::uint32_t left = length;
-    while (left > 0 && in) {
-        const auto want = static_cast<std::streamsize>(std::min<std::uint32_t>(left, sizeof piece));
-        in.read(piece, want);
-        bytes.insert(bytes.end(), piece, piece + in.gcount());
-        left -= static_cast<std::uint32_t>(in.gcount());
-        if (in.gcount() != want)
-            break;
-    }
-    if (left != 0)
+    ByteCursor head(bytes);
+    const auto length = head.skipTag(kChunkTag) ? head.be32() : std::nullopt;
+    if (!length || appendStreamBytes(in, *length, bytes) != *length)
         return -1;
     ByteCursor cursor(bytes);
     TrackSettings settings;

@@ -6,6 +6,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/IProfile.h"
 #include "platform/ui/ICellGrid.h"
+#include "services/CommandIds.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
@@ -86,7 +87,8 @@ class TrackEditServicesTest : public ::testing::Test
         m_Folder = pattern;
         fs::current_path(m_Folder);
 
-        grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 3, 12, IPair{5, 0}, IPair{0, 0});
+        grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 3, 12, IPair{5, 0},
+                                           IPair{0, 0});
         for (int number = 1; number <= 2; ++number) {
             auto* track = new IMidiTrack(number, grid.get(), nullptr, 480);
             track->setChannel(number == 1 ? -1 : 2);
@@ -98,8 +100,8 @@ class TrackEditServicesTest : public ::testing::Test
             grid->setCellText(2, column, row[static_cast<std::size_t>(column - 1)]);
         track().setPort(1);
 
-        dialog =
-            std::make_unique<ITrackEdit>(grid.get(), &ports, &tracks, &window, 1024, 15375, nullptr, nullptr);
+        dialog = std::make_unique<ITrackEdit>(grid.get(), &ports, &tracks, &window, 1024,
+                                              CommandIds::trackEditWindowId, nullptr, nullptr);
         dialog->initializePart();
         dialog->setTransportState(&window);
         dialog->setRangeType(1, "Numeric");
@@ -229,7 +231,8 @@ TEST_F(TrackEditServicesTest, ResetThroughTheMainWindowsViewGivesBackTheLiveSett
 
 TEST_F(TrackEditServicesTest, WithoutPortsNothingIsSentAndOnlyTheDefaultPortIsOffered)
 {
-    ITrackEdit alone(grid.get(), nullptr, &tracks, &window, 1024, 15375, nullptr, nullptr);
+    ITrackEdit alone(grid.get(), nullptr, &tracks, &window, 1024, CommandIds::trackEditWindowId, nullptr,
+                     nullptr);
     alone.initializePart();
     alone.setRangeType(1, "Numeric");
     alone.setParams(2, 3);

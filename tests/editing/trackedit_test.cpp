@@ -5,15 +5,16 @@
 // The service's headers come before Qt's, whose "emit" macro would spoil their driver interface.
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/VirtualMidiService.h"
+#include "services/CommandIds.h"
 
 #include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
-#include "platform/ui/ICellGrid.h"
 #include "mainwindow/PatchFile.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
 #include "platform/IProfile.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IHelpWindow.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IModifiedFlag.h"
@@ -81,7 +82,8 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
         ASSERT_EQ(connection->addLinks(), 0);
         ASSERT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
 
-        grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 33, 12, IPair{5, 0}, IPair{0, 0});
+        grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 33, 12, IPair{5, 0},
+                                           IPair{0, 0});
         for (int number = 1; number <= trackCount; ++number) {
             auto* track = new IMidiTrack(number, grid.get(), connection.get(), 480);
             track->setChannel(number == 1 ? -1 : 1);
@@ -115,7 +117,8 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
 
     void makeDialog(IMidiPorts* midi)
     {
-        dialog = std::make_unique<ITrackEdit>(grid.get(), midi, &tracks, this, 1024, 15375, nullptr, nullptr);
+        dialog = std::make_unique<ITrackEdit>(grid.get(), midi, &tracks, this, 1024,
+                                              CommandIds::trackEditWindowId, nullptr, nullptr);
         dialog->initializePart();
         dialog->setTransportState(this);
         dialog->setRangeType(1, "General MIDI");
@@ -287,7 +290,8 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(modified, 1);
     const std::vector<std::pair<int, std::string>> cells = {
-        {3, "Lead"}, {4, "5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText}, {9, "4"}, {10, "1"}};
+        {3, "Lead"}, {4, "5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText},
+        {9, "4"},    {10, "1"}};
     for (const auto& [column, text] : cells)
         EXPECT_EQ(cell(2, column), text) << "column " << column;
 
@@ -588,7 +592,8 @@ TEST_F(TrackEditTest, WithoutMidiOnlyTheDefaultPortAndNothingIsSent)
 
 TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
 {
-    ITrackEdit fresh(grid.get(), ports.get(), &tracks, this, 640, 15375, nullptr, nullptr);
+    ITrackEdit fresh(grid.get(), ports.get(), &tracks, this, 640, CommandIds::trackEditWindowId, nullptr,
+                     nullptr);
     QSignalSpy freshReady(&fresh, &ITrackEdit::ready);
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Track Edit"));
     EXPECT_EQ(fresh.rangeType(), -1);

@@ -1,6 +1,7 @@
 // The real-time MIDI error dialog: its text for every code family and the dialog itself.
 #include "mainwindow/IError.h"
 #include "platform/ui/Desktop.h"
+#include "services/CommandIds.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,10 +23,13 @@ TEST(ErrorText, EachKnownCodeHasItsHeadingAndLines)
         {7001, "Duplicate Instance Name", 3, "There is another MIDI application running that has the"},
         {7002, "Hardware failure", 3, "There is a hardware conflict or RTMIDI was not able to "},
         {7003, " RealTime MIDI Subsystem failure", 2, "RTMIDI internal problem. Shut down this application"},
-        {7008, "There are no RTMIDI devices available", 2, "There are no RTMIDI drivers installed. Check your settings"},
-        {7013, "No default hardware node", 2, "There are no RTMIDI compatable drivers/hardware installed. Check"},
+        {7008, "There are no RTMIDI devices available", 2,
+         "There are no RTMIDI drivers installed. Check your settings"},
+        {7013, "No default hardware node", 2,
+         "There are no RTMIDI compatable drivers/hardware installed. Check"},
         {7016, "RTMIDI Resource Not Available", 3, "There are too many RTMIDI applications running at the"},
-        {7017, "Driver can only send messages", 2, "MPU-401 driver may not configured correctly. See troubleshooting"},
+        {7017, "Driver can only send messages", 2,
+         "MPU-401 driver may not configured correctly. See troubleshooting"},
         {7018, "Driver can only receive messages", 4, "MPU-401 driver may not be configured correctly. See"},
     };
     for (const Case& c : cases) {
@@ -52,7 +56,7 @@ TEST(ErrorText, EveryOtherCodeIsAGenericErrorWithTheCodeInDecimal)
 
 TEST(ErrorDialog, ShowsTheCodesTextUnderItsTitleAndFonts)
 {
-    IError dialog(7018, 15000, nullptr, nullptr);
+    IError dialog(7018, CommandIds::windowId, nullptr, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Error Information"));
     EXPECT_EQ(dialog.heading()->text(), QStringLiteral("Driver can only receive messages"));
     EXPECT_TRUE(dialog.heading()->isReadOnly());
@@ -75,7 +79,7 @@ TEST(ErrorDialog, ShowsTheCodesTextUnderItsTitleAndFonts)
 
 TEST(ErrorDialog, OkClosesTheModalDialogWithResultZeroOnceConnected)
 {
-    IError dialog(7016, 15000, nullptr, nullptr);
+    IError dialog(7016, CommandIds::windowId, nullptr, nullptr);
     QSignalSpy ready(&dialog, &IError::ready);
     dialog.initializePart();
     EXPECT_EQ(ready.count(), 1);
@@ -92,7 +96,7 @@ TEST(ErrorDialog, OkClosesTheModalDialogWithResultZeroOnceConnected)
 
 TEST(ErrorDialog, OkDoesNothingBeforeTheConnectionsAreMade)
 {
-    IError dialog(-1, 15000, nullptr, nullptr);
+    IError dialog(-1, CommandIds::windowId, nullptr, nullptr);
     dialog.show();
     dialog.okButton()->click();
     EXPECT_TRUE(dialog.isVisible());

@@ -159,8 +159,9 @@ TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)
     }
     start();
     EXPECT_EQ(window->fileHistory()[2], "/music/song.mid");
-    ASSERT_NE(window->menuItem(15032), nullptr);
-    EXPECT_EQ(window->menuItem(15032)->text(), QStringLiteral("&2 /music/song.mid"));
+    ASSERT_NE(window->menuItem(CommandIds::firstHistoryItem + 2), nullptr);
+    EXPECT_EQ(window->menuItem(CommandIds::firstHistoryItem + 2)->text(),
+              QStringLiteral("&2 /music/song.mid"));
     QFile::remove(QStringLiteral("SEQUENCE.INI"));
     EXPECT_TRUE(window->close());
     IProfile ini("SEQUENCE.INI");
@@ -260,7 +261,8 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         ASSERT_EQ(boxes.count(), 2u);
         EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Would you like to save your changes?"));
         EXPECT_EQ(boxes.boxes()[1].kind, IMessageBoxKind::error);
-        EXPECT_TRUE(boxes.boxes()[1].text.contains(QStringLiteral("SEQUENCE.INI"))) << boxes.boxes()[1].text.toStdString();
+        EXPECT_TRUE(boxes.boxes()[1].text.contains(QStringLiteral("SEQUENCE.INI")))
+            << boxes.boxes()[1].text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(saved + QStringLiteral(".mid")));
         EXPECT_FALSE(window->isVisible());
         window.reset();

@@ -2,6 +2,7 @@
 // menu states each conversion leaves, the arming it clears, and what a save then writes.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "services/CommandIds.h"
 
 #include "engine/IMidiTimerServices.h"
 
@@ -12,12 +13,12 @@ namespace
 
 using Reply = IMessageBoxReply;
 
-constexpr unsigned long openItem = 15023;
-constexpr unsigned long saveItem = 15025;
-constexpr unsigned long saveAsItem = 15026;
-constexpr unsigned long toType0 = 15027;
-constexpr unsigned long toType1 = 15028;
-constexpr unsigned long toOwn = 15029;
+constexpr unsigned long openItem = CommandIds::openItem;
+constexpr unsigned long saveItem = CommandIds::saveItem;
+constexpr unsigned long saveAsItem = CommandIds::saveAsItem;
+constexpr unsigned long toType0 = CommandIds::convertType0Item;
+constexpr unsigned long toType1 = CommandIds::convertType1Item;
+constexpr unsigned long toOwn = CommandIds::convertOwnItem;
 
 class ConvertTest : public MainWindowTest
 {

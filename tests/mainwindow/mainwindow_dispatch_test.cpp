@@ -2,6 +2,7 @@
 // ids without an entry do nothing, that the track list stays whole while the engine plays, and the
 // settings taken over after the settings notebook's Apply.
 #include "MainWindowFixture.h"
+#include "services/CommandIds.h"
 
 #include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
@@ -31,13 +32,43 @@ struct Command {
 // window's own items act; the commands of windows not built yet stay disabled. (The file commands
 // are the file operations' own business.)
 constexpr Command menuTable[] = {
-    {15040, true},  {15042, true},  {15043, true},  {15044, true}, {15045, true}, {15046, true},
-    {15047, true},  {15048, true},  {15049, true},  {15050, true},  {15051, true},  {15052, true},
-    {15053, false}, {15054, false}, {15055, false}, {15056, false}, {15057, false}, {15058, true},
-    {15059, true},  {15061, true},  {15063, true},  {15064, true}, {15068, true},  {15069, true},
-    {15071, true},  {15072, true}, {15073, true},  {15074, false}, {15076, false}, {15078, false},
-    {15079, false}, {15081, true},  {15082, false}, {15083, true}, {15084, true}, {32787, true},
-    {32788, true},
+    {CommandIds::exitItem, true},
+    {CommandIds::addTrackItem, true},
+    {CommandIds::deleteTrackItem, true},
+    {CommandIds::copyTrackItem, true},
+    {CommandIds::mergeTrackItem, true},
+    {CommandIds::eraseItem, true},
+    {CommandIds::eraseDataOnlyItem, true},
+    {CommandIds::quantizeItem, true},
+    {CommandIds::copyItem, true},
+    {CommandIds::pasteItem, true},
+    {CommandIds::barsItem, true},
+    {CommandIds::scrapBufferItem, true},
+    {CommandIds::controllersItem, false},
+    {CommandIds::sysExItem, false},
+    {CommandIds::stepRecordItem, false},
+    {CommandIds::rhythmEditorItem, false},
+    {CommandIds::waveBankItem, false},
+    {CommandIds::midiThruItem, true},
+    {CommandIds::deleteItem, true},
+    {CommandIds::appendItem, true},
+    {CommandIds::commentsItem, true},
+    {CommandIds::eventListItem, true},
+    {CommandIds::cutItem, true},
+    {CommandIds::rechannelItem, true},
+    {CommandIds::endlessLoopItem, true},
+    {CommandIds::dataFilterItem, true},
+    {CommandIds::autoRewindItem, true},
+    {CommandIds::mixerItem, false},
+    {CommandIds::generalSettingsItem, false},
+    {CommandIds::portMapItem, false},
+    {CommandIds::audioSettingsItem, false},
+    {CommandIds::usingHelpItem, true},
+    {CommandIds::productInformationItem, false},
+    {CommandIds::tempoMapItem, true},
+    {CommandIds::meterMapItem, true},
+    {CommandIds::helpIndexItem, true},
+    {CommandIds::generalHelpItem, true},
 };
 
 class DispatchTest : public MainWindowTest

@@ -2,6 +2,7 @@
 // question, the file history, the overwrite question and refused files.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "services/CommandIds.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/SequencePath.h"
@@ -22,12 +23,12 @@ namespace
 using Id = IArveloSequencer::Id;
 using Reply = IMessageBoxReply;
 
-constexpr unsigned long newItem = 15022;
-constexpr unsigned long openItem = 15023;
-constexpr unsigned long closeItem = 15024;
-constexpr unsigned long saveItem = 15025;
-constexpr unsigned long saveAsItem = 15026;
-constexpr unsigned long firstHistoryItem = 15030;
+constexpr unsigned long newItem = CommandIds::newItem;
+constexpr unsigned long openItem = CommandIds::openItem;
+constexpr unsigned long closeItem = CommandIds::closeItem;
+constexpr unsigned long saveItem = CommandIds::saveItem;
+constexpr unsigned long saveAsItem = CommandIds::saveAsItem;
+constexpr unsigned long firstHistoryItem = CommandIds::firstHistoryItem;
 
 const QString saveQuestion = QStringLiteral("Would you like to save your changes?");
 const QString overwriteQuestion = QStringLiteral("File Exists!! Overwrite?");
@@ -277,9 +278,9 @@ TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
     EXPECT_EQ(window->currentPath(), "");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(window->modified(), 0);
-    EXPECT_FALSE(window->menuItem(15028)->isEnabled());
-    EXPECT_TRUE(window->menuItem(15029)->isEnabled());
-    EXPECT_TRUE(window->menuItem(15027)->isEnabled());
+    EXPECT_FALSE(window->menuItem(CommandIds::convertType1Item)->isEnabled());
+    EXPECT_TRUE(window->menuItem(CommandIds::convertOwnItem)->isEnabled());
+    EXPECT_TRUE(window->menuItem(CommandIds::convertType0Item)->isEnabled());
     EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("001:01:000"));
 
     // Saving the new sequence writes a format 1 file of 33 tracks.

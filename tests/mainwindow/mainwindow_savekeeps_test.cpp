@@ -4,6 +4,7 @@
 // empty track through a save and a reopen.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "services/CommandIds.h"
 
 #include "mainwindow/IArveloSequencerKeySpin.h"
 #include "maps/IComments.h"
@@ -12,8 +13,8 @@
 namespace
 {
 
-constexpr unsigned long openItem = 15023;
-constexpr unsigned long saveItem = 15025;
+constexpr unsigned long openItem = CommandIds::openItem;
+constexpr unsigned long saveItem = CommandIds::saveItem;
 
 class SaveKeepsTest : public MainWindowTest
 {

@@ -1,6 +1,7 @@
 // Start-up of the main window: a first run, a start with and without MIDI, every start-up failure
 // code of the MIDI service, and main's Retry and Cancel.
 #include "MainWindowFixture.h"
+#include "services/CommandIds.h"
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
@@ -34,7 +35,9 @@ using midiservice::Operation;
 constexpr unsigned long transportButtons[] = {Id::recordButton,      Id::playButton, Id::rewindButton,
                                               Id::fastForwardButton, Id::stopButton, Id::pauseButton,
                                               Id::forwardButton,     Id::backButton, Id::panicButton};
-constexpr unsigned long midiMenuItems[] = {15053, 15058, 15074, 15071, 15055, 15054};
+constexpr unsigned long midiMenuItems[] = {CommandIds::controllersItem, CommandIds::midiThruItem,
+                                           CommandIds::mixerItem,       CommandIds::endlessLoopItem,
+                                           CommandIds::stepRecordItem,  CommandIds::sysExItem};
 
 TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
 {
@@ -162,7 +165,7 @@ TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
     EXPECT_FALSE(window->button(Id::pauseButton)->isEnabled());
     EXPECT_TRUE(window->button(Id::pauseButton)->isCheckable());
     EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
-    EXPECT_TRUE(window->menuItem(15058)->isChecked());
+    EXPECT_TRUE(window->menuItem(CommandIds::midiThruItem)->isChecked());
 
     // Fly-over texts exist for the controls of the table only; the displays have none.
     EXPECT_EQ(IArveloSequencer::shortHelpText(Id::stopButton), QStringLiteral("Stop "));
@@ -305,7 +308,7 @@ TEST_P(StartUpFailureTest, ShowsOneDialogAndDisablesWhatTheCodeRules)
     EXPECT_EQ(window->services() == nullptr, failure.midiFails);
     EXPECT_FALSE(window->button(Id::recordButton)->isEnabled());
     EXPECT_EQ(window->button(Id::playButton)->isEnabled(), !failure.midiFails);
-    EXPECT_EQ(window->menuItem(15058)->isEnabled(), !failure.midiFails);
+    EXPECT_EQ(window->menuItem(CommandIds::midiThruItem)->isEnabled(), !failure.midiFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -396,7 +399,7 @@ TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)
     // The transport controls share one panel; the comments window has its own.
     EXPECT_TRUE(window->helpWindow()->showContextHelp(IArveloSequencer::windowId, Id::stopButton));
     EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
-    EXPECT_TRUE(window->helpWindow()->showGeneralHelp(15300));
+    EXPECT_TRUE(window->helpWindow()->showGeneralHelp(CommandIds::commentsWindowId));
     EXPECT_EQ(window->helpWindow()->currentPanel(), 132);
     // The Help button of the track properties dialog finds its page in the same library.
     ASSERT_NE(window->trackEdit(), nullptr);

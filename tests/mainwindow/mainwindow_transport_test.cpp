@@ -1,6 +1,7 @@
 // The transport: which controls and menu items each transport state leaves enabled, Panic,
 // the metronome button, Forward and Back, and the tempo spin button's echo guard.
 #include "MainWindowFixture.h"
+#include "services/CommandIds.h"
 
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
@@ -54,8 +55,11 @@ constexpr Expected menuItems[] = {
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
-constexpr unsigned long alwaysDisabledItems[] = {15053, 15054, 15055, 15056, 15057, 15074,
-                                                 15076, 15078, 15079, 15082};
+constexpr unsigned long alwaysDisabledItems[] = {
+    CommandIds::controllersItem,     CommandIds::sysExItem,   CommandIds::stepRecordItem,
+    CommandIds::rhythmEditorItem,    CommandIds::waveBankItem, CommandIds::mixerItem,
+    CommandIds::generalSettingsItem, CommandIds::portMapItem, CommandIds::audioSettingsItem,
+    CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

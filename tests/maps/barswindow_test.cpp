@@ -3,6 +3,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "platform/ui/Desktop.h"
+#include "services/CommandIds.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -58,7 +59,7 @@ class BarsWindowTest : public ::testing::Test
 
 TEST_F(BarsWindowTest, PostUpdateRecountsEveryTrackOnThread1)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     QThread* recountThread = nullptr;
     QObject::connect(
@@ -77,7 +78,7 @@ TEST_F(BarsWindowTest, PostUpdateRecountsEveryTrackOnThread1)
 
 TEST_F(BarsWindowTest, ShowsTheBarsItCountsAtThePlaceItOpens)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     window.show();
     // From 60 to 460 pixels below the desktop's top, at its left edge.
@@ -105,7 +106,7 @@ TEST_F(BarsWindowTest, ShowsTheBarsItCountsAtThePlaceItOpens)
 
 TEST_F(BarsWindowTest, SeveralPostsBeforeTheRecountGiveOneRecount)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     for (int i = 0; i < 5; ++i)
         window.postUpdate();
@@ -116,7 +117,7 @@ TEST_F(BarsWindowTest, SeveralPostsBeforeTheRecountGiveOneRecount)
 
 TEST_F(BarsWindowTest, PostAfterARecountGivesAnother)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     window.postUpdate();
     ASSERT_TRUE(waitForRecount(window));
@@ -134,7 +135,7 @@ TEST_F(BarsWindowTest, PostAfterARecountGivesAnother)
 
 TEST_F(BarsWindowTest, NoPostNoRecount)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     settle();
     EXPECT_EQ(window.recountCount(), 0);
@@ -142,7 +143,7 @@ TEST_F(BarsWindowTest, NoPostNoRecount)
 
 TEST_F(BarsWindowTest, PostWhileHiddenStillRecounts)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     ASSERT_FALSE(window.isVisible());
     window.postUpdate();
@@ -153,7 +154,7 @@ TEST_F(BarsWindowTest, PostWhileHiddenStillRecounts)
 
 TEST_F(BarsWindowTest, CloseHidesTheWindowOnceItsHandlerIsAttached)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     window.initializePart();
     window.show();
     EXPECT_FALSE(window.close());
@@ -168,11 +169,11 @@ TEST_F(BarsWindowTest, CloseHidesTheWindowOnceItsHandlerIsAttached)
 TEST_F(BarsWindowTest, DestroyingEndsTheWorkerWhetherWaitingOrWithARecountQueued)
 {
     {
-        IBarsWindow waiting(15000, nullptr, nullptr, &tracks);
+        IBarsWindow waiting(CommandIds::windowId, nullptr, nullptr, &tracks);
         waiting.initializePart();
     }
     {
-        auto queued = std::make_unique<IBarsWindow>(15000, nullptr, nullptr, &tracks);
+        auto queued = std::make_unique<IBarsWindow>(CommandIds::windowId, nullptr, nullptr, &tracks);
         queued->postUpdate();
         QThread::msleep(20); // let the worker ring for its recount
         queued.reset();
@@ -184,7 +185,7 @@ TEST_F(BarsWindowTest, DestroyingEndsTheWorkerWhetherWaitingOrWithARecountQueued
 
 TEST_F(BarsWindowTest, DefaultsAndTheWhiteClient)
 {
-    IBarsWindow window(15000, nullptr, nullptr, &tracks);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &tracks);
     EXPECT_EQ(window.windowTitle(), "Bars");
     EXPECT_EQ(window.id(), 15000u);
     const IRectangle frame = IBarsWindow::defaultFramingSpec();
@@ -202,7 +203,7 @@ TEST_F(BarsWindowTest, EmptyTrackListAndNullTracksAreCountedWithoutHarm)
 {
     ISequence<IMidiTrack*> none;
     none.add(nullptr);
-    IBarsWindow window(15000, nullptr, nullptr, &none);
+    IBarsWindow window(CommandIds::windowId, nullptr, nullptr, &none);
     window.postUpdate();
     ASSERT_TRUE(waitForRecount(window));
     EXPECT_EQ(window.recountCount(), 1);

@@ -1,6 +1,7 @@
 // The comments window through the services: the sequence code reads and replaces its text as
 // ICommentsText, and the user's edits mark a fake main window's modified flag.
 #include "maps/IComments.h"
+#include "services/CommandIds.h"
 #include "services/ICommentsText.h"
 #include "services/IModifiedFlag.h"
 
@@ -31,7 +32,7 @@ class CommentsServicesTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        window = std::make_unique<IComments>(15300, nullptr, nullptr);
+        window = std::make_unique<IComments>(CommandIds::commentsWindowId, nullptr, nullptr);
         window->initializePart();
         window->setModifiedFlag(&flag);
     }

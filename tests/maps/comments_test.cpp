@@ -1,5 +1,6 @@
 // The comments window: its text survives hiding, and the tool-bar buttons edit the selection.
 #include "maps/IComments.h"
+#include "services/CommandIds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,7 +30,7 @@ class CommentsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        comments = std::make_unique<IComments>(15300, nullptr, nullptr);
+        comments = std::make_unique<IComments>(CommandIds::commentsWindowId, nullptr, nullptr);
         comments->initializePart();
         QApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
     }
@@ -127,7 +128,7 @@ TEST_F(CommentsTest, CutCopyPasteAndClearWorkOnTheSelection)
 
 TEST_F(CommentsTest, ButtonsDoNothingBeforeInitializePart)
 {
-    IComments fresh(15300, nullptr, nullptr);
+    IComments fresh(CommandIds::commentsWindowId, nullptr, nullptr);
     QSignalSpy ready(&fresh, &IComments::ready);
     fresh.setText(QStringLiteral("keep"));
     fresh.show();

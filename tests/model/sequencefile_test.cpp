@@ -109,6 +109,37 @@ TEST_F(SequenceFile, CannotOpenNamesThePath)
     EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid");
 }
 
+// The reader alone: everything the windows will show is in the result, and no track is tied to a
+// grid or a connection before the window side applies it.
+TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
+{
+    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0},       // 100 bpm
+                                 {0x00, 0xFF, 0x58, 0x04, 0x06, 0x03, 0x18, 0x08}, // 6/8
+                                 {0x00, 0xFF, 0x59, 0x02, 0x01, 0x00},             // G+
+                                 {0x00, 0xFF, 0x01, 0x04},
+                                 text("Note"),
+                                 kEndOfTrack});
+    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x05}, text("Piano"), {0x00, 0xC2, 0x05}, kEndOfTrack});
+    SequenceReadResult read = readSequence(smf({conductor, piano}, 1, 96));
+
+    ASSERT_TRUE(read.status.ok());
+    ASSERT_EQ(read.sequence.trackCount(), 2u);
+    for (const IMidiTrack* track : read.sequence.tracks()) {
+        EXPECT_EQ(track->grid(), nullptr);
+        EXPECT_EQ(track->connection(), nullptr);
+    }
+    EXPECT_EQ(read.tempo, 100);
+    EXPECT_EQ(read.meterNumerator, 6);
+    EXPECT_EQ(read.meterDenominator, 8);
+    EXPECT_EQ(read.key, "G+ ");
+    EXPECT_EQ(read.comments, "Note");
+    ASSERT_EQ(read.settings.size(), 2u);
+    EXPECT_EQ(read.settings[1].name, std::optional<std::string>("Piano"));
+
+    const SequenceReadResult refused = readSequence(Bytes{'M', 'T', 'h', 'd'});
+    EXPECT_FALSE(refused.status.ok());
+}
+
 TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
 {
     const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},       // 120 bpm
