@@ -47,6 +47,9 @@ constexpr Expected menuItems[] = {
     {M::trackMenu, true, false, false}, {M::viewMenu, true, true, true},
     {M::optionsMenu, true, true, true}, {M::midiThruItem, true, true, true},
     {M::exitItem, true, true, true},
+    // The maps rewrite the conductor track the engine plays; the event list only reads while it runs.
+    {M::tempoMapItem, true, false, false}, {M::meterMapItem, true, false, false},
+    {M::eventListItem, true, true, true},
 };
 
 // The bar-range and mixer buttons and every command of a window that does not exist yet stay
@@ -55,7 +58,7 @@ constexpr unsigned long alwaysDisabledButtons[] = {Id::cutButton, Id::copyButton
                                                    Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
     15044, 15045, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
-    15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+    15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
