@@ -67,6 +67,9 @@ class IEventList : public QWidget
     void resetList();
     // Stops a running load and forgets the track: for a track that is about to go.
     void detach();
+    // Stops a running load, leaving the list as far as it came: before the meter map changes,
+    // which the loader reads. resetList loads it again afterwards.
+    void stopLoading() { stopLoad(); }
     IMidiTrack* track() const { return m_Source; }
     bool isLoading() const { return m_Loading.load() != 0; }
 

@@ -25,9 +25,17 @@ int IMapWindowsOpener::openTempoMap(int division)
 
 int IMapWindowsOpener::openMeterMap(int division)
 {
+    // The event lists' loaders count bars through the meter map that Apply rebuilds: they stop
+    // first and load again with the new bars afterwards.
+    const std::vector<IEventList*> lists = eventLists();
+    for (IEventList* list : lists)
+        list->stopLoading();
     IMeterMap window(15000, nullptr, m_Owner, &m_Tracks, division);
     window.initializePart();
-    return window.exec();
+    const int result = window.exec();
+    for (IEventList* list : eventLists())
+        list->resetList();
+    return result;
 }
 
 void IMapWindowsOpener::openEventList(IMidiTrack& track)

@@ -5,6 +5,7 @@
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
+#include "maps/IMeterMap.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -121,6 +122,11 @@ TEST_F(GridTest, MeterFieldTakesSingleClicksAndPostsMeterMapOnDoubleClick)
     deliverCommands();
     EXPECT_TRUE(seen.empty());
     EXPECT_FALSE(field->hasFocus());
+    // The command opens the meter map modally: it is cancelled once its loop runs.
+    QTimer::singleShot(0, [] {
+        if (auto* map = qobject_cast<IMeterMap*>(QApplication::activeModalWidget()))
+            map->cancelButton()->click();
+    });
     QTest::mouseDClick(field, Qt::LeftButton, {}, field->rect().center());
     // The command opens the meter map, a modal window: closed as soon as it shows.
     QTimer closer;

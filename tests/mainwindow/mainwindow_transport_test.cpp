@@ -50,6 +50,9 @@ constexpr Expected menuItems[] = {
     {M::trackMenu, true, false, false}, {M::viewMenu, true, true, true},
     {M::optionsMenu, true, true, true}, {M::midiThruItem, true, true, true},
     {M::exitItem, true, true, true},
+    // The maps rewrite the conductor track the engine plays; the event list only reads while it runs.
+    {M::tempoMapItem, true, false, false}, {M::meterMapItem, true, false, false},
+    {M::eventListItem, true, true, true},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
