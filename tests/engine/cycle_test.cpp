@@ -67,8 +67,9 @@ TEST(EngineCycle, TicksNeverDriftFromTheTimePassed)
             rig.cycle();
             total += engine.ticksThisCycle;
         }
-        const std::uint64_t expected =
-            static_cast<std::uint64_t>(cycles) * c.period * c.division * 1000ull / c.tempo;
+        const std::uint64_t expected = static_cast<std::uint64_t>(cycles) *
+                                       static_cast<std::uint64_t>(c.period) *
+                                       static_cast<std::uint64_t>(c.division) * 1000ull / c.tempo;
         EXPECT_EQ(total, expected);
     }
 }
@@ -311,7 +312,7 @@ TEST(EngineCycle, TempoChangesKeepEveryMessageWithinOnePeriod)
             const std::uint32_t tick = start + static_cast<std::uint32_t>(step * 120 + 7);
             notes.push_back(note(tick, 0x90, 60, 100));
             notes.push_back(note(tick + 60, 0x80, 60, 0));
-            ideal.push_back(barStartMs + (step * 120 + 7) * tempo / 480.0 / 1000.0);
+            ideal.push_back(barStartMs + (step * 120 + 7) * static_cast<double>(tempo) / 480.0 / 1000.0);
         }
         barStartMs += 1920.0 * tempo / 480.0 / 1000.0;
     }

@@ -138,8 +138,8 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(MidiState, ClosingTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithMidi") : std::string("WithoutMidi");
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return test.param ? std::string("WithMidi") : std::string("WithoutMidi");
                          });
 
 TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)
@@ -260,7 +260,8 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         ASSERT_EQ(boxes.count(), 2u);
         EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Would you like to save your changes?"));
         EXPECT_EQ(boxes.boxes()[1].kind, IMessageBoxKind::error);
-        EXPECT_TRUE(boxes.boxes()[1].text.contains(QStringLiteral("SEQUENCE.INI"))) << boxes.boxes()[1].text.toStdString();
+        EXPECT_TRUE(boxes.boxes()[1].text.contains(QStringLiteral("SEQUENCE.INI")))
+            << boxes.boxes()[1].text.toStdString();
         EXPECT_TRUE(QFileInfo::exists(saved + QStringLiteral(".mid")));
         EXPECT_FALSE(window->isVisible());
         window.reset();

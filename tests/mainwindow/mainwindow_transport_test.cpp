@@ -37,9 +37,8 @@ constexpr Expected buttons[] = {
     {Id::stopButton, true, true, true},     {Id::pauseButton, false, true, false},
     {Id::panicButton, true, false, true},   {Id::metronomeButton, true, false, false},
     {Id::backButton, true, false, false},   {Id::forwardButton, true, false, false},
-    {Id::commentsButton, true, true, true},
-    {Id::newButton, true, false, false},    {Id::openButton, true, false, false},
-    {Id::closeButton, true, false, false},
+    {Id::commentsButton, true, true, true}, {Id::newButton, true, false, false},
+    {Id::openButton, true, false, false},   {Id::closeButton, true, false, false},
 };
 
 constexpr Expected menuItems[] = {
@@ -53,9 +52,9 @@ constexpr Expected menuItems[] = {
 // disabled whatever the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::cutButton, Id::copyButton, Id::pasteButton,
                                                    Id::mixerButton};
-constexpr unsigned long alwaysDisabledItems[] = {
-    15044, 15045, 15048, 15049, 15050, 15052, 15053, 15054, 15055, 15056, 15057, 15059,
-    15064, 15068, 15069, 15072, 15074, 15076, 15078, 15079, 15082, 15083, 15084};
+constexpr unsigned long alwaysDisabledItems[] = {15044, 15045, 15048, 15049, 15050, 15052, 15053, 15054,
+                                                 15055, 15056, 15057, 15059, 15064, 15068, 15069, 15072,
+                                                 15074, 15076, 15078, 15079, 15082, 15083, 15084};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
@@ -214,7 +213,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
             EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
             std::size_t notes = 0;
             for (const CEvent& event : track->events())
-                notes += (event.firstByte() & 0xE0) == 0x80 && event.byteAt(2) == 64 ? 1 : 0;
+                notes += (event.firstByte() & 0xE0) == 0x80 && event.byteAt(2) == 64 ? 1u : 0u;
             EXPECT_EQ(notes, 2u);
         }
         EXPECT_EQ(track->program(), c.program);

@@ -408,7 +408,9 @@ TEST_F(BarRange, MergePasteAgreesWithInsertingEachEvent)
         for (unsigned r = 0; r < repetitions; ++r) {
             for (const CEvent& e : scrap.events)
                 expected.insertEvent(e, static_cast<int>(offset + e.utime()));
-            offset += std::max<std::uint64_t>((scrapTicks.back() + kBar - 1) / kBar, 1) * kBar;
+            offset += std::max<std::uint64_t>(
+                          (static_cast<std::uint64_t>(scrapTicks.back()) + kBar - 1) / kBar, 1) *
+                      kBar;
         }
 
         ASSERT_EQ(pasteBars(track, scrap, bar, repetitions, true),

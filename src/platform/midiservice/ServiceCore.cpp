@@ -406,7 +406,7 @@ int ServiceCore::sendSysex(const void* record, std::uint32_t byteCount)
         return status;
     if (record == nullptr || byteCount < sizeof(SysexRecordHeader) + 2)
         return kInvalidParameter;
-    std::uint32_t length = byteCount - sizeof(SysexRecordHeader);
+    auto length = static_cast<std::uint32_t>(byteCount - sizeof(SysexRecordHeader));
     if (length > kMaxSysexLength)
         return kSysexTooLong;
     SysexRecordHeader header;
