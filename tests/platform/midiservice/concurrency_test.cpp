@@ -75,10 +75,10 @@ TEST(ServiceConcurrency, SendersAReceiverALinkChurnerAndAPacerShareOneService)
 
     // Every message came back once, and each sender's messages in the order it sent them.
     for (int i = 0; i < kSenders; ++i) {
-        ASSERT_EQ(bySender[static_cast<std::size_t>(i)].size(), static_cast<std::size_t>(kMessages))
+        ASSERT_EQ(bySender[i].size(), static_cast<std::size_t>(kMessages))
             << "sender " << i;
         for (int k = 0; k < kMessages; ++k)
-            ASSERT_EQ(bySender[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], k)
+            ASSERT_EQ(bySender[i][static_cast<std::size_t>(k)], k)
                 << "sender " << i;
     }
     EXPECT_EQ(service.emitted().size(), static_cast<std::size_t>(kSenders * kMessages));
