@@ -18,6 +18,7 @@ void startPlaying(Rig& rig)
 std::vector<std::uint32_t> times(const std::vector<Out>& messages)
 {
     std::vector<std::uint32_t> result;
+    result.reserve(messages.size());
     for (const Out& message : messages)
         result.push_back(message.time - kStartTime);
     return result;
@@ -152,6 +153,7 @@ TEST(EngineCycle, MoreThanOneSendfulOfDueMessagesAllGoOut)
 {
     Rig rig;
     std::vector<At> events;
+    events.reserve(300);
     for (int i = 0; i < 300; ++i)
         events.push_back(note(0, 0xB0, i % 120, i % 128));
     rig.addTrack(0, events);

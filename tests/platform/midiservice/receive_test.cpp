@@ -139,6 +139,7 @@ TEST_F(ServiceReceive, SeveralReadersOfOneInstanceEachTakeWholeRecords)
     constexpr int kReaders = 3;
     std::vector<std::vector<Message>> got(kReaders);
     std::vector<std::thread> readers;
+    readers.reserve(kReaders);
     for (int i = 0; i < kReaders; ++i)
         readers.emplace_back([&, i] { got[static_cast<std::size_t>(i)] = receive(service, input, 1); });
     awaitBlocked(input, kReaders);
