@@ -64,6 +64,7 @@ void jackRoundTrip(benchmark::State& state)
         int xruns = peer.xruns();
         std::uint32_t start = service.now() + 50;
         std::vector<Record> batch;
+        batch.reserve(kMessages);
         for (int i = 0; i < kMessages; ++i)
             batch.push_back(Record{app, start + static_cast<std::uint32_t>(i), 0, 0x90,
                                    static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128),

@@ -29,6 +29,7 @@ TEST(ServiceConcurrency, SendersAReceiverALinkChurnerAndAPacerShareOneService)
 
     std::atomic<bool> done{false};
     std::vector<std::thread> threads;
+    threads.reserve(kSenders);
     for (int i = 0; i < kSenders; ++i) {
         threads.emplace_back([&, i] {
             for (int k = 0; k < kMessages; ++k) {
@@ -102,6 +103,7 @@ TEST(ServiceConcurrency, TheClockWordOnlyMovesForwards)
     ASSERT_EQ(service.setup(&record), kOk);
     std::atomic<bool> done{false};
     std::vector<std::thread> readers;
+    readers.reserve(3);
     for (int i = 0; i < 3; ++i)
         readers.emplace_back([&] {
             std::uint32_t last = word->load();
