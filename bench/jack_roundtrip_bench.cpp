@@ -64,6 +64,7 @@ void jackRoundTrip(benchmark::State& state)
         int xruns = peer.xruns();
         std::uint32_t start = service.now() + 50;
         std::vector<Record> batch;
+        batch.reserve(kMessages);
         for (int i = 0; i < kMessages; ++i)
             batch.push_back(Record{app, start + static_cast<std::uint32_t>(i), 0, 0x90,
                                    static_cast<std::uint8_t>(i / 128), static_cast<std::uint8_t>(i % 128),
@@ -82,11 +83,14 @@ void jackRoundTrip(benchmark::State& state)
             service.receive(app, buffer.data(), &size);
             for (std::uint32_t k = 0; k < size / 16; ++k) {
                 int index = buffer[k].data1 * 128 + buffer[k].data2;
-                lateness.push_back(static_cast<std::int32_t>(buffer[k].time - (start + index)));
+                lateness.push_back(
+                    static_cast<std::int32_t>(buffer[k].time - (start + static_cast<std::uint32_t>(index))));
             }
         }
         std::sort(lateness.begin(), lateness.end());
-        auto at = [&](double f) { return lateness[static_cast<std::size_t>(f * (lateness.size() - 1))]; };
+        auto at = [&](double f) {
+            return lateness[static_cast<std::size_t>(f * static_cast<double>(lateness.size() - 1))];
+        };
         state.SetIterationTime(kMessages / 1000.0);
         state.counters["received"] = static_cast<double>(lateness.size());
         state.counters["xruns"] = peer.xruns() - xruns;

@@ -19,7 +19,7 @@
 static long long heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
+    return static_cast<long long>(info.uordblks) + static_cast<long long>(info.hblkhd);
 }
 
 namespace
@@ -85,7 +85,7 @@ void perEvent(benchmark::State& state, std::size_t events)
     state.counters["s_per_event"] =
         benchmark::Counter(static_cast<double>(events),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * events));
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(events));
 }
 
 void load(benchmark::State& state, const std::vector<std::uint8_t>& file)

@@ -3,7 +3,10 @@
 # not build never stops the others.
 
 function(arvelo_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # -Wshadow, -Wconversion and -Wsign-conversion catch a name that hides another and a value that
+  # silently changes when it moves to a narrower or differently signed type.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+    -Wshadow -Wconversion -Wsign-conversion)
   # Warnings fail every build that the tests use. The Release build that starts the application
   # does not stop on them: g++ 12's -O3 flow analysis reports false positives inside the standard
   # library and Qt (-Wrestrict, -Warray-bounds, -Wmaybe-uninitialized).

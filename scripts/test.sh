@@ -41,6 +41,16 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.su
 run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread -DARVELO_HEADLESS_ONLY=ON \
   -DARVELO_BENCHMARKS=OFF -- -L tsan
 
+# The cross-thread window test (commands posted into a window from other threads) under TSan, in a
+# build with Qt: Qt itself is not instrumented, see tests/support/tsan.supp.
+echo "=== tsan-qt build ==="
+cmake -S . -B build/tsan-qt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread \
+  -DARVELO_BENCHMARKS=OFF >/dev/null
+cmake --build build/tsan-qt --target platform_ui_command_test -j "$jobs"
+echo "=== tsan-qt tests ==="
+ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
+  build/tsan-qt/platform_ui_command_test
+
 # The sequence reader under libFuzzer for a bounded time, seeded with the corpus; any finding fails.
 # Then the writer's round trip (read -> write -> read -> write) for a shorter time on the same seeds.
 echo "=== fuzz build ==="
@@ -60,3 +70,23 @@ env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
 echo "=== round-trip fuzz run (30 s) ==="
 env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
   build/fuzz/sequence_roundtrip_fuzz "${fuzz_opts[@]}" -max_total_time=30 "${seeds[@]}"
+
+# clang-tidy (the checks in .clang-tidy) over the sources changed since this branch left main, or
+# over every source with ARVELO_TIDY_ALL=1 (or when there is no main to compare with); the compile
+# commands of the plain build, without the files Qt's moc generates.
+echo "=== clang-tidy ==="
+tidy_files=()
+if [ "${ARVELO_TIDY_ALL:-0}" != 1 ] && base=$(git merge-base HEAD main 2>/dev/null); then
+  mapfile -t tidy_files < <(git diff --name-only --diff-filter=d "$base" -- \
+    'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp')
+  echo "${#tidy_files[@]} changed source files since $(git rev-parse --short "$base")"
+  if [ ${#tidy_files[@]} -gt 0 ]; then
+    run-clang-tidy-14 -p build/test -j "$jobs" -quiet "${tidy_files[@]/#/^$PWD/}"
+  fi
+else
+  run-clang-tidy-14 -p build/test -j "$jobs" -quiet "^$PWD/(src|tests|bench|fuzz)/"
+fi
+
+# Formatting last, so that everything above still runs and shows when only the layout is off.
+echo "=== clang-format ==="
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -211,7 +211,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*
     m_ButtonCanvas->setMinimumSize(278, 46);
     auto makeButton = [&](ChildOffset offset, const char* text) {
         auto* button = new QPushButton(mnemonicText(QString::fromLatin1(text)), m_ButtonCanvas);
-        button->setObjectName(QString::number(id + offset));
+        button->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
         button->setFont(buttonFont);
         button->setMinimumSize(75, 29);
         button->setAutoDefault(false);
@@ -278,7 +278,7 @@ ITrackEdit::~ITrackEdit()
 QLabel* ITrackEdit::addLabel(ChildOffset offset, const char* text, QWidget* canvas)
 {
     auto* label = new QLabel(QString::fromLatin1(text), canvas);
-    label->setObjectName(QString::number(m_Id + offset));
+    label->setObjectName(QString::number(m_Id + static_cast<unsigned long>(offset)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Labels.push_back(label);
     return label;

@@ -269,7 +269,7 @@ class IMidiTimerEngine
     // The notes MIDI thru sent and has not yet ended, by the channel and key they came in on
     // (channel x 128 + key): where the note-on went (instance, channel) and how many are open.
     // The input thread counts up and down, Stop takes them; each word changes whole.
-    std::array<std::atomic<std::uint64_t>, 16 * 128> m_ThruNotes{};
+    std::array<std::atomic<std::uint64_t>, std::size_t{16} * 128> m_ThruNotes{};
     IThread m_CycleThread;
     IThread m_InputThread;
     IThread m_FillThread;

@@ -10,6 +10,12 @@ constexpr std::uint16_t channelBit(int channel)
     return static_cast<std::uint16_t>(1u << (channel & 0x0F));
 }
 
+// A key's index in the words (every caller has its note in 0..127).
+constexpr std::size_t key(int note)
+{
+    return static_cast<std::size_t>(note & 0x7F);
+}
+
 constexpr std::size_t slot(int channel, int note)
 {
     return static_cast<std::size_t>(note & 0x7F) * 16 + static_cast<std::size_t>(channel & 0x0F);
@@ -56,7 +62,7 @@ void NoteBitmap::track(const MidiMessage& message)
             return; // a stuck key repeated beyond counting: Stop still ends it
         ++count;
         ++entry->sounding;
-        entry->bits[note] |= channelBit(channel);
+        entry->bits[key(note)] |= channelBit(channel);
     } else if (kind == 0x80 || kind == 0x90) {
         Entry* entry = entryFor(message.instance, false);
         if (entry == nullptr)
@@ -67,7 +73,7 @@ void NoteBitmap::track(const MidiMessage& message)
         --count;
         --entry->sounding;
         if (count == 0)
-            entry->bits[note] &= static_cast<std::uint16_t>(~channelBit(channel));
+            entry->bits[key(note)] &= static_cast<std::uint16_t>(~channelBit(channel));
     }
 }
 
@@ -85,7 +91,7 @@ int NoteBitmap::count(std::uint32_t instance, int channel, int note) const
 std::uint16_t NoteBitmap::word(std::uint32_t instance, int note) const
 {
     const Entry* entry = find(instance);
-    return entry && note >= 0 && note < 128 ? entry->bits[note] : 0;
+    return entry && note >= 0 && note < 128 ? entry->bits[key(note)] : 0;
 }
 
 bool NoteBitmap::isEmpty() const
@@ -101,8 +107,8 @@ std::vector<MidiMessage> NoteBitmap::takeNoteOffs()
     std::vector<MidiMessage> offs;
     for (Entry& entry : m_Entries) {
         for (int note = 0; note < 128 && entry.sounding != 0; ++note) {
-            for (int channel = 0; channel < 16 && entry.bits[note] != 0; ++channel) {
-                if ((entry.bits[note] & channelBit(channel)) == 0)
+            for (int channel = 0; channel < 16 && entry.bits[key(note)] != 0; ++channel) {
+                if ((entry.bits[key(note)] & channelBit(channel)) == 0)
                     continue;
                 MidiMessage off;
                 off.instance = entry.instance;
@@ -113,7 +119,7 @@ std::vector<MidiMessage> NoteBitmap::takeNoteOffs()
                 entry.sounding -= count;
                 count = 0;
             }
-            entry.bits[note] = 0;
+            entry.bits[key(note)] = 0;
         }
         entry.sounding = 0;
     }

@@ -43,7 +43,7 @@ class NoteBitmap
         std::uint32_t instance = 0;
         std::uint32_t sounding = 0; // note-ons counted in `counts`
         std::array<std::uint16_t, 128> bits{};
-        std::array<std::uint8_t, 128 * 16> counts{}; // by note x 16 + channel
+        std::array<std::uint8_t, std::size_t{128} * 16> counts{}; // by note x 16 + channel
     };
     Entry* entryFor(std::uint32_t instance, bool create);
     const Entry* find(std::uint32_t instance) const;

@@ -182,7 +182,7 @@ IComments::~IComments() = default;
 QToolButton* IComments::addToolButton(ChildOffset offset)
 {
     auto* button = new QToolButton(m_ToolBar);
-    const unsigned long buttonId = m_Id + offset;
+    const unsigned long buttonId = m_Id + static_cast<unsigned long>(offset);
     button->setObjectName(QString::number(buttonId));
     button->setIcon(toolIcon(offset));
     button->setToolTip(shortHelpText(buttonId));

@@ -170,7 +170,7 @@ int IRealTimeMidi::createInstances()
     keepFirst(firstFailure, store(m_Service->createInstance(application->id, &m_StopInstance,
                                                             stopInstanceName(stop).c_str())));
     std::uint32_t number = first;
-    for (int slot = 0; slot < kPortSlots; ++slot) {
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
         if (m_Ports[slot] == 0)
             continue;
         keepFirst(firstFailure,
@@ -193,7 +193,7 @@ int IRealTimeMidi::stopTimer()
 int IRealTimeMidi::addLinks()
 {
     int firstFailure = 0;
-    for (int slot = 0; slot < kPortSlots; ++slot) {
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
         if (m_Ports[slot] == 0)
             continue;
         keepFirst(firstFailure, addLink(m_Ports[slot], m_ApplicationInstances[slot]));
@@ -204,7 +204,7 @@ int IRealTimeMidi::addLinks()
 
 int IRealTimeMidi::removeLinks()
 {
-    for (int slot = 0; slot < kPortSlots; ++slot) {
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
         if (m_Ports[slot] == 0)
             continue;
         removeLink(m_Ports[slot], m_ApplicationInstances[slot]);
@@ -215,7 +215,7 @@ int IRealTimeMidi::removeLinks()
 
 int IRealTimeMidi::disableInstances()
 {
-    for (int slot = 0; slot < kPortSlots; ++slot) {
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
         if (m_ApplicationInstances[slot] != 0) {
             disableInstance(m_ApplicationInstances[slot], ms::kDirectionOutput);
             disableInstance(m_ApplicationInstances[slot], ms::kDirectionInput);
@@ -236,7 +236,7 @@ int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t
             continue;
         // The matched instance selects the application instance of its own port; an instance
         // that is no port (or whose port has no application instance) is no match.
-        for (int slot = 0; slot < kPortSlots; ++slot) {
+        for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
             if (m_Ports[slot] == entry.id && m_ApplicationInstances[slot] != 0) {
                 selected.store(m_ApplicationInstances[slot], std::memory_order_release);
                 return 0;
@@ -264,19 +264,19 @@ int IRealTimeMidi::selectOutputPort(const std::string& text)
 
 std::uint32_t IRealTimeMidi::applicationInstance(int slot) const
 {
-    return slot >= 0 && slot < kPortSlots ? m_ApplicationInstances[slot] : 0;
+    return slot >= 0 && slot < kPortSlots ? m_ApplicationInstances[static_cast<std::size_t>(slot)] : 0;
 }
 
 std::uint32_t IRealTimeMidi::port(int slot) const
 {
-    return slot >= 0 && slot < kPortSlots ? m_Ports[slot] : 0;
+    return slot >= 0 && slot < kPortSlots ? m_Ports[static_cast<std::size_t>(slot)] : 0;
 }
 
 std::int64_t IRealTimeMidi::hardwareInstanceFor(std::uint32_t applicationInstance) const
 {
     if (applicationInstance == 0)
         return -1;
-    for (int slot = 0; slot < kPortSlots; ++slot)
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot)
         if (m_ApplicationInstances[slot] == applicationInstance)
             return m_Ports[slot];
     return -1;

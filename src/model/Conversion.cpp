@@ -153,10 +153,10 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
         if (isTimeMeta(e)) {
             target = &result.track(1);
         } else {
-            const int c = e.firstByte() & 0x0F;
+            const std::size_t c = e.firstByte() & 0x0Fu;
             if (byChannel[c] == nullptr) {
                 const int number = static_cast<int>(result.trackCount()) + 1;
-                result.addTrack(newTrack(number, c, sequence, host));
+                result.addTrack(newTrack(number, static_cast<int>(c), sequence, host));
                 byChannel[c] = &result.track(result.trackCount());
             }
             target = byChannel[c];

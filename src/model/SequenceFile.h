@@ -93,4 +93,4 @@ bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vec
 void showFileTypeMenus(ISequenceHost& host, const Sequence& sequence);
 
 // The largest file the reader accepts, so that no input can make it allocate without bound.
-constexpr std::uintmax_t kMaxSequenceFileBytes = 64u * 1024u * 1024u;
+constexpr std::uintmax_t kMaxSequenceFileBytes = std::uintmax_t{64} * 1024 * 1024;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 namespace
 {
@@ -150,8 +151,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         const std::uint64_t delta = carried + event.utime();
         carried = delta; // unless the event stays
         // A description whose message does not follow it describes nothing.
-        std::optional<CEvent> describes = std::move(description);
-        description.reset();
+        std::optional<CEvent> describes = std::exchange(description, std::nullopt);
 
         bool stays = true;
         bool endOfTrack = false;

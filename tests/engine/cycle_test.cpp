@@ -18,6 +18,7 @@ void startPlaying(Rig& rig)
 std::vector<std::uint32_t> times(const std::vector<Out>& messages)
 {
     std::vector<std::uint32_t> result;
+    result.reserve(messages.size());
     for (const Out& message : messages)
         result.push_back(message.time - kStartTime);
     return result;
@@ -67,8 +68,9 @@ TEST(EngineCycle, TicksNeverDriftFromTheTimePassed)
             rig.cycle();
             total += engine.ticksThisCycle;
         }
-        const std::uint64_t expected =
-            static_cast<std::uint64_t>(cycles) * c.period * c.division * 1000ull / c.tempo;
+        const std::uint64_t expected = static_cast<std::uint64_t>(cycles) *
+                                       static_cast<std::uint64_t>(c.period) *
+                                       static_cast<std::uint64_t>(c.division) * 1000ull / c.tempo;
         EXPECT_EQ(total, expected);
     }
 }
@@ -155,6 +157,7 @@ TEST(EngineCycle, MoreThanOneSendfulOfDueMessagesAllGoOut)
 {
     Rig rig;
     std::vector<At> events;
+    events.reserve(300);
     for (int i = 0; i < 300; ++i)
         events.push_back(note(0, 0xB0, i % 120, i % 128));
     rig.addTrack(0, events);
@@ -315,7 +318,7 @@ TEST(EngineCycle, TempoChangesKeepEveryMessageAtItsExactTime)
             const std::uint32_t tick = start + static_cast<std::uint32_t>(step * 120 + 7);
             notes.push_back(note(tick, 0x90, 60, 100));
             notes.push_back(note(tick + 60, 0x80, 60, 0));
-            ideal.push_back(barStartMs + (step * 120 + 7) * tempo / 480.0 / 1000.0);
+            ideal.push_back(barStartMs + (step * 120 + 7) * static_cast<double>(tempo) / 480.0 / 1000.0);
         }
         barStartMs += 1920.0 * tempo / 480.0 / 1000.0;
     }

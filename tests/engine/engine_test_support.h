@@ -143,12 +143,12 @@ struct Out {
 class Rig
 {
   public:
-    explicit Rig(midiservice::ClockMode clock = midiservice::ClockMode::Virtual,
+    explicit Rig(midiservice::ClockMode clockMode = midiservice::ClockMode::Virtual,
                  std::uint32_t startTime = kStartTime)
     {
         resetModelGlobals();
         midiservice::VirtualMidiService::Options options;
-        options.clock = clock;
+        options.clock = clockMode;
         options.startTime = startTime;
         service = std::make_shared<midiservice::VirtualMidiService>(options);
         scoped = std::make_unique<midiservice::ScopedMidiService>(service);

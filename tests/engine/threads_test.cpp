@@ -79,8 +79,9 @@ void addSong(Rig& rig, int bars)
         bass.push_back(note(start, 0x91, 36, 100));
         bass.push_back(note(start + 960, 0x81, 36, 0));
         for (int s = 0; s < 16; ++s) {
-            line.push_back(note(start + 120 * s, 0x92, 70 + s % 5, 80));
-            line.push_back(note(start + 120 * s + 60, 0x82, 70 + s % 5, 0));
+            const auto at = start + static_cast<std::uint32_t>(120 * s);
+            line.push_back(note(at, 0x92, 70 + s % 5, 80));
+            line.push_back(note(at + 60, 0x82, 70 + s % 5, 0));
         }
     }
     rig.addTrack(0, chords);

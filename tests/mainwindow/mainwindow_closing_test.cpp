@@ -138,8 +138,8 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(MidiState, ClosingTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithMidi") : std::string("WithoutMidi");
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                             return test.param ? std::string("WithMidi") : std::string("WithoutMidi");
                          });
 
 TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)

@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
             EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
             std::size_t notes = 0;
             for (const CEvent& event : track->events())
-                notes += (event.firstByte() & 0xE0) == 0x80 && event.byteAt(2) == 64 ? 1 : 0;
+                notes += (event.firstByte() & 0xE0) == 0x80 && event.byteAt(2) == 64 ? 1u : 0u;
             EXPECT_EQ(notes, 2u);
         }
         EXPECT_EQ(track->program(), c.program);

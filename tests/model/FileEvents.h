@@ -30,6 +30,7 @@ struct KeptTrack {
 inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
 {
     std::size_t at = 0;
+    auto pos = [&](std::size_t i) { return file.begin() + static_cast<std::ptrdiff_t>(i); };
     auto be = [&](int n) -> std::optional<std::uint32_t> {
         if (at + static_cast<std::size_t>(n) > file.size())
             return std::nullopt;
@@ -45,7 +46,7 @@ inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
     at = 14;
     std::vector<KeptTrack> tracks;
     for (std::uint32_t n = 0; n < *count; ++n) {
-        if (at + 8 > file.size() || std::string(file.begin() + at, file.begin() + at + 4) != "MTrk")
+        if (at + 8 > file.size() || std::string(pos(at), pos(at + 4)) != "MTrk")
             return std::nullopt;
         at += 4;
         const std::uint32_t length = *be(4);
@@ -94,7 +95,7 @@ inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
                 if (!size || at + *size > end)
                     return std::nullopt;
                 Bytes bytes{status};
-                bytes.insert(bytes.end(), file.begin() + at, file.begin() + at + *size);
+                bytes.insert(bytes.end(), pos(at), pos(at + *size));
                 at += *size;
                 track.events.push_back({tick, std::move(bytes)});
             } else if (status == 0xFF) {
@@ -104,7 +105,7 @@ inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
                     return std::nullopt;
                 if ((*type >= 0x01 && *type <= 0x0F) || *type == 0x20) {
                     Bytes bytes{0xFF, *type};
-                    bytes.insert(bytes.end(), file.begin() + at, file.begin() + at + *size);
+                    bytes.insert(bytes.end(), pos(at), pos(at + *size));
                     track.events.push_back({tick, std::move(bytes)});
                 }
                 at += *size;

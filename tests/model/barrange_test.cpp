@@ -24,7 +24,7 @@ CEvent tempoEvent(int time, unsigned char t3 = 0x20)
 }
 
 // A delta-mode track from events given with absolute times.
-IMidiTrack trackOf(std::vector<CEvent> events, int division = 480)
+IMidiTrack trackOf(const std::vector<CEvent>& events, int division = 480)
 {
     IMidiTrack track(2, nullptr, nullptr, division);
     int previous = 0;
@@ -252,7 +252,7 @@ TEST_F(BarRange, CopyLeavesTheTrackAndReplacesTheScrap)
     EXPECT_TRUE(scrap.isEmpty());
 }
 
-Scrap scrapOf(std::vector<int> ticks, int division = 480, int firstKey = 100)
+Scrap scrapOf(const std::vector<int>& ticks, int division = 480, int firstKey = 100)
 {
     Scrap scrap;
     scrap.division = division;
@@ -408,7 +408,9 @@ TEST_F(BarRange, MergePasteAgreesWithInsertingEachEvent)
         for (unsigned r = 0; r < repetitions; ++r) {
             for (const CEvent& e : scrap.events)
                 expected.insertEvent(e, static_cast<int>(offset + e.utime()));
-            offset += std::max<std::uint64_t>((scrapTicks.back() + kBar - 1) / kBar, 1) * kBar;
+            offset += std::max<std::uint64_t>(
+                          (static_cast<std::uint64_t>(scrapTicks.back()) + kBar - 1) / kBar, 1) *
+                      kBar;
         }
 
         ASSERT_EQ(pasteBars(track, scrap, bar, repetitions, true),

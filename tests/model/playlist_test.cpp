@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 CEvent noteOn(int time, unsigned char key = 60, unsigned char velocity = 100)
 {
@@ -43,8 +44,9 @@ std::vector<MidiMessage> drain(IMidiTrack& track, int bar)
     return out;
 }
 
-class PlayListTest : public ::testing::Test {
-protected:
+class PlayListTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { resetModelGlobals(); }
 };
 
@@ -60,12 +62,8 @@ TEST_F(PlayListTest, EventsBecomeMessages)
     track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x01, 0x07})); // short: takes what is there
     track.buildPlayList();
     const std::vector<MidiMessage> expected{
-        record(0, 0x51, 0x07, 0xA1, 0x20),
-        record(10, 0x58, 6, 3, 24),
-        record(10, 0x59, 0xFD, 0x01),
-        record(15, 0x01, 0x03, 'a', 'b'),
-        record(20, 0xF0, 0x05, 0x7E, 0x7F),
-        record(20, 0xC3, 12),
+        record(0, 0x51, 0x07, 0xA1, 0x20), record(10, 0x58, 6, 3, 24),         record(10, 0x59, 0xFD, 0x01),
+        record(15, 0x01, 0x03, 'a', 'b'),  record(20, 0xF0, 0x05, 0x7E, 0x7F), record(20, 0xC3, 12),
         record(120, 0x51, 0x07),
     };
     EXPECT_EQ(track.playList().elements(), expected);
@@ -112,9 +110,9 @@ TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
         {50, noteOn(0, 60, 100), 50},
         {100, noteOn(0, 60, 77), 77},
         {33, noteOn(0, 60, 100), 33},
-        {50, noteOn(0, 60, 0), 0},                                // a note-off stays 0
-        {150, noteOn(0, 60, 100), 127},                           // never past a data byte
-        {50, CEvent(0, CEvent::Channel, {0x80, 60, 100}), 100},   // not a note-on
+        {50, noteOn(0, 60, 0), 0},                              // a note-off stays 0
+        {150, noteOn(0, 60, 100), 127},                         // never past a data byte
+        {50, CEvent(0, CEvent::Channel, {0x80, 60, 100}), 100}, // not a note-on
         {50, CEvent(0, CEvent::Channel, {0xB0, 7, 100}), 100},
     };
     for (const Case& c : cases) {
@@ -133,7 +131,7 @@ TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
 TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
 {
     IMidiTrack track(2, nullptr, nullptr, 480);
-    for (unsigned char key : {60, 62, 64})
+    for (unsigned char key : std::initializer_list<unsigned char>{60, 62, 64})
         track.addEvent(noteOn(10, key));
     track.buildPlayList();
     track.rewind();

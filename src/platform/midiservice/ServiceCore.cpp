@@ -364,7 +364,7 @@ int ServiceCore::receive(std::uint32_t instance, void* buffer, std::uint32_t* si
     std::uint32_t n = std::min<std::uint32_t>(room, static_cast<std::uint32_t>(found->received.size()));
     auto* out = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < n; ++i) {
-        std::memcpy(out + i * kMessageRecordSize, &found->received.front(), kMessageRecordSize);
+        std::memcpy(out + std::size_t{i} * kMessageRecordSize, &found->received.front(), kMessageRecordSize);
         found->received.pop_front();
     }
     *size = n * kMessageRecordSize;
@@ -441,7 +441,7 @@ int ServiceCore::sendSysex(const void* record, std::uint32_t byteCount)
         return status;
     if (record == nullptr || byteCount < sizeof(SysexRecordHeader) + 2)
         return kInvalidParameter;
-    std::uint32_t length = byteCount - sizeof(SysexRecordHeader);
+    auto length = static_cast<std::uint32_t>(byteCount - sizeof(SysexRecordHeader));
     if (length > kMaxSysexLength)
         return kSysexTooLong;
     SysexRecordHeader header;

@@ -1,7 +1,7 @@
 #include "platform/ui/ICellGrid.h"
 
-#include "platform/ui/ICellEditField.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/ICellEditField.h"
 #include "platform/ui/ICommandEvent.h"
 
 #include <QFontMetrics>
@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 // The palette grey of the cell frames.
 const QColor gridLineColor(204, 204, 204);
@@ -125,7 +126,8 @@ ICellGrid& ICellGrid::setLayoutMode(int mode)
     return *this;
 }
 
-void ICellGrid::arrangeCells(int windowWidth, int windowHeight, bool withSpacing, int* lowestY, int* rightEdge)
+void ICellGrid::arrangeCells(int windowWidth, int windowHeight, bool withSpacing, int* lowestY,
+                             int* rightEdge)
 {
     const bool even = m_LayoutMode != 1;
     const bool spaced = withSpacing && !even;
@@ -318,10 +320,10 @@ void ICellGrid::setCellText(int row, int column, const std::string& text)
     setCellText(row, column, text.c_str());
 }
 
-ICellGrid& ICellGrid::setCellData(int row, int column, const char* data)
+ICellGrid& ICellGrid::setCellData(int row, int column, const char* value)
 {
     if (IGridCell* cell = cellAt(row, column)) {
-        cell->setData(data != nullptr ? std::string(data) : std::string());
+        cell->setData(value != nullptr ? std::string(value) : std::string());
         refreshCell(*cell);
     }
     return *this;
@@ -438,9 +440,9 @@ void ICellGrid::paintEvent(QPaintEvent* event)
     for (int row = 1; row <= m_Rows && m_Columns > 0; ++row) {
         const IRectangle& first = cellAt(row, 1)->box();
         const IRectangle& last = cellAt(row, m_Columns)->box();
-        const QRect rowPixels = toQtPixels(std::min(first.left, last.left), std::min(first.bottom, last.bottom),
-                                           std::max(first.right, last.right), std::max(first.top, last.top),
-                                           height());
+        const QRect rowPixels =
+            toQtPixels(std::min(first.left, last.left), std::min(first.bottom, last.bottom),
+                       std::max(first.right, last.right), std::max(first.top, last.top), height());
         if (!rowPixels.intersects(area)) {
             if (met)
                 break;

@@ -36,7 +36,7 @@ class WaveFolder
     std::string write(const std::string& name, const std::vector<float>& interleaved, int channels, int rate,
                       int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16) const
     {
-        const std::string file = path(name);
+        std::string file = path(name);
         SF_INFO info{};
         info.channels = channels;
         info.samplerate = rate;
@@ -60,7 +60,7 @@ class WaveFolder
 
     std::string text(const std::string& name, const std::string& content) const
     {
-        const std::string file = path(name);
+        std::string file = path(name);
         std::ofstream(file, std::ios::binary) << content;
         return file;
     }

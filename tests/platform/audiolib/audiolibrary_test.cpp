@@ -306,6 +306,6 @@ INSTANTIATE_TEST_SUITE_P(
     Backends, AudioLibraryTest,
     ::testing::Values(Backend{"fake", [] { return std::make_unique<FakeAudioLibrary>(); }},
                       Backend{"openal", [] { return std::make_unique<OpenAlAudioLibrary>(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

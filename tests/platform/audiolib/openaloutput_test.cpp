@@ -115,7 +115,8 @@ Heard playAndRecord(const Play& play)
                 ++crossings;
             previous = x;
         }
-        heard.pitch = crossings / 2.0 / (static_cast<double>(last - first) / info.samplerate);
+        heard.pitch = static_cast<double>(crossings) / 2.0 /
+                      (static_cast<double>(last - first) / static_cast<double>(info.samplerate));
     }
     return heard;
 }

@@ -29,12 +29,13 @@ TEST(ServiceConcurrency, SendersAReceiverALinkChurnerAndAPacerShareOneService)
 
     std::atomic<bool> done{false};
     std::vector<std::thread> threads;
+    threads.reserve(kSenders);
     for (int i = 0; i < kSenders; ++i) {
         threads.emplace_back([&, i] {
             for (int k = 0; k < kMessages; ++k) {
                 // Even senders send at once; odd ones a little ahead, in rising time order.
                 std::uint32_t time = i % 2 == 0 ? 0 : service.now() + 2;
-                Message message{senders[i],
+                Message message{senders[static_cast<std::size_t>(i)],
                                 time,
                                 0,
                                 static_cast<std::uint8_t>(0x90 | i),
@@ -75,9 +76,11 @@ TEST(ServiceConcurrency, SendersAReceiverALinkChurnerAndAPacerShareOneService)
 
     // Every message came back once, and each sender's messages in the order it sent them.
     for (int i = 0; i < kSenders; ++i) {
-        ASSERT_EQ(bySender[i].size(), static_cast<std::size_t>(kMessages)) << "sender " << i;
+        ASSERT_EQ(bySender[i].size(), static_cast<std::size_t>(kMessages))
+            << "sender " << i;
         for (int k = 0; k < kMessages; ++k)
-            ASSERT_EQ(bySender[i][k], k) << "sender " << i;
+            ASSERT_EQ(bySender[i][static_cast<std::size_t>(k)], k)
+                << "sender " << i;
     }
     EXPECT_EQ(service.emitted().size(), static_cast<std::size_t>(kSenders * kMessages));
     EXPECT_EQ(service.droppedMessages(), 0u);
@@ -100,6 +103,7 @@ TEST(ServiceConcurrency, TheClockWordOnlyMovesForwards)
     ASSERT_EQ(service.setup(&record), kOk);
     std::atomic<bool> done{false};
     std::vector<std::thread> readers;
+    readers.reserve(3);
     for (int i = 0; i < 3; ++i)
         readers.emplace_back([&] {
             std::uint32_t last = word->load();

@@ -52,6 +52,7 @@ class JackServer
         std::vector<std::string> args = {jackd, "-n",    m_Name, "--no-realtime", "-d", "dummy",
                                          "-r",  "48000", "-p",   period};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);

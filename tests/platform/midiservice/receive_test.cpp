@@ -139,8 +139,9 @@ TEST_F(ServiceReceive, SeveralReadersOfOneInstanceEachTakeWholeRecords)
     constexpr int kReaders = 3;
     std::vector<std::vector<Message>> got(kReaders);
     std::vector<std::thread> readers;
+    readers.reserve(kReaders);
     for (int i = 0; i < kReaders; ++i)
-        readers.emplace_back([&, i] { got[i] = receive(service, input, 1); });
+        readers.emplace_back([&, i] { got[static_cast<std::size_t>(i)] = receive(service, input, 1); });
     awaitBlocked(input, kReaders);
     ASSERT_EQ(send(service, {noteOn(sender, 1), noteOn(sender, 2), noteOn(sender, 3)}), kOk);
     for (auto& reader : readers)
