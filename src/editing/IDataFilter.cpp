@@ -139,21 +139,21 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
 
     auto group = [&](ChildOffset offset, const char* text) {
         auto* box = new QGroupBox(QString::fromLatin1(text), m_Client);
-        box->setObjectName(QString::number(id + offset));
+        box->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
         return box;
     };
     m_RangeGroup = group(rangeGroupOffset, "Range");
     m_ValueGroup = group(valueGroupOffset, "Value");
     m_DurationGroup = group(durationGroupOffset, "Duration");
 
-    auto numeric = [&](QGroupBox* owner, ChildOffset offset, int low, int high) {
-        auto* spin = new QSpinBox(owner);
+    auto numeric = [&](QGroupBox* holder, ChildOffset offset, int low, int high) {
+        auto* spin = new QSpinBox(holder);
         spin->setRange(low, high);
         m_Fields[static_cast<std::size_t>(offset - noteLowOffset)] = spin;
         return spin;
     };
-    auto names = [&](QGroupBox* owner, ChildOffset offset) {
-        QSpinBox* spin = new NoteNameSpin(owner);
+    auto names = [&](QGroupBox* holder, ChildOffset offset) {
+        QSpinBox* spin = new NoteNameSpin(holder);
         m_Fields[static_cast<std::size_t>(offset - noteLowOffset)] = spin;
         return spin;
     };

@@ -49,13 +49,13 @@ IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, IS
     const int lastTrack = std::max(1, count - 1);
     auto label = [&](ChildOffset offset, const char* text) {
         auto* widget = new QLabel(QString::fromLatin1(text), m_Client);
-        widget->setObjectName(QString::number(id + offset));
+        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
         widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return widget;
     };
     auto spin = [&](ChildOffset offset, int value) {
         auto* widget = new QSpinBox(m_Client);
-        widget->setObjectName(QString::number(id + offset));
+        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
         widget->setRange(1, lastTrack);
         widget->setValue(value);
         return widget;

@@ -160,7 +160,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
                                                            {silenceOffset, "~Silence"}};
     for (const auto& [offset, text] : buttons) {
         auto* button = new QPushButton(mnemonicText(QString::fromUtf8(text)), m_Buttons);
-        button->setObjectName(QString::number(id + offset));
+        button->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
         column->addWidget(button);
         column->addStretch(1);
         m_ButtonList.push_back(button);

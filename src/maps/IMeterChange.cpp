@@ -60,7 +60,7 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
 
     auto label = [&](const char* text, unsigned long offset) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
-        widget->setObjectName(QString::number(id + offset));
+        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
         return widget;
     };
     m_Bar = new QSpinBox(this);

@@ -121,16 +121,16 @@ struct JackPortDriver::State {
     std::unique_ptr<SpscRing> inputRing;
     // The frame clock on 64 bits, counted from the open (JACK's own wraps after a day at 48 kHz).
     jack_nframes_t openFrame = 0;
-    mutable std::atomic<std::uint64_t> frames{0};
+    mutable std::atomic<std::uint64_t> framesCounted{0};
     std::uint64_t framesNow() const
     {
         const jack_nframes_t now = jack_frame_time(client);
-        std::uint64_t seen = frames.load(std::memory_order_relaxed);
+        std::uint64_t seen = framesCounted.load(std::memory_order_relaxed);
         while (true) {
             const auto step = static_cast<std::int32_t>(now - static_cast<jack_nframes_t>(seen + openFrame));
             if (step <= 0)
                 return seen; // an estimate a hair behind one already given: never back
-            if (frames.compare_exchange_weak(seen, seen + static_cast<std::uint64_t>(step),
+            if (framesCounted.compare_exchange_weak(seen, seen + static_cast<std::uint64_t>(step),
                                              std::memory_order_relaxed))
                 return seen + static_cast<std::uint64_t>(step);
         }
@@ -395,7 +395,7 @@ int JackPortDriver::open(PortListener& listener)
     m->listener = &listener;
     m->sampleRate = jack_get_sample_rate(m->client);
     m->openFrame = jack_frame_time(m->client);
-    m->frames.store(0);
+    m->framesCounted.store(0);
     m->inputRing = std::make_unique<SpscRing>(kInputRingBytes);
     jack_set_process_callback(
         m->client,
