@@ -45,7 +45,8 @@ std::vector<std::vector<SongMessage>> makeSong(int seconds)
     const std::uint32_t end = static_cast<std::uint32_t>(seconds * 1000 / kMsPerTick);
     for (int channel = 0; channel < 4; ++channel)
         for (std::uint32_t tick = static_cast<std::uint32_t>(channel * 7); tick + 120 < end; tick += 120) {
-            const auto key = static_cast<std::uint8_t>(40u + static_cast<std::uint32_t>(channel) * 12u + tick / 120u % 11u);
+            const auto key = static_cast<std::uint8_t>(40u + static_cast<std::uint32_t>(channel) * 12u +
+                                                       tick / 120u % 11u);
             const std::uint32_t length = 30 + (tick / 120 % 5) * 17;
             tracks[static_cast<std::size_t>(channel)].push_back(
                 {tick,

@@ -15,7 +15,8 @@ IErrorText errorText(int code)
     case midiservice::kDuplicateInstanceName:
         return {"Duplicate Instance Name",
                 {"There is another MIDI application running that has the",
-                 "same application name as Arvelo Sequencer.  Stop ", "the other application and restart this one"}};
+                 "same application name as Arvelo Sequencer.  Stop ",
+                 "the other application and restart this one"}};
     case midiservice::kHardwareFailure:
         return {"Hardware failure",
                 {"There is a hardware conflict or RTMIDI was not able to ",
@@ -35,22 +36,23 @@ IErrorText errorText(int code)
     case midiservice::kResourceNotAvailable:
         return {"RTMIDI Resource Not Available",
                 {"There are too many RTMIDI applications running at the",
-                 "same time.  Shut down one or more RTMIDI applications", "and try running this program again."}};
+                 "same time.  Shut down one or more RTMIDI applications",
+                 "and try running this program again."}};
     case midiservice::kCanOnlySend:
-        return {"Driver can only send messages",
-                {"MPU-401 driver may not configured correctly. See troubleshooting", "section in online help."}};
+        return {
+            "Driver can only send messages",
+            {"MPU-401 driver may not configured correctly. See troubleshooting", "section in online help."}};
     case midiservice::kCanOnlyReceive:
         return {"Driver can only receive messages",
-                {"MPU-401 driver may not be configured correctly. See", "troubleshooting section in online help.",
-                 " ", "               You will only be able to playback sequences."}};
+                {"MPU-401 driver may not be configured correctly. See",
+                 "troubleshooting section in online help.", " ",
+                 "               You will only be able to playback sequences."}};
     default:
         return {"RTMIDI error", {"Error with RTMIDI: Error Code:" + std::to_string(code)}};
     }
 }
 
-IErrorConnection::IErrorConnection(IError& target) : QObject(&target), m_Target(target)
-{
-}
+IErrorConnection::IErrorConnection(IError& target) : QObject(&target), m_Target(target) {}
 
 void IErrorConnection::observe(QPushButton* button)
 {
@@ -71,7 +73,8 @@ void IErrorConnection::dispatch()
 IError::IError(int errorCode, unsigned long id, QWidget* /*parent*/, QWidget* owner, const IRectangle& rect,
                Qt::WindowFlags style, const QString& title)
     : QDialog(owner, style), m_Id(id), m_Code(errorCode), m_Heading(new QLineEdit(this)),
-      m_Lines(new QPlainTextEdit(this)), m_OkButton(new QPushButton(mnemonicText(QStringLiteral("~Ok")), this)),
+      m_Lines(new QPlainTextEdit(this)),
+      m_OkButton(new QPushButton(mnemonicText(QStringLiteral("~Ok")), this)),
       m_Connection(new IErrorConnection(*this))
 {
     setWindowTitle(title);

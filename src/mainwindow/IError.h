@@ -24,23 +24,25 @@ struct IErrorText {
 IErrorText errorText(int code);
 
 // Links the Ok button's click to the dialog.
-class IErrorConnection : public QObject {
+class IErrorConnection : public QObject
+{
     Q_OBJECT
-public:
+  public:
     explicit IErrorConnection(IError& target);
     void observe(QPushButton* button);
     void stopObserving();
 
-private:
+  private:
     void dispatch();
 
     IError& m_Target;
     QMetaObject::Connection m_Link;
 };
 
-class IError : public QDialog {
+class IError : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     // parent null: the desktop; owner null: none.
     IError(int errorCode, unsigned long id, QWidget* parent, QWidget* owner,
            const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
@@ -60,11 +62,11 @@ public:
     QPlainTextEdit* lines() const { return m_Lines; }
     QPushButton* okButton() const { return m_OkButton; }
 
-signals:
+  signals:
     // The part is wired and ready to be shown.
     void ready();
 
-private:
+  private:
     friend class IErrorConnection;
     void dismiss() { done(0); }
 

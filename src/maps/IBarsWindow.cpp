@@ -8,8 +8,8 @@
 #include <QCloseEvent>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 #include <QSocketNotifier>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -184,8 +184,9 @@ void IBarsWindow::recount()
             longest = std::max(longest, bars);
             if (bars == 0)
                 continue;
-            const QString name = single || position > 1 ? QStringLiteral("Track %1").arg(single ? 1 : position - 1)
-                                                        : QStringLiteral("Conductor");
+            const QString name = single || position > 1
+                                     ? QStringLiteral("Track %1").arg(single ? 1 : position - 1)
+                                     : QStringLiteral("Conductor");
             lines << QStringLiteral("%1: %2").arg(name, barsText(bars));
         }
     }

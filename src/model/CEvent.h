@@ -21,8 +21,9 @@
 #include <iosfwd>
 #include <string>
 
-class CEvent {
-public:
+class CEvent
+{
+  public:
     enum Kind : unsigned char {
         Channel = 0,
         Meta = 1,
@@ -114,7 +115,7 @@ public:
     void describe(int trackIndex, std::string& time, std::string& size, std::string& type,
                   std::string& channel, std::string& data) const;
 
-private:
+  private:
     unsigned char* heap() const;
     unsigned char* mutableData() { return m_Size > kInlineBytes ? heap() : m_Store; }
     std::size_t capacity() const;

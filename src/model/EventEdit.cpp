@@ -142,10 +142,10 @@ int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& ev
         position = track.insertEvent(event, event.time());
     }
     if (eventType == 0) {
-        const std::uint64_t end =
-            static_cast<std::uint64_t>(event.utime()) +
-            static_cast<std::uint64_t>(std::max(fields.durationBeats, 0)) * static_cast<std::uint64_t>(track.division()) +
-            static_cast<std::uint64_t>(std::max(fields.durationTicks, 0));
+        const std::uint64_t end = static_cast<std::uint64_t>(event.utime()) +
+                                  static_cast<std::uint64_t>(std::max(fields.durationBeats, 0)) *
+                                      static_cast<std::uint64_t>(track.division()) +
+                                  static_cast<std::uint64_t>(std::max(fields.durationTicks, 0));
         const int offTime = static_cast<int>(std::min<std::uint64_t>(end, INT_MAX));
         CEvent off(offTime, CEvent::Channel,
                    {static_cast<unsigned char>(0x80 + (event.byteAt(1) & 0x0F)), event.byteAt(2), 0});

@@ -23,7 +23,8 @@ int ticksPerBar(const Meter& meter, int division)
     return ticksPerBar(meter.numerator, meter.denominator, division);
 }
 
-namespace {
+namespace
+{
 
 // The first entry whose bar is at or after `bar` (the map is in bar order).
 std::vector<MeterMapEntry>::const_iterator firstAtOrAfter(const MeterMap& map, std::int64_t bar)

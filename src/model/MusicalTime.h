@@ -58,8 +58,9 @@ std::uint64_t ticksBeforeBar(const MeterMap& map, int bar, int division);
 // Walks ticks bar by bar under a meter map: bar 1, offset 0 at the start; advance adds ticks and,
 // while the offset reaches a whole bar, moves to the next bar. Runs of bars of one meter are
 // crossed by division, so a walk costs one step per meter change, not one per bar.
-class BarWalker {
-public:
+class BarWalker
+{
+  public:
     BarWalker(const MeterMap& map, int division);
     // Moves on while offset >= the bar's length (an event on a bar line starts the new bar).
     void advance(std::uint64_t ticks) { step(ticks, false); }
@@ -71,7 +72,7 @@ public:
     std::uint64_t offset() const { return m_Offset; }
     int barTicks() const { return m_BarTicks; }
 
-private:
+  private:
     void step(std::uint64_t ticks, bool strict);
     void enterBar(std::int64_t bar);
 

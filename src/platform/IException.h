@@ -5,8 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-class IException : public std::runtime_error {
-public:
+class IException : public std::runtime_error
+{
+  public:
     explicit IException(const std::string& text, unsigned long errorId = 0)
         : std::runtime_error(text), m_ErrorId(errorId)
     {
@@ -14,30 +15,34 @@ public:
     const char* text() const noexcept { return what(); }
     unsigned long errorId() const noexcept { return m_ErrorId; }
 
-private:
+  private:
     unsigned long m_ErrorId;
 };
 
 // A resource that is absent or cannot be reached: a profile key, a file, a device.
-class IAccessError : public IException {
-public:
+class IAccessError : public IException
+{
+  public:
     using IException::IException;
 };
 
 // An argument outside what the operation accepts.
-class IInvalidParameter : public IException {
-public:
+class IInvalidParameter : public IException
+{
+  public:
     using IException::IException;
 };
 
 // An operation that is not allowed in the object's present state.
-class IInvalidRequest : public IException {
-public:
+class IInvalidRequest : public IException
+{
+  public:
     using IException::IException;
 };
 
 // A collection position or cursor that does not name an element.
-class IPositionInvalidException : public IException {
-public:
+class IPositionInvalidException : public IException
+{
+  public:
     using IException::IException;
 };

@@ -10,17 +10,18 @@
 #include <utility>
 #include <vector>
 
-template <class Element>
-class ISequence {
-public:
+template <class Element> class ISequence
+{
+  public:
     using value_type = Element;
     using iterator = typename std::vector<Element>::iterator;
     using const_iterator = typename std::vector<Element>::const_iterator;
 
     // A cursor names one position of one collection; position 0 means "not valid". Adding or
     // removing elements does not move a cursor's position number.
-    class Cursor {
-    public:
+    class Cursor
+    {
+      public:
         explicit Cursor(const ISequence& sequence) : m_Sequence(&sequence) {}
 
         bool setToFirst() { return setTo(1); }
@@ -33,7 +34,7 @@ public:
         std::size_t position() const { return m_Position; }
         const ISequence& sequence() const { return *m_Sequence; }
 
-    private:
+      private:
         bool setTo(std::size_t position)
         {
             m_Position = (position >= 1 && position <= m_Sequence->numberOfElements()) ? position : 0;
@@ -94,8 +95,14 @@ public:
     const Element& lastElement() const { return elementAtPosition(m_Elements.size()); }
 
     // Replacing.
-    void replaceAtPosition(std::size_t position, const Element& element) { m_Elements[index(position)] = element; }
-    void replaceAt(const Cursor& cursor, const Element& element) { m_Elements[checked(cursor) - 1] = element; }
+    void replaceAtPosition(std::size_t position, const Element& element)
+    {
+        m_Elements[index(position)] = element;
+    }
+    void replaceAt(const Cursor& cursor, const Element& element)
+    {
+        m_Elements[checked(cursor) - 1] = element;
+    }
 
     // Removing. Removing at a cursor leaves it on the element that moved into its place (or
     // invalid when it was the last one).
@@ -122,8 +129,7 @@ public:
                          m_Elements.begin() + static_cast<std::ptrdiff_t>(last));
     }
     // Removes every element for which the predicate holds, keeping the order of the rest; returns the count.
-    template <class Predicate>
-    std::size_t removeAll(Predicate predicate)
+    template <class Predicate> std::size_t removeAll(Predicate predicate)
     {
         const std::size_t before = m_Elements.size();
         std::erase_if(m_Elements, predicate);
@@ -141,7 +147,7 @@ public:
 
     bool operator==(const ISequence& other) const { return m_Elements == other.m_Elements; }
 
-private:
+  private:
     std::size_t index(std::size_t position) const
     {
         if (position < 1 || position > m_Elements.size())
@@ -164,9 +170,9 @@ private:
 };
 
 // The linked sequence of the class library: the same contract, kept in the same contiguous form.
-template <class Element>
-class ILinkedSequence : public ISequence<Element> {
-public:
+template <class Element> class ILinkedSequence : public ISequence<Element>
+{
+  public:
     using ISequence<Element>::ISequence;
 };
 

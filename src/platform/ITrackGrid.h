@@ -4,8 +4,9 @@
 // implements it; tests use a plain record.
 #include <string>
 
-class ITrackGrid {
-public:
+class ITrackGrid
+{
+  public:
     virtual ~ITrackGrid() = default;
     // Columns used by tracks: 4 (channel + 1, right-aligned in three places) and 12 (volume).
     static constexpr int kChannelColumn = 4;

@@ -123,7 +123,8 @@ TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)
     r.rig.cycles(10);
     r.front->stopRecording();
     EXPECT_TRUE(r.rig.owner.questions.empty());
-    EXPECT_EQ(r.rig.owner.notices, (std::vector<std::string>{"Nothing was recorded. The track is as it was."}));
+    EXPECT_EQ(r.rig.owner.notices,
+              (std::vector<std::string>{"Nothing was recorded. The track is as it was."}));
     EXPECT_EQ(eventsOf(*r.armed), r.previous);
     EXPECT_TRUE(r.conductor->events().isEmpty());
     EXPECT_EQ(r.front->isRecording.load(), 0);
@@ -323,10 +324,10 @@ TEST(EngineRecord, InsertedMeterAndTempoGoToTheStartOfTrackOne)
     IMidiTimerServices& front = rig.makeFront();
     front.setRecordTrack(2);
     front.record();
-    EXPECT_EQ(eventsOf(conductor), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
-                                       {0, bytes({0x58, 4, 4, 2, 24, 8})},
-                                       {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})},
-                                       {960, bytes({0x06, 0x01, 'A'})}}));
+    EXPECT_EQ(eventsOf(conductor),
+              (std::vector<std::pair<int, std::vector<std::uint8_t>>>{{0, bytes({0x58, 4, 4, 2, 24, 8})},
+                                                                      {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})},
+                                                                      {960, bytes({0x06, 0x01, 'A'})}}));
     rig.cycles(5);
     rig.owner.keepTake = false;
     front.stopRecording();

@@ -188,8 +188,9 @@ TEST_F(GridTest, ColumnsFitTheirTitlesAndContentsAndTheUserCanWidenThem)
     const int before = grid.columnWidth(12);
     seen.clear();
     QTest::mousePress(&grid, Qt::LeftButton, {}, QPoint(volume.right, y));
-    QMouseEvent drag(QEvent::MouseMove, QPointF(volume.right + 40, y), grid.mapToGlobal(QPointF(volume.right + 40, y)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(volume.right + 40, y),
+                     grid.mapToGlobal(QPointF(volume.right + 40, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&grid, &drag);
     QTest::mouseRelease(&grid, Qt::LeftButton, {}, QPoint(volume.right + 40, y));
     deliverCommands();

@@ -136,8 +136,9 @@ TEST_F(TracksTest, DeleteNamesTheTrackByItsNumberAndName)
     boxes.then(IMessageBoxReply::no);
     choose(IArveloSequencer::deleteTrackItem);
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text,
-              QStringLiteral("Are you sure you want to delete track 7 \"Strings\"?\nDeletion is permanent!!"));
+    EXPECT_EQ(
+        boxes.last().text,
+        QStringLiteral("Are you sure you want to delete track 7 \"Strings\"?\nDeletion is permanent!!"));
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);
 }
 
@@ -152,7 +153,8 @@ TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Track Delete"));
     // One sentence naming the track by its number (a track without a name by its number alone).
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to delete track 4?\nDeletion is permanent!!"));
+    EXPECT_EQ(boxes.last().text,
+              QStringLiteral("Are you sure you want to delete track 4?\nDeletion is permanent!!"));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
 
     ASSERT_EQ(window->tracks().numberOfElements(), 32u);

@@ -38,20 +38,23 @@ constexpr Expected buttons[] = {
     {Id::stopButton, true, true, true},     {Id::pauseButton, false, true, false},
     {Id::panicButton, true, false, true},   {Id::metronomeButton, true, false, false},
     {Id::backButton, true, false, false},   {Id::forwardButton, true, false, false},
-    {Id::commentsButton, true, true, true},
-    {Id::newButton, true, false, false},    {Id::openButton, true, false, false},
-    {Id::closeButton, true, false, false},
+    {Id::commentsButton, true, true, true}, {Id::newButton, true, false, false},
+    {Id::openButton, true, false, false},   {Id::closeButton, true, false, false},
     {Id::cutButton, true, false, false},    {Id::copyButton, true, false, false},
     {Id::pasteButton, true, false, false},
 };
 
 constexpr Expected menuItems[] = {
-    {M::fileMenu, true, false, false},  {M::editMenu, true, false, false},
-    {M::trackMenu, true, false, false}, {M::viewMenu, true, true, true},
-    {M::optionsMenu, true, true, true}, {M::midiThruItem, true, true, true},
+    {M::fileMenu, true, false, false},
+    {M::editMenu, true, false, false},
+    {M::trackMenu, true, false, false},
+    {M::viewMenu, true, true, true},
+    {M::optionsMenu, true, true, true},
+    {M::midiThruItem, true, true, true},
     {M::exitItem, true, true, true},
     // The maps rewrite the conductor track the engine plays; the event list only reads while it runs.
-    {M::tempoMapItem, true, false, false}, {M::meterMapItem, true, false, false},
+    {M::tempoMapItem, true, false, false},
+    {M::meterMapItem, true, false, false},
     {M::eventListItem, true, true, true},
 };
 
@@ -59,9 +62,9 @@ constexpr Expected menuItems[] = {
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,     CommandIds::sysExItem,   CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,    CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::generalSettingsItem, CommandIds::portMapItem, CommandIds::audioSettingsItem,
+    CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
+    CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
+    CommandIds::generalSettingsItem,   CommandIds::portMapItem,  CommandIds::audioSettingsItem,
     CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>

@@ -7,7 +7,8 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<unsigned char> bytesOf(const CEvent& event)
 {
@@ -25,8 +26,9 @@ MidiMessage message(std::uint8_t status, std::uint8_t data1 = 0, std::uint8_t da
     return m;
 }
 
-class EventTest : public ::testing::Test {
-protected:
+class EventTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { resetModelGlobals(); }
 };
 
@@ -190,7 +192,7 @@ TEST_F(EventTest, TransposeKeySignatures)
         {2, 12, 2},  // an octave changes nothing
         {7, 3, -3},  // seven sharps finds no entry: transposed as from C
         {-7, 4, 4},  // the same for seven flats
-        {-1, -13, 4}  // F down a minor ninth: E
+        {-1, -13, 4} // F down a minor ninth: E
     };
     for (const Case& c : cases) {
         CEvent key(0, CEvent::Meta,
@@ -209,14 +211,11 @@ TEST_F(EventTest, TransposeNotesFoldsBackIntoRange)
         int semitones;
         int expected;
     } cases[] = {
-        {0x90, 5, -10, 7},     // -5 raised by an octave
-        {0x80, 120, 10, 118},  // 130 lowered by an octave
-        {0x90, 60, 7, 67},
-        {0x90, 0, -200, 4},    // far out of range still lands in 0..127
-        {0x90, 127, 300, 127},
-        {0x90, 60, INT_MAX, 127}, // whole octaves at once: no step per octave
-        {0x80, 60, INT_MIN, 4},
-        {0xA0, 60, 5, 60},     // key pressure is not a note event
+        {0x90, 5, -10, 7},                                // -5 raised by an octave
+        {0x80, 120, 10, 118},                             // 130 lowered by an octave
+        {0x90, 60, 7, 67},      {0x90, 0, -200, 4},       // far out of range still lands in 0..127
+        {0x90, 127, 300, 127},  {0x90, 60, INT_MAX, 127}, // whole octaves at once: no step per octave
+        {0x80, 60, INT_MIN, 4}, {0xA0, 60, 5, 60},        // key pressure is not a note event
     };
     for (const Case& c : cases) {
         CEvent note(0, CEvent::Channel, {c.status, static_cast<unsigned char>(c.note), 100});

@@ -63,7 +63,8 @@ TEST(EventText, ColumnsByKind)
         {CEvent(0, CEvent::Meta, {0x01, 0x05, 'I', 'n', 't', 'r', 'o'}), {"0", "7", "Text", "", "Intro"}},
         {CEvent(0, CEvent::Meta, {0x03, 0x01, 'x'}), {"0", "3", "Sequence/track name", "", "x"}},
         // Text that is not UTF-8 shows as Latin-1.
-        {CEvent(0, CEvent::Meta, {0x03, 0x03, 'F', 0xFC, 'r'}), {"0", "5", "Sequence/track name", "", "F\xC3\xBCr"}},
+        {CEvent(0, CEvent::Meta, {0x03, 0x03, 'F', 0xFC, 'r'}),
+         {"0", "5", "Sequence/track name", "", "F\xC3\xBCr"}},
         {CEvent(0, CEvent::Meta, {0x60, 0x00}), {"0", "2", "Unknown meta event", "", "0x60 0x00 "}},
         {CEvent(0, CEvent::Meta, {0x2F}), {"0", "1", "End of track", "", ""}},
         {CEvent(0, CEvent::SysEx, sysex.data(), sysex.size()), {"0", "12", "", "", sysexData}},

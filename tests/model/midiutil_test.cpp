@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 TEST(MidiUtilTest, NoteNamesBothWays)
 {
@@ -26,11 +27,10 @@ TEST(MidiUtilTest, ParseNoteNameOddTexts)
         const char* text;
         int expected;
     } cases[] = {
-        {"H5", 5 * 12 - 1}, // unknown letter: octave * 12 - 1
-        {"c5", 59},         // letters are case-sensitive
-        {"C", -1},          // wrong length: no letter, octave 0
-        {"", -1},
-        {"CX", 0},          // no digits give octave 0
+        {"H5", 5 * 12 - 1},            // unknown letter: octave * 12 - 1
+        {"c5", 59},                    // letters are case-sensitive
+        {"C", -1},                     // wrong length: no letter, octave 0
+        {"", -1},           {"CX", 0}, // no digits give octave 0
         {"C#1234", -1},
     };
     for (const Case& c : cases)
@@ -44,8 +44,8 @@ TEST(MidiUtilTest, KeyNames)
         int minor;
         const char* name;
     } cases[] = {
-        {0, 0, "C+ "}, {0, 1, "A- "}, {255, 0, "F+ "}, {-1, 0, "F+ "}, {249, 1, "Ab-"},
-        {6, 0, "F#+"}, {-7, 0, "Cb+"}, {7, 1, "A#-"}, {8, 0, "Err"}, {-8, 1, "Err"}, {248, 0, "Err"},
+        {0, 0, "C+ "},  {0, 1, "A- "}, {255, 0, "F+ "}, {-1, 0, "F+ "}, {249, 1, "Ab-"}, {6, 0, "F#+"},
+        {-7, 0, "Cb+"}, {7, 1, "A#-"}, {8, 0, "Err"},   {-8, 1, "Err"}, {248, 0, "Err"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(keyName(c.sf, c.minor), c.name) << c.sf << "/" << c.minor;
@@ -116,8 +116,8 @@ TEST(MidiUtilTest, VarLenOverABoundedSpan)
     struct Case {
         std::uint32_t value;
         int size;
-    } sizes[] = {{0, 1}, {0x7F, 1}, {0x80, 2}, {0x3FFF, 2}, {0x4000, 3}, {0x1FFFFF, 3}, {0x200000, 4},
-                 {0x0FFFFFFF, 4}, {0xFFFFFFFF, 4}};
+    } sizes[] = {{0, 1},        {0x7F, 1},     {0x80, 2},       {0x3FFF, 2},    {0x4000, 3},
+                 {0x1FFFFF, 3}, {0x200000, 4}, {0x0FFFFFFF, 4}, {0xFFFFFFFF, 4}};
     for (const Case& c : sizes) {
         EXPECT_EQ(varLenSize(c.value), c.size) << c.value;
         unsigned char out[4];

@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 CEvent timeSignature(int delta, unsigned char numerator, unsigned char exponent)
 {
@@ -31,8 +32,9 @@ MeterMap mapOf(std::initializer_list<MeterMapEntry> entries)
     return MeterMap(std::vector<MeterMapEntry>(entries));
 }
 
-class MusicalTimeTest : public ::testing::Test {
-protected:
+class MusicalTimeTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { resetModelGlobals(); }
     ModelGlobals& globals() { return modelGlobals(); }
 };
@@ -45,11 +47,21 @@ TEST_F(MusicalTimeTest, TicksPerBar)
         int division;
         int expected;
     } cases[] = {
-        {4, 4, 480, 1920}, {3, 4, 480, 1440}, {6, 8, 480, 1440}, {7, 8, 480, 1680}, {6, 8, 96, 288},
-        {5, 16, 480, 600}, {1, 64, 96, 6},
+        {4, 4, 480, 1920},
+        {3, 4, 480, 1440},
+        {6, 8, 480, 1440},
+        {7, 8, 480, 1680},
+        {6, 8, 96, 288},
+        {5, 16, 480, 600},
+        {1, 64, 96, 6},
         // Degenerate meters and divisions: never below 1 tick, never above INT_MAX.
-        {0, 4, 480, 1}, {4, 4, 0, 1}, {4, 0, 480, INT_MAX}, {4, -4, 480, 1}, {-3, 4, 480, 1},
-        {4, 1 << 30, 480, 1}, {INT_MAX, 1, INT_MAX, INT_MAX},
+        {0, 4, 480, 1},
+        {4, 4, 0, 1},
+        {4, 0, 480, INT_MAX},
+        {4, -4, 480, 1},
+        {-3, 4, 480, 1},
+        {4, 1 << 30, 480, 1},
+        {INT_MAX, 1, INT_MAX, INT_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ticksPerBar(c.numerator, c.denominator, c.division), c.expected)
@@ -157,9 +169,9 @@ TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
 {
     IMidiTrack conductor(1, nullptr, nullptr, 480);
     conductor.addEvent(timeSignature(0, 4, 2));
-    conductor.addEvent(note(3840));          // bar 3
+    conductor.addEvent(note(3840)); // bar 3
     conductor.addEvent(timeSignature(0, 3, 2));
-    conductor.addEvent(note(1440 * 2));      // bar 5
+    conductor.addEvent(note(1440 * 2)); // bar 5
     conductor.addEvent(timeSignature(0, 6, 3));
     EXPECT_EQ(conductor.buildMeterMap(), 3);
     const std::vector<MeterMapEntry> expected{{4, 4, 1}, {3, 4, 3}, {6, 8, 5}};
@@ -181,12 +193,12 @@ TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignat
 TEST_F(MusicalTimeTest, InvalidTimeSignaturesAndTemposAreLeftOut)
 {
     IMidiTrack conductor(1, nullptr, nullptr, 480);
-    conductor.addEvent(timeSignature(0, 0, 2));                                 // numerator 0
-    conductor.addEvent(timeSignature(0, 4, 31));                                // exponent overflows
-    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2}));            // too short
-    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 3, 2}));            // length beyond the bytes
-    conductor.addEvent(tempo(0, 0));                                            // tempo 0
-    conductor.addEvent(CEvent(0, CEvent::Meta, {0x51, 0x02, 0x07, 0xA1}));      // too short
+    conductor.addEvent(timeSignature(0, 0, 2));                            // numerator 0
+    conductor.addEvent(timeSignature(0, 4, 31));                           // exponent overflows
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2}));       // too short
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 3, 2}));       // length beyond the bytes
+    conductor.addEvent(tempo(0, 0));                                       // tempo 0
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x51, 0x02, 0x07, 0xA1})); // too short
     conductor.addEvent(timeSignature(0, 5, 2));
     conductor.addEvent(tempo(0, 600000));
     EXPECT_EQ(conductor.buildMeterMap(), 1);

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The grid row as a plain record of the cells a track wrote.
 struct RecordingGrid : ITrackGrid {
@@ -64,8 +65,9 @@ IMidiTrack absoluteTrack(std::initializer_list<int> times)
     return track;
 }
 
-class TrackTest : public ::testing::Test {
-protected:
+class TrackTest : public ::testing::Test
+{
+  protected:
     void SetUp() override { resetModelGlobals(); }
 };
 
@@ -303,7 +305,7 @@ TEST_F(TrackTest, GridCellsOfChannelAndVolume)
 TEST_F(TrackTest, FindMeta)
 {
     IMidiTrack track(1, nullptr, nullptr, 480);
-    track.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2}));       // too short: passed over
+    track.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2})); // too short: passed over
     track.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 6, 3, 24, 8}));
     track.addEvent(CEvent(0, CEvent::Meta, {0x59, 0x02, 0xFD, 0x00}));
     track.addEvent(CEvent(0, CEvent::Meta, {0x07, 0x01, 0x41}));

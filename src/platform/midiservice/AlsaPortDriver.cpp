@@ -204,7 +204,8 @@ int AlsaPortDriver::disable(std::uint64_t key, std::uint32_t direction)
     return kOk;
 }
 
-int AlsaPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint32_t)
+int AlsaPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                               std::uint32_t)
 {
     std::string name;
     {

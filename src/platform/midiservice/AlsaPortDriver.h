@@ -29,7 +29,7 @@ class AlsaPortDriver : public PortDriver
     int enable(std::uint64_t key, std::uint32_t direction) override;
     int disable(std::uint64_t key, std::uint32_t direction) override;
     int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-             std::uint32_t lateness) override;
+                   std::uint32_t lateness) override;
 
     // How often the worker looks for vanished ports.
     static constexpr int kWatchMilliseconds = 250;

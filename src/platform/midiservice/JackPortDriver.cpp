@@ -131,7 +131,7 @@ struct JackPortDriver::State {
             if (step <= 0)
                 return seen; // an estimate a hair behind one already given: never back
             if (framesCounted.compare_exchange_weak(seen, seen + static_cast<std::uint64_t>(step),
-                                             std::memory_order_relaxed))
+                                                    std::memory_order_relaxed))
                 return seen + static_cast<std::uint64_t>(step);
         }
     }

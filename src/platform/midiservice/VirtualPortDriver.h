@@ -25,7 +25,7 @@ class VirtualPortDriver : public PortDriver
     int enable(std::uint64_t key, std::uint32_t direction) override;
     int disable(std::uint64_t key, std::uint32_t direction) override;
     int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-             std::uint32_t lateness) override;
+                   std::uint32_t lateness) override;
     bool loopsBack(std::uint64_t key) const override;
 
     // Marks a port gone; emit and enable on it fail from then on.

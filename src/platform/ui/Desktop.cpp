@@ -1,15 +1,16 @@
 #include "platform/ui/Desktop.h"
 
-#include <QGuiApplication>
-#include <algorithm>
-#include <QScreen>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
-#include <QPointer>
-#include <QTimer>
+#include <algorithm>
 
-namespace desktop {
+namespace desktop
+{
 
 int width()
 {
@@ -34,7 +35,8 @@ IRectangle fromScreen(const QRect& rect, int desktopHeight)
     return IRectangle{rect.x(), top - rect.height(), rect.x() + rect.width(), top};
 }
 
-namespace {
+namespace
+{
 
 // The room the window system's decorations take around the client area, as far as it is known now
 // (nothing before the window manager has framed the window).
@@ -62,8 +64,9 @@ const char* const appliedDecorations = "arveloAppliedDecorations";
 // frame is kept and placed again whenever they change; placing it once with none would make the
 // client area as large as the frame, and every start would add the decorations to what the last
 // close saved.
-class FramePlacer : public QObject {
-public:
+class FramePlacer : public QObject
+{
+  public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
@@ -106,7 +109,7 @@ public:
         frame->setProperty(appliedDecorations, QVariant());
     }
 
-private:
+  private:
     // Window managers that frame a window without moving it send no event the filter sees.
     void scheduleChecks(QWidget* frame)
     {
@@ -155,7 +158,8 @@ std::vector<IRectangle> screens()
     return found;
 }
 
-namespace {
+namespace
+{
 
 struct Span {
     long long left, bottom, right, top;
@@ -204,9 +208,8 @@ IRectangle fitOnScreens(long long left, long long bottom, long long width, long 
     const long long screenHeight = screen->height();
     const long long fittedWidth =
         std::clamp(width, std::min<long long>(smallestFrameWidth, screenWidth), screenWidth);
-    const long long fittedHeight =
-        std::clamp(height, std::min<long long>(std::max(smallestFrameHeight, titleBarRoom), screenHeight),
-                   screenHeight);
+    const long long fittedHeight = std::clamp(
+        height, std::min<long long>(std::max(smallestFrameHeight, titleBarRoom), screenHeight), screenHeight);
     const long long room = std::min<long long>(titleBarRoom, fittedHeight);
     const long long fittedLeft = std::clamp<long long>(left, screen->left, screen->right - fittedWidth);
     // The top edge on the screen, and the title bar's lower edge too; the rest may hang below.

@@ -10,7 +10,8 @@
 
 class QWidget;
 
-namespace desktop {
+namespace desktop
+{
 
 // Size of the primary screen in pixels (0 x 0 when there is none).
 int width();

@@ -9,7 +9,8 @@
 
 QPointer<ICellGrid> ICellEditField::s_Grid;
 
-namespace {
+namespace
+{
 
 short decimalsOf(int style)
 {
@@ -45,7 +46,8 @@ ICellEditField::ICellEditField(unsigned long id, QWidget* parent, QWidget* /*own
         setMaxLength(static_cast<int>(std::min<unsigned long>(textLimit, 32767)));
     setFrame(false);
     if (!rect.isEmpty())
-        setGeometry(rect.left, parent != nullptr ? parent->height() - rect.top : 0, rect.width(), rect.height());
+        setGeometry(rect.left, parent != nullptr ? parent->height() - rect.top : 0, rect.width(),
+                    rect.height());
 }
 
 ICellEditField::~ICellEditField() = default;
@@ -141,7 +143,8 @@ bool ICellEditField::acceptCharacter(QKeyEvent* event)
                 clear();
             if (c == u'.') {
                 if (!text().contains(QLatin1Char('.')))
-                    setText(rightJustify(text() + QLatin1Char('.'), static_cast<int>(m_TextLimit) - m_Decimals));
+                    setText(
+                        rightJustify(text() + QLatin1Char('.'), static_cast<int>(m_TextLimit) - m_Decimals));
                 return false;
             }
         }
@@ -180,8 +183,9 @@ void ICellEditField::lostFocus()
 {
     const QString current = text();
     if (m_Decimals != 0 && !current.isEmpty() && !current.contains(QLatin1Char('.'))) {
-        const QString zeros = m_Decimals == 3 ? QStringLiteral(".000")
-                                              : (m_Decimals == 2 ? QStringLiteral(".00") : QStringLiteral(".0"));
+        const QString zeros = m_Decimals == 3
+                                  ? QStringLiteral(".000")
+                                  : (m_Decimals == 2 ? QStringLiteral(".00") : QStringLiteral(".0"));
         setText(rightJustify(stripTrailingBlanks(current + zeros), static_cast<int>(m_TextLimit)));
     } else if ((m_Style & time) != 0 && !current.isEmpty() && !current.contains(QLatin1Char(':'))) {
         setText(rightJustify(stripTrailingBlanks(current + QStringLiteral(":00")), 5));

@@ -9,9 +9,10 @@
 
 class ICellGrid;
 
-class ICellEditField : public QLineEdit {
+class ICellEditField : public QLineEdit
+{
     Q_OBJECT
-public:
+  public:
     // Style bits.
     static constexpr int digits = 0x01;
     static constexpr int upperCase = 0x02;
@@ -45,11 +46,11 @@ public:
     // The grid that made the most recent field: Enter in any field ends the edit there.
     static ICellGrid* grid();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     // Returns true when the character may reach the field.
     bool acceptCharacter(QKeyEvent* event);
     QChar maskAt(int position) const;

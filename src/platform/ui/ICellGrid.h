@@ -7,9 +7,9 @@
 //
 // Cell boxes are kept in window coordinates with the origin at the window's bottom left, as the
 // layout computes them; painting and hit testing turn them into Qt's top-left pixels.
-#include "platform/ui/IGridCell.h"
 #include "platform/ITrackGrid.h"
 #include "platform/ui/IColor.h"
+#include "platform/ui/IGridCell.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QPointer>
@@ -22,9 +22,10 @@
 class ICellEditField;
 class QFontMetrics;
 
-class ICellGrid : public QWidget, public ITrackGrid {
+class ICellGrid : public QWidget, public ITrackGrid
+{
     Q_OBJECT
-public:
+  public:
     static constexpr unsigned long clickCommand = 4246;
     static constexpr unsigned long doubleClickCommand = 4247;
     static constexpr unsigned long editDoneCommand = 4248;
@@ -107,7 +108,7 @@ public:
     int toQtY(int y) const { return height() - 1 - y; }
     int fromQtY(int y) const { return height() - 1 - y; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -115,7 +116,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void appendCells(int fromRow, int toRow);
     // Lays the boxes out for a window of the given size; returns the lowest y reached and the
     // widest right edge.

@@ -2,13 +2,14 @@
 // A colour as the profiles store it: 0xRRGGBB.
 #include <QColor>
 
-class IColor {
-public:
+class IColor
+{
+  public:
     constexpr IColor() = default;
     constexpr explicit IColor(unsigned long rgb) : m_Rgb(rgb & 0xFFFFFFUL) {}
     constexpr IColor(int red, int green, int blue)
-        : m_Rgb((static_cast<unsigned long>(clamp(red)) << 16) | (static_cast<unsigned long>(clamp(green)) << 8) |
-                static_cast<unsigned long>(clamp(blue)))
+        : m_Rgb((static_cast<unsigned long>(clamp(red)) << 16) |
+                (static_cast<unsigned long>(clamp(green)) << 8) | static_cast<unsigned long>(clamp(blue)))
     {
     }
 
@@ -23,7 +24,7 @@ public:
 
     friend constexpr bool operator==(const IColor&, const IColor&) = default;
 
-private:
+  private:
     static constexpr int clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
     unsigned long m_Rgb = 0;
 };

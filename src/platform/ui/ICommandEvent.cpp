@@ -4,9 +4,7 @@
 #include <QObject>
 #include <QThread>
 
-ICommandEvent::ICommandEvent(const ICommand& command) : QEvent(eventType()), m_Command(command)
-{
-}
+ICommandEvent::ICommandEvent(const ICommand& command) : QEvent(eventType()), m_Command(command) {}
 
 QEvent::Type ICommandEvent::eventType()
 {

@@ -34,14 +34,15 @@ struct ICommand {
     friend bool operator==(const ICommand&, const ICommand&) = default;
 };
 
-class ICommandEvent : public QEvent {
-public:
+class ICommandEvent : public QEvent
+{
+  public:
     explicit ICommandEvent(const ICommand& command);
     // The event type, registered with Qt once per process.
     static QEvent::Type eventType();
     const ICommand& command() const { return m_Command; }
 
-private:
+  private:
     ICommand m_Command;
 };
 

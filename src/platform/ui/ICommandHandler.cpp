@@ -2,11 +2,12 @@
 
 #include <QObject>
 
-class ICommandHandler::Filter : public QObject {
-public:
+class ICommandHandler::Filter : public QObject
+{
+  public:
     explicit Filter(ICommandHandler& handler) : m_Handler(handler) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == ICommandEvent::eventType()) {
@@ -17,13 +18,11 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     ICommandHandler& m_Handler;
 };
 
-ICommandHandler::ICommandHandler() : m_Filter(std::make_unique<Filter>(*this))
-{
-}
+ICommandHandler::ICommandHandler() : m_Filter(std::make_unique<Filter>(*this)) {}
 
 ICommandHandler::~ICommandHandler() = default;
 

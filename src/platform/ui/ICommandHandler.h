@@ -7,8 +7,9 @@
 
 class QObject;
 
-class ICommandHandler {
-public:
+class ICommandHandler
+{
+  public:
     ICommandHandler();
     virtual ~ICommandHandler();
     ICommandHandler(const ICommandHandler&) = delete;
@@ -18,11 +19,11 @@ public:
     ICommandHandler& handleEventsFor(QObject* window);
     ICommandHandler& stopHandlingEventsFor(QObject* window);
 
-protected:
+  protected:
     // Returns true when the command was handled (it then goes no further).
     virtual bool command(const ICommand& command) = 0;
 
-private:
+  private:
     class Filter;
     std::unique_ptr<Filter> m_Filter;
 };

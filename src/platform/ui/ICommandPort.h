@@ -10,8 +10,9 @@
 #include <memory>
 #include <mutex>
 
-class ICommandPort {
-public:
+class ICommandPort
+{
+  public:
     // The port closes by itself when the window is destroyed.
     static std::shared_ptr<ICommandPort> create(QObject* window);
     ~ICommandPort();
@@ -27,7 +28,7 @@ public:
     void close();
     bool isOpen() const;
 
-private:
+  private:
     explicit ICommandPort(QObject* window);
 
     mutable std::mutex m_Lock;

@@ -6,8 +6,9 @@
 
 #include <string>
 
-class IGridCell {
-public:
+class IGridCell
+{
+  public:
     IGridCell(int row, int column) : m_Row(row), m_Column(column) {}
 
     int row() const { return m_Row; }
@@ -66,7 +67,7 @@ public:
     }
     bool skipsColumnColor() const { return m_SkipColumnColor != 0; }
 
-private:
+  private:
     IRectangle m_Box;
     std::string m_Text;
     std::string m_Data;

@@ -1,6 +1,7 @@
 #include "platform/ui/IHelpTable.h"
 
-namespace {
+namespace
+{
 
 struct Tables {
     std::map<unsigned long, std::map<unsigned long, IHelpTableEntry>> tables;

@@ -10,8 +10,9 @@ struct IHelpTableEntry {
     int extendedPanel = 0;      // 0: none
 };
 
-class IHelpTable {
-public:
+class IHelpTable
+{
+  public:
     // Replaces any earlier definition of the same id.
     static void defineTable(unsigned long id, std::map<unsigned long, IHelpTableEntry> windows);
     static void defineSubtable(unsigned long id, std::map<unsigned long, int> controlPanels);

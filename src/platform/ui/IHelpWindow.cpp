@@ -12,7 +12,8 @@
 
 #include <map>
 
-namespace {
+namespace
+{
 
 QString& root()
 {
@@ -136,15 +137,16 @@ void IHelpWindow::showIndex()
     std::map<int, QString> pages;
     for (const QString& library : m_Libraries) {
         const QDir folder(libraryFolder(library));
-        for (const QFileInfo& info : folder.entryInfoList({QStringLiteral("*.html"), QStringLiteral("*.txt")},
-                                                          QDir::Files)) {
+        for (const QFileInfo& info :
+             folder.entryInfoList({QStringLiteral("*.html"), QStringLiteral("*.txt")}, QDir::Files)) {
             bool ok = false;
             const int panel = info.completeBaseName().toInt(&ok);
             if (ok && pages.find(panel) == pages.end())
                 pages.emplace(panel, info.fileName() + QLatin1Char('|') + titleOf(info.filePath()));
         }
     }
-    QString html = QStringLiteral("<html><head><title>%1</title></head><body><h2>%1</h2>").arg(tr("Help Index"));
+    QString html =
+        QStringLiteral("<html><head><title>%1</title></head><body><h2>%1</h2>").arg(tr("Help Index"));
     if (pages.empty())
         html += QStringLiteral("<p>%1</p>").arg(tr("There are no help pages."));
     else

@@ -14,9 +14,10 @@
 
 class QTextBrowser;
 
-class IHelpWindow : public QWidget {
+class IHelpWindow : public QWidget
+{
     Q_OBJECT
-public:
+  public:
     // The viewer is a top-level window of its own; it is shown only when help is asked for.
     explicit IHelpWindow(unsigned long helpTableId, QWidget* parent = nullptr);
     ~IHelpWindow() override;
@@ -47,7 +48,7 @@ public:
     // The file of a panel in a library, when there is one.
     static std::optional<QString> pageFile(const QString& library, int panel);
 
-private:
+  private:
     void present(const QString& pageTitle);
     void showNotice(const QString& text);
 

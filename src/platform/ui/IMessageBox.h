@@ -31,7 +31,8 @@ struct IMessageBoxRequest {
     IMessageBoxKind kind = IMessageBoxKind::error;
 };
 
-IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QString& text, IMessageBoxKind kind);
+IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QString& text,
+                                IMessageBoxKind kind);
 
 // The reply a box gives when its default button is pressed (Enter).
 IMessageBoxReply defaultReply(IMessageBoxKind kind);
@@ -47,8 +48,9 @@ IMessageBoxAnswerer setMessageBoxAnswerer(IMessageBoxAnswerer answerer);
 // the box's default reply once the script is used up. A scripted reply that the box does not
 // offer (Yes for an error box) counts as a fault of the test: the box gets its default reply
 // and mismatches() counts it. Restores the previous answerer when it goes.
-class IMessageBoxScript {
-public:
+class IMessageBoxScript
+{
+  public:
     IMessageBoxScript();
     explicit IMessageBoxScript(std::initializer_list<IMessageBoxReply> replies);
     ~IMessageBoxScript();
@@ -64,7 +66,7 @@ public:
     int mismatches() const { return m_Mismatches; }
     void clear() { m_Boxes.clear(); }
 
-private:
+  private:
     IMessageBoxReply answer(const IMessageBoxRequest& request);
 
     std::vector<IMessageBoxRequest> m_Boxes;

@@ -2,8 +2,9 @@
 // The wait pointer over every window of the application while a long operation runs on thread 1:
 // shown by the constructor, the arrow restored by the destructor (also when the operation throws).
 // Nested waits keep the wait pointer until the outermost one ends.
-class IWaitPointer {
-public:
+class IWaitPointer
+{
+  public:
     IWaitPointer();
     ~IWaitPointer();
     IWaitPointer(const IWaitPointer&) = delete;
@@ -12,6 +13,6 @@ public:
     // Restores the arrow before the end of the scope (the destructor then does nothing).
     void restore();
 
-private:
+  private:
     bool m_Shown = false;
 };

@@ -76,11 +76,9 @@ TEST(ServiceConcurrency, SendersAReceiverALinkChurnerAndAPacerShareOneService)
 
     // Every message came back once, and each sender's messages in the order it sent them.
     for (int i = 0; i < kSenders; ++i) {
-        ASSERT_EQ(bySender[i].size(), static_cast<std::size_t>(kMessages))
-            << "sender " << i;
+        ASSERT_EQ(bySender[i].size(), static_cast<std::size_t>(kMessages)) << "sender " << i;
         for (int k = 0; k < kMessages; ++k)
-            ASSERT_EQ(bySender[i][static_cast<std::size_t>(k)], k)
-                << "sender " << i;
+            ASSERT_EQ(bySender[i][static_cast<std::size_t>(k)], k) << "sender " << i;
     }
     EXPECT_EQ(service.emitted().size(), static_cast<std::size_t>(kSenders * kMessages));
     EXPECT_EQ(service.droppedMessages(), 0u);

@@ -9,7 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct Fixture {
     explicit Fixture(unsigned long limit, int style, const char* mask = nullptr)
@@ -142,7 +143,8 @@ TEST(CellEditField, EnterEndsTheEditInTheGridOfTheNewestField)
     f.grid.setSizes(18, 40);
     f.grid.enableEditing(1, 3, ICellEditField::digits);
     f.grid.show();
-    QTest::mouseClick(&f.grid, Qt::LeftButton, {}, QPoint(10, f.grid.toQtY(f.grid.cellAt(1, 1)->box().top - 5)));
+    QTest::mouseClick(&f.grid, Qt::LeftButton, {},
+                      QPoint(10, f.grid.toQtY(f.grid.cellAt(1, 1)->box().top - 5)));
     ASSERT_TRUE(f.grid.isEditorVisible());
     EXPECT_EQ(ICellEditField::grid(), &f.grid);
     QTest::keyClicks(f.grid.editField(), QStringLiteral("42"));

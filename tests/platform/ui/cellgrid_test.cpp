@@ -10,11 +10,13 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The window that owns a grid and keeps every command the grid posts to it.
-class Owner : public QWidget, public ICommandHandler {
-public:
+class Owner : public QWidget, public ICommandHandler
+{
+  public:
     Owner() { handleEventsFor(this); }
     std::vector<ICommand> commands()
     {
@@ -22,14 +24,14 @@ public:
         return m_Commands;
     }
 
-protected:
+  protected:
     bool command(const ICommand& c) override
     {
         m_Commands.push_back(c);
         return true;
     }
 
-private:
+  private:
     std::vector<ICommand> m_Commands;
 };
 
@@ -151,7 +153,7 @@ TEST(CellGrid, AClickOutsideEveryCellSelectsAndPostsNothing)
     Owner owner;
     auto grid = fixedGrid(owner, 3, 2, trackWidths);
     grid->show();
-    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, QPoint(2, 5)); // left of the origin
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, QPoint(2, 5));                 // left of the origin
     QTest::mouseClick(grid.get(), Qt::LeftButton, {}, QPoint(grid->width() - 1, 5)); // the spare pixels
     EXPECT_TRUE(owner.commands().empty());
     EXPECT_EQ(grid->currentCell(), nullptr);

@@ -11,15 +11,17 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
-class Recorder : public ICommandHandler {
-public:
+class Recorder : public ICommandHandler
+{
+  public:
     std::vector<ICommand> seen;
     bool handles = true;
     std::function<void(const ICommand&)> onCommand;
 
-protected:
+  protected:
     bool command(const ICommand& c) override
     {
         seen.push_back(c);

@@ -9,18 +9,22 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class HelpTest : public ::testing::Test {
-protected:
+class HelpTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
         QDir(folder.path()).mkpath(QStringLiteral("ARVELOHP"));
-        write(QStringLiteral("1.html"), "<html><head><title>Main Window</title></head><body>"
-                                        "<p>The track grid.</p><a href=\"111.html\">Transport</a></body></html>");
+        write(QStringLiteral("1.html"),
+              "<html><head><title>Main Window</title></head><body>"
+              "<p>The track grid.</p><a href=\"111.html\">Transport</a></body></html>");
         write(QStringLiteral("111.txt"), "Transport buttons\nPlay starts playback.");
-        write(QStringLiteral("132.html"), "<html><head><title>Comments</title></head><body>Notes.</body></html>");
+        write(QStringLiteral("132.html"),
+              "<html><head><title>Comments</title></head><body>Notes.</body></html>");
         previousRoot = IHelpWindow::libraryRoot();
         IHelpWindow::setLibraryRoot(folder.path());
         IHelpTable::defineTable(15109, {{15000, {15110, 1}}, {15300, {0, 132}}, {15375, {0, 122}}});
@@ -51,8 +55,8 @@ TEST_F(HelpTest, TablesGiveWindowsTheirPanelAndControlsTheirsOrTheWindows)
         std::optional<int> panel;
     };
     const Case cases[] = {
-        {15000, 15008, 111}, {15000, 15010, 111}, {15000, 15099, 1},   {15300, 15008, 132},
-        {15375, 0, 122},     {15625, 0, std::nullopt},
+        {15000, 15008, 111}, {15000, 15010, 111}, {15000, 15099, 1},
+        {15300, 15008, 132}, {15375, 0, 122},     {15625, 0, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IHelpTable::panelFor(15109, c.window, c.control), c.panel) << c.window << "/" << c.control;
