@@ -4,7 +4,8 @@
 #   platform <- midi <- model <- engine <- services <- windows
 # A folder includes only its own layer and the ones below it; the windows' folders never include
 # each other, except that the main window includes a window's header in the file that creates
-# that window (new X(...) or make_unique<X>(...)). Exits 1 and names each offending include.
+# that window (new X(...), make_unique<X>(...) or a modal X name(...)), or a folder's command
+# entry points (<Name>Commands.h), through which that folder creates its own dialogs. Exits 1 and names each offending include.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
 
@@ -53,8 +54,11 @@ while read -r from to file path; do
             continue
         fi
         class=$(basename "$path" .h)
+        # The main window creates a window (on the heap, or a modal dialog on the stack), or calls
+        # the command entry points (<Name>Commands.h) through which a folder creates its dialogs.
         if [ "$from" = mainwindow ] &&
-            grep -Eq "(new[[:space:]]+$class[[:space:]]*\(|make_unique<$class>)" "$file"; then
+            { grep -Eq "(new[[:space:]]+$class[[:space:]]*\(|make_unique<$class>|^[[:space:]]*$class[[:space:]]+[a-z][A-Za-z0-9_]*\()" "$file" ||
+                [[ "$class" == *Commands ]]; }; then
             continue
         fi
         echo "windows: src/$file includes $path (window folders meet through src/services)" >&2

@@ -3,24 +3,29 @@
 // modified themselves.
 #include "mainwindow/IArveloSequencer.h"
 
-#include "editing/EditServices.h"
 #include "editing/ICopy.h"
 #include "editing/ICut.h"
 #include "editing/IPaste.h"
 #include "editing/IQuantize.h"
 #include "editing/IScrapViewer.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/IDataFilterWindow.h"
+
+#include <functional>
+#include <utility>
 
 namespace
 {
 
-enum BarToolCommand : unsigned long {
-    quantizeItem = 15048,
-    copyItem = 15049,
-    pasteItem = 15050,
-    scrapBufferItem = 15052,
-    deleteItem = 15059,
-    cutItem = 15068,
+// "Data Filter" in an editing dialog opens the same dialog as Options > Data Filter.
+class DataFilterOpener final : public IDataFilterWindow
+{
+  public:
+    explicit DataFilterOpener(std::function<void()> open) : m_Open(std::move(open)) {}
+    void showDataFilter() override { m_Open(); }
+
+  private:
+    std::function<void()> m_Open;
 };
 
 void refuse(QWidget* owner, const char* text)
@@ -94,7 +99,8 @@ void IArveloSequencer::runCutDialog(int mode)
         refuse(this, "Track is empty");
         return;
     }
-    ICut dialog(lastBar, track, &scrap, EditServices{this, this, nullptr}, m_ScreenWidth, 15450, nullptr,
+    DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
+    ICut dialog(lastBar, track, &scrap, EditServices{this, this, &filter}, m_ScreenWidth, 15450, nullptr,
                 this);
     dialog.initializePart();
     if (mode == 1)
@@ -114,7 +120,8 @@ void IArveloSequencer::copyBars()
         refuse(this, "Track is empty");
         return;
     }
-    ICopy dialog(lastBar, track, &scrap, EditServices{this, this, nullptr}, m_ScreenWidth, 15550, nullptr,
+    DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
+    ICopy dialog(lastBar, track, &scrap, EditServices{this, this, &filter}, m_ScreenWidth, 15550, nullptr,
                  this);
     dialog.initializePart();
     dialog.exec();
@@ -131,7 +138,8 @@ void IArveloSequencer::paste()
         refuse(this, "Buffer is empty - Nothing to paste");
         return;
     }
-    IPaste dialog(track, &scrap, EditServices{this, this, nullptr}, m_ScreenWidth, 15650, nullptr, this);
+    DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
+    IPaste dialog(track, &scrap, EditServices{this, this, &filter}, m_ScreenWidth, 15650, nullptr, this);
     dialog.initializePart();
     dialog.exec();
 }
@@ -148,7 +156,8 @@ void IArveloSequencer::quantizeTrack()
         return;
     }
     IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
-    IQuantize dialog(track, conductor, m_Division, EditServices{this, this, nullptr}, m_ScreenWidth, 15000,
+    DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
+    IQuantize dialog(track, conductor, m_Division, EditServices{this, this, &filter}, m_ScreenWidth, 15000,
                      nullptr, this);
     dialog.initializePart();
     dialog.exec();

@@ -4,19 +4,9 @@
 
 #include "editing/TrackToolCommands.h"
 
-namespace
-{
-
-constexpr unsigned long copyTrackItem = 15044;
-constexpr unsigned long mergeItem = 15045;
-constexpr unsigned long rechannelItem = 15069;
-constexpr unsigned long dataFilterItem = 15072;
-
-} // namespace
-
 bool IArveloSequencer::isTrackToolCommand(unsigned long id)
 {
-    return id == copyTrackItem || id == mergeItem || id == rechannelItem || id == dataFilterItem;
+    return id == copyTrackItem || id == mergeTrackItem || id == rechannelItem || id == dataFilterItem;
 }
 
 bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
@@ -42,7 +32,7 @@ bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
     case rechannelItem:
         changed = rechannelSelectedTrack(context);
         break;
-    case mergeItem:
+    case mergeTrackItem:
         changed = mergeSelectedTracks(context);
         break;
     default:
