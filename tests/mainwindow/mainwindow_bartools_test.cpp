@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -170,3 +171,26 @@ TEST_F(BarToolsTest, CutDeleteAndQuantizeChangeTheSelectedTrack)
 }
 
 } // namespace
+
+// "Use Data Filter" in a bar-range dialog shows the same data filter dialog as Options > Data
+// Filter before the edit runs.
+TEST_F(BarToolsTest, UseDataFilterShowsTheDataFilterDialogBeforeTheEdit)
+{
+    addBars(4, 4);
+    clickCell(4, 3);
+    QString shown;
+    chooseAndAct<ICut>(cutItem, [&](ICut& dialog) {
+        dialog.thruSpin()->setValue(1);
+        dialog.useFilterButton()->setChecked(true);
+        QTimer::singleShot(0, [&] {
+            QWidget* filter = QApplication::activeModalWidget();
+            ASSERT_NE(filter, nullptr);
+            shown = filter->windowTitle();
+            filter->close();
+        });
+        dialog.okButton()->click();
+    });
+    EXPECT_NE(shown, QString());
+    EXPECT_NE(shown, QStringLiteral("Cut"));
+    EXPECT_EQ(boxes.last().text, "Cut 2 events");
+}
