@@ -214,7 +214,7 @@ void IMidiTimerServices::stopRecording()
         if (m_RecordTrack != nullptr) {
             // The take replaces the track's events (it was recorded from bar 1); the track keeps
             // its settings, and its program and bank unless the take brings its own.
-            TrackSettings settings = TrackSettings::of(*m_RecordTrack);
+            HeldTrackSettings settings = HeldTrackSettings::of(*m_RecordTrack);
             for (const MidiMessage& message : recorded) {
                 if ((message.status & 0xF0) == 0xC0)
                     settings.program.reset();

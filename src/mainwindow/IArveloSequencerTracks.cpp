@@ -202,7 +202,7 @@ void IArveloSequencer::eraseDataOnly()
     if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
         // Clearing resets the track's settings with its events, the program and bank among them;
         // the settings stay, as the row still shows them.
-        const TrackSettings settings = TrackSettings::of(*track);
+        const HeldTrackSettings settings = HeldTrackSettings::of(*track);
         track->clear();
         settings.restoreTo(*track);
         track->buildPlayList();

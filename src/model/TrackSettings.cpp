@@ -28,9 +28,9 @@ bool isBankSelect(const CEvent& event)
 
 } // namespace
 
-TrackSettings TrackSettings::of(IMidiTrack& track)
+HeldTrackSettings HeldTrackSettings::of(IMidiTrack& track)
 {
-    TrackSettings settings;
+    HeldTrackSettings settings;
     settings.volume = track.volume();
     settings.mute = track.isMuted();
     settings.loopCount = track.loopCount();
@@ -44,7 +44,7 @@ TrackSettings TrackSettings::of(IMidiTrack& track)
     return settings;
 }
 
-void TrackSettings::restoreTo(IMidiTrack& track) const
+void HeldTrackSettings::restoreTo(IMidiTrack& track) const
 {
     track.setMute(savedMute);
     track.saveMute();

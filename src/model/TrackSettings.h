@@ -10,7 +10,7 @@
 
 class IMidiTrack;
 
-struct TrackSettings {
+struct HeldTrackSettings {
     int volume = 100;
     int mute = 0;
     int savedMute = 0;
@@ -22,7 +22,7 @@ struct TrackSettings {
     std::optional<CEvent> bank;
 
     // Not const: the saved mute is read by restoring it for a moment.
-    static TrackSettings of(IMidiTrack& track);
+    static HeldTrackSettings of(IMidiTrack& track);
     // Gives the settings back to a track that has just been cleared. The bank select and the
     // program change become its first events, at time 0 and in that order; the volume reaches the
     // grid row. The play list is left to the caller, who adds the new events first.
