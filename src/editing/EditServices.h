@@ -3,12 +3,13 @@
 // modified flag an edit sets, the transport state that refuses edits while the engine holds the
 // tracks, and the data filter dialog. Null services: nothing to mark, a transport that never
 // runs, and the filters used as they stand.
-#include "platform/IException.h"
+#include "editing/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QSize>
+#include <QString>
 
 #include <utility>
 
@@ -36,32 +37,16 @@ void runDataFilter(const EditServices& services);
 // than the frame was made for still show whole.
 IRectangle fittedFrame(const IRectangle& rect, const QSize& hint);
 
-// One link from a control's notification to an action of a dialog; the action runs inside a
-// handler that drops the library's exceptions, so a failed action ends where it failed.
-template <class Target> class IEditConnection : public QObject
+// A control of a dialog with its id as object name, and its short (tooltip) and long (status)
+// help when given.
+template <class Control>
+Control* named(Control* control, unsigned long id, const char* shortHelp = nullptr,
+               const char* longHelp = nullptr)
 {
-  public:
-    using Action = void (Target::*)();
-
-    template <class Source, class Notification>
-    IEditConnection(Source* source, Notification notification, Target* target, Action action)
-        : m_Target(target), m_Action(action)
-    {
-        m_Link = connect(source, notification, this, [this] { dispatch(); });
-    }
-    ~IEditConnection() override { disconnect(m_Link); }
-
-  private:
-    void dispatch()
-    {
-        try {
-            (m_Target->*m_Action)();
-        } catch (const IException&) {
-            // The action ends where it failed.
-        }
-    }
-
-    Target* m_Target;
-    Action m_Action;
-    QMetaObject::Connection m_Link;
-};
+    control->setObjectName(QString::number(id));
+    if (shortHelp != nullptr)
+        control->setToolTip(QString::fromLatin1(shortHelp));
+    if (longHelp != nullptr)
+        control->setStatusTip(QString::fromLatin1(longHelp));
+    return control;
+}

@@ -15,23 +15,6 @@
 
 #include <algorithm>
 
-namespace
-{
-
-template <class Control>
-Control* named(Control* control, unsigned long id, const char* shortHelp = nullptr,
-               const char* longHelp = nullptr)
-{
-    control->setObjectName(QString::number(id));
-    if (shortHelp != nullptr)
-        control->setToolTip(QString::fromLatin1(shortHelp));
-    if (longHelp != nullptr)
-        control->setStatusTip(QString::fromLatin1(longHelp));
-    return control;
-}
-
-} // namespace
-
 IRectangle ICopy::defaultFramingSpec()
 {
     return IRectangle::fromSize(185, desktop::height() - 317, 212, 270);

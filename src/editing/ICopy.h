@@ -63,7 +63,7 @@ class ICopy : public QDialog
     void ready();
 
   private:
-    using ICopyConnection = IEditConnection<ICopy>;
+    using ICopyConnection = IPartConnection<ICopy>;
     void makeConnections();
     void cancelClicked();
 

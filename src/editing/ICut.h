@@ -80,7 +80,7 @@ class ICut : public QDialog
     void ready();
 
   private:
-    using ICutConnection = IEditConnection<ICut>;
+    using ICutConnection = IPartConnection<ICut>;
     void makeConnections();
     void cancelClicked();
 

@@ -18,23 +18,6 @@
 
 #include <algorithm>
 
-namespace
-{
-
-template <class Control>
-Control* named(Control* control, unsigned long id, const char* shortHelp = nullptr,
-               const char* longHelp = nullptr)
-{
-    control->setObjectName(QString::number(id));
-    if (shortHelp != nullptr)
-        control->setToolTip(QString::fromLatin1(shortHelp));
-    if (longHelp != nullptr)
-        control->setStatusTip(QString::fromLatin1(longHelp));
-    return control;
-}
-
-} // namespace
-
 IRectangle IPaste::defaultFramingSpec()
 {
     return IRectangle::fromSize(162, desktop::height() - 357, 211, 312);

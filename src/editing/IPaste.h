@@ -69,7 +69,7 @@ class IPaste : public QDialog
     void ready();
 
   private:
-    using IPasteConnection = IEditConnection<IPaste>;
+    using IPasteConnection = IPartConnection<IPaste>;
     void makeConnections();
     void cancelClicked();
 

@@ -91,7 +91,7 @@ class IQuantize : public QDialog
     void reject() override;
 
   private:
-    using IQuantizeConnection = IEditConnection<IQuantize>;
+    using IQuantizeConnection = IPartConnection<IQuantize>;
     void makeConnections();
     void cancelClicked();
     // Stops the worker, if any, and waits for it.

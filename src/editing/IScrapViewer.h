@@ -72,7 +72,7 @@ class IScrapViewer : public QDialog
     void ready();
 
   private:
-    using IScrapViewerConnection = IEditConnection<IScrapViewer>;
+    using IScrapViewerConnection = IPartConnection<IScrapViewer>;
     void makeConnections();
 
     unsigned long m_Id;
