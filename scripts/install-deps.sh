@@ -8,7 +8,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
-  openttd-openmsx mma clang-14 libclang-rt-14-dev
+  openttd-openmsx mma clang-14 libclang-rt-14-dev clang-tidy-14 clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
