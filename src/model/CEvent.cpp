@@ -310,7 +310,7 @@ int CEvent::fromMessage(const MidiMessage& message)
         bytes[2] = message.data2;
     }
     m_Kind = Channel;
-    assign(bytes, static_cast<std::size_t>(1 + dataBytes));
+    assign(bytes, 1 + static_cast<std::size_t>(dataBytes));
     return running ? dataBytes : dataBytes + 1;
 }
 
@@ -326,7 +326,7 @@ void CEvent::transpose(int semitones)
 {
     if (m_Kind == Meta && m_Size >= 3 && data()[0] == 0x59) {
         unsigned char* bytes = mutableData();
-        int sf = static_cast<signed char>(bytes[2]);
+        int sf = sharpsFlats(bytes[2]);
         if (sf == -6)
             sf = 6;
         int index = 12;
@@ -337,7 +337,7 @@ void CEvent::transpose(int semitones)
             }
         }
         const int shifted = ((index + semitones) % 12 + 12) % 12;
-        bytes[2] = static_cast<unsigned char>(static_cast<signed char>(kPitchClassSf[shifted]));
+        bytes[2] = sharpsFlatsByte(kPitchClassSf[shifted]);
         return;
     }
     if (m_Kind == Channel && m_Size >= 2 && ((data()[0] & 0xF0) == 0x80 || (data()[0] & 0xF0) == 0x90)) {

@@ -126,7 +126,7 @@ template <class Source> bool readFrom(Source& in, RunningStatus& status, CEvent&
         unsigned char head[5] = {*type};
         const int n = encodeVarLen(*size, head + 1);
         event.setKind(CEvent::Meta);
-        event.setBytes(head, static_cast<std::size_t>(1 + n));
+        event.setBytes(head, 1 + static_cast<std::size_t>(n));
         return in.appendTo(event, *size);
     }
     event.setKind(CEvent::Empty);
@@ -165,7 +165,7 @@ bool writeEvent(ByteWriter& out, RunningStatus& status, const CEvent& event, std
             return false;
         const std::uint8_t s = bytes[0];
         const int dataBytes = channelDataBytes(s);
-        if (dataBytes == 0 || size < static_cast<std::size_t>(1 + dataBytes))
+        if (dataBytes == 0 || size < 1 + static_cast<std::size_t>(dataBytes))
             return false;
         out.varLen(delta);
         if (s != status.last)

@@ -190,8 +190,13 @@ void IMidiTrack::eventText(IEventTextSink& sink) const
         if (listed) {
             std::string line = positionText(walker.bar(), static_cast<int>(beat), static_cast<int>(tick));
             line.reserve(line.size() + data.size() + 64);
-            line += " ~ " + trackText + " ~ " + time + " ~ " + size + " ~ " + type + " ~ " + channel + " ~ " +
-                    data + " ~ " + std::to_string(index);
+            for (const std::string* column : std::initializer_list<const std::string*>{
+                     &trackText, &time, &size, &type, &channel, &data}) {
+                line += " ~ ";
+                line += *column;
+            }
+            line += " ~ ";
+            line += std::to_string(index);
             sink.addLine(line);
         }
 

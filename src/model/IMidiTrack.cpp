@@ -240,7 +240,7 @@ void IMidiTrack::addKeySignature(int sf, int minor)
     if (sf < -7 || sf > 7 || (minor != 0 && minor != 1))
         return;
     insertFirst(CEvent(0, CEvent::Meta,
-                       {0x59, 0x02, static_cast<unsigned char>(static_cast<signed char>(sf)),
+                       {0x59, 0x02, sharpsFlatsByte(sf),
                         static_cast<unsigned char>(minor)}));
 }
 
@@ -358,7 +358,7 @@ int IMidiTrack::findMeta(int type, int& a, int& b) const
         const unsigned char* data = metaData(event, 2);
         if (data == nullptr)
             continue;
-        a = static_cast<signed char>(data[0]);
+        a = sharpsFlats(data[0]);
         b = data[1];
         return 0;
     }

@@ -9,6 +9,17 @@
 #include <optional>
 #include <string>
 
+// A key signature's sharps (positive) or flats (negative) from its stored byte, two's complement.
+constexpr int sharpsFlats(std::uint8_t stored)
+{
+    return stored < 0x80 ? stored : stored - 0x100;
+}
+// The stored byte of a count of sharps (positive) or flats (negative).
+constexpr std::uint8_t sharpsFlatsByte(int sf)
+{
+    return static_cast<std::uint8_t>(sf & 0xFF);
+}
+
 // Variable-length numbers: at most 4 bytes, so values up to 0x0FFFFFFF.
 constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
 

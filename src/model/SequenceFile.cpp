@@ -35,7 +35,7 @@ ConductorKey conductorKey(const IMidiTrack& conductor)
         if (e.size() < offset + 2)
             continue;
         key.position = position;
-        const int sf = static_cast<signed char>(e.data()[offset]);
+        const int sf = sharpsFlats(e.data()[offset]);
         const int minor = e.data()[offset + 1];
         const std::string name = keyName(sf, minor);
         if (name != "Err" && (minor == 0 || minor == 1))
@@ -272,7 +272,7 @@ void applySequence(SequenceReadResult&& parsed, ISequenceHost& host, Sequence& t
 FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host, Sequence& sequence)
 {
     SequenceReadResult read = readSequence(bytes);
-    const FileStatus status = read.status;
+    FileStatus status = read.status;
     if (status.ok())
         applySequence(std::move(read), host, sequence);
     return status;
@@ -281,7 +281,7 @@ FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host
 FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequence& sequence)
 {
     SequenceReadResult read = readSequenceFile(path);
-    const FileStatus status = read.status;
+    FileStatus status = read.status;
     if (status.ok())
         applySequence(std::move(read), host, sequence);
     return status;

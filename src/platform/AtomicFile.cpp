@@ -85,7 +85,13 @@ std::string followLinks(const std::string& path)
         if (static_cast<std::size_t>(length) >= buffer.size())
             continue; // the link changed while it was read: read it again
         const std::string link(buffer.data(), static_cast<std::size_t>(length));
-        target = !link.empty() && link.front() == '/' ? link : folderOf(target) + "/" + link;
+        if (!link.empty() && link.front() == '/') {
+            target = link;
+        } else {
+            target = folderOf(target);
+            target += '/';
+            target += link;
+        }
     }
 }
 

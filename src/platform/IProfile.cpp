@@ -18,7 +18,7 @@ namespace
 {
 
 // Larger files are no profiles of ours; refusing them keeps a stray file from filling memory.
-constexpr std::int64_t maximumFileSize = 16 * 1024 * 1024;
+constexpr std::int64_t maximumFileSize = std::int64_t{16} * 1024 * 1024;
 
 // Every profile object of the process goes through this lock, and every write of a file bumps its
 // generation here, so that an object sees at once that another object of the process changed the

@@ -78,6 +78,11 @@ void IMutexSemaphore::unlock()
     // Only the owner can see its own id here: another thread reads either no id or someone else's.
     if (!isOwnedByCurrentThread())
         throw IInvalidRequest("The mutex semaphore is not owned by the calling thread");
+    releaseOwned();
+}
+
+void IMutexSemaphore::releaseOwned() noexcept
+{
     if (--m_Depth == 0)
         m_Owner.store(std::thread::id(), std::memory_order_relaxed);
     m_Mutex.unlock();

@@ -61,13 +61,16 @@ class IMutexSemaphore
     void unlock();
     // True when the calling thread holds the semaphore.
     bool isOwnedByCurrentThread() const;
+    // Gives back one request the calling thread is known to hold (a guard's release).
+    void releaseOwned() noexcept;
 
     // Holds the semaphore for the lifetime of the guard.
     class Guard
     {
       public:
         explicit Guard(IMutexSemaphore& semaphore) : m_Semaphore(semaphore) { m_Semaphore.lock(); }
-        ~Guard() { m_Semaphore.unlock(); }
+        // The guard's own thread took the semaphore in the constructor, so it still owns it here.
+        ~Guard() { m_Semaphore.releaseOwned(); }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 

@@ -118,6 +118,7 @@ int AlsaPortDriver::open(PortListener& listener)
     m->listener = &listener;
     std::vector<AlsaSequencer::Port> ports = m->sequencer->ports();
     std::vector<std::string> names;
+    names.reserve(ports.size());
     for (const auto& port : ports)
         names.push_back(port.name);
     std::vector<std::string> shown = hardwareInstanceNames(names);

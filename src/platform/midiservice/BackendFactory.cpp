@@ -83,8 +83,13 @@ std::shared_ptr<MidiService> openBackend(const std::string& name)
                              reasons.c_str());
             return service;
         }
-        if (forced || why.find("cannot start") != std::string::npos)
-            reasons += (reasons.empty() ? "" : "; ") + candidate + ": " + why;
+        if (forced || why.find("cannot start") != std::string::npos) {
+            if (!reasons.empty())
+                reasons += "; ";
+            reasons += candidate;
+            reasons += ": ";
+            reasons += why;
+        }
     }
     return std::make_shared<VirtualMidiService>(); // not reached: the virtual backend always starts
 }

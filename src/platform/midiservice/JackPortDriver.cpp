@@ -440,6 +440,7 @@ int JackPortDriver::open(PortListener& listener)
         jack_free(names);
     }
     std::vector<std::string> jackNames;
+    jackNames.reserve(found.size());
     for (const External& external : found)
         jackNames.push_back(external.jackName);
     std::vector<std::string> shown = hardwareInstanceNames(jackNames);

@@ -9,10 +9,12 @@ std::vector<std::string> hardwareInstanceNames(const std::vector<std::string>& p
 {
     std::vector<std::string> names;
     for (const std::string& port : portNames) {
-        std::string name = ("MPU " + port).substr(0, kInstanceNameLength);
+        const std::string full = "MPU " + port;
+        std::string name = full.substr(0, kInstanceNameLength);
         for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n) {
-            std::string suffix = "~" + std::to_string(n);
-            name = ("MPU " + port).substr(0, kInstanceNameLength - suffix.size()) + suffix;
+            const std::string suffix = "~" + std::to_string(n);
+            name = full.substr(0, kInstanceNameLength - suffix.size());
+            name += suffix;
         }
         names.push_back(name);
     }

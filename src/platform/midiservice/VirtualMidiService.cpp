@@ -12,6 +12,7 @@ namespace
 std::unique_ptr<VirtualPortDriver> makeDriver(const std::vector<VirtualMidiService::Port>& ports)
 {
     std::vector<VirtualPortDriver::Port> list;
+    list.reserve(ports.size());
     std::uint64_t key = 1;
     for (const auto& port : ports)
         list.push_back({DriverPort{key++, port.name, port.attributes}, port.loopback});
@@ -30,7 +31,7 @@ std::vector<VirtualMidiService::Port> VirtualMidiService::defaultPorts()
 
 VirtualMidiService::VirtualMidiService() : VirtualMidiService(Options{}) {}
 
-VirtualMidiService::VirtualMidiService(Options options)
+VirtualMidiService::VirtualMidiService(const Options& options)
     : ServiceCore(makeDriver(options.ports), options.clock, options.startTime)
 {
     m_Driver = static_cast<VirtualPortDriver*>(&driver());

@@ -38,7 +38,7 @@ class VirtualMidiService : public ServiceCore
     static std::vector<Port> defaultPorts();
 
     VirtualMidiService();
-    explicit VirtualMidiService(Options options);
+    explicit VirtualMidiService(const Options& options);
     ~VirtualMidiService() override;
 
     const char* backendName() const override { return "virtual"; }
