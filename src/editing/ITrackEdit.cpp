@@ -63,13 +63,6 @@ std::string numberOrNone(int value)
     return value == -1 ? std::string(tp::noneItem) : std::to_string(value);
 }
 
-// The number a text spin shows, or -1 for "-".
-int shownNumber(const IListSpinButton& spin)
-{
-    const QString item = spin.currentItem();
-    return item.isEmpty() || item == none() ? -1 : tp::leadingNumber(item.toStdString());
-}
-
 // A profile that cannot be read counts as one without the entries asked for.
 std::unique_ptr<IProfile> openProfile(const char* name)
 {
@@ -81,6 +74,12 @@ std::unique_ptr<IProfile> openProfile(const char* name)
 }
 
 } // namespace
+
+int ITrackEdit::shownNumber(const IListSpinButton& spin)
+{
+    const QString item = spin.currentItem();
+    return item.isEmpty() || item == none() ? -1 : tp::leadingNumber(item.toStdString());
+}
 
 class ITrackEdit::ITrackEditConnection : public QObject
 {
@@ -440,81 +439,6 @@ void ITrackEdit::setParams(int row, int column)
 }
 
 // ---- live changes and previews -----------------------------------------------------------------
-
-void ITrackEdit::portChanged()
-{
-    if (m_Filling)
-        return;
-    const int shown = shownNumber(*m_PortSpin);
-    if (shown == -1) {
-        m_PortName->clear();
-    } else {
-        const auto index = static_cast<std::size_t>(shown - 1);
-        m_PortName->setText(index < m_PortNames.size() ? qt(m_PortNames[index]) : QString());
-    }
-    if (m_Track != nullptr)
-        m_Track->setPort(shown == -1 ? -1 : shown - 1);
-}
-
-void ITrackEdit::channelChanged()
-{
-    if (m_Filling || m_Track == nullptr || transportRunning())
-        return;
-    m_Track->setChannel(m_ChannelSpin->value() - 1);
-}
-
-void ITrackEdit::showProgramInList()
-{
-    // The list holds "(none)" and then one entry per spin item after "-", in the spin's order.
-    const int index = m_ProgramSpin->value();
-    if (index >= 0 && index < m_ProgramList->count() && index != m_ProgramList->currentIndex()) {
-        const bool filling = m_Filling;
-        m_Filling = true; // the spin already shows this program
-        m_ProgramList->setCurrentIndex(index);
-        m_Filling = filling;
-    }
-}
-
-void ITrackEdit::programListSelected()
-{
-    if (m_Filling)
-        return;
-    const QString item = qt(tp::spinItemOfEntry(m_ProgramList->currentText().toStdString()));
-    m_ProgramSpin->spinTo(item);
-}
-
-std::uint32_t ITrackEdit::previewInstance() const
-{
-    const int shown = shownNumber(*m_PortSpin);
-    return m_Ports->instanceForPort(shown == -1 ? -1 : shown - 1);
-}
-
-void ITrackEdit::send(std::uint32_t instance, bool bank, int number, int channel)
-{
-    const MidiMessage message = bank ? tp::bankSelectMessage(instance, channel, number)
-                                     : tp::programChangeMessage(instance, channel, number);
-    m_Ports->sendNow(&message, 1);
-}
-
-void ITrackEdit::sendBankPreview()
-{
-    if (m_Filling || m_Ports == nullptr)
-        return;
-    const int bank = shownNumber(*m_BankSpin);
-    if (bank == -1)
-        return;
-    send(previewInstance(), true, bank, m_ChannelSpin->value() - 1);
-}
-
-void ITrackEdit::sendProgramPreview()
-{
-    if (m_Filling || m_Ports == nullptr)
-        return;
-    const int program = shownNumber(*m_ProgramSpin);
-    if (program == -1)
-        return;
-    send(previewInstance(), false, tp::storedProgram(program, m_RangeType), m_ChannelSpin->value() - 1);
-}
 
 // ---- buttons -----------------------------------------------------------------------------------
 

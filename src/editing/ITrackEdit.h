@@ -181,6 +181,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow
     bool transportRunning() const;
     // The instance that sends for the port the spin shows.
     std::uint32_t previewInstance() const;
+    // The number a text spin shows, or -1 for "-".
+    static int shownNumber(const IListSpinButton& spin);
     // Gives the track back the channel and port it had when the dialog was filled.
     void restoreLiveSettings();
     void send(std::uint32_t instance, bool bank, int number, int channel);
