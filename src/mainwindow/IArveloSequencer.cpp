@@ -101,7 +101,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
 
     // 8. SEQUENCE.INI, with the MIDI start-up inside.
     SequencerProfile profile(*this);
-    profile.readOrSeed(m_Settings, m_FileHistory, m_MixerRect);
+    profile.readOrSeed(m_Settings, m_Document.history, m_MixerRect);
 
     // 9. The track rows.
     setUpTrackGrid(trackRows);
@@ -115,7 +115,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     }
 
     // 11. The "Advanced" settings.
-    profile.readAdvanced(m_DefaultFileTag, m_DefaultDivision);
+    profile.readAdvanced(m_Document.defaultTag, m_Document.defaultDivision);
 
     // 12. Autostart windows and MIDI thru (only with an engine front).
     if (m_Services != nullptr)
@@ -132,7 +132,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
 
     // 15. The 33 tracks of an empty sequence.
     trackCount = 0;
-    m_Modified = 0;
+    m_Document.modified = 0;
     m_TempoEchoGuard = 1;
     createTracks();
 
@@ -249,7 +249,8 @@ void IArveloSequencer::createEngineFront()
     m_FrontWindow = std::make_unique<IArveloFrontWindow>();
     m_PositionSink = std::make_unique<IArveloTextDisplay>(m_PositionDisplay);
     m_ClockSink = std::make_unique<IArveloTextDisplay>(m_ClockDisplay);
-    m_Services = std::make_unique<IMidiTimerServices>(m_Tracks, *m_RealTimeMidi, *this, *m_FrontWindow);
+    m_Services =
+        std::make_unique<IMidiTimerServices>(m_Document.tracks, *m_RealTimeMidi, *this, *m_FrontWindow);
     m_FrontWindow->setServices(m_Services.get());
     m_Services->setTimeDisplay(m_ClockSink.get());
     m_Services->setBarsDisplay(m_PositionSink.get());
@@ -278,21 +279,13 @@ void IArveloSequencer::createTracks()
             track->setChannel(i - 2);
         else
             track->setChannel(0);
-        m_Tracks.addAsLast(track);
+        m_Document.tracks.addAsLast(track);
     }
-}
-
-void IArveloSequencer::OwnedTracks::clear()
-{
-    for (IMidiTrack* track : list)
-        delete track;
-    list.removeAll();
 }
 
 void IArveloSequencer::setFileType(unsigned short type)
 {
-    if (type == 0 || type == 1)
-        m_FileType = type;
+    m_Document.setFileType(type);
 }
 
 bool IArveloSequencer::command(const ICommand& command)

@@ -23,6 +23,7 @@
 // service pointers (WindowServices), null until the window exists.
 #include "engine/EngineNotifier.h"
 #include "mainwindow/IArveloSequencerConnection.h"
+#include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
 #include "mainwindow/WindowServices.h"
 #include "model/BarRange.h"
@@ -101,7 +102,7 @@ class IArveloSequencer : public QMainWindow,
 
     static constexpr int trackRows = 32;
     static constexpr int gridColumns = 12;
-    static constexpr int startDivision = 480;
+    static constexpr int startDivision = SequenceDocument::startDivision;
 
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();
@@ -123,30 +124,30 @@ class IArveloSequencer : public QMainWindow,
     static IArveloSequencer* startUp();
 
     // --- Fields other parts read ---
-    unsigned short* division() { return &m_Division; }
-    unsigned short fileType() const { return m_FileType; }
+    unsigned short* division() { return &m_Document.division; }
+    unsigned short fileType() const { return m_Document.fileType; }
     void setFileType(unsigned short type);
     void setDivision(int ticksPerQuarter);
     int midiFailed() const { return m_MidiFailed; }
-    int modified() const { return m_Modified; }
-    int* modifiedFlag() { return &m_Modified; }
+    int modified() const { return m_Document.modified; }
+    int* modifiedFlag() { return &m_Document.modified; }
     int selectedRow() const { return m_SelectedRow; }
     int armedRow() const { return m_ArmedRow; }
     int audioAvailable() const { return m_AudioAvailable; }
     int screenWidth() const { return m_ScreenWidth; }
     int tempoEchoGuard() const { return m_TempoEchoGuard; }
     const SequencerSettings& settings() const { return m_Settings; }
-    ISequence<IMidiTrack*>& tracks() { return m_Tracks; }
+    ISequence<IMidiTrack*>& tracks() { return m_Document.tracks; }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
     IMidiTimerServices* services() const { return m_Services.get(); }
     // Playing, paused or recording: the engine holds the tracks.
     bool transportRunning() const;
     ISoundControl* soundControl() const { return m_SoundControl.get(); }
-    const std::string& defaultFileTag() const { return m_DefaultFileTag; }
-    int defaultDivision() const { return m_DefaultDivision; }
+    const std::string& defaultFileTag() const { return m_Document.defaultTag; }
+    int defaultDivision() const { return m_Document.defaultDivision; }
     const std::string& inputPortName() const { return m_InputPortName; }
     const std::string& outputPortName() const { return m_OutputPortName; }
-    const SequencerProfile::FileHistory& fileHistory() const { return m_FileHistory; }
+    const SequencerProfile::FileHistory& fileHistory() const { return m_Document.history; }
     ILinkedSequence<CEvent>& scrapEvents() { return scrap.events; }
     // The cut or copied material with the division it came from.
     Scrap& scrapBuffer() { return scrap; }
@@ -258,8 +259,8 @@ class IArveloSequencer : public QMainWindow,
     SequencerSettings* settingsBlock() override { return &m_Settings; }
 
     // --- Services for the windows of the later subsystems (IArveloSequencerServices.cpp) ---
-    int isModified() const override { return m_Modified; }
-    void markModified() override { m_Modified = 1; }
+    int isModified() const override { return m_Document.modified; }
+    void markModified() override { m_Document.modified = 1; }
     bool isTransportRunning() const override { return transportRunning(); }
     bool isAudioAvailable() const override { return m_AudioAvailable != 0; }
     int audioStatus() const override;
@@ -275,8 +276,8 @@ class IArveloSequencer : public QMainWindow,
     // --- Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp) ---
     enum class SaveType { save, saveAs };
     // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
-    const std::string& currentPath() const { return m_Path; }
-    const std::string& fileFormatTag() const { return m_FileFormatTag; }
+    const std::string& currentPath() const { return m_Document.path; }
+    const std::string& fileFormatTag() const { return m_Document.formatTag; }
     // A history item or a dropped file: opened without the dialog; the history stays as it is.
     void openSequencerFile(const std::string& path);
     // 0 when the file was read and is now the sequence; else its refusal, already shown.
@@ -415,8 +416,6 @@ class IArveloSequencer : public QMainWindow,
     unsigned long m_Id;
     std::unique_ptr<IRealTimeMidi> m_RealTimeMidi;
     SequencerSettings m_Settings;
-    unsigned short m_FileType = 1;
-    unsigned short m_Division = startDivision;
     QMenuBar* m_MenuBar = nullptr;
     QSplitter* m_SplitCanvas = nullptr;
     QWidget* m_SpareCanvas = nullptr;
@@ -432,25 +431,12 @@ class IArveloSequencer : public QMainWindow,
     QStatusBar* m_InfoArea = nullptr;
     IHelpWindow* m_HelpWindow = nullptr;
     QMenu* m_GridPopUp = nullptr;
-    SequencerProfile::FileHistory m_FileHistory;
-    std::string m_DefaultFileTag;
-    int m_DefaultDivision = startDivision;
     Scrap scrap;
     int m_MidiFailed = 0;
-    int m_Modified = 0;
     int m_TempoEchoGuard = 1;
-    // The track list (position 1 is the conductor track). The window owns the tracks; they go
-    // after everything that reads them (the engine front, the bar counter).
-    struct OwnedTracks {
-        ISequence<IMidiTrack*> list;
-        OwnedTracks() = default;
-        OwnedTracks(const OwnedTracks&) = delete;
-        OwnedTracks& operator=(const OwnedTracks&) = delete;
-        ~OwnedTracks() { clear(); }
-        void clear();
-    };
-    OwnedTracks m_OwnedTracks;
-    ISequence<IMidiTrack*>& m_Tracks = m_OwnedTracks.list;
+    // The sequence: path, format, modified flag, the tracks and the file history. It goes after
+    // everything that reads the tracks (the engine front, the bar counter).
+    SequenceDocument m_Document;
     // The front's object window and the displays it writes into; declared before the front so
     // that they outlive it.
     std::unique_ptr<IArveloFrontWindow> m_FrontWindow;
@@ -460,7 +446,6 @@ class IArveloSequencer : public QMainWindow,
     IError* m_ErrorDialog = nullptr;
     std::string m_InputPortName;
     std::string m_OutputPortName;
-    std::string m_Path;
     ICellGrid* m_TrackGrid = nullptr;
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
@@ -489,7 +474,6 @@ class IArveloSequencer : public QMainWindow,
     // Set by File > Exit, which has done the closing work itself.
     bool m_ExitClose = false;
     // The header tag of the sequence: "MThd" or the own "Arvq".
-    std::string m_FileFormatTag = "MThd";
     // The track properties dialog, created hidden at start-up; a child of the frame.
     ITrackPropertiesWindow* m_TrackEdit = nullptr;
     // The services handed to the windows, made when first asked for.

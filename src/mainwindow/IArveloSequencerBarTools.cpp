@@ -155,10 +155,10 @@ void IArveloSequencer::quantizeTrack()
         refuse(this, "There are no events to quantize");
         return;
     }
-    IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
+    IMidiTrack* conductor = m_Document.tracks.isEmpty() ? nullptr : m_Document.tracks.elementAtPosition(1);
     DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
-    IQuantize dialog(track, conductor, m_Division, EditServices{this, this, &filter}, m_ScreenWidth, 15000,
-                     nullptr, this);
+    IQuantize dialog(track, conductor, m_Document.division, EditServices{this, this, &filter}, m_ScreenWidth,
+                     15000, nullptr, this);
     dialog.initializePart();
     dialog.exec();
 }

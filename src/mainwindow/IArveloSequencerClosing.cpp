@@ -30,7 +30,7 @@ bool IArveloSequencer::cleanUp()
     // and the failure is told once the save question has been answered.
     std::string profileFailure;
     try {
-        SequencerProfile::writeOnClose(*this, m_FileHistory);
+        SequencerProfile::writeOnClose(*this, m_Document.history);
     } catch (const std::exception& error) {
         profileFailure = error.what();
         if (profileFailure.empty())
@@ -119,7 +119,7 @@ IArveloSequencer::~IArveloSequencer()
     m_FrontWindow.reset();
     m_BarsWindow.reset();
     // 3. The tracks.
-    m_OwnedTracks.clear();
+    m_Document.deleteTracks();
     // 4. The grid.
     try {
         delete m_TrackGrid;

@@ -70,11 +70,11 @@ void IArveloSequencer::convertSequence(int target)
     if (!replacing)
         return;
     m_SelectedRow = -1;
-    if (m_FileType == 1) {
+    if (m_Document.fileType == 1) {
         // One row per track, as a file read from disk gets: a row without a track could be
         // selected and deleted, and Track > Add would put its track's row below the empty ones,
         // out of reach of the track it shows.
-        const int rows = static_cast<int>(m_Tracks.numberOfElements());
+        const int rows = static_cast<int>(m_Document.tracks.numberOfElements());
         if (rows >= 1 && m_TrackGrid->numberOfRows() != rows) {
             m_TrackGrid->removeAll();
             m_TrackGrid->setDimensions(rows, gridColumns);
@@ -82,8 +82,8 @@ void IArveloSequencer::convertSequence(int target)
         }
         // The rows of a type 1 sequence show their tracks' channels, not the channels a fresh
         // grid proposes for its rows.
-        for (std::size_t position = 2; position <= m_Tracks.numberOfElements(); ++position) {
-            const IMidiTrack& track = *m_Tracks.elementAtPosition(position);
+        for (std::size_t position = 2; position <= m_Document.tracks.numberOfElements(); ++position) {
+            const IMidiTrack& track = *m_Document.tracks.elementAtPosition(position);
             if (track.channel() >= 0 && track.channel() <= 15)
                 m_TrackGrid->setCellText(track.gridRow(), GridColumn::Channel, channelCell(track.channel()));
         }

@@ -149,7 +149,7 @@ void IArveloSequencer::toggleCheck(unsigned long id)
 void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
-        auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Tracks);
+        auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Document.tracks);
         window->initializePart();
         m_BarsWindow = std::move(window);
         QAction* item = addMenuItem(m_WindowMenu, barsItem, "~Bars Window");

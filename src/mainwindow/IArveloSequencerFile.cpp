@@ -91,7 +91,7 @@ bool IArveloSequencer::handleFileCommand(unsigned long id)
     }
     if (id >= firstHistoryItem && id <= lastHistoryItem) {
         // A copy: the entry belongs to the list the command may change.
-        const std::string path = m_FileHistory[id - firstHistoryItem];
+        const std::string path = m_Document.history[id - firstHistoryItem];
         if (!path.empty())
             openSequencerFile(path);
         return true;
@@ -101,7 +101,7 @@ bool IArveloSequencer::handleFileCommand(unsigned long id)
 
 bool IArveloSequencer::querySaveChanges()
 {
-    if (m_Modified != 1)
+    if (m_Document.modified != 1)
         return true;
     // Escape and the close box answer Cancel, never No: backing out of the question must not
     // cost the changes it is about.
@@ -121,11 +121,12 @@ void IArveloSequencer::createNewSequence()
     aboutToReplaceTracks();
     m_SelectedRow = -1;
 
-    m_FileFormatTag = m_DefaultFileTag == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
+    m_Document.formatTag =
+        m_Document.defaultTag == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
     setFileType(1);
     if (QAction* loop = menuItem(endlessLoopItem))
         loop->setChecked(false);
-    setDivision(m_DefaultDivision);
+    setDivision(m_Document.defaultDivision);
 
     m_TrackGrid->removeAll();
     m_TrackGrid->setDimensions(trackRows + 1, gridColumns);
@@ -137,28 +138,28 @@ void IArveloSequencer::createNewSequence()
     m_TempoSpin->setValue(120);
     m_TempoEchoGuard = 1;
 
-    m_OwnedTracks.clear();
+    m_Document.deleteTracks();
     trackCount = 0;
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
-        auto* track = new IMidiTrack(trackCount, m_TrackGrid, m_RealTimeMidi.get(), m_Division);
+        auto* track = new IMidiTrack(trackCount, m_TrackGrid, m_RealTimeMidi.get(), m_Document.division);
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
-        m_Tracks.addAsLast(track);
+        m_Document.tracks.addAsLast(track);
     }
     // The engine rewinds over the new tracks.
     if (m_Services != nullptr) {
         m_Services->setEndlessLoop(0);
         m_Services->reset();
         m_Services->setTempo(120);
-        m_Services->setDivision(m_DefaultDivision);
+        m_Services->setDivision(m_Document.defaultDivision);
     }
 
     if (m_Comments != nullptr)
         m_Comments->setCommentText(std::string());
     setWindowTitle(appTitle);
-    m_Path.clear();
+    m_Document.path.clear();
 
-    const bool own = m_FileFormatTag == Sequence::kOwnTag;
+    const bool own = m_Document.formatTag == Sequence::kOwnTag;
     enableMenuItem(convertOwnItem, !own);
     enableMenuItem(convertType1Item, own);
     enableMenuItem(convertType0Item, true);
@@ -168,7 +169,7 @@ void IArveloSequencer::createNewSequence()
     IMidiTrack::sysExList().removeAll();
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
-    m_Modified = 0;
+    m_Document.modified = 0;
 }
 
 void IArveloSequencer::closeSequencerFile()
@@ -184,10 +185,10 @@ void IArveloSequencer::openSequencerFile()
     request.owner = this;
     request.kind = IFileDialogKind::open;
     request.title = QStringLiteral("Open a sequence");
-    if (m_Path.empty()) {
+    if (m_Document.path.empty()) {
         request.patterns = {QStringLiteral("*.arv"), QStringLiteral("*.mid")};
     } else {
-        request.folder = toDisplay(folderOf(m_Path));
+        request.folder = toDisplay(folderOf(m_Document.path));
         request.patterns = {QStringLiteral("*.mid"), QStringLiteral("*.arv")};
     }
     const std::optional<QString> chosen = showFileDialog(request);
@@ -196,7 +197,7 @@ void IArveloSequencer::openSequencerFile()
     const std::string path = fromDialog(*chosen);
     if (readSequencerFile(path) != 0)
         return;
-    m_Path = path;
+    m_Document.path = path;
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
     addToFileHistory();
     sequenceOpened();
@@ -208,7 +209,7 @@ void IArveloSequencer::openSequencerFile(const std::string& path)
         return;
     if (readSequencerFile(path) != 0)
         return;
-    m_Path = path;
+    m_Document.path = path;
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
     sequenceOpened();
 }
@@ -240,7 +241,7 @@ int IArveloSequencer::readSequencerFile(const std::string& path)
     applySequence(std::move(read), host, incoming);
     host.adopt(incoming);
     m_SelectedRow = -1;
-    m_Modified = 0;
+    m_Document.modified = 0;
     return 0;
 }
 
@@ -280,14 +281,14 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
 
 bool IArveloSequencer::saveSequencerFile(SaveType type)
 {
-    if (type == SaveType::save && !m_Path.empty()) {
-        if (!writeSequencerFile(m_Path))
+    if (type == SaveType::save && !m_Document.path.empty()) {
+        if (!writeSequencerFile(m_Document.path))
             return false;
-        m_Modified = 0;
+        m_Document.modified = 0;
         return true;
     }
 
-    const bool midi = m_FileFormatTag == Sequence::kMidiTag;
+    const bool midi = m_Document.formatTag == Sequence::kMidiTag;
     IFileDialogRequest request;
     request.owner = this;
     request.kind = IFileDialogKind::save;
@@ -295,14 +296,14 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     // Both formats are offered, the sequence's own first.
     request.patterns = midi ? QStringList{QStringLiteral("*.mid"), QStringLiteral("*.arv")}
                             : QStringList{QStringLiteral("*.arv"), QStringLiteral("*.mid")};
-    if (!m_Path.empty())
-        request.folder = toDisplay(folderOf(m_Path));
+    if (!m_Document.path.empty())
+        request.folder = toDisplay(folderOf(m_Document.path));
     const std::optional<QString> chosen = showFileDialog(request);
     if (!chosen)
         return false;
 
     // The question is about the file that will really be written, extension included.
-    const std::string name = withSequenceExtension(fromDialog(*chosen), m_FileFormatTag);
+    const std::string name = withSequenceExtension(fromDialog(*chosen), m_Document.formatTag);
     if (QFileInfo::exists(toDisplay(name))) {
         const IMessageBoxReply reply = showMessageBox(
             this, appTitle, QStringLiteral("File Exists!! Overwrite?"), IMessageBoxKind::question);
@@ -312,37 +313,28 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     if (!writeSequencerFile(name))
         return false;
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(name));
-    m_Path = name;
+    m_Document.path = name;
     addToFileHistory();
-    m_Modified = 0;
+    m_Document.modified = 0;
     return true;
 }
 
 void IArveloSequencer::addToFileHistory()
 {
-    const std::size_t size = m_FileHistory.size();
-    for (const std::string& entry : m_FileHistory) {
-        if (entry == m_Path)
-            return;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!m_FileHistory[i].empty())
-            continue;
-        m_FileHistory[i] = m_Path;
+    const SequenceDocument::HistoryChange change = m_Document.remember(m_Document.path);
+    if (change.kind == SequenceDocument::HistoryChange::filled) {
+        const std::size_t i = change.index;
         if (i == 0)
             addFileMenuSeparator();
         const unsigned long id = firstHistoryItem + i;
-        addFileMenuItem(id, historyText(i, m_Path));
+        addFileMenuItem(id, historyText(i, m_Document.path));
         // The item's text as the path's bytes say, whatever their encoding.
         if (QAction* item = menuItem(id))
-            item->setText(mnemonicText(toDisplay(historyText(i, m_Path))));
-        return;
-    }
-    for (std::size_t i = size - 1; i > 0; --i)
-        m_FileHistory[i] = m_FileHistory[i - 1];
-    m_FileHistory[0] = m_Path;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (QAction* item = menuItem(firstHistoryItem + i))
-            item->setText(mnemonicText(toDisplay(historyText(i, m_FileHistory[i]))));
+            item->setText(mnemonicText(toDisplay(historyText(i, m_Document.path))));
+    } else if (change.kind == SequenceDocument::HistoryChange::shifted) {
+        for (std::size_t i = 0; i < m_Document.history.size(); ++i) {
+            if (QAction* item = menuItem(firstHistoryItem + i))
+                item->setText(mnemonicText(toDisplay(historyText(i, m_Document.history[i]))));
+        }
     }
 }

@@ -158,10 +158,10 @@ IMidiTrack* IArveloSequencer::trackOfRow(int row) const
 {
     if (row < 2)
         return nullptr;
-    const std::size_t position = m_FileType == 0 ? 1 : static_cast<std::size_t>(row);
-    if (position > m_Tracks.numberOfElements())
+    const std::size_t position = m_Document.fileType == 0 ? 1 : static_cast<std::size_t>(row);
+    if (position > m_Document.tracks.numberOfElements())
         return nullptr;
-    return m_Tracks.elementAtPosition(position);
+    return m_Document.tracks.elementAtPosition(position);
 }
 
 bool IArveloSequencer::rowIsArmed(int row) const
@@ -256,7 +256,7 @@ void IArveloSequencer::gridDoubleClicked()
     } else if (column == muteColumn) {
         track->setMute(track->isMuted() != 0 ? 0 : 1);
         m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
-    } else if (m_FileType == 1 && m_TrackEdit != nullptr) {
+    } else if (m_Document.fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
         m_TrackEdit->showDialog();
     }
@@ -321,9 +321,9 @@ void IArveloSequencer::applySettings()
     }
     // The defaults for new sequences follow every Apply, not only one that changed a colour.
     if (!m_Settings.fileFormat.empty())
-        m_DefaultFileTag = m_Settings.fileFormat;
+        m_Document.defaultTag = m_Settings.fileFormat;
     if (m_Settings.division > 0)
-        m_DefaultDivision = m_Settings.division;
+        m_Document.defaultDivision = m_Settings.division;
 
     // The program numbering, as the notebook wrote it into SEQUENCE.INI.
     const int oldRange = m_PatchRangeType;

@@ -47,10 +47,10 @@ void IArveloSequencer::SequenceHost::lendTracks()
     if (m_Lent)
         return;
     m_Sequence.removeAllTracks();
-    m_Sequence.fileFormatTag = m_Window.m_FileFormatTag;
-    m_Sequence.fileType = m_Window.m_FileType;
-    m_Sequence.division = m_Window.m_Division;
-    moveTracks(m_Window.m_Tracks, m_Sequence.tracks());
+    m_Sequence.fileFormatTag = m_Window.m_Document.formatTag;
+    m_Sequence.fileType = m_Window.m_Document.fileType;
+    m_Sequence.division = m_Window.m_Document.division;
+    moveTracks(m_Window.m_Document.tracks, m_Sequence.tracks());
     m_Lent = true;
 }
 
@@ -60,22 +60,22 @@ void IArveloSequencer::SequenceHost::returnTracks()
         return;
     m_Lent = false;
     // The window's list stays empty while its tracks are lent.
-    m_Window.m_OwnedTracks.clear();
-    moveTracks(m_Sequence.tracks(), m_Window.m_Tracks);
+    m_Window.m_Document.deleteTracks();
+    moveTracks(m_Sequence.tracks(), m_Window.m_Document.tracks);
     m_Window.setFileType(static_cast<unsigned short>(m_Sequence.fileType));
-    m_Window.m_FileFormatTag = m_Sequence.fileFormatTag;
-    trackCount = static_cast<unsigned short>(m_Window.m_Tracks.numberOfElements());
+    m_Window.m_Document.formatTag = m_Sequence.fileFormatTag;
+    trackCount = static_cast<unsigned short>(m_Window.m_Document.tracks.numberOfElements());
 }
 
 void IArveloSequencer::SequenceHost::adopt(Sequence& incoming)
 {
     changing();
-    m_Window.m_OwnedTracks.clear();
-    moveTracks(incoming.tracks(), m_Window.m_Tracks);
+    m_Window.m_Document.deleteTracks();
+    moveTracks(incoming.tracks(), m_Window.m_Document.tracks);
     m_Window.setFileType(static_cast<unsigned short>(incoming.fileType));
-    m_Window.m_FileFormatTag = incoming.fileFormatTag;
+    m_Window.m_Document.formatTag = incoming.fileFormatTag;
     m_Window.setDivision(static_cast<int>(incoming.division));
-    trackCount = static_cast<unsigned short>(m_Window.m_Tracks.numberOfElements());
+    trackCount = static_cast<unsigned short>(m_Window.m_Document.tracks.numberOfElements());
 }
 
 void IArveloSequencer::SequenceHost::changing()
@@ -231,19 +231,19 @@ bool IArveloSequencer::SequenceHost::patchesFromOne() const
 
 std::string IArveloSequencer::SequenceHost::currentPath() const
 {
-    return m_Window.m_Path;
+    return m_Window.m_Document.path;
 }
 
 void IArveloSequencer::SequenceHost::setCurrentPath(const std::string& path)
 {
     changing();
-    m_Window.m_Path = path;
+    m_Window.m_Document.path = path;
 }
 
 void IArveloSequencer::SequenceHost::setModified(bool modified)
 {
     changing();
-    m_Window.m_Modified = modified ? 1 : 0;
+    m_Window.m_Document.modified = modified ? 1 : 0;
 }
 
 void IArveloSequencer::SequenceHost::showMessage(const std::string& text)

@@ -16,12 +16,12 @@ bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
     TrackToolContext context;
     context.owner = this;
     context.grid = m_TrackGrid;
-    context.tracks = &m_Tracks;
+    context.tracks = &m_Document.tracks;
     context.modified = this;
     context.transport = this;
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
-    context.fileType = m_FileType;
+    context.fileType = m_Document.fileType;
     context.screenWidth = m_ScreenWidth;
 
     bool changed = false;

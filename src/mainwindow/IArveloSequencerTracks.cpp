@@ -49,8 +49,8 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Tracks, this, m_ScreenWidth, trackEditWindowId,
-                                  nullptr, this);
+    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks, this, m_ScreenWidth,
+                                  trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();
@@ -72,7 +72,7 @@ void IArveloSequencer::buildPatchFile()
 
 bool IArveloSequencer::checkForValidSequence() const
 {
-    for (const IMidiTrack* track : m_Tracks) {
+    for (const IMidiTrack* track : m_Document.tracks) {
         if (track->eventCount() > 0)
             return true;
     }
@@ -81,19 +81,20 @@ bool IArveloSequencer::checkForValidSequence() const
 
 void IArveloSequencer::addNewTrack()
 {
-    if (m_FileType == 0) {
+    if (m_Document.fileType == 0) {
         refuse(this, "Cannot add track to Type 0 MIDI file");
         return;
     }
     if (transportRunning())
         return;
     // Position, number and grid row of the new track are one value.
-    const int position = static_cast<int>(m_Tracks.numberOfElements()) + 1;
+    const int position = static_cast<int>(m_Document.tracks.numberOfElements()) + 1;
     trackCount = static_cast<unsigned short>(position);
-    auto track = std::make_unique<IMidiTrack>(position, m_TrackGrid, m_RealTimeMidi.get(), m_Division);
+    auto track =
+        std::make_unique<IMidiTrack>(position, m_TrackGrid, m_RealTimeMidi.get(), m_Document.division);
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
-    m_Tracks.addAsLast(track.get());
+    m_Document.tracks.addAsLast(track.get());
     track.release();
 
     m_TrackGrid->addRow();
@@ -109,7 +110,7 @@ void IArveloSequencer::deleteTrack()
         return;
     }
     // A type 0 sequence has one track, which every command of such a sequence needs.
-    if (m_FileType == 0) {
+    if (m_Document.fileType == 0) {
         refuse(this, "Cannot delete track from Type 0 MIDI file");
         return;
     }
@@ -127,7 +128,7 @@ void IArveloSequencer::deleteTrack()
     if (confirmed(this, QStringLiteral("Track Delete"), question)) {
         const int row = m_SelectedRow;
         IMidiTrack* track = trackOfRow(row);
-        m_Modified = 1;
+        m_Document.modified = 1;
         // The dialog holds a row and a track that are about to move or go.
         if (m_TrackEdit != nullptr)
             m_TrackEdit->reset();
@@ -136,12 +137,12 @@ void IArveloSequencer::deleteTrack()
             clearArming();
         m_TrackGrid->deleteRow(row);
         if (track != nullptr) {
-            m_Tracks.removeAtPosition(static_cast<std::size_t>(row));
+            m_Document.tracks.removeAtPosition(static_cast<std::size_t>(row));
             delete track;
-            const std::size_t count = m_Tracks.numberOfElements();
+            const std::size_t count = m_Document.tracks.numberOfElements();
             trackCount = static_cast<unsigned short>(count);
             for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
-                m_Tracks.elementAtPosition(position)->setNumber(static_cast<int>(position));
+                m_Document.tracks.elementAtPosition(position)->setNumber(static_cast<int>(position));
         }
         if (m_ArmedRow > row)
             --m_ArmedRow;
@@ -185,7 +186,7 @@ void IArveloSequencer::emptyTrack()
         // Writes the volume cell too.
         track->setVolume(track->volume());
     }
-    m_Modified = 1;
+    m_Document.modified = 1;
 }
 
 void IArveloSequencer::eraseDataOnly()
@@ -207,7 +208,7 @@ void IArveloSequencer::eraseDataOnly()
         settings.restoreTo(*track);
         track->buildPlayList();
     }
-    m_Modified = 1;
+    m_Document.modified = 1;
 }
 
 void IArveloSequencer::appendTrack()
@@ -222,7 +223,7 @@ void IArveloSequencer::appendTrack()
         return;
     if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
         if (track->repeat() > 0)
-            m_Modified = 1;
+            m_Document.modified = 1;
         track->buildPlayList();
     }
 }

@@ -50,7 +50,7 @@ void IArveloSequencer::startRecording()
     if (m_Services == nullptr)
         return;
     enableEditingControls(false);
-    m_Modified = 1;
+    m_Document.modified = 1;
     m_Services->record();
 }
 
@@ -218,7 +218,7 @@ int IArveloSequencer::checkMidiError(int code)
 
 void IArveloSequencer::setDivision(int ticksPerQuarter)
 {
-    m_Division = static_cast<unsigned short>(ticksPerQuarter);
+    m_Document.division = static_cast<unsigned short>(ticksPerQuarter);
     if (m_Services != nullptr)
         m_Services->setDivision(ticksPerQuarter);
 }

@@ -1,0 +1,50 @@
+#pragma once
+// The open sequence as a document: where it lives, its file format, whether it changed since it
+// was last read or saved, the tracks it owns and the files opened recently. The main window shows
+// it; the file, track and transport commands change it.
+#include "mainwindow/SequencerProfile.h"
+#include "model/IMidiTrack.h"
+#include "platform/ISequence.h"
+
+#include <cstddef>
+#include <string>
+
+class SequenceDocument
+{
+  public:
+    static constexpr unsigned short startDivision = 480;
+
+    SequenceDocument() = default;
+    SequenceDocument(const SequenceDocument&) = delete;
+    SequenceDocument& operator=(const SequenceDocument&) = delete;
+    // The document owns its tracks.
+    ~SequenceDocument() { deleteTracks(); }
+
+    // Deletes every track and empties the list.
+    void deleteTracks();
+    // Types 0 and 1 are the only Standard MIDI File types written; any other is ignored.
+    void setFileType(unsigned short type);
+
+    // What recording a path in the file history did: nothing (already listed), filled the empty
+    // entry at the index, or shifted every entry down to put it first.
+    struct HistoryChange {
+        enum Kind { alreadyListed, filled, shifted } kind = alreadyListed;
+        std::size_t index = 0;
+    };
+    HistoryChange remember(const std::string& file);
+
+    // Where the sequence was read from or last saved; empty for a new one.
+    std::string path;
+    // 1 when the sequence changed since it was last read or saved.
+    int modified = 0;
+    unsigned short fileType = 1;
+    // "MThd" for a Standard MIDI File, the own format's tag otherwise.
+    std::string formatTag = "MThd";
+    unsigned short division = startDivision;
+    // The format and division a new sequence starts with.
+    std::string defaultTag;
+    int defaultDivision = startDivision;
+    // Position 1 is the conductor track.
+    ISequence<IMidiTrack*> tracks;
+    SequencerProfile::FileHistory history;
+};
