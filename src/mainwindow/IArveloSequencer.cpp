@@ -118,7 +118,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     profile.readAdvanced(m_Document.defaultTag, m_Document.defaultDivision);
 
     // 12. Autostart windows and MIDI thru (only with an engine front).
-    if (m_Services != nullptr)
+    if (m_Transport.engine() != nullptr)
         profile.applyAutostartAndThru();
 
     // 13. The tool bars and the client.
@@ -246,14 +246,7 @@ IArveloSequencer* IArveloSequencer::startUp()
 
 void IArveloSequencer::createEngineFront()
 {
-    m_FrontWindow = std::make_unique<IArveloFrontWindow>();
-    m_PositionSink = std::make_unique<IArveloTextDisplay>(m_PositionDisplay);
-    m_ClockSink = std::make_unique<IArveloTextDisplay>(m_ClockDisplay);
-    m_Services =
-        std::make_unique<IMidiTimerServices>(m_Document.tracks, *m_RealTimeMidi, *this, *m_FrontWindow);
-    m_FrontWindow->setServices(m_Services.get());
-    m_Services->setTimeDisplay(m_ClockSink.get());
-    m_Services->setBarsDisplay(m_PositionSink.get());
+    m_Transport.startEngine(m_Document.tracks, *m_RealTimeMidi, *this, m_PositionDisplay, m_ClockDisplay);
 }
 
 void IArveloSequencer::disableTransportWithoutMidi()
@@ -371,32 +364,32 @@ void IArveloSequencer::setPortNameFields(const std::string& inputPort, const std
 
 void IArveloSequencer::setCountoff(int quarters)
 {
-    m_Services->setCountoff(quarters);
+    m_Transport.engine()->setCountoff(quarters);
 }
 
 void IArveloSequencer::setMetronomeModes(int duringPlayback, int duringRecording)
 {
-    m_Services->setMetronomeModes(duringPlayback, duringRecording);
+    m_Transport.engine()->setMetronomeModes(duringPlayback, duringRecording);
 }
 
 void IArveloSequencer::setMetronomeNote(int channel, int note, int velocity)
 {
-    m_Services->setMetronomeNote(channel, note, velocity);
+    m_Transport.engine()->setMetronomeNote(channel, note, velocity);
 }
 
 void IArveloSequencer::setMetronomeWave(const std::string& waveFile)
 {
-    m_Services->setMetronomeWave(waveFile);
+    m_Transport.engine()->setMetronomeWave(waveFile);
 }
 
 void IArveloSequencer::setTimerSensitivity(int milliseconds)
 {
-    m_Services->setTimerSensitivity(milliseconds);
+    m_Transport.engine()->setTimerSensitivity(milliseconds);
 }
 
 void IArveloSequencer::setThruFilter(int channel, int velocity)
 {
-    m_Services->setThruFilter(channel, velocity);
+    m_Transport.engine()->setThruFilter(channel, velocity);
 }
 
 void IArveloSequencer::openAutostartWindow(ToolWindow window)

@@ -25,6 +25,7 @@
 #include "mainwindow/IArveloSequencerConnection.h"
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
+#include "mainwindow/TransportController.h"
 #include "mainwindow/WindowServices.h"
 #include "model/BarRange.h"
 #include "model/CEvent.h"
@@ -139,7 +140,7 @@ class IArveloSequencer : public QMainWindow,
     const SequencerSettings& settings() const { return m_Settings; }
     ISequence<IMidiTrack*>& tracks() { return m_Document.tracks; }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
-    IMidiTimerServices* services() const { return m_Services.get(); }
+    IMidiTimerServices* services() const { return m_Transport.engine(); }
     // Playing, paused or recording: the engine holds the tracks.
     bool transportRunning() const;
     ISoundControl* soundControl() const { return m_SoundControl.get(); }
@@ -323,7 +324,7 @@ class IArveloSequencer : public QMainWindow,
     int instanceNames(char* buffer, int size) override;
     void setPortNameFields(const std::string& inputPort, const std::string& outputPort) override;
     void initializeMidiSystem() override { initializeMIDISystem(); }
-    bool hasEngine() const override { return m_Services != nullptr; }
+    bool hasEngine() const override { return m_Transport.engine() != nullptr; }
     void setCountoff(int quarters) override;
     void setMetronomeModes(int duringPlayback, int duringRecording) override;
     void setMetronomeNote(int channel, int note, int velocity) override;
@@ -375,6 +376,8 @@ class IArveloSequencer : public QMainWindow,
     void setMetronomeColor(const IColor& color);
     // The idle state of the transport's controls (Stop and the end of playback).
     void restoreIdleControls();
+    // Enables the transport and editing controls as the state leaves them.
+    void showTransportState(TransportController::State state);
     // The program and bank cells of the armed row as its track has them after a take.
     void showArmedTrackProgram();
     // The controls that no running engine may meet: the file, edit and track menus and buttons.
@@ -437,12 +440,9 @@ class IArveloSequencer : public QMainWindow,
     // The sequence: path, format, modified flag, the tracks and the file history. It goes after
     // everything that reads the tracks (the engine front, the bar counter).
     SequenceDocument m_Document;
-    // The front's object window and the displays it writes into; declared before the front so
-    // that they outlive it.
-    std::unique_ptr<IArveloFrontWindow> m_FrontWindow;
-    std::unique_ptr<IArveloTextDisplay> m_PositionSink;
-    std::unique_ptr<IArveloTextDisplay> m_ClockSink;
-    std::unique_ptr<IMidiTimerServices> m_Services;
+    // The engine front and what the transport leaves enabled; after the document, so the front
+    // stops before the tracks it reads go.
+    TransportController m_Transport;
     IError* m_ErrorDialog = nullptr;
     std::string m_InputPortName;
     std::string m_OutputPortName;

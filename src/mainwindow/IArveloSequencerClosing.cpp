@@ -44,8 +44,8 @@ bool IArveloSequencer::cleanUp()
                            IMessageBoxKind::error);
             return true;
         }
-        if (m_Services != nullptr)
-            m_Services->stop();
+        if (m_Transport.engine() != nullptr)
+            m_Transport.engine()->stop();
     }
     // 3. Unsaved changes are asked about whatever the state of MIDI. Cancel, or a save the user
     // asked for that did not happen, keeps the window open.
@@ -82,8 +82,8 @@ void IArveloSequencer::exitCommand()
     // With the transport running Exit does nothing (without MIDI nothing runs).
     if (m_MidiFailed == 0 && !button(rewindButton)->isEnabled())
         return;
-    if (m_Services != nullptr && m_MidiFailed == 0)
-        m_Services->stop();
+    if (m_Transport.engine() != nullptr && m_MidiFailed == 0)
+        m_Transport.engine()->stop();
     if (cleanUp())
         return;
     m_ExitClose = true;
@@ -112,11 +112,9 @@ IArveloSequencer::~IArveloSequencer()
     m_Connections.clear();
     // The engine front goes before the tracks and the grid: its threads read the tracks while it
     // plays, and the bar counter's recount walks them.
-    if (m_MidiFailed == 0) {
-        m_Services.reset();
+    m_Transport.stopEngine();
+    if (m_MidiFailed == 0)
         shutDownMidi();
-    }
-    m_FrontWindow.reset();
     m_BarsWindow.reset();
     // 3. The tracks.
     m_Document.deleteTracks();

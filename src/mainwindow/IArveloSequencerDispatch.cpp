@@ -135,15 +135,15 @@ void IArveloSequencer::toggleCheck(unsigned long id)
     QAction* item = menuItem(id);
     const bool checked = !item->isChecked();
     item->setChecked(checked);
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return;
     const int flag = checked ? 1 : 0;
     if (id == midiThruItem)
-        m_Services->setThru(flag);
+        m_Transport.engine()->setThru(flag);
     else if (id == endlessLoopItem)
-        m_Services->setEndlessLoop(flag);
+        m_Transport.engine()->setEndlessLoop(flag);
     else
-        m_Services->setRewindAfterStop(flag);
+        m_Transport.engine()->setRewindAfterStop(flag);
 }
 
 void IArveloSequencer::showBarsWindow()

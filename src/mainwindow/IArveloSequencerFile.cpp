@@ -147,11 +147,11 @@ void IArveloSequencer::createNewSequence()
         m_Document.tracks.addAsLast(track);
     }
     // The engine rewinds over the new tracks.
-    if (m_Services != nullptr) {
-        m_Services->setEndlessLoop(0);
-        m_Services->reset();
-        m_Services->setTempo(120);
-        m_Services->setDivision(m_Document.defaultDivision);
+    if (m_Transport.engine() != nullptr) {
+        m_Transport.engine()->setEndlessLoop(0);
+        m_Transport.engine()->reset();
+        m_Transport.engine()->setTempo(120);
+        m_Transport.engine()->setDivision(m_Document.defaultDivision);
     }
 
     if (m_Comments != nullptr)
@@ -218,8 +218,8 @@ void IArveloSequencer::sequenceOpened()
 {
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
-    if (m_Services != nullptr)
-        m_Services->reset();
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->reset();
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
 }

@@ -219,8 +219,8 @@ void IArveloSequencer::clearArming()
 {
     disarm();
     m_ArmedRow = -1;
-    if (m_Services != nullptr)
-        m_Services->setRecordTrack(-1);
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->setRecordTrack(-1);
 }
 
 void IArveloSequencer::gridDoubleClicked()
@@ -237,14 +237,14 @@ void IArveloSequencer::gridDoubleClicked()
             disarm();
             if (row == m_ArmedRow) {
                 m_ArmedRow = -1;
-                if (m_Services != nullptr)
-                    m_Services->setRecordTrack(-1);
+                if (m_Transport.engine() != nullptr)
+                    m_Transport.engine()->setRecordTrack(-1);
                 return;
             }
         }
         track->setRecordTarget(track->isRecordTarget() != 0 ? 0 : 1);
-        if (m_Services != nullptr)
-            m_Services->setRecordTrack(track->number());
+        if (m_Transport.engine() != nullptr)
+            m_Transport.engine()->setRecordTrack(track->number());
         if (track->isRecordTarget() != 0) {
             m_TrackGrid->setCellForegroundColor(row, armColumn, red);
             m_TrackGrid->setCellText(row, armColumn, armedText);
@@ -274,8 +274,9 @@ void IArveloSequencer::aboutToReplaceTracks()
 bool IArveloSequencer::transportRunning() const
 {
     // A paused playback still holds the tracks: the Pause button stays down while it lasts.
-    return m_Services != nullptr && (m_Services->isPlaying.load() != 0 ||
-                                     m_Services->isRecording.load() != 0 || button(pauseButton)->isChecked());
+    return m_Transport.engine() != nullptr &&
+           (m_Transport.engine()->isPlaying.load() != 0 || m_Transport.engine()->isRecording.load() != 0 ||
+            button(pauseButton)->isChecked());
 }
 
 void IArveloSequencer::recolorTrackGrid()
@@ -367,19 +368,19 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
         showArmedTrackProgram();
         break;
     case EngineCommand::tempoPlayed:
-        if (m_Services != nullptr) {
+        if (m_Transport.engine() != nullptr) {
             m_TempoEchoGuard = 0;
-            m_TempoSpin->setValue(m_Services->beatsPerMinute());
+            m_TempoSpin->setValue(m_Transport.engine()->beatsPerMinute());
             // Setting the value it already shows sends no notification; the guard must not stay
             // down for the user's next change.
             m_TempoEchoGuard = 1;
         }
         break;
     case EngineCommand::meterPlayed:
-        if (m_Services != nullptr) {
+        if (m_Transport.engine() != nullptr) {
             int numerator = 4;
             int denominator = 4;
-            m_Services->meter(numerator, denominator);
+            m_Transport.engine()->meter(numerator, denominator);
             char text[24];
             std::snprintf(text, sizeof text, "%d/%d", numerator, denominator);
             m_MeterField->setText(QString::fromLatin1(text));

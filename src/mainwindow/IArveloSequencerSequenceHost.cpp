@@ -191,15 +191,15 @@ void IArveloSequencer::SequenceHost::setEngineDivision(int division)
 void IArveloSequencer::SequenceHost::setEngineTempo(int bpm)
 {
     changing();
-    if (m_Window.m_Services != nullptr)
-        m_Window.m_Services->setTempo(bpm);
+    if (m_Window.m_Transport.engine() != nullptr)
+        m_Window.m_Transport.engine()->setTempo(bpm);
 }
 
 void IArveloSequencer::SequenceHost::setEngineMeter(int numerator, int denominator)
 {
     changing();
-    if (m_Window.m_Services != nullptr)
-        m_Window.m_Services->setMeter(numerator, denominator);
+    if (m_Window.m_Transport.engine() != nullptr)
+        m_Window.m_Transport.engine()->setMeter(numerator, denominator);
 }
 
 IRealTimeMidi* IArveloSequencer::SequenceHost::connection() const

@@ -31,11 +31,11 @@ IMidiPorts* IArveloSequencer::midiPorts()
 
 IEngineControl* IArveloSequencer::engineControl()
 {
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return nullptr;
-    if (m_EngineControl == nullptr || m_EngineControlFront != m_Services.get()) {
-        m_EngineControl = std::make_unique<EngineFrontControl>(*m_Services);
-        m_EngineControlFront = m_Services.get();
+    if (m_EngineControl == nullptr || m_EngineControlFront != m_Transport.engine()) {
+        m_EngineControl = std::make_unique<EngineFrontControl>(*m_Transport.engine());
+        m_EngineControlFront = m_Transport.engine();
     }
     return m_EngineControl.get();
 }

@@ -31,13 +31,21 @@ void IArveloSequencer::enableEditingControls(bool enabled)
     m_GridPopUp->setEnabled(enabled);
 }
 
+void IArveloSequencer::showTransportState(TransportController::State state)
+{
+    const TransportController::ControlStates controls =
+        TransportController::controlStates(state, m_RecordPossible);
+    enableEditingControls(controls.editing);
+    enableButton(pauseButton, controls.pause);
+    if (!controls.pause)
+        button(pauseButton)->setChecked(false);
+    enableButton(panicButton, controls.panic);
+    enableButton(recordButton, controls.record);
+}
+
 void IArveloSequencer::restoreIdleControls()
 {
-    enableEditingControls(true);
-    enableButton(panicButton, true);
-    enableButton(pauseButton, false);
-    button(pauseButton)->setChecked(false);
-    enableButton(recordButton, m_RecordPossible);
+    showTransportState(TransportController::State::idle);
 }
 
 void IArveloSequencer::startRecording()
@@ -47,33 +55,30 @@ void IArveloSequencer::startRecording()
                        QStringLiteral("You must select a track for recording"), IMessageBoxKind::error);
         return;
     }
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return;
-    enableEditingControls(false);
+    showTransportState(TransportController::State::recording);
     m_Document.modified = 1;
-    m_Services->record();
+    m_Transport.engine()->record();
 }
 
 void IArveloSequencer::playButtonClicked()
 {
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return;
-    m_Services->play();
-    enableEditingControls(false);
-    enableButton(pauseButton, true);
-    enableButton(panicButton, false);
-    // Recording would rewind and empty the armed track under the playing engine.
-    enableButton(recordButton, false);
+    m_Transport.engine()->play();
+    showTransportState(TransportController::State::playing);
 }
 
 void IArveloSequencer::stopButtonClicked()
 {
-    if (m_Services == nullptr)
+    IMidiTimerServices* engine = m_Transport.engine();
+    if (engine == nullptr)
         return;
-    const bool recorded = m_Services->isRecording.load() != 0;
-    m_Services->stop();
-    m_Services->stopRecording();
-    m_Services->allNotesOff();
+    const bool recorded = engine->isRecording.load() != 0;
+    engine->stop();
+    engine->stopRecording();
+    engine->allNotesOff();
     restoreIdleControls();
     if (recorded)
         showArmedTrackProgram();
@@ -95,25 +100,25 @@ void IArveloSequencer::showArmedTrackProgram()
 
 void IArveloSequencer::pauseClicked()
 {
-    if (m_Services != nullptr)
-        m_Services->pause();
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->pause();
 }
 
 void IArveloSequencer::rewindClicked()
 {
-    if (m_Services != nullptr)
-        m_Services->rewind();
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->rewind();
 }
 
 void IArveloSequencer::fastForwardClicked()
 {
-    if (m_Services != nullptr)
-        m_Services->goToEnd();
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->goToEnd();
 }
 
 void IArveloSequencer::turnOffAllNotes()
 {
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return;
     const std::uint32_t output = m_RealTimeMidi->outputInstance();
     if (output == 0)
@@ -142,37 +147,37 @@ void IArveloSequencer::toggleMetronome()
     const IColor red(255, 0, 0);
     if (m_MetronomeColor == red) {
         setMetronomeColor(IColor(0, 255, 0));
-        if (m_Services != nullptr)
-            m_Services->setMetronome(1);
+        if (m_Transport.engine() != nullptr)
+            m_Transport.engine()->setMetronome(1);
     } else {
         setMetronomeColor(red);
-        if (m_Services != nullptr)
-            m_Services->setMetronome(0);
+        if (m_Transport.engine() != nullptr)
+            m_Transport.engine()->setMetronome(0);
     }
 }
 
 void IArveloSequencer::forwardBar()
 {
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return;
-    if (m_Services->moveBars(1) == -1)
+    if (m_Transport.engine()->moveBars(1) == -1)
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
                        QStringLiteral("You have hit the end of sequence"), IMessageBoxKind::error);
 }
 
 void IArveloSequencer::backBar()
 {
-    if (m_Services == nullptr)
+    if (m_Transport.engine() == nullptr)
         return;
-    if (m_Services->moveBars(-1) == -1)
+    if (m_Transport.engine()->moveBars(-1) == -1)
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
                        QStringLiteral("You have hit the beginning of the sequence"), IMessageBoxKind::error);
 }
 
 void IArveloSequencer::tempoSpinChanged()
 {
-    if (m_TempoEchoGuard == 1 && m_Services != nullptr)
-        m_Services->setTempo(m_TempoSpin->value());
+    if (m_TempoEchoGuard == 1 && m_Transport.engine() != nullptr)
+        m_Transport.engine()->setTempo(m_TempoSpin->value());
     if (m_TempoEchoGuard == 1)
         tempoTypedWhileStopped();
     m_TempoEchoGuard = 1;
@@ -219,6 +224,6 @@ int IArveloSequencer::checkMidiError(int code)
 void IArveloSequencer::setDivision(int ticksPerQuarter)
 {
     m_Document.division = static_cast<unsigned short>(ticksPerQuarter);
-    if (m_Services != nullptr)
-        m_Services->setDivision(ticksPerQuarter);
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->setDivision(ticksPerQuarter);
 }

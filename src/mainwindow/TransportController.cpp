@@ -1,0 +1,44 @@
+#include "mainwindow/TransportController.h"
+
+#include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerConnection.h"
+
+TransportController::ControlStates TransportController::controlStates(State state, bool recordPossible)
+{
+    switch (state) {
+    case State::playing:
+        return {false, true, false, false};
+    case State::recording:
+        return {false, false, true, recordPossible};
+    case State::idle:
+        break;
+    }
+    return {true, false, true, recordPossible};
+}
+
+TransportController::TransportController() = default;
+
+TransportController::~TransportController()
+{
+    stopEngine();
+}
+
+void TransportController::startEngine(ISequence<IMidiTrack*>& tracks, IRealTimeMidi& connection,
+                                      IFrontOwner& owner, QLineEdit* positionField, QLineEdit* clockField)
+{
+    m_FrontWindow = std::make_unique<IArveloFrontWindow>();
+    m_PositionSink = std::make_unique<IArveloTextDisplay>(positionField);
+    m_ClockSink = std::make_unique<IArveloTextDisplay>(clockField);
+    m_Engine = std::make_unique<IMidiTimerServices>(tracks, connection, owner, *m_FrontWindow);
+    m_FrontWindow->setServices(m_Engine.get());
+    m_Engine->setTimeDisplay(m_ClockSink.get());
+    m_Engine->setBarsDisplay(m_PositionSink.get());
+}
+
+void TransportController::stopEngine()
+{
+    m_Engine.reset();
+    m_FrontWindow.reset();
+    m_ClockSink.reset();
+    m_PositionSink.reset();
+}
