@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <utility>
@@ -115,6 +116,9 @@ IPortMapper::IPortMapper(IMidiPorts* ports, unsigned long id, QWidget* parent, Q
     for (int column = 0; column < 3; ++column)
         m_Container->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     m_Container->horizontalHeader()->setStretchLastSection(true);
+    // The number column is narrow: it still shows its whole heading.
+    m_Container->setColumnWidth(
+        numberColumn, std::max(widths[0], m_Container->horizontalHeader()->sectionSizeHint(numberColumn)));
 
     m_ButtonCanvas = new QWidget(m_Client);
     m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));

@@ -110,7 +110,9 @@ IProductInfo::IProductInfo(IMidiPorts* ports, unsigned long id, QWidget* parent,
     cells->addWidget(m_MidiVersionLine, 6, 1, 1, 4);
     cells->setRowMinimumHeight(7, 6);
     cells->addWidget(m_Ok, 8, 1, 1, 4, Qt::AlignHCenter);
-    cells->setRowStretch(9, 1);
+    // The spacing rows share the height left over, so the items spread down the box.
+    for (int spacing : {0, 2, 5, 7, 9})
+        cells->setRowStretch(spacing, 1);
 
     IRectangle frame = rect;
     if (screenWidth > 800)
