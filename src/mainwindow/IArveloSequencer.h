@@ -201,6 +201,10 @@ class IArveloSequencer : public QMainWindow,
     // View > Event List: a new event list on the selected track.
     void openEventList();
     IMapWindows& mapWindows();
+    // Settings > Port Map and Help > Product Information (IArveloSequencerLists.cpp): each opens
+    // its dialog modally, also without a MIDI service.
+    void openPortMap();
+    void openProductInfo();
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.

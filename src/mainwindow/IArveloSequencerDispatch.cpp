@@ -44,6 +44,9 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::tempoMapItem,
     IArveloSequencer::meterMapItem,
     IArveloSequencer::eventListItem,
+    // The port map and the product information.
+    IArveloSequencer::portMapItem,
+    IArveloSequencer::productInformationItem,
 };
 
 } // namespace
@@ -109,6 +112,12 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case eventListItem:
         openEventList();
+        break;
+    case portMapItem:
+        openPortMap();
+        break;
+    case productInformationItem:
+        openProductInfo();
         break;
     case midiThruItem:
     case endlessLoopItem:

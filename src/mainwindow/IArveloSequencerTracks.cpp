@@ -5,7 +5,7 @@
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/PatchFile.h"
+#include "model/PatchFile.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/TrackSettings.h"
 #include "platform/IException.h"

@@ -305,6 +305,18 @@ void IProfile::addOrReplaceElements(const std::vector<TextElement>& elements)
     });
 }
 
+void IProfile::replaceApplication(const std::string& applicationName,
+                                  const std::vector<std::pair<std::string, std::string>>& texts)
+{
+    change([&](ProfileContents& contents) {
+        contents.removeApplication(applicationName);
+        contents.addApplication(applicationName);
+        for (const auto& [key, value] : texts)
+            contents.setText(applicationName, key, value);
+        return true;
+    });
+}
+
 void IProfile::deleteElementWithKey(const std::string& key, const std::string& applicationName)
 {
     change([&](ProfileContents& contents) { return contents.removeKey(applicationName, key); });

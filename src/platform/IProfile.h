@@ -18,6 +18,7 @@
 //   One object is not meant to be shared between threads.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ProfileText.h"
@@ -61,6 +62,13 @@ class IProfile
         std::string value;
     };
     void addOrReplaceElements(const std::vector<TextElement>& elements);
+
+    // Puts a new application of that name at the end, holding exactly the texts given (key, value)
+    // in their order, in place of any application of that name, in one write of the file: either
+    // the whole new application reaches it or, when the write fails (IAccessError), the old one
+    // stays as it was.
+    void replaceApplication(const std::string& application,
+                            const std::vector<std::pair<std::string, std::string>>& texts);
 
     // What identifies the version of the file that was read last.
     struct FileSignature {

@@ -9,7 +9,7 @@
 
 #include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
-#include "mainwindow/PatchFile.h"
+#include "model/PatchFile.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"

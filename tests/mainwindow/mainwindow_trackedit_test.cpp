@@ -7,7 +7,7 @@
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/PatchFile.h"
+#include "model/PatchFile.h"
 #include "platform/IProfile.h"
 
 #include <QCheckBox>

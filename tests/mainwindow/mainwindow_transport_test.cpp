@@ -56,6 +56,9 @@ constexpr Expected menuItems[] = {
     {M::tempoMapItem, true, false, false},
     {M::meterMapItem, true, false, false},
     {M::eventListItem, true, true, true},
+    // The port map and the product information touch no track.
+    {M::portMapItem, true, true, true},
+    {M::productInformationItem, true, true, true},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
@@ -64,8 +67,7 @@ constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
     CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
     CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::generalSettingsItem,   CommandIds::portMapItem,  CommandIds::audioSettingsItem,
-    CommandIds::productInformationItem};
+    CommandIds::generalSettingsItem,   CommandIds::audioSettingsItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

@@ -234,6 +234,32 @@ TEST_F(ProfileTest, DeletingKeysAndApplications)
     EXPECT_EQ(IProfile(m_Path).applicationNames(), std::vector<std::string>{"Other"});
 }
 
+TEST_F(ProfileTest, ReplacingAnApplicationPutsANewOneAtTheEndInOneWrite)
+{
+    IProfile profile(m_Path);
+    profile.addOrReplaceElementWithKey("1", "Piano", "Mine");
+    profile.addOrReplaceElementWithKey("129", "Stray", "Mine");
+    profile.addOrReplaceElementWithKey("k", 1, "Other");
+
+    profile.replaceApplication("Mine", {{"1", "Organ"}, {"2", "(blank)"}});
+    IProfile reread(m_Path);
+    EXPECT_EQ(reread.applicationNames(), (std::vector<std::string>{"Other", "Mine"}));
+    EXPECT_EQ(reread.keyNames("Mine"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(reread.elementWithKey("1", "Mine"), "Organ");
+    // A new application, and one replaced by no keys at all, exist afterwards.
+    profile.replaceApplication("New", {{"1", "Bass"}});
+    profile.replaceApplication("Other", {});
+    EXPECT_EQ(IProfile(m_Path).applicationNames(), (std::vector<std::string>{"Mine", "New", "Other"}));
+    EXPECT_EQ(IProfile(m_Path).numberOfKeys("Other"), 0u);
+
+    // A write that fails leaves the old application whole.
+    const std::string before = readFile();
+    ::chmod(m_Path.c_str(), 0444);
+    EXPECT_THROW(profile.replaceApplication("Mine", {{"1", "Harp"}}), IAccessError);
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(profile.elementWithKey("1", "Mine"), "Organ");
+}
+
 TEST_F(ProfileTest, HandWrittenFileIsRead)
 {
     // Edited by hand: CR LF line ends, comments, indentation, blanks around '=', an empty

@@ -1,7 +1,10 @@
-#include "mainwindow/PatchFile.h"
+#include "model/PatchFile.h"
 
+#include "platform/IException.h"
 #include "platform/IProfile.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 const std::array<BuiltInPatchList, 3>& builtInPatchLists()
@@ -89,6 +92,13 @@ const std::array<BuiltInPatchList, 3>& builtInPatchLists()
     return lists;
 }
 
+namespace
+{
+
+constexpr std::string_view entrySeparator = " - ";
+
+} // namespace
+
 bool buildPatchFile(const std::string& fileName)
 {
     IProfile patches(fileName);
@@ -101,4 +111,51 @@ bool buildPatchFile(const std::string& fileName)
             elements.push_back({list.title, std::to_string(i + 1), list.names[i]});
     patches.addOrReplaceElements(elements);
     return true;
+}
+
+std::string patchEntryText(int number, const std::string& name)
+{
+    return std::to_string(number) + std::string(entrySeparator) + name;
+}
+
+std::string patchEntryName(const std::string& entryText)
+{
+    const std::size_t separator = entryText.find(entrySeparator);
+    if (separator == std::string::npos)
+        return entryText;
+    return entryText.substr(separator + entrySeparator.size());
+}
+
+bool patchListExists(const std::string& title, const std::string& fileName)
+{
+    IProfile patches(fileName);
+    return patches.containsApplication(title);
+}
+
+std::vector<std::string> readPatchList(const std::string& title, const std::string& fileName)
+{
+    IProfile patches(fileName);
+    if (!patches.containsApplication(title))
+        throw IAccessError("The patch list \"" + title + "\" is not in " + fileName);
+    std::vector<std::string> names;
+    names.reserve(patchListSize);
+    for (int key = 1; key <= patchListSize; ++key) {
+        // elementWithKey names the missing key, or the number found where a name belongs.
+        names.push_back(patches.elementWithKey(std::to_string(key), title));
+    }
+    return names;
+}
+
+void writePatchList(const std::string& title, const std::vector<std::string>& names,
+                    const std::string& fileName)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    texts.reserve(patchListSize);
+    for (int key = 1; key <= patchListSize; ++key) {
+        const auto index = static_cast<std::size_t>(key - 1);
+        texts.emplace_back(std::to_string(key),
+                           index < names.size() ? names[index] : std::string(blankPatchName));
+    }
+    IProfile patches(fileName);
+    patches.replaceApplication(title, texts);
 }

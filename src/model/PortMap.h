@@ -1,0 +1,42 @@
+#pragma once
+// The user's names for the real-time MIDI instances: the application "Ports" of SEQUENCE.INI, one
+// key per instance, keyed by the instance name left-aligned in exactly 32 characters (trailing
+// blanks belong to the key), holding the user's name for it (any text, possibly empty). The track
+// properties dialog shows a stored name, an empty one included, in place of the instance's own;
+// keys of instances no longer present stay.
+#include <string>
+#include <vector>
+
+class IProfile;
+
+namespace portmap
+{
+
+inline constexpr const char* portsApplication = "Ports";
+// The size of the buffer the port map hands the service for the names: room for ten of them.
+inline constexpr int nameBufferSize = 350;
+inline constexpr int nameFieldSize = 32;
+
+struct PortRow {
+    // The 32-character instance name: the key.
+    std::string address;
+    // The user's name; empty when none is stored.
+    std::string name;
+};
+
+// The instance names that the service wrote into the buffer (consecutive 32-character fields, the
+// count it returned): field i is taken while it ends inside the buffer (ten for 350 bytes). A
+// field that ends early (a zero byte) is padded with blanks to 32 characters. A count below 1
+// gives no name.
+std::vector<std::string> instanceNamesFromFields(const char* buffer, int size, int count);
+
+// A row for each instance name, in order, with the name stored under it in "Ports" (empty when the
+// key is absent or holds a number). Throws IAccessError when the profile cannot be read.
+std::vector<PortRow> readPortRows(const std::vector<std::string>& instanceNames, const IProfile& profile);
+
+// Writes every row's name under its address into "Ports" (adding or replacing the key; an empty
+// name is written empty), in one write of the file: all or, on IAccessError, none. No rows: no
+// write.
+void writePortRows(const std::vector<PortRow>& rows, IProfile& profile);
+
+} // namespace portmap
