@@ -44,6 +44,8 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::tempoMapItem,
     IArveloSequencer::meterMapItem,
     IArveloSequencer::eventListItem,
+    // The settings notebook.
+    IArveloSequencer::generalSettingsItem,
 };
 
 } // namespace
@@ -109,6 +111,10 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case eventListItem:
         openEventList();
+        break;
+    case generalSettingsItem:
+        if (openSettings() == 1)
+            applySettings();
         break;
     case midiThruItem:
     case endlessLoopItem:

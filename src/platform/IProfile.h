@@ -18,6 +18,7 @@
 //   One object is not meant to be shared between threads.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ProfileText.h"
@@ -61,6 +62,25 @@ class IProfile
         std::string value;
     };
     void addOrReplaceElements(const std::vector<TextElement>& elements);
+    // The same for values that are integers or texts, in the order given. An integer outside the
+    // 32-bit range throws IInvalidParameter before anything is written.
+    struct Element {
+        std::string application;
+        std::string key;
+        bool isInteger = false;
+        long integer = 0;
+        std::string text;
+
+        static Element ofInteger(std::string application, std::string key, long value)
+        {
+            return Element{std::move(application), std::move(key), true, value, {}};
+        }
+        static Element ofText(std::string application, std::string key, std::string value)
+        {
+            return Element{std::move(application), std::move(key), false, 0, std::move(value)};
+        }
+    };
+    void addOrReplaceElements(const std::vector<Element>& elements);
 
     // What identifies the version of the file that was read last.
     struct FileSignature {
