@@ -150,8 +150,11 @@ QWidget* Settings::createMidiPage()
     thruRows->addWidget(named(new QLabel(QStringLiteral("Velocity"), thru), m_Id + 79), 1, 0);
     m_ThruChannel = numericSpin(thru, m_Id + thruChannelOffset, 0, 16, 0);
     m_ThruVelocity = numericSpin(thru, m_Id + thruVelocityOffset, 0, 127, 0);
+    for (QSpinBox* spin : {m_ThruChannel, m_ThruVelocity})
+        spin->setMaximumWidth(70);
     thruRows->addWidget(m_ThruChannel, 0, 1);
     thruRows->addWidget(m_ThruVelocity, 1, 1);
+    thruRows->setColumnStretch(2, 1);
 
     auto* label = named(new QLabel(QStringLiteral("Patch Names"), page), m_Id + 84);
     m_PatchLists = named(new QListWidget(page), m_Id + patchListsOffset);

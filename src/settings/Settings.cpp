@@ -22,8 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -145,6 +147,8 @@ Settings::Settings(IMidiPorts* midi, IEngineControl* engine, SequencerSettings* 
     m_Notebook = new QTabWidget(this);
     m_Notebook->setObjectName(QString::number(id + notebookOffset));
     m_Notebook->setMinimumSize(400, 367);
+    // All six tabs in view: the frame grows to hold them rather than hiding some behind arrows.
+    m_Notebook->setUsesScrollButtons(false);
     m_Notebook->addTab(createMetronomePage(), mnemonicText(QStringLiteral("~Metronome")));
     m_Notebook->addTab(createConnectionsPage(), mnemonicText(QStringLiteral("~Connections")));
     m_Notebook->addTab(createMidiPage(), mnemonicText(QStringLiteral("M~IDI")));
@@ -163,7 +167,13 @@ Settings::Settings(IMidiPorts* midi, IEngineControl* engine, SequencerSettings* 
     m_HelpWindow = new IHelpWindow(CommandIds::helpTableId, this);
     m_HelpWindow->addLibraries(QStringLiteral("ARVELOHP.HLP"));
     m_HelpWindow->setTitle(QStringLiteral("Arvelo Sequencer"));
-    desktop::placeFrame(this, rect);
+    // The desktop's fonts are wider than those the frame's size was chosen for: the frame grows to
+    // the width its pages need, so that no tab hides behind scroll arrows.
+    IRectangle frame = rect;
+    const QMargins margins = client->contentsMargins();
+    const int tabsWidth = m_Notebook->tabBar()->sizeHint().width() + margins.left() + margins.right() + 8;
+    frame.right = std::max({frame.right, frame.left + minimumSizeHint().width(), frame.left + tabsWidth});
+    desktop::placeFrame(this, frame);
 }
 
 Settings::~Settings()

@@ -476,6 +476,24 @@ TEST_F(SettingsTest, TheOutputChoiceEnablesItsControls)
     EXPECT_TRUE(s.channelSpin()->isEnabled());
 }
 
+// "0" in both output keys: neither output is chosen, the page acts as for MIDI Out, and Apply
+// hands the engine no click at all.
+TEST_F(SettingsTest, NeitherOutputChosenHandsOverNoClick)
+{
+    writeFirstRun();
+    IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("MIDI Out", std::string("0"), "Metronome");
+    Settings& s = open();
+    EXPECT_FALSE(s.speakersButton()->isChecked());
+    EXPECT_FALSE(s.midiOutButton()->isChecked());
+    EXPECT_TRUE(s.channelSpin()->isEnabled());
+    EXPECT_FALSE(s.waveFileField()->isEnabled());
+    ASSERT_EQ(clickModal(s.applyButton()), 1);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"timer 5", "countoff 4", "modes 1 1"}));
+    const IProfile ini("SEQUENCE.INI");
+    EXPECT_EQ(ini.elementWithKey("Speakers", "Metronome"), "0");
+    EXPECT_EQ(ini.elementWithKey("MIDI Out", "Metronome"), "0");
+}
+
 TEST_F(SettingsTest, TheColorsPageEditsTheSelectedItemThroughSpinsAndWheel)
 {
     writeFirstRun();
