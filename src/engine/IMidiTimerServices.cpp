@@ -438,13 +438,11 @@ void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
 void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
 {
     std::lock_guard lock(m_ClickMutex);
-    if (!m_MetronomeWave) {
+    // Loaded afresh every time: a file named anew in the settings, or the same file replaced on
+    // the disk, takes effect at once rather than at the next start.
+    if (!m_MetronomeWave)
         m_MetronomeWave = std::make_unique<IMetronomeWave>();
-        m_MetronomeWave->load(fileName);
-    } else if (m_MetronomeWave->fileName() != fileName) {
-        // A wave file changed in the settings takes effect at once.
-        m_MetronomeWave->load(fileName);
-    }
+    m_MetronomeWave->load(fileName);
     waveClickOn = 1;
     midiClickOn = 0;
     if (!m_MetronomeWave->canClick()) {

@@ -94,6 +94,7 @@ class IArveloSequencer : public QMainWindow,
                          public IModifiedFlag,
                          public ITransportState,
                          public ISettingsHost,
+                         public ISettingsWindows,
                          public IMixerHost,
                          public IAudioDevice
 {
@@ -262,6 +263,11 @@ class IArveloSequencer : public QMainWindow,
     void applySettings() override;
     // The block the settings notebook fills.
     SequencerSettings* settingsBlock() override { return &m_Settings; }
+    // Settings > General: the settings notebook, modal; 1 after Apply (IArveloSequencerSettings.cpp).
+    int openSettings() override;
+    // The port map and the product information (their windows' own file).
+    void openPortMap() override;
+    void openProductInfo() override;
 
     // --- Services for the windows of the later subsystems (IArveloSequencerServices.cpp) ---
     int isModified() const override { return m_Document.modified; }

@@ -47,6 +47,8 @@ constexpr unsigned long actingCommands[] = {
     // The port map and the product information.
     IArveloSequencer::portMapItem,
     IArveloSequencer::productInformationItem,
+    // The settings notebook.
+    IArveloSequencer::generalSettingsItem,
 };
 
 } // namespace
@@ -118,6 +120,10 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case productInformationItem:
         openProductInfo();
+        break;
+    case generalSettingsItem:
+        if (openSettings() == 1)
+            applySettings();
         break;
     case midiThruItem:
     case endlessLoopItem:

@@ -317,6 +317,27 @@ void IProfile::replaceApplication(const std::string& applicationName,
     });
 }
 
+void IProfile::addOrReplaceElements(const std::vector<Element>& elements)
+{
+    if (elements.empty())
+        return;
+    for (const Element& element : elements) {
+        if (element.isInteger && (element.integer < INT32_MIN || element.integer > INT32_MAX))
+            throw IInvalidParameter("The integer " + std::to_string(element.integer) + " for the key " +
+                                    describe(element.key, element.application) + " does not fit in 32 bits");
+    }
+    change([&](ProfileContents& contents) {
+        for (const Element& element : elements) {
+            if (element.isInteger)
+                contents.setInteger(element.application, element.key,
+                                    static_cast<std::int32_t>(element.integer));
+            else
+                contents.setText(element.application, element.key, element.text);
+        }
+        return true;
+    });
+}
+
 void IProfile::deleteElementWithKey(const std::string& key, const std::string& applicationName)
 {
     change([&](ProfileContents& contents) { return contents.removeKey(applicationName, key); });

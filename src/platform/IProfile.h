@@ -62,6 +62,25 @@ class IProfile
         std::string value;
     };
     void addOrReplaceElements(const std::vector<TextElement>& elements);
+    // The same for values that are integers or texts, in the order given. An integer outside the
+    // 32-bit range throws IInvalidParameter before anything is written.
+    struct Element {
+        std::string application;
+        std::string key;
+        bool isInteger = false;
+        long integer = 0;
+        std::string text;
+
+        static Element ofInteger(std::string application, std::string key, long value)
+        {
+            return Element{std::move(application), std::move(key), true, value, {}};
+        }
+        static Element ofText(std::string application, std::string key, std::string value)
+        {
+            return Element{std::move(application), std::move(key), false, 0, std::move(value)};
+        }
+    };
+    void addOrReplaceElements(const std::vector<Element>& elements);
 
     // Puts a new application of that name at the end, holding exactly the texts given (key, value)
     // in their order, in place of any application of that name, in one write of the file: either

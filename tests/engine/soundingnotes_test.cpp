@@ -482,3 +482,45 @@ TEST(SoundingNotes, StopEndsTheThruNotesOfKeysStillDown)
     EXPECT_EQ(rig.sentWith({0x83}).size(), 10u);
     EXPECT_EQ(countNotes(rig).sounding(), "");
 }
+
+// Apply in the settings hands the wave file over again: a file replaced on the disk under the
+// same name is the click from then on, not only after a restart.
+TEST(SoundingNotes, TheWaveClickIsReloadedWhenHandedOverAgain)
+{
+    auto fake = std::make_unique<FakeAudioLibrary>(FakeAudioLibrary::Options{AudioOk, 32});
+    FakeAudioLibrary* library = fake.get();
+    std::unique_ptr<IAudioLibrary> previous = installAudioLibrary(std::move(fake));
+    ASSERT_EQ(library->open(AudioOpenParameters{}), AudioOk);
+    int allocated = 0;
+    library->allocateVoices(4, &allocated);
+    freeVoices = 4;
+    totalVoices = 4;
+    {
+        WaveFolder folder;
+        Rig rig;
+        IMidiTimerServices& front = rig.makeFront();
+        // The sample rates of the voices the library holds (the click's is the only one).
+        const auto heldRates = [library] {
+            std::vector<int> rates;
+            for (int handle = 1; handle < 4096; ++handle) {
+                if (const auto view = library->voice(handle))
+                    rates.push_back(view->frequency);
+            }
+            return rates;
+        };
+        const std::string click = folder.tone("click.wav", 4800, 22050);
+        front.setMetronomeWave(click);
+        ASSERT_NE(front.metronomeWave(), nullptr);
+        ASSERT_TRUE(front.metronomeWave()->canClick());
+        EXPECT_EQ(heldRates(), std::vector<int>{22050});
+
+        folder.tone("click.wav", 4800, 11025); // the user replaces the file
+        front.setMetronomeWave(click);
+        ASSERT_TRUE(front.metronomeWave()->canClick());
+        EXPECT_EQ(heldRates(), std::vector<int>{11025});
+        EXPECT_EQ(front.waveClickOn.load(), 1);
+    }
+    freeVoices = 0;
+    totalVoices = 0;
+    installAudioLibrary(std::move(previous));
+}

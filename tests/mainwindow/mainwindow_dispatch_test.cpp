@@ -60,7 +60,7 @@ constexpr Command menuTable[] = {
     {CommandIds::dataFilterItem, true},
     {CommandIds::autoRewindItem, true},
     {CommandIds::mixerItem, false},
-    {CommandIds::generalSettingsItem, false},
+    {CommandIds::generalSettingsItem, true},
     {CommandIds::portMapItem, true},
     {CommandIds::audioSettingsItem, false},
     {CommandIds::usingHelpItem, true},

@@ -59,15 +59,17 @@ constexpr Expected menuItems[] = {
     // The port map and the product information touch no track.
     {M::portMapItem, true, true, true},
     {M::productInformationItem, true, true, true},
+    // The settings change the timer and the metronome of a running engine too.
+    {M::generalSettingsItem, true, true, true},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::generalSettingsItem,   CommandIds::audioSettingsItem};
+    CommandIds::controllersItem,  CommandIds::sysExItem,    CommandIds::stepRecordItem,
+    CommandIds::rhythmEditorItem, CommandIds::waveBankItem, CommandIds::mixerItem,
+    CommandIds::audioSettingsItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

@@ -1,0 +1,239 @@
+#include "model/SettingsProfile.h"
+
+#include "model/MidiUtil.h"
+#include "platform/IException.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr const char* connections = "Connections";
+constexpr const char* metronome = "Metronome";
+constexpr const char* colors = "Colors";
+constexpr const char* autostart = "Autostart";
+constexpr const char* advanced = "Advanced";
+constexpr const char* midiThru = "MIDI Thru";
+constexpr const char* patchNames = "Patch Names";
+constexpr const char* ports = "Ports";
+constexpr const char* hardwareInstance = "Hardware Instance";
+
+constexpr std::size_t portFieldLength = 32;
+
+// A key of the right kind, or nothing: a missing key or one of the other kind keeps the default.
+std::optional<long> integerOf(const IProfile& profile, const char* key, const char* application)
+{
+    if (!profile.containsKeyName(key, application))
+        return std::nullopt;
+    try {
+        return profile.integerWithKey(key, application);
+    } catch (const IAccessError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> textOf(const IProfile& profile, const char* key, const char* application)
+{
+    if (!profile.containsKeyName(key, application))
+        return std::nullopt;
+    try {
+        return profile.elementWithKey(key, application);
+    } catch (const IAccessError&) {
+        return std::nullopt;
+    }
+}
+
+void readInt(const IProfile& profile, const char* key, const char* application, int& into)
+{
+    if (const auto value = integerOf(profile, key, application))
+        into = static_cast<int>(*value);
+}
+
+void readFlag(const IProfile& profile, const char* key, const char* application, bool& into)
+{
+    if (const auto value = integerOf(profile, key, application))
+        into = *value != 0;
+}
+
+// "Speakers" and "MIDI Out" are the texts "0" and "1".
+void readTextFlag(const IProfile& profile, const char* key, bool& into)
+{
+    if (const auto value = textOf(profile, key, metronome))
+        into = std::atoi(value->c_str()) != 0;
+}
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+NotebookValues readNotebookValues(const IProfile& profile)
+{
+    NotebookValues values;
+    if (profile.containsApplication(connections)) {
+        const auto fallback = textOf(profile, hardwareInstance, connections);
+        values.inputPort = textOf(profile, "Input Port", connections);
+        if (!values.inputPort)
+            values.inputPort = fallback;
+        values.outputPort = textOf(profile, "Output Port", connections);
+        if (!values.outputPort)
+            values.outputPort = fallback;
+    }
+    if (profile.containsApplication(metronome)) {
+        if (auto wave = textOf(profile, "Wave File", metronome))
+            values.waveFile = *wave;
+        readInt(profile, "MIDI Channel", metronome, values.midiChannel);
+        readInt(profile, "Volume", metronome, values.volume);
+        readTextFlag(profile, "Speakers", values.speakers);
+        readTextFlag(profile, "MIDI Out", values.midiOut);
+        if (auto note = textOf(profile, "Note Name", metronome);
+            note && parseNoteName(*note) >= 0 && parseNoteName(*note) <= 127)
+            values.noteName = *note;
+        readInt(profile, "Countoff", metronome, values.countoff);
+        readFlag(profile, "Playback", metronome, values.playback);
+        readFlag(profile, "Record", metronome, values.record);
+    }
+    if (profile.containsApplication(colors)) {
+        for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
+            const std::string prefix = settingsColorItems[i].prefix;
+            // The top byte of a stored colour is not part of it.
+            if (const auto back = integerOf(profile, (prefix + " Back").c_str(), colors))
+                values.back[i] = static_cast<int>(*back & 0xFFFFFF);
+            if (const auto fore = integerOf(profile, (prefix + " Fore").c_str(), colors))
+                values.fore[i] = static_cast<int>(*fore & 0xFFFFFF);
+        }
+    }
+    if (profile.containsApplication(advanced)) {
+        readInt(profile, "Timer Sensitivity", advanced, values.timerSensitivity);
+        if (const auto format = textOf(profile, "File Format", advanced))
+            values.fileFormat = *format == "Arvq" ? "Arvq" : "SMF";
+        readInt(profile, "Division", advanced, values.division);
+    }
+    if (profile.containsApplication(autostart)) {
+        // A present application sets exactly the windows it names.
+        values.autostart = {};
+        for (std::size_t i = 0; i < settingsAutostartKeys.size(); ++i)
+            readFlag(profile, settingsAutostartKeys[i], autostart, values.autostart[i]);
+    }
+    if (profile.containsApplication(midiThru)) {
+        readInt(profile, "Thru Channel", midiThru, values.thruChannel);
+        readInt(profile, "Thru Velocity", midiThru, values.thruVelocity);
+    }
+    if (profile.containsApplication(patchNames)) {
+        values.patchList = textOf(profile, "Patch Type", patchNames);
+        if (const auto range = integerOf(profile, "Patch Range", patchNames))
+            values.patchRange = *range == 0 ? 0 : 1;
+    }
+    return values;
+}
+
+std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile)
+{
+    std::vector<std::string> items;
+    const bool mapped = profile.containsApplication(ports);
+    for (int i = 0; i < count; ++i) {
+        const std::string field(fields + static_cast<std::size_t>(i) * portFieldLength, portFieldLength);
+        std::string item = trimmed(field);
+        if (mapped) {
+            if (const auto name = textOf(profile, field.c_str(), ports))
+                item += " - " + *name;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+int findPortItem(const std::vector<std::string>& items, const std::string& text)
+{
+    // The profile holds a port's name padded with blanks (the main window's first run) or followed
+    // by one blank (Apply of an item with a port map name); the items hold the bare name, so the
+    // blanks at the end are no part of what is looked for.
+    const std::string wanted = text.substr(0, text.find_last_not_of(' ') + 1);
+    if (wanted.empty())
+        return -1;
+    // The port of exactly that name first: "MPU Sink" must not select "MPU Sink 2" above it.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (trimmed(portKeyOfItem(items[i])) == wanted)
+            return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].find(wanted) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::string portKeyOfItem(const std::string& item)
+{
+    const auto separator = item.find(" - ");
+    return separator == std::string::npos ? item : item.substr(0, separator + 1);
+}
+
+std::string storedFileFormat(const std::string& shown)
+{
+    return shown == "SMF" ? std::string("MThd") : shown;
+}
+
+NotebookWrites notebookWrites(const NotebookValues& values)
+{
+    NotebookWrites out;
+    auto& e = out.elements;
+    const auto integer = [&e](const char* application, std::string key, long value) {
+        e.push_back(IProfile::Element::ofInteger(application, std::move(key), value));
+    };
+    const auto text = [&e](const char* application, std::string key, std::string value) {
+        e.push_back(IProfile::Element::ofText(application, std::move(key), std::move(value)));
+    };
+
+    if (values.inputPort)
+        text(connections, "Input Port", portKeyOfItem(*values.inputPort));
+    else if (values.portsListed)
+        out.notApplied.push_back("The default input port: no input port is selected.");
+    if (values.outputPort)
+        text(connections, "Output Port", portKeyOfItem(*values.outputPort));
+    else if (values.portsListed)
+        out.notApplied.push_back("The default output port: no output port is selected.");
+
+    text(metronome, "Speakers", values.speakers ? "1" : "0");
+    text(metronome, "MIDI Out", values.midiOut ? "1" : "0");
+    text(metronome, "Wave File", values.waveFile);
+    integer(metronome, "MIDI Channel", values.midiChannel);
+    integer(metronome, "Volume", values.volume);
+    integer(metronome, "Countoff", values.countoff);
+    text(metronome, "Note Name", values.noteName);
+    integer(metronome, "Playback", values.playback ? 1 : 0);
+    integer(metronome, "Record", values.record ? 1 : 0);
+
+    for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
+        const std::string prefix = settingsColorItems[i].prefix;
+        if (values.fore[i])
+            integer(colors, prefix + " Fore", *values.fore[i] & 0xFFFFFF);
+        if (values.back[i])
+            integer(colors, prefix + " Back", *values.back[i] & 0xFFFFFF);
+    }
+
+    for (std::size_t i = 0; i < settingsAutostartKeys.size(); ++i)
+        integer(autostart, settingsAutostartKeys[i], values.autostart[i] ? 1 : 0);
+
+    integer(advanced, "Timer Sensitivity", values.timerSensitivity);
+    text(advanced, "File Format", storedFileFormat(values.fileFormat));
+    integer(advanced, "Division", values.division);
+
+    integer(midiThru, "Thru Channel", values.thruChannel);
+    integer(midiThru, "Thru Velocity", values.thruVelocity);
+    if (values.patchList)
+        text(patchNames, "Patch Type", *values.patchList);
+    else
+        out.notApplied.push_back("The patch names: no patch list is selected.");
+    integer(patchNames, "Patch Range", values.patchRange.value_or(1) == 0 ? 0 : 1);
+
+    integer(metronome, "Note", std::clamp(parseNoteName(values.noteName), 0, 127));
+    return out;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The values of the settings notebook as SEQUENCE.INI keeps them: read with the notebook's own
+// default for every key that is missing or holds a value of the other kind (a profile edited by
+// hand, or one written before a key existed, still opens), and the keys Apply writes, in the
+// order it writes them, as one change of the file.
+#include "platform/IProfile.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The colour items of the track grid, in the order of the notebook's page and of Apply's keys:
+// the radio button's text and the prefix of the item's "Fore" and "Back" keys in "Colors".
+struct SettingsColorItem {
+    const char* text;
+    const char* prefix;
+};
+inline constexpr std::size_t settingsColorItemCount = 11;
+inline constexpr std::array<SettingsColorItem, settingsColorItemCount> settingsColorItems = {{
+    {"Title", "Title"},
+    {"Punch", "Punch"},
+    {"Name", "TName"},
+    {"Channel", "Channel"},
+    {"Program", "No"},
+    {"Bank", "Bank"},
+    {"Trans", "Trans"},
+    {"Mute", "Mute"},
+    {"Loop", "Loop"},
+    {"Port", "Port"},
+    {"Volume", "Vol"},
+}};
+
+// The four tool windows the main window may open at start, in the order of "Autostart".
+inline constexpr std::array<const char*, 4> settingsAutostartKeys = {"Mixer Window", "Bars Window",
+                                                                     "Controllers Window", "SysEx Window"};
+
+struct NotebookValues {
+    // Connections. Read: the stored port text that the lists are searched for. Written: the text of
+    // the selected item; none when no item is selected (the key is then not written).
+    std::optional<std::string> inputPort;
+    std::optional<std::string> outputPort;
+    // Written: false when the connection listed no port, so that there was nothing to select.
+    bool portsListed = true;
+    // Metronome.
+    bool speakers = true;
+    bool midiOut = false;
+    std::string waveFile = "metnome.wav";
+    int midiChannel = 16;
+    std::string noteName = "C#1";
+    int volume = 65;
+    int countoff = 0;
+    bool playback = false;
+    bool record = false;
+    // Colors, 0xRRGGBB, in the order of settingsColorItems; none: the item keeps the system's colours.
+    std::array<std::optional<int>, settingsColorItemCount> fore{};
+    std::array<std::optional<int>, settingsColorItemCount> back{};
+    // Autostart, in the order of settingsAutostartKeys.
+    std::array<bool, 4> autostart{true, false, false, false};
+    // Advanced. The format as the page shows it: "SMF" or "Arvq".
+    int timerSensitivity = 5;
+    std::string fileFormat = "SMF";
+    int division = 480;
+    // MIDI.
+    int thruChannel = 0;
+    int thruVelocity = 0;
+    // Read: the stored list name. Written: the selected list; none when no list is selected.
+    std::optional<std::string> patchList;
+    // 0 for "0-127", 1 for "1-128"; none when neither is chosen (Apply then writes 1).
+    std::optional<int> patchRange;
+};
+
+// Reads the notebook's applications. An absent application or key, or a value of the other kind,
+// leaves the default of NotebookValues, except that the port keys fall back to "Hardware Instance".
+NotebookValues readNotebookValues(const IProfile& profile);
+
+// The items of the port lists: each name of the 32-character fields (at most `count`, the
+// connection's answer; -1 for none) with its blanks removed, followed by " - " and the port map's
+// name when "Ports" has a key equal to the padded field.
+std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile);
+
+// The item of the port that the stored text names: blanks at the end of the text do not count;
+// the item whose port name equals the text, else the first item that contains it
+// (case-sensitive); -1 when none does or the text is blank.
+int findPortItem(const std::vector<std::string>& items, const std::string& text);
+
+// What Apply writes of a selected port item: the text up to and including the blank that begins
+// " - " (the port's own name), else the whole text.
+std::string portKeyOfItem(const std::string& item);
+
+struct NotebookWrites {
+    // In the order of Apply: Connections, Metronome, Colors, Autostart, Advanced, MIDI Thru, Patch
+    // Names, then "Note".
+    std::vector<IProfile::Element> elements;
+    // What was left unwritten and why, one line each, for the user.
+    std::vector<std::string> notApplied;
+};
+NotebookWrites notebookWrites(const NotebookValues& values);
+
+// The stored "File Format" of what the page shows: "MThd" for "SMF", else the text itself.
+std::string storedFileFormat(const std::string& shown);
