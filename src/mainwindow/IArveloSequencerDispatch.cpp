@@ -44,6 +44,8 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::tempoMapItem,
     IArveloSequencer::meterMapItem,
     IArveloSequencer::eventListItem,
+    // The drum windows.
+    IArveloSequencer::rhythmEditorItem,
 };
 
 } // namespace
@@ -109,6 +111,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case eventListItem:
         openEventList();
+        break;
+    case rhythmEditorItem:
+        openRhythmEditor();
         break;
     case midiThruItem:
     case endlessLoopItem:

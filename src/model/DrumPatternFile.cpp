@@ -18,6 +18,7 @@ constexpr std::size_t kMaxFileBytes = 64u << 20;
 DrumPatternError refuse(IMidiTrack& pattern, DrumPatternError error)
 {
     pattern.clear();
+    pattern.setNameBytes({});
     pattern.makeAbsolute();
     return error;
 }
@@ -51,7 +52,11 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
     out.be16(format);
     out.be16(1);
     out.be16(static_cast<std::uint16_t>(pattern.division()));
-    if (!writeTrackChunk(out, pattern, TrackChunkExtras{}))
+    // A name the file gave the pattern goes back where the reader took it from.
+    TrackChunkExtras extras;
+    if (!pattern.nameBytes().empty())
+        extras.leading.push_back(metaEvent(0x03, pattern.nameBytes()));
+    if (!writeTrackChunk(out, pattern, extras))
         return std::nullopt;
     return out.release();
 }
@@ -60,6 +65,7 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
                                    DrumPatternHeader& header)
 {
     pattern.clear();
+    pattern.setNameBytes({});
     ByteCursor file(bytes);
     const auto tag = file.tag();
     if (!tag || std::string_view(tag->data(), tag->size()) != "MDrm")
