@@ -87,7 +87,8 @@ class IDrumGridEditor::EngineNotices : public QObject, public IEngineListener
     }
     void deliver()
     {
-        m_Notices.drain([this](int id) { m_Editor.command(ICommand::plain(static_cast<std::uint32_t>(id))); });
+        m_Notices.drain(
+            [this](int id) { m_Editor.command(ICommand::plain(static_cast<std::uint32_t>(id))); });
     }
 
   private:
@@ -142,7 +143,8 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     m_PopUp = new QMenu(m_Grid);
     m_PopUp->setObjectName(QString::number(popUpMenuId));
     m_PopUp->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
-    m_PopUp->addAction(mnemonicText(QStringLiteral("~Add/Edit")), this, [this] { popUpCommand(addEditItem); });
+    m_PopUp->addAction(mnemonicText(QStringLiteral("~Add/Edit")), this,
+                       [this] { popUpCommand(addEditItem); });
     m_PopUp->addAction(mnemonicText(QStringLiteral("~Delete")), this, [this] { popUpCommand(deleteItem); });
     m_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -184,10 +186,11 @@ void IDrumGridEditor::createToolBar()
         bool newGroup;
     };
     const Button buttons[] = {
-        {newOffset, "New", false},          {openOffset, "Open", false},        {closeOffset, "Close", false},
-        {clearOffset, "Clear", false},      {fillOffset, "Fill", false},        {playOffset, "Play", false},
-        {stopOffset, "Stop", false},        {forwardOffset, "Forward", true},   {backwardOffset, "Backward", false},
-        {drumMapOffset, "Drum Map", true},
+        {newOffset, "New", false},           {openOffset, "Open", false},
+        {closeOffset, "Close", false},       {clearOffset, "Clear", false},
+        {fillOffset, "Fill", false},         {playOffset, "Play", false},
+        {stopOffset, "Stop", false},         {forwardOffset, "Forward", true},
+        {backwardOffset, "Backward", false}, {drumMapOffset, "Drum Map", true},
     };
     for (const Button& b : buttons) {
         if (b.newGroup)
@@ -202,7 +205,8 @@ void IDrumGridEditor::createToolBar()
     m_BarLabel = new QLabel(barText(1), this);
     m_BarLabel->setObjectName(QString::number(m_Id + barLabelOffset));
     m_BarLabel->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
-    m_BarLabel->setStyleSheet(QStringLiteral("QLabel { color: red; background-color: yellow; padding: 2px 6px; }"));
+    m_BarLabel->setStyleSheet(
+        QStringLiteral("QLabel { color: red; background-color: yellow; padding: 2px 6px; }"));
     m_ToolBar->addSeparator();
     m_ToolBar->addWidget(m_BarLabel);
 }
@@ -271,16 +275,11 @@ void IDrumGridEditor::fillInstrumentRows()
 void IDrumGridEditor::makeConnections()
 {
     const std::pair<int, std::function<void()>> actions[] = {
-        {newOffset, [this] { closePattern(); }},
-        {openOffset, [this] { openDrumPattern(); }},
-        {closeOffset, [this] { saveAndClose(); }},
-        {clearOffset, [this] { closePattern(); }},
-        {fillOffset, [this] { openDrumFill(); }},
-        {playOffset, [this] { playPattern(); }},
-        {stopOffset, [this] { stopPattern(); }},
-        {forwardOffset, [this] { nextBars(); }},
-        {backwardOffset, [this] { previousBars(); }},
-        {drumMapOffset, [this] { openDrumMap(); }},
+        {newOffset, [this] { closePattern(); }},      {openOffset, [this] { openDrumPattern(); }},
+        {closeOffset, [this] { saveAndClose(); }},    {clearOffset, [this] { closePattern(); }},
+        {fillOffset, [this] { openDrumFill(); }},     {playOffset, [this] { playPattern(); }},
+        {stopOffset, [this] { stopPattern(); }},      {forwardOffset, [this] { nextBars(); }},
+        {backwardOffset, [this] { previousBars(); }}, {drumMapOffset, [this] { openDrumMap(); }},
     };
     for (const auto& [offset, action] : actions) {
         QToolButton* source = button(offset);
@@ -471,8 +470,8 @@ void IDrumGridEditor::enterNote()
     bool ok = false;
     const int velocity = QString::fromStdString(text).trimmed().toInt(&ok);
     if (!ok || velocity < 0 || velocity > 127) {
-        showMessageBox(this, QStringLiteral("Invalid number"), QStringLiteral("Range must be between 0 and 127"),
-                       IMessageBoxKind::error);
+        showMessageBox(this, QStringLiteral("Invalid number"),
+                       QStringLiteral("Range must be between 0 and 127"), IMessageBoxKind::error);
         showBars(); // the cell shows its note again, or nothing
         return;
     }
@@ -539,7 +538,8 @@ std::string IDrumGridEditor::chooseFile(const QString& title)
 
 bool IDrumGridEditor::savePattern()
 {
-    if (showMessageBox(this, QStringLiteral("Rhythm Editor"), QStringLiteral("Would you like to save your changes?"),
+    if (showMessageBox(this, QStringLiteral("Rhythm Editor"),
+                       QStringLiteral("Would you like to save your changes?"),
                        IMessageBoxKind::question) != IMessageBoxReply::yes)
         return true;
     std::string path = m_FileName;

@@ -39,8 +39,8 @@ QString IDrumMapper::defaultTitle()
     return QStringLiteral("Drum Map");
 }
 
-IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* ports, int screenWidth,
-                         const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* ports,
+                         int screenWidth, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Ports(ports)
 {
     setObjectName(QString::number(id));
@@ -60,7 +60,8 @@ IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMid
     m_Container->setObjectName(QString::number(id + containerOffset));
     m_Container->setRootIsDecorated(false);
     m_Container->setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
-    m_Container->setHeaderLabels({QStringLiteral("Instrument Name"), QStringLiteral("Key"), QStringLiteral("Key Name")});
+    m_Container->setHeaderLabels(
+        {QStringLiteral("Instrument Name"), QStringLiteral("Key"), QStringLiteral("Key Name")});
     m_Container->setColumnWidth(nameColumn, 145);
     m_Container->setColumnWidth(keyColumn, 45);
     m_Container->setColumnWidth(keyNameColumn, screenWidth > 800 ? 55 : 50);
@@ -176,7 +177,8 @@ void IDrumMapper::addRow(const std::string& name, const std::string& key)
     row->setText(keyColumn, QString::fromStdString(key));
     bool ok = false;
     const int value = QString::fromStdString(key).toInt(&ok);
-    row->setText(keyNameColumn, ok && value >= 0 && value <= 127 ? QString::fromStdString(noteName(value)) : QString());
+    row->setText(keyNameColumn,
+                 ok && value >= 0 && value <= 127 ? QString::fromStdString(noteName(value)) : QString());
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     m_Container->addTopLevelItem(row);
 }
@@ -317,7 +319,8 @@ void IDrumMapper::deleteList()
     try {
         if (sequence.containsKeyName(drumlists::kDefaultKey, drumlists::kGridApplication) &&
             sequence.elementWithKey(drumlists::kDefaultKey, drumlists::kGridApplication) == list)
-            sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey, std::string(drumlists::kDefaultListName),
+            sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey,
+                                                std::string(drumlists::kDefaultListName),
                                                 drumlists::kGridApplication);
     } catch (const IException&) {
     }

@@ -12,8 +12,8 @@ IDrumWindowsOpener::IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* 
 
 void IDrumWindowsOpener::openRhythmEditor()
 {
-    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, m_Owner, m_Engine, &m_Tracks, m_Connection, m_Ports,
-                           m_Modified, m_ScreenWidth);
+    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, m_Owner, m_Engine, &m_Tracks, m_Connection,
+                           m_Ports, m_Modified, m_ScreenWidth);
     editor.initializePart();
     editor.exec();
 }

@@ -17,7 +17,8 @@ class IDrumWindowsOpener : public IDrumWindows
     // Everything outlives the opener; engine, connection and ports may be null (no MIDI): the
     // editor then edits and saves patterns but does not play them.
     IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
-                       IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified, int screenWidth);
+                       IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified,
+                       int screenWidth);
     void openRhythmEditor() override;
 
   private:

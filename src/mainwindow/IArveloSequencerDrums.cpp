@@ -9,8 +9,8 @@ IDrumWindows& IArveloSequencer::drumWindows()
     // when MIDI failed to start; the editor then does without playback).
     IMidiPorts* ports = midiPorts();
     m_DrumOpener = std::make_unique<IDrumWindowsOpener>(m_Tracks, this, engineControl(),
-                                                        ports != nullptr ? m_RealTimeMidi.get() : nullptr, ports,
-                                                        this, m_ScreenWidth);
+                                                        ports != nullptr ? m_RealTimeMidi.get() : nullptr,
+                                                        ports, this, m_ScreenWidth);
     m_WindowServices.drums = m_DrumOpener.get();
     return *m_DrumOpener;
 }

@@ -19,7 +19,10 @@ class FakePorts : public IMidiPorts
   public:
     std::uint32_t outputInstance() const override { return 77; }
     std::uint32_t inputInstance() const override { return 1; }
-    std::uint32_t applicationInstance(int port) const override { return 100 + static_cast<std::uint32_t>(port); }
+    std::uint32_t applicationInstance(int port) const override
+    {
+        return 100 + static_cast<std::uint32_t>(port);
+    }
     std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
     std::uint32_t stopInstance() const override { return 0; }
     int portCount() const override { return 2; }
@@ -85,7 +88,8 @@ class ScratchFolder
     ~ScratchFolder()
     {
         std::filesystem::current_path(m_Previous);
-        std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
         std::filesystem::remove_all(m_Path);
     }
     std::string file(const std::string& name) const { return (m_Path / name).string(); }

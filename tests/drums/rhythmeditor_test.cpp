@@ -33,7 +33,8 @@ std::vector<Event> eventsOf(const IMidiTrack& track)
 {
     std::vector<Event> out;
     for (const CEvent& e : track.events())
-        out.emplace_back(e.time(), e.byteAt(1), e.size() > 1 ? e.byteAt(2) : 0, e.size() > 2 ? e.byteAt(3) : 0);
+        out.emplace_back(e.time(), e.byteAt(1), e.size() > 1 ? e.byteAt(2) : 0,
+                         e.size() > 2 ? e.byteAt(3) : 0);
     return out;
 }
 
@@ -125,7 +126,8 @@ TEST_F(RhythmEditorTest, TypedVelocitiesBecomeNotesAndDeleteTakesThemOut)
     type(2, 2, "100");
     type(4, 40, "90");
     EXPECT_EQ(eventsOf(m_Editor->pattern()),
-              (std::vector<Event>{{0, 0x99, 35, 100}, {119, 0x89, 35, 64}, {3720, 0x99, 37, 90}, {3839, 0x89, 37, 64}}));
+              (std::vector<Event>{
+                  {0, 0x99, 35, 100}, {119, 0x89, 35, 64}, {3720, 0x99, 37, 90}, {3839, 0x89, 37, 64}}));
     EXPECT_EQ(grid().cellBackgroundColor(2, 2), kCyan);
     EXPECT_EQ(grid().cellText(2, 2), "100");
     EXPECT_EQ(m_Editor->isModified(), 1);
@@ -357,8 +359,8 @@ TEST_F(RhythmEditorTest, TheGridShowsTheListNamedAsDefault)
     IProfile drums("DRUMS.INI");
     drums.addOrReplaceElementWithKey("36", "Kick", "Kit 2");
     IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Default", "Kit 2", "Drum Grid");
-    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           800);
+    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, 800);
     EXPECT_EQ(editor.grid()->cellText(2, 1), "Kick");
     EXPECT_EQ(editor.grid()->cellData(2, 1), "36");
     EXPECT_EQ(editor.grid()->columnWidth(1), 105);
