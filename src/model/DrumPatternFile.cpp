@@ -35,7 +35,7 @@ std::string drumPatternMessage(DrumPatternError error, const std::string& path)
         return "Wrong file type";
     case DrumPatternError::headerLength:
         return "Invalid Header Length";
-    case DrumPatternError::trackCount:
+    case DrumPatternError::tooManyTracks:
         return "Wrong number of tracks";
     case DrumPatternError::readFailure:
         return "Fail on read of file";
@@ -78,7 +78,7 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
     if (!format || !tracks)
         return refuse(pattern, DrumPatternError::readFailure);
     if (*tracks >= 2)
-        return refuse(pattern, DrumPatternError::trackCount);
+        return refuse(pattern, DrumPatternError::tooManyTracks);
     const auto division = file.be16();
     // 0 ticks per quarter has no steps, and a set top bit counts frames, not quarter notes.
     if (!division || *division == 0 || (*division & 0x8000) != 0)

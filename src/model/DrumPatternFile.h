@@ -24,11 +24,11 @@ struct DrumPatternHeader {
 
 enum class DrumPatternError {
     none,
-    cannotOpen,   // "Can't open file: " + path
-    wrongType,    // "Wrong file type"
-    headerLength, // "Invalid Header Length"
-    trackCount,   // "Wrong number of tracks"
-    readFailure,  // "Fail on read of file"
+    cannotOpen,    // "Can't open file: " + path
+    wrongType,     // "Wrong file type"
+    headerLength,  // "Invalid Header Length"
+    tooManyTracks, // "Wrong number of tracks"
+    readFailure,   // "Fail on read of file"
 };
 
 // The message shown for a refusal (the path goes after "Can't open file: "); empty for none.

@@ -56,6 +56,8 @@ constexpr Expected menuItems[] = {
     {M::tempoMapItem, true, false, false},
     {M::meterMapItem, true, false, false},
     {M::eventListItem, true, true, true},
+    // The rhythm editor lends its pattern to the track list and fills tracks.
+    {M::rhythmEditorItem, true, false, false},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
@@ -63,7 +65,7 @@ constexpr Expected menuItems[] = {
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
     CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
+    CommandIds::waveBankItem,          CommandIds::mixerItem,
     CommandIds::generalSettingsItem,   CommandIds::portMapItem,  CommandIds::audioSettingsItem,
     CommandIds::productInformationItem};
 

@@ -83,7 +83,7 @@ TEST(DrumPatternFile, MalformedFilesAreRefusedAndLeaveAnEmptyPattern)
         {"empty", {}, DrumPatternError::wrongType},
         {"a standard MIDI file", smf, DrumPatternError::wrongType},
         {"header length 7", withChunk(header(1, 480, "MDrm", 7), note), DrumPatternError::headerLength},
-        {"two tracks", withChunk(header(2), note), DrumPatternError::trackCount},
+        {"two tracks", withChunk(header(2), note), DrumPatternError::tooManyTracks},
         {"division 0", withChunk(header(1, 0), note), DrumPatternError::readFailure},
         {"frames per second", withChunk(header(1, 0xE728), note), DrumPatternError::readFailure},
         {"header cut short", shortHeader, DrumPatternError::readFailure},
