@@ -206,6 +206,9 @@ class IArveloSequencer : public QMainWindow,
     // its dialog modally, also without a MIDI service.
     void openPortMap();
     void openProductInfo();
+    // View > Rhythm Editor (IArveloSequencerDrums.cpp): the modal rhythm editor.
+    void openRhythmEditor();
+    IDrumWindows& drumWindows();
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.
@@ -459,6 +462,7 @@ class IArveloSequencer : public QMainWindow,
     ICellGrid* m_TrackGrid = nullptr;
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
+    std::unique_ptr<IDrumWindows> m_DrumOpener;
     ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;

@@ -49,6 +49,8 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::productInformationItem,
     // The settings notebook.
     IArveloSequencer::generalSettingsItem,
+    // The drum windows.
+    IArveloSequencer::rhythmEditorItem,
 };
 
 } // namespace
@@ -124,6 +126,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     case generalSettingsItem:
         if (openSettings() == 1)
             applySettings();
+        break;
+    case rhythmEditorItem:
+        openRhythmEditor();
         break;
     case midiThruItem:
     case endlessLoopItem:

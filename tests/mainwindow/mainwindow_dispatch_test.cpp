@@ -47,7 +47,7 @@ constexpr Command menuTable[] = {
     {CommandIds::controllersItem, false},
     {CommandIds::sysExItem, false},
     {CommandIds::stepRecordItem, false},
-    {CommandIds::rhythmEditorItem, false},
+    {CommandIds::rhythmEditorItem, true},
     {CommandIds::waveBankItem, false},
     {CommandIds::midiThruItem, true},
     {CommandIds::deleteItem, true},

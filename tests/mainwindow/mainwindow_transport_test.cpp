@@ -61,15 +61,15 @@ constexpr Expected menuItems[] = {
     {M::productInformationItem, true, true, true},
     // The settings change the timer and the metronome of a running engine too.
     {M::generalSettingsItem, true, true, true},
+    // The rhythm editor lends its pattern to the track list and fills tracks.
+    {M::rhythmEditorItem, true, false, false},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,  CommandIds::sysExItem,    CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem, CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::audioSettingsItem};
+    CommandIds::controllersItem, CommandIds::sysExItem, CommandIds::stepRecordItem, CommandIds::waveBankItem, CommandIds::mixerItem, CommandIds::audioSettingsItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

@@ -1,0 +1,97 @@
+#pragma once
+// The drum map editor: keeps the drum lists of DRUMS.INI. It lists them, makes a new list of 47
+// "(Empty)" rows for the keys 35 to 81, loads a list into rows of instrument name, key and key
+// name for editing, saves the rows back, deletes a list, makes a list the rhythm editor's default
+// (SEQUENCE.INI "Drum Grid" / "Default") and sends a row's key to the MIDI output.
+//
+// While a list is being edited its name cannot be changed: Save writes the rows back under the
+// name it was loaded from.
+#include "platform/ui/IRectangle.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class IMidiPorts;
+class IProfile;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class IDrumMapper : public QDialog
+{
+    Q_OBJECT
+
+  public:
+    enum ChildOffset {
+        listOffset = 1,
+        labelOffset = 2,
+        addOffset = 4,
+        editOffset = 5,
+        deleteOffset = 6,
+        containerOffset = 7,
+        rowEditOffset = 10,
+        transmitOffset = 12,
+        nameOffset = 13,
+        saveOffset = 14,
+        cancelOffset = 15,
+        defaultOffset = 16,
+    };
+    enum Mode : unsigned char { idle = 0, newList = 1, editing = 2 };
+    enum Column { nameColumn = 0, keyColumn = 1, keyNameColumn = 2 };
+
+    static IRectangle defaultFramingSpec(int screenWidth);
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    // ports may be null: "~Trans" then sends nothing.
+    IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* ports, int screenWidth,
+                const IRectangle& rect = {}, Qt::WindowFlags style = defaultStyle(),
+                const QString& title = defaultTitle());
+    ~IDrumMapper() override;
+
+    void makeConnections();
+    void initializePart();
+
+    void addList();
+    void editList();
+    void deleteList();
+    void setDefaultList();
+    void saveList();
+    void clearList();
+    void editRow();
+    void transmitKey();
+    // After an in-place edit of a row: the key must be a number 0..127; its key name follows it.
+    void checkKey(QTreeWidgetItem* row);
+
+    QListWidget* listBox() const { return m_List; }
+    QLineEdit* nameField() const { return m_Name; }
+    QTreeWidget* container() const { return m_Container; }
+    QPushButton* button(int offset) const;
+    Mode mode() const { return m_Mode; }
+    const std::string& editedList() const { return m_EditedList; }
+
+  signals:
+    void ready();
+
+  private:
+    void showMessage(const QString& text);
+    void addRow(const std::string& name, const std::string& key);
+    void enableLowerButtons(bool enabled);
+    // Forgets the edited list, empties the entry field and the rows; the name field read-only.
+    void resetRows();
+    std::string selectedList() const;
+
+    unsigned long m_Id;
+    QListWidget* m_List;
+    QLineEdit* m_Name;
+    QTreeWidget* m_Container;
+    std::unique_ptr<IProfile> m_Drums;
+    IMidiPorts* m_Ports;
+    std::string m_EditedList;
+    Mode m_Mode = idle;
+    bool m_CheckingKey = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Opens the rhythm editor for the main window's command: a new editor each time, shown modally and
+// deleted when it closes.
+#include "platform/ISequence.h"
+#include "services/IDrumWindows.h"
+
+class IEngineControl;
+class IMidiPorts;
+class IMidiTrack;
+class IModifiedFlag;
+class IRealTimeMidi;
+class QWidget;
+
+class IDrumWindowsOpener : public IDrumWindows
+{
+  public:
+    // Everything outlives the opener; engine, connection and ports may be null (no MIDI): the
+    // editor then edits and saves patterns but does not play them.
+    IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
+                       IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified,
+                       int screenWidth);
+    void openRhythmEditor() override;
+
+  private:
+    ISequence<IMidiTrack*>& m_Tracks;
+    QWidget* m_Owner;
+    IEngineControl* m_Engine;
+    IRealTimeMidi* m_Connection;
+    IMidiPorts* m_Ports;
+    IModifiedFlag* m_Modified;
+    int m_ScreenWidth;
+};

@@ -1,0 +1,25 @@
+// The main window's side of the drum windows: the command that opens the rhythm editor.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "drums/IDrumWindowsOpener.h"
+
+IDrumWindows& IArveloSequencer::drumWindows()
+{
+    // Made afresh each time: the engine and the connection it hands on are the ones of now (none
+    // when MIDI failed to start; the editor then does without playback).
+    IMidiPorts* ports = midiPorts();
+    m_DrumOpener = std::make_unique<IDrumWindowsOpener>(m_Tracks, this, engineControl(),
+                                                        ports != nullptr ? m_RealTimeMidi.get() : nullptr,
+                                                        ports, this, m_ScreenWidth);
+    m_WindowServices.drums = m_DrumOpener.get();
+    return *m_DrumOpener;
+}
+
+void IArveloSequencer::openRhythmEditor()
+{
+    // The editor lends its pattern to the track list and may fill a track: not while the
+    // transport holds the tracks.
+    if (transportRunning())
+        return;
+    drumWindows().openRhythmEditor();
+}

@@ -1,0 +1,135 @@
+#include "model/DrumPatternFile.h"
+
+#include "model/ByteCursor.h"
+#include "model/ByteWriter.h"
+#include "model/TrackChunk.h"
+#include "platform/AtomicFile.h"
+#include "platform/IException.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+namespace
+{
+// No pattern file comes near this; a larger file is not read into memory.
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+DrumPatternError refuse(IMidiTrack& pattern, DrumPatternError error)
+{
+    pattern.clear();
+    pattern.setNameBytes({});
+    pattern.makeAbsolute();
+    return error;
+}
+} // namespace
+
+std::string drumPatternMessage(DrumPatternError error, const std::string& path)
+{
+    switch (error) {
+    case DrumPatternError::none:
+        return {};
+    case DrumPatternError::cannotOpen:
+        return "Can't open file: " + path;
+    case DrumPatternError::wrongType:
+        return "Wrong file type";
+    case DrumPatternError::headerLength:
+        return "Invalid Header Length";
+    case DrumPatternError::tooManyTracks:
+        return "Wrong number of tracks";
+    case DrumPatternError::readFailure:
+        return "Fail on read of file";
+    }
+    return {};
+}
+
+std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pattern, std::uint16_t format)
+{
+    ByteWriter out;
+    for (const char c : {'M', 'D', 'r', 'm'})
+        out.byte(static_cast<std::uint8_t>(c));
+    out.be32(6);
+    out.be16(format);
+    out.be16(1);
+    out.be16(static_cast<std::uint16_t>(pattern.division()));
+    // A name the file gave the pattern goes back where the reader took it from.
+    TrackChunkExtras extras;
+    if (!pattern.nameBytes().empty())
+        extras.leading.push_back(metaEvent(0x03, pattern.nameBytes()));
+    if (!writeTrackChunk(out, pattern, extras))
+        return std::nullopt;
+    return out.release();
+}
+
+DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
+                                   DrumPatternHeader& header)
+{
+    pattern.clear();
+    pattern.setNameBytes({});
+    ByteCursor file(bytes);
+    const auto tag = file.tag();
+    if (!tag || std::string_view(tag->data(), tag->size()) != "MDrm")
+        return refuse(pattern, DrumPatternError::wrongType);
+    const auto length = file.be32();
+    if (!length || *length != 6)
+        return refuse(pattern, DrumPatternError::headerLength);
+    const auto format = file.be16();
+    const auto tracks = file.be16();
+    if (!format || !tracks)
+        return refuse(pattern, DrumPatternError::readFailure);
+    if (*tracks >= 2)
+        return refuse(pattern, DrumPatternError::tooManyTracks);
+    const auto division = file.be16();
+    // 0 ticks per quarter has no steps, and a set top bit counts frames, not quarter notes.
+    if (!division || *division == 0 || (*division & 0x8000) != 0)
+        return refuse(pattern, DrumPatternError::readFailure);
+
+    TrackSettings settings;
+    ILinkedSequence<CEvent> sysEx;
+    if (!readTrackChunk(file, pattern, settings, sysEx, false))
+        return refuse(pattern, DrumPatternError::readFailure);
+    pattern.makeAbsolute();
+    if (*division != pattern.division()) {
+        // Step lengths and bar lengths are the pattern's: bring the times to its division.
+        for (CEvent& e : pattern.events()) {
+            const long long t = static_cast<long long>(e.utime()) * pattern.division() / *division;
+            if (t > std::numeric_limits<int>::max())
+                return refuse(pattern, DrumPatternError::readFailure);
+            e.setTime(static_cast<int>(t));
+        }
+        pattern.setEndTime(static_cast<std::uint32_t>(
+            std::min<long long>(static_cast<long long>(pattern.endTime()) * pattern.division() / *division,
+                                std::numeric_limits<int>::max())));
+    }
+    header.format = *format;
+    header.tracks = *tracks;
+    header.division = static_cast<std::uint16_t>(pattern.division());
+    header.headerLength = 6;
+    return DrumPatternError::none;
+}
+
+DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return refuse(pattern, DrumPatternError::cannotOpen);
+    std::vector<std::uint8_t> bytes;
+    appendStreamBytes(in, kMaxFileBytes + 1, bytes);
+    if (bytes.size() > kMaxFileBytes)
+        return refuse(pattern, DrumPatternError::readFailure);
+    return decodeDrumPattern(bytes, pattern, header);
+}
+
+bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format)
+{
+    const auto bytes = encodeDrumPattern(pattern, format);
+    if (!bytes)
+        return false;
+    try {
+        replaceFileAtomically(path,
+                              std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    } catch (const IException&) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Drum pattern files (.dpf): a header in the layout of a Standard MIDI File header under the tag
+// "MDrm" (length 6, format, number of tracks, ticks per quarter note), then one "MTrk" chunk with
+// the pattern's events. All numbers big-endian.
+//
+// The reader refuses what it cannot show and changes nothing then, but for the pattern, which it
+// leaves empty: it never keeps half a file. A division other than the pattern's is taken by
+// scaling the event times to the pattern's division, so the steps of the grid stay sixteenth
+// notes whatever division the file was written in.
+#include "model/IMidiTrack.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct DrumPatternHeader {
+    std::uint16_t format = 1;
+    std::uint16_t tracks = 1;
+    std::uint16_t division = 480;
+    std::uint32_t headerLength = 6;
+};
+
+enum class DrumPatternError {
+    none,
+    cannotOpen,    // "Can't open file: " + path
+    wrongType,     // "Wrong file type"
+    headerLength,  // "Invalid Header Length"
+    tooManyTracks, // "Wrong number of tracks"
+    readFailure,   // "Fail on read of file"
+};
+
+// The message shown for a refusal (the path goes after "Can't open file: "); empty for none.
+std::string drumPatternMessage(DrumPatternError error, const std::string& path = {});
+
+// The file's bytes: the header with the format field, one track and the pattern's division, then
+// the pattern's events (delta or absolute mode) as a track chunk ending with End of track. Nothing
+// when an event's time cannot be written. The pattern is not changed.
+std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pattern, std::uint16_t format);
+
+// Reads a file's bytes into the pattern (emptied first): on success it holds the events in
+// absolute times at its own division and `header` the file's format, track count and the
+// pattern's division. On a refusal the pattern is empty, in absolute times, and `header` as it was.
+DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
+                                   DrumPatternHeader& header);
+// The same from a file; a file larger than any pattern could be is refused unread.
+DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header);
+// Writes the file atomically (the old file stays whole when the write fails); false on failure.
+bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format);

@@ -1,0 +1,103 @@
+#pragma once
+// Small stand-ins for the services the drum windows use, and a scratch folder that the windows'
+// profiles (DRUMS.INI, SEQUENCE.INI, opened by bare name) live in for one test.
+#include "services/IEngineControl.h"
+#include "services/IMidiPorts.h"
+#include "services/IModifiedFlag.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace drumtest
+{
+
+class FakePorts : public IMidiPorts
+{
+  public:
+    std::uint32_t outputInstance() const override { return 77; }
+    std::uint32_t inputInstance() const override { return 1; }
+    std::uint32_t applicationInstance(int port) const override
+    {
+        return 100 + static_cast<std::uint32_t>(port);
+    }
+    std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
+    std::uint32_t stopInstance() const override { return 0; }
+    int portCount() const override { return 2; }
+    std::vector<std::string> portInstanceNames() const override { return {}; }
+    int portNames(char*, int) const override { return -1; }
+    int selectInputPort(const std::string&) override { return -1; }
+    int selectOutputPort(const std::string&) override { return -1; }
+    int version(std::string&) override { return -1; }
+    int createInstance(std::uint32_t*) override { return -1; }
+    int addLink(std::uint32_t, std::uint32_t) override { return 0; }
+    int removeLink(std::uint32_t, std::uint32_t) override { return 0; }
+    int sendNow(const MidiMessage* messages, int count) override
+    {
+        sent.insert(sent.end(), messages, messages + count);
+        return 0;
+    }
+    std::vector<MidiMessage> sent;
+};
+
+class FakeFlag : public IModifiedFlag
+{
+  public:
+    int isModified() const override { return marks > 0; }
+    void markModified() override { ++marks; }
+    int marks = 0;
+};
+
+// Records the transport calls; the listener list is kept so that a test can post to it.
+class FakeEngine : public IEngineControl
+{
+  public:
+    void play() override { calls.push_back("play"); }
+    void stop() override { calls.push_back("stop"); }
+    void reset() override { calls.push_back("reset"); }
+    void setEcho(int) override {}
+    EchoParameters echoParameters() const override { return {}; }
+    void setEchoParameters(const EchoParameters&) override {}
+    void setCountoff(int) override {}
+    void setMetronomeModes(int, int) override {}
+    void setMetronomeNote(int, int, int) override {}
+    void setMetronomeWave(const std::string&) override {}
+    void setTimerSensitivity(int) override {}
+    void addListener(IEngineListener* listener) override { listeners.push_back(listener); }
+    void removeListener(IEngineListener* listener) override { std::erase(listeners, listener); }
+    std::vector<std::string> calls;
+    std::vector<IEngineListener*> listeners;
+};
+
+// Makes a fresh folder the current directory for the test's lifetime.
+class ScratchFolder
+{
+  public:
+    ScratchFolder()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_Previous = std::filesystem::current_path();
+        m_Path = std::filesystem::temp_directory_path() /
+                 ("drums_" + std::string(info->test_suite_name()) + "_" + info->name());
+        std::filesystem::remove_all(m_Path);
+        std::filesystem::create_directories(m_Path);
+        std::filesystem::current_path(m_Path);
+    }
+    ~ScratchFolder()
+    {
+        std::filesystem::current_path(m_Previous);
+        std::filesystem::permissions(m_Path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        std::filesystem::remove_all(m_Path);
+    }
+    std::string file(const std::string& name) const { return (m_Path / name).string(); }
+    const std::filesystem::path& path() const { return m_Path; }
+
+  private:
+    std::filesystem::path m_Previous;
+    std::filesystem::path m_Path;
+};
+
+} // namespace drumtest

@@ -1,0 +1,371 @@
+// The rhythm editor against fakes of its services, in a scratch folder of its own.
+#include "drums/IDrumGridEditor.h"
+
+#include "drums/DrumFakes.h"
+#include "engine/EngineNotifier.h"
+#include "model/DrumLists.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "platform/IProfile.h"
+#include "platform/ui/ICellEditField.h"
+#include "platform/ui/ICellGrid.h"
+#include "platform/ui/IMessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <tuple>
+
+namespace
+{
+
+using namespace drumtest;
+using Event = std::tuple<int, int, int, int>; // time, status, key, velocity
+constexpr IColor kCyan(0, 255, 255);
+
+std::vector<Event> eventsOf(const IMidiTrack& track)
+{
+    std::vector<Event> out;
+    for (const CEvent& e : track.events())
+        out.emplace_back(e.time(), e.byteAt(1), e.size() > 1 ? e.byteAt(2) : 0,
+                         e.size() > 2 ? e.byteAt(3) : 0);
+    return out;
+}
+
+std::vector<std::uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RhythmEditorTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetModelGlobals();
+        for (int i = 0; i < 3; ++i)
+            m_Tracks.add(new IMidiTrack(i + 1, nullptr, nullptr, 480));
+        m_Editor = std::make_unique<IDrumGridEditor>(IDrumGridEditor::defaultId, nullptr, nullptr, &m_Engine,
+                                                     &m_Tracks, nullptr, &m_Ports, &m_Flag, 1024);
+        m_Editor->initializePart();
+        m_Editor->setFileChooser([this](const QString& title) {
+            m_Dialogs.push_back(title);
+            return m_ChosenPath;
+        });
+        m_Editor->show();
+    }
+    void TearDown() override
+    {
+        m_Editor.reset();
+        for (IMidiTrack* track : m_Tracks)
+            delete track;
+    }
+
+    ICellGrid& grid() { return *m_Editor->grid(); }
+
+    void doubleClick(int row, int column)
+    {
+        const IRectangle& box = grid().cellAt(row, column)->box();
+        const QPoint at((box.left + box.right) / 2, grid().toQtY((box.bottom + box.top) / 2));
+        QTest::mouseDClick(&grid(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    // Double-clicks the step cell, types the text and ends the edit as Enter does.
+    void type(int row, int column, const QString& text)
+    {
+        doubleClick(row, column);
+        ASSERT_TRUE(grid().isEditorVisible()) << row << "," << column;
+        grid().editField()->setText(text);
+        grid().endEdit();
+        QApplication::processEvents();
+    }
+    void click(int offset)
+    {
+        m_Editor->button(offset)->click();
+        QApplication::processEvents();
+    }
+
+    ScratchFolder m_Folder;
+    ISequence<IMidiTrack*> m_Tracks;
+    FakeEngine m_Engine;
+    FakePorts m_Ports;
+    FakeFlag m_Flag;
+    std::unique_ptr<IDrumGridEditor> m_Editor;
+    std::vector<QString> m_Dialogs;
+    std::string m_ChosenPath;
+};
+
+TEST_F(RhythmEditorTest, OpensOnTheDefaultListWithTwoEmptyBars)
+{
+    EXPECT_EQ(m_Editor->windowTitle(), QStringLiteral("Rhythm Editor"));
+    EXPECT_EQ(m_Editor->barLabel()->text(), QStringLiteral("Bars 1-2"));
+    EXPECT_EQ(grid().cellText(1, 1), "Instrument");
+    EXPECT_EQ(grid().cellText(2, 1), "Acoustic Bass Drum");
+    EXPECT_EQ(grid().cellData(2, 1), "35");
+    EXPECT_EQ(grid().cellText(48, 1), "Open Triangle");
+    EXPECT_EQ(grid().cellText(1, 7), "2");
+    EXPECT_EQ(grid().cellText(1, 22), "1");
+    EXPECT_EQ(grid().cellText(5, 21), "    |");
+    EXPECT_TRUE(IProfile("DRUMS.INI").containsApplication(drumlists::kDefaultListName));
+    EXPECT_TRUE(m_Editor->pattern().isAbsolute());
+    EXPECT_EQ(m_Engine.listeners.size(), 1u);
+    m_Editor.reset();
+    EXPECT_TRUE(m_Engine.listeners.empty());
+}
+
+TEST_F(RhythmEditorTest, TypedVelocitiesBecomeNotesAndDeleteTakesThemOut)
+{
+    IMessageBoxScript boxes;
+    type(2, 2, "100");
+    type(4, 40, "90");
+    EXPECT_EQ(eventsOf(m_Editor->pattern()),
+              (std::vector<Event>{
+                  {0, 0x99, 35, 100}, {119, 0x89, 35, 64}, {3720, 0x99, 37, 90}, {3839, 0x89, 37, 64}}));
+    EXPECT_EQ(grid().cellBackgroundColor(2, 2), kCyan);
+    EXPECT_EQ(grid().cellText(2, 2), "100");
+    EXPECT_EQ(m_Editor->isModified(), 1);
+    // A new velocity for a filled cell.
+    type(2, 2, "20");
+    EXPECT_EQ(std::get<3>(eventsOf(m_Editor->pattern())[0]), 20);
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 4u);
+    // An empty entry changes nothing.
+    type(3, 3, "");
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 4u);
+    m_Editor->setCurrentCell(2, 2);
+    m_Editor->popUpCommand(IDrumGridEditor::deleteItem);
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(grid().cellBackgroundColor(2, 2), IColor::white());
+    EXPECT_EQ(grid().cellText(2, 2), "");
+    // Delete on an empty cell does nothing.
+    m_Editor->popUpCommand(IDrumGridEditor::deleteItem);
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(RhythmEditorTest, AVelocityOutOfRangeKeepsTheCellsNote)
+{
+    IMessageBoxScript boxes;
+    type(2, 2, "100");
+    type(2, 2, "200");
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Invalid number"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Range must be between 0 and 127"));
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(grid().cellBackgroundColor(2, 2), kCyan);
+    EXPECT_EQ(grid().cellText(2, 2), "100");
+    // An empty cell stays empty.
+    type(3, 2, "300");
+    EXPECT_EQ(grid().cellText(3, 2), "");
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+}
+
+TEST_F(RhythmEditorTest, DoubleClickOnAnInstrumentAuditionsItsKey)
+{
+    doubleClick(2, 1);
+    ASSERT_EQ(m_Ports.sent.size(), 1u);
+    EXPECT_EQ(m_Ports.sent[0].instance, 77u);
+    EXPECT_EQ(m_Ports.sent[0].status, 0x99);
+    EXPECT_EQ(m_Ports.sent[0].data1, 35);
+    EXPECT_EQ(m_Ports.sent[0].data2, 127);
+    doubleClick(1, 1);
+    doubleClick(1, 2);
+    EXPECT_EQ(m_Ports.sent.size(), 1u);
+    EXPECT_FALSE(grid().isEditorVisible());
+}
+
+TEST_F(RhythmEditorTest, PagingShowsTwoBarsAtATime)
+{
+    IMessageBoxScript boxes;
+    click(IDrumGridEditor::backwardOffset);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You have reached the beginning"));
+    type(2, 2, "100");
+    click(IDrumGridEditor::forwardOffset);
+    EXPECT_EQ(m_Editor->barLabel()->text(), QStringLiteral("Bars 3-4"));
+    EXPECT_EQ(grid().cellText(2, 2), "");
+    type(2, 40, "50");
+    EXPECT_EQ(std::get<0>(eventsOf(m_Editor->pattern())[2]), 3720 + 2 * 1920);
+    click(IDrumGridEditor::backwardOffset);
+    EXPECT_EQ(m_Editor->barLabel()->text(), QStringLiteral("Bars 1-2"));
+    EXPECT_EQ(grid().cellText(2, 2), "100");
+    EXPECT_EQ(grid().cellText(2, 40), "");
+}
+
+TEST_F(RhythmEditorTest, SaveKeepsThePatternUntilItIsWritten)
+{
+    IMessageBoxScript boxes;
+    type(2, 2, "100");
+    // Yes, then Cancel in the file dialog: New is abandoned.
+    boxes.then(IMessageBoxReply::yes);
+    click(IDrumGridEditor::newOffset);
+    EXPECT_EQ(m_Dialogs, std::vector<QString>{QStringLiteral("Save")});
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(m_Editor->isModified(), 1);
+    // A folder that does not exist: the write fails and Clear is abandoned.
+    m_ChosenPath = m_Folder.file("missing/Groove");
+    boxes.then(IMessageBoxReply::yes);
+    click(IDrumGridEditor::clearOffset);
+    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't save " + m_ChosenPath + ".dpf"));
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(m_Editor->isModified(), 1);
+    // The path as chosen, with the extension.
+    m_ChosenPath = m_Folder.file("Groove");
+    boxes.then(IMessageBoxReply::yes);
+    click(IDrumGridEditor::closeOffset);
+    const std::vector<std::uint8_t> bytes = fileBytes(m_Folder.file("Groove.dpf"));
+    ASSERT_GE(bytes.size(), 14u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 14),
+              (std::vector<std::uint8_t>{0x4D, 0x44, 0x72, 0x6D, 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xE0}));
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
+    EXPECT_EQ(m_Editor->isModified(), 0);
+    EXPECT_TRUE(m_Editor->fileName().empty());
+    // No writes nothing and empties the pattern.
+    type(3, 2, "100");
+    boxes.then(IMessageBoxReply::no);
+    m_Dialogs.clear();
+    click(IDrumGridEditor::newOffset);
+    EXPECT_TRUE(m_Dialogs.empty());
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
+    type(3, 2, "100"); // notes can be entered at once
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(boxes.mismatches(), 0);
+}
+
+TEST_F(RhythmEditorTest, AFailedSaveOverAFileLeavesItWhole)
+{
+    IMessageBoxScript boxes;
+    type(2, 2, "100");
+    m_ChosenPath = m_Folder.file("beat.DPF");
+    boxes.then(IMessageBoxReply::yes);
+    ASSERT_TRUE(m_Editor->savePattern());
+    EXPECT_EQ(m_Editor->fileName(), m_ChosenPath);
+    const std::vector<std::uint8_t> saved = fileBytes(m_ChosenPath);
+    type(3, 2, "90");
+    // A read-only file is not written over (by the superuser neither).
+    std::filesystem::permissions(m_ChosenPath, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    boxes.then(IMessageBoxReply::yes);
+    const bool savedAgain = m_Editor->savePattern();
+    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't save " + m_ChosenPath));
+    EXPECT_FALSE(savedAgain);
+    EXPECT_EQ(fileBytes(m_ChosenPath), saved);
+    EXPECT_EQ(m_Editor->isModified(), 1);
+}
+
+TEST_F(RhythmEditorTest, OpenShowsAFileAndRefusesABadOneWithAnEmptyPattern)
+{
+    IMessageBoxScript boxes;
+    type(5, 7, "64");
+    m_ChosenPath = m_Folder.file("one.dpf");
+    boxes.then(IMessageBoxReply::yes);
+    click(IDrumGridEditor::closeOffset);
+    // Open it again.
+    click(IDrumGridEditor::openOffset);
+    EXPECT_EQ(m_Dialogs.back(), QStringLiteral("Open a drum pattern"));
+    EXPECT_EQ(m_Editor->windowTitle(), QString::fromStdString("Rhythm Editor - " + m_ChosenPath));
+    EXPECT_EQ(grid().cellText(5, 7), "64");
+    EXPECT_EQ(m_Editor->isModified(), 0);
+    // A file of another kind.
+    std::ofstream(m_Folder.file("song.mid"), std::ios::binary) << "MThd\0\0\0\6";
+    m_ChosenPath = m_Folder.file("song.mid");
+    click(IDrumGridEditor::openOffset);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Wrong file type"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Rhythm Editor"));
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
+    EXPECT_EQ(grid().cellText(5, 7), "");
+    type(5, 7, "64");
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+}
+
+TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
+{
+    type(2, 2, "100");
+    m_Tracks.elementAtPosition(3)->setMute(1);
+    click(IDrumGridEditor::playOffset);
+    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "play"}));
+    ASSERT_EQ(m_Tracks.numberOfElements(), 4u);
+    EXPECT_EQ(m_Tracks.elementAtPosition(4), &m_Editor->pattern());
+    for (int position = 1; position <= 3; ++position)
+        EXPECT_EQ(m_Tracks.elementAtPosition(static_cast<std::size_t>(position))->isMuted(), 1);
+    for (int offset : {IDrumGridEditor::newOffset, IDrumGridEditor::openOffset, IDrumGridEditor::clearOffset,
+                       IDrumGridEditor::fillOffset, IDrumGridEditor::playOffset})
+        EXPECT_FALSE(m_Editor->button(offset)->isEnabled()) << offset;
+    // Play again does nothing.
+    m_Editor->playPattern();
+    EXPECT_EQ(m_Engine.calls.size(), 2u);
+    // The engine's end of data, posted from its thread.
+    m_Engine.listeners.front()->postCommand(EngineCommand::endOfData);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_EQ(m_Engine.calls.back(), "stop");
+    EXPECT_EQ(m_Tracks.numberOfElements(), 3u);
+    EXPECT_EQ(m_Tracks.elementAtPosition(1)->isMuted(), 0);
+    EXPECT_EQ(m_Tracks.elementAtPosition(3)->isMuted(), 1);
+    EXPECT_EQ(m_Editor->isPlaying(), 0);
+    EXPECT_TRUE(m_Editor->button(IDrumGridEditor::newOffset)->isEnabled());
+    // Stop while not playing does nothing.
+    const std::size_t calls = m_Engine.calls.size();
+    click(IDrumGridEditor::stopOffset);
+    EXPECT_EQ(m_Engine.calls.size(), calls);
+}
+
+TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
+{
+    IMessageBoxScript boxes;
+    FakeFlag flag;
+    // An empty pattern.
+    m_Editor->setFillDialog([](DrumFillRange& range) {
+        range.track = 2;
+        range.fromBar = 1;
+        range.toBar = 8;
+        return 1;
+    });
+    click(IDrumGridEditor::fillOffset);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Pattern is empty"));
+    type(2, 2, "100");
+    type(4, 22, "80"); // bar 2
+    int offered = 0;
+    m_Editor->setFillDialog([&](DrumFillRange& range) {
+        offered = range.track;
+        range.track = 2;
+        range.fromBar = 1;
+        range.toBar = 8;
+        return 1;
+    });
+    click(IDrumGridEditor::fillOffset);
+    EXPECT_EQ(offered, 2); // the last track of three
+    IMidiTrack& destination = *m_Tracks.elementAtPosition(3);
+    EXPECT_EQ(destination.eventCount(), 16u); // four passes of two notes
+    EXPECT_FALSE(destination.isAbsolute());
+    EXPECT_EQ(m_Flag.marks, 1);
+    EXPECT_EQ(m_Editor->isModified(), 1); // the pattern's own flag is not the fill's
+    // No to the overwrite question.
+    boxes.then(IMessageBoxReply::no);
+    click(IDrumGridEditor::fillOffset);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("This track has events - Do you want to overwrite?"));
+    EXPECT_EQ(destination.eventCount(), 16u);
+    EXPECT_EQ(m_Flag.marks, 1);
+}
+
+TEST_F(RhythmEditorTest, TheGridShowsTheListNamedAsDefault)
+{
+    IProfile drums("DRUMS.INI");
+    drums.addOrReplaceElementWithKey("36", "Kick", "Kit 2");
+    IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Default", "Kit 2", "Drum Grid");
+    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, 800);
+    EXPECT_EQ(editor.grid()->cellText(2, 1), "Kick");
+    EXPECT_EQ(editor.grid()->cellData(2, 1), "36");
+    EXPECT_EQ(editor.grid()->columnWidth(1), 105);
+    // Without an engine the pattern cannot play.
+    EXPECT_FALSE(editor.button(IDrumGridEditor::playOffset)->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "model/DrumPatternFile.h"
+
+#include "model/DrumPattern.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+IMidiTrack newPattern()
+{
+    IMidiTrack pattern(2, nullptr, nullptr, 480);
+    pattern.makeAbsolute();
+    return pattern;
+}
+
+Bytes header(std::uint16_t tracks = 1, std::uint16_t division = 480, const char* tag = "MDrm",
+             std::uint32_t length = 6)
+{
+    Bytes b(tag, tag + 4);
+    for (int shift : {24, 16, 8, 0})
+        b.push_back(static_cast<std::uint8_t>(length >> shift));
+    b.insert(b.end(), {0x00, 0x01, static_cast<std::uint8_t>(tracks >> 8), static_cast<std::uint8_t>(tracks),
+                       static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)});
+    return b;
+}
+
+Bytes withChunk(Bytes b, const Bytes& events)
+{
+    b.insert(b.end(), {'M', 'T', 'r', 'k', 0, 0, 0, static_cast<std::uint8_t>(events.size())});
+    b.insert(b.end(), events.begin(), events.end());
+    return b;
+}
+
+TEST(DrumPatternFile, ANewPatternIsAHeaderAndAnEndOfTrack)
+{
+    const auto bytes = encodeDrumPattern(newPattern(), 1);
+    ASSERT_TRUE(bytes);
+    const Bytes expected = {0x4D, 0x44, 0x72, 0x6D, 0,   0, 0, 6, 0, 1, 0,    1,    0x01,
+                            0xE0, 'M',  'T',  'r',  'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    EXPECT_EQ(*bytes, expected);
+}
+
+TEST(DrumPatternFile, NotesComeBackAtTheirTicks)
+{
+    IMidiTrack pattern = newPattern();
+    drumpattern::enterNote(pattern, 1, 2, 2, 100);
+    drumpattern::enterNote(pattern, 1, 10, 40, 64);
+    const auto bytes = encodeDrumPattern(pattern, 7);
+    ASSERT_TRUE(bytes);
+    IMidiTrack read = newPattern();
+    DrumPatternHeader h;
+    ASSERT_EQ(decodeDrumPattern(*bytes, read, h), DrumPatternError::none);
+    EXPECT_TRUE(read.isAbsolute());
+    EXPECT_EQ(h.format, 7);
+    EXPECT_EQ(h.division, 480);
+    ASSERT_EQ(read.eventCount(), pattern.eventCount());
+    for (std::size_t i = 1; i <= read.eventCount(); ++i)
+        EXPECT_EQ(read.events().elementAtPosition(i), pattern.events().elementAtPosition(i)) << i;
+}
+
+TEST(DrumPatternFile, MalformedFilesAreRefusedAndLeaveAnEmptyPattern)
+{
+    const Bytes note = {0x00, 0x99, 36, 100, 0x77, 0x89, 36, 64, 0x00, 0xFF, 0x2F, 0x00};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        DrumPatternError error;
+    };
+    Bytes truncated = withChunk(header(), note);
+    truncated.resize(truncated.size() - 5);
+    Bytes smf = withChunk(header(1, 480, "MThd"), note);
+    Bytes shortHeader = header();
+    shortHeader.resize(11);
+    const Case cases[] = {
+        {"empty", {}, DrumPatternError::wrongType},
+        {"a standard MIDI file", smf, DrumPatternError::wrongType},
+        {"header length 7", withChunk(header(1, 480, "MDrm", 7), note), DrumPatternError::headerLength},
+        {"two tracks", withChunk(header(2), note), DrumPatternError::tooManyTracks},
+        {"division 0", withChunk(header(1, 0), note), DrumPatternError::readFailure},
+        {"frames per second", withChunk(header(1, 0xE728), note), DrumPatternError::readFailure},
+        {"header cut short", shortHeader, DrumPatternError::readFailure},
+        {"no track chunk", header(), DrumPatternError::readFailure},
+        {"chunk cut short", truncated, DrumPatternError::readFailure},
+    };
+    for (const Case& c : cases) {
+        IMidiTrack pattern = newPattern();
+        drumpattern::enterNote(pattern, 1, 2, 2, 100);
+        DrumPatternHeader h;
+        h.format = 9;
+        EXPECT_EQ(decodeDrumPattern(c.bytes, pattern, h), c.error) << c.what;
+        EXPECT_EQ(pattern.eventCount(), 0u) << c.what;
+        EXPECT_TRUE(pattern.isAbsolute()) << c.what; // notes can be entered at once
+        EXPECT_EQ(h.format, 9) << c.what;
+    }
+    EXPECT_EQ(drumPatternMessage(DrumPatternError::cannotOpen, "/x.dpf"), "Can't open file: /x.dpf");
+    EXPECT_EQ(drumPatternMessage(DrumPatternError::readFailure), "Fail on read of file");
+}
+
+TEST(DrumPatternFile, ZeroTracksReadsLikeOne)
+{
+    const Bytes note = {0x00, 0x99, 36, 100, 0x00, 0xFF, 0x2F, 0x00};
+    IMidiTrack pattern = newPattern();
+    DrumPatternHeader h;
+    ASSERT_EQ(decodeDrumPattern(withChunk(header(0), note), pattern, h), DrumPatternError::none);
+    EXPECT_EQ(pattern.eventCount(), 1u);
+}
+
+TEST(DrumPatternFile, AnotherDivisionIsScaledToThePatterns)
+{
+    // A note on beat 2 lies one quarter (the file's division) after the first: the grid shows it
+    // on step 5 whatever the division.
+    for (const int division : {96, 1, 960}) {
+        Bytes events = {0x00, 0x99, 36, 100};
+        if (division >= 128)
+            events.push_back(static_cast<std::uint8_t>(0x80 | (division >> 7)));
+        events.push_back(static_cast<std::uint8_t>(division & 0x7F));
+        events.insert(events.end(), {0x99, 38, 90, 0x00, 0xFF, 0x2F, 0x00});
+        IMidiTrack pattern = newPattern();
+        DrumPatternHeader h;
+        ASSERT_EQ(
+            decodeDrumPattern(withChunk(header(1, static_cast<std::uint16_t>(division)), events), pattern, h),
+            DrumPatternError::none)
+            << division;
+        EXPECT_EQ(h.division, 480);
+        const std::vector<DrumCell> cells = drumpattern::cellsOf(pattern, 1);
+        ASSERT_EQ(cells.size(), 2u) << division;
+        EXPECT_EQ(cells[1].column, 7) << division; // step 5
+    }
+}
+
+TEST(DrumPatternFile, WritingReplacesTheFileWholeOrNotAtAll)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "drumpatternfile_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "groove.dpf").string();
+    IMidiTrack pattern = newPattern();
+    drumpattern::enterNote(pattern, 1, 2, 2, 100);
+    ASSERT_TRUE(writeDrumPatternFile(path, pattern, 1));
+    IMidiTrack read = newPattern();
+    DrumPatternHeader h;
+    EXPECT_EQ(readDrumPatternFile(path, read, h), DrumPatternError::none);
+    EXPECT_EQ(read.eventCount(), 2u);
+    EXPECT_FALSE(writeDrumPatternFile((dir / "missing" / "x.dpf").string(), pattern, 1));
+    EXPECT_EQ(readDrumPatternFile((dir / "missing.dpf").string(), read, h), DrumPatternError::cannotOpen);
+    EXPECT_EQ(read.eventCount(), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
