@@ -118,6 +118,9 @@ IArveloSequencer::~IArveloSequencer()
     }
     m_FrontWindow.reset();
     m_BarsWindow.reset();
+    m_WindowServices.mixer = nullptr;
+    m_Mixer.reset();
+    m_Controllers.reset();
     // 3. The tracks.
     m_OwnedTracks.clear();
     // 4. The grid.

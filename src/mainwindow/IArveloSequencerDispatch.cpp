@@ -44,6 +44,9 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::tempoMapItem,
     IArveloSequencer::meterMapItem,
     IArveloSequencer::eventListItem,
+    // The live MIDI tools.
+    IArveloSequencer::mixerItem,
+    IArveloSequencer::controllersItem,
 };
 
 } // namespace
@@ -59,15 +62,9 @@ bool IArveloSequencer::hasMenuAction(unsigned long id)
     return false;
 }
 
-bool IArveloSequencer::hasButtonAction(unsigned long id)
+bool IArveloSequencer::hasButtonAction(unsigned long)
 {
-    switch (id) {
-    case mixerButton:
-        // The mixer comes with its own window.
-        return false;
-    default:
-        return true;
-    }
+    return true;
 }
 
 void IArveloSequencer::handleMenuCommand(const ICommand& command)
@@ -109,6 +106,12 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case eventListItem:
         openEventList();
+        break;
+    case mixerItem:
+        showMixer();
+        break;
+    case controllersItem:
+        openControllers();
         break;
     case midiThruItem:
     case endlessLoopItem:
@@ -163,7 +166,3 @@ IBarsWindow* IArveloSequencer::barsWindow() const
 {
     return static_cast<IBarsWindow*>(m_BarsWindow.get());
 }
-
-// The mixer's button: disabled in this build (hasButtonAction), so this runs only once the mixer
-// exists.
-void IArveloSequencer::showMixer() {}

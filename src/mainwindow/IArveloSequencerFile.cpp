@@ -168,6 +168,7 @@ void IArveloSequencer::createNewSequence()
     IMidiTrack::sysExList().removeAll();
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
     m_Modified = 0;
 }
 
@@ -217,6 +218,7 @@ void IArveloSequencer::sequenceOpened()
 {
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
     if (m_Services != nullptr)
         m_Services->reset();
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));

@@ -100,6 +100,7 @@ void IArveloSequencer::addNewTrack()
     formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
 }
 
 void IArveloSequencer::deleteTrack()
@@ -153,6 +154,7 @@ void IArveloSequencer::deleteTrack()
     }
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
 }
 
 void IArveloSequencer::emptyTrack()

@@ -56,15 +56,17 @@ constexpr Expected menuItems[] = {
     {M::tempoMapItem, true, false, false},
     {M::meterMapItem, true, false, false},
     {M::eventListItem, true, true, true},
+    {M::mixerItem, true, true, true},
+    {M::controllersItem, true, true, true},
 };
 
-// The mixer button and every command of a window that does not exist yet stay disabled whatever
-// the transport does.
-constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
+// The mixer is worked while the song plays.
+constexpr unsigned long alwaysEnabledButtons[] = {Id::mixerButton};
+// Every command of a window that does not exist yet stays disabled whatever the transport does.
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::generalSettingsItem,   CommandIds::portMapItem,  CommandIds::audioSettingsItem,
+    CommandIds::sysExItem,           CommandIds::stepRecordItem, CommandIds::rhythmEditorItem,
+    CommandIds::waveBankItem,        CommandIds::generalSettingsItem,
+    CommandIds::portMapItem,         CommandIds::audioSettingsItem,
     CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
@@ -112,8 +114,8 @@ TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
     for (const Expected& e : menuItems)
         EXPECT_EQ(window->menuItem(e.id)->isEnabled(), wanted(e, state)) << "menu item " << e.id;
     EXPECT_EQ(window->gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
-    for (unsigned long id : alwaysDisabledButtons)
-        EXPECT_FALSE(window->button(id)->isEnabled()) << "button " << id;
+    for (unsigned long id : alwaysEnabledButtons)
+        EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
     for (unsigned long id : alwaysDisabledItems)
         EXPECT_FALSE(window->menuItem(id)->isEnabled()) << "menu item " << id;
     if (state == State::recording) {
