@@ -135,6 +135,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_Modified = 0;
     m_TempoEchoGuard = 1;
     createTracks();
+    // A mixer opened at start-up came before the tracks.
+    updateMixer();
 
     // 16. The comments window, hidden.
     auto* comments = new IComments(commentsWindowId, nullptr, this);
