@@ -170,6 +170,8 @@ void ITrackMixer::buildEchoPanel()
     grid->addWidget(m_Enable, 10, 1);
     for (int row : {0, 3, 6, 9, 11})
         grid->setRowStretch(row, 1);
+    // The labels are read whole however narrow the mixer is made.
+    m_EchoPanel->setMinimumWidth(m_EchoPanel->sizeHint().width());
 }
 
 void ITrackMixer::buildBars()

@@ -65,6 +65,13 @@ IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISeq
     m_Echo = new QCheckBox(this);
     m_Echo->setObjectName(QStringLiteral("echoBox"));
     m_Echo->setToolTip(QStringLiteral("Echo the notes of Track %1").arg(m_Number));
+    // A box without text: its square must stand out on the strip's black.
+    m_Echo->setMinimumSize(18, 18);
+    QPalette boxColours = m_Echo->palette();
+    boxColours.setColor(QPalette::Base, Qt::white);
+    boxColours.setColor(QPalette::Window, Qt::white);
+    boxColours.setColor(QPalette::Text, Qt::black);
+    m_Echo->setPalette(boxColours);
 
     for (QDial* knob : {m_Volume, m_Pan}) {
         // A knob acts when it is let go, not at every step of a drag.
@@ -79,6 +86,7 @@ IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISeq
     layout->addWidget(m_Label, 0, 0, 1, 2);
     layout->addWidget(knobWithCaption(m_Volume, QStringLiteral("Volume 100")), 1, 0);
     layout->addWidget(m_Echo, 1, 1, Qt::AlignCenter);
+    layout->setColumnMinimumWidth(1, 22);
     layout->addWidget(knobWithCaption(m_Pan, QStringLiteral("Pan 64")), 2, 0);
 
     m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
