@@ -64,10 +64,9 @@ constexpr Expected menuItems[] = {
 constexpr unsigned long alwaysEnabledButtons[] = {Id::mixerButton};
 // Every command of a window that does not exist yet stays disabled whatever the transport does.
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::sysExItem,           CommandIds::stepRecordItem, CommandIds::rhythmEditorItem,
-    CommandIds::waveBankItem,        CommandIds::generalSettingsItem,
-    CommandIds::portMapItem,         CommandIds::audioSettingsItem,
-    CommandIds::productInformationItem};
+    CommandIds::sysExItem,         CommandIds::stepRecordItem,        CommandIds::rhythmEditorItem,
+    CommandIds::waveBankItem,      CommandIds::generalSettingsItem,   CommandIds::portMapItem,
+    CommandIds::audioSettingsItem, CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
