@@ -135,6 +135,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_Document.modified = 0;
     m_TempoEchoGuard = 1;
     createTracks();
+    // A mixer opened at start-up came before the tracks.
+    updateMixer();
 
     // 16. The comments window, hidden.
     auto* comments = new IComments(commentsWindowId, nullptr, this);
@@ -333,12 +335,6 @@ IRectangle IArveloSequencer::frameRect() const
     return isVisible() ? desktop::frameRectangle(this) : m_FrameRect;
 }
 
-bool IArveloSequencer::mixerWindowRect(IRectangle&) const
-{
-    // The mixer comes with its own window.
-    return false;
-}
-
 void IArveloSequencer::addFileMenuSeparator()
 {
     m_FileMenu->addSeparator();
@@ -394,10 +390,13 @@ void IArveloSequencer::setThruFilter(int channel, int velocity)
 
 void IArveloSequencer::openAutostartWindow(ToolWindow window)
 {
-    // Only the bar counter exists in this build; the mixer, the controller panel and the
-    // librarian open with their own windows.
-    if (window == ToolWindow::BarsWindow)
+    // The librarian opens with its own window.
+    if (window == ToolWindow::Mixer)
+        openMixer();
+    else if (window == ToolWindow::BarsWindow)
         showBarsWindow();
+    else if (window == ToolWindow::Controllers)
+        openControllers();
 }
 
 void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)

@@ -40,6 +40,7 @@
 #include "services/IAudioDevice.h"
 #include "services/IBarCounter.h"
 #include "services/ICommentsText.h"
+#include "services/ILiveToolWindows.h"
 #include "services/IMixerHost.h"
 #include "services/IModifiedFlag.h"
 #include "services/ISettingsHost.h"
@@ -96,6 +97,7 @@ class IArveloSequencer : public QMainWindow,
                          public ISettingsHost,
                          public ISettingsWindows,
                          public IMixerHost,
+                         public ILiveToolWindows,
                          public IAudioDevice
 {
     Q_OBJECT
@@ -219,6 +221,16 @@ class IArveloSequencer : public QMainWindow,
     void copyBars();
     void paste();
     void showMixer() override;
+    // The live MIDI tools (IArveloSequencerLiveTools.cpp): the mixer and the controller panel are
+    // made once, on their first command or at start-up, and then only shown and hidden.
+    IVolumeList* openMixer() override;
+    void openControllers() override;
+    ISysExLibrary* openSysExLibrary() override;
+    int openStepRecorder(IMidiTrack& track) override;
+    QMainWindow* mixerWindow() const { return m_Mixer.get(); }
+    QMainWindow* controllersWindow() const { return m_Controllers.get(); }
+    // The mixer's strips follow the track list after every change of it.
+    void updateMixer();
     // The bar-range, quantize and scrap commands (IArveloSequencerBarTools.cpp).
     void deleteBars();
     void quantizeTrack();
@@ -495,4 +507,7 @@ class IArveloSequencer : public QMainWindow,
     std::unique_ptr<EngineFrontControl> m_EngineControl;
     IMidiTimerServices* m_EngineControlFront = nullptr;
     WindowServices m_WindowServices;
+    // The live MIDI tools, last: they use the ports, the engine control and the tracks above.
+    std::unique_ptr<QMainWindow> m_Mixer;
+    std::unique_ptr<QMainWindow> m_Controllers;
 };

@@ -116,6 +116,9 @@ IArveloSequencer::~IArveloSequencer()
     if (m_MidiFailed == 0)
         shutDownMidi();
     m_BarsWindow.reset();
+    m_WindowServices.mixer = nullptr;
+    m_Mixer.reset();
+    m_Controllers.reset();
     // 3. The tracks.
     m_Document.deleteTracks();
     // 4. The grid.

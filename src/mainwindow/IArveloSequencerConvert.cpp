@@ -67,6 +67,8 @@ void IArveloSequencer::convertSequence(int target)
     host.returnTracks();
     if (host.refreshAsked() && m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    if (host.refreshAsked())
+        updateMixer();
     if (!replacing)
         return;
     m_SelectedRow = -1;

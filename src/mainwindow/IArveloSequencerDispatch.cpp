@@ -51,6 +51,9 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::generalSettingsItem,
     // The drum windows.
     IArveloSequencer::rhythmEditorItem,
+    // The live MIDI tools.
+    IArveloSequencer::mixerItem,
+    IArveloSequencer::controllersItem,
 };
 
 } // namespace
@@ -66,15 +69,9 @@ bool IArveloSequencer::hasMenuAction(unsigned long id)
     return false;
 }
 
-bool IArveloSequencer::hasButtonAction(unsigned long id)
+bool IArveloSequencer::hasButtonAction(unsigned long)
 {
-    switch (id) {
-    case mixerButton:
-        // The mixer comes with its own window.
-        return false;
-    default:
-        return true;
-    }
+    return true;
 }
 
 void IArveloSequencer::handleMenuCommand(const ICommand& command)
@@ -130,6 +127,12 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     case rhythmEditorItem:
         openRhythmEditor();
         break;
+    case mixerItem:
+        showMixer();
+        break;
+    case controllersItem:
+        openControllers();
+        break;
     case midiThruItem:
     case endlessLoopItem:
     case autoRewindItem:
@@ -183,7 +186,3 @@ IBarsWindow* IArveloSequencer::barsWindow() const
 {
     return static_cast<IBarsWindow*>(m_BarsWindow.get());
 }
-
-// The mixer's button: disabled in this build (hasButtonAction), so this runs only once the mixer
-// exists.
-void IArveloSequencer::showMixer() {}

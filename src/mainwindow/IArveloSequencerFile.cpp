@@ -169,6 +169,7 @@ void IArveloSequencer::createNewSequence()
     IMidiTrack::sysExList().removeAll();
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
     m_Document.modified = 0;
 }
 
@@ -218,6 +219,7 @@ void IArveloSequencer::sequenceOpened()
 {
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
     if (m_Transport.engine() != nullptr)
         m_Transport.engine()->reset();
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));

@@ -5,8 +5,8 @@
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
-#include "model/PatchFile.h"
 #include "midi/IRealTimeMidi.h"
+#include "model/PatchFile.h"
 #include "model/TrackSettings.h"
 #include "platform/IException.h"
 #include "platform/ui/ICellGrid.h"
@@ -101,6 +101,7 @@ void IArveloSequencer::addNewTrack()
     formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
 }
 
 void IArveloSequencer::deleteTrack()
@@ -154,6 +155,7 @@ void IArveloSequencer::deleteTrack()
     }
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    updateMixer();
 }
 
 void IArveloSequencer::emptyTrack()

@@ -434,11 +434,12 @@ void IEventList::transmitEvent()
 
 void IEventList::silence()
 {
-    if (m_Source == nullptr || m_Midi == nullptr)
+    // The conductor track (channel -1) has no channel to silence.
+    if (m_Source == nullptr || m_Midi == nullptr || m_Source->channel() < 0 || m_Source->channel() > 15)
         return;
     MidiMessage message;
     message.instance = m_Midi->instanceForPort(m_Source->port());
-    message.status = static_cast<std::uint8_t>(0xB0 + (m_Source->channel() & 0x0F));
+    message.status = static_cast<std::uint8_t>(0xB0 + m_Source->channel());
     message.data1 = 120;
     m_Midi->sendNow(&message, 1);
 }

@@ -40,9 +40,13 @@ class IMidiPorts
     // Sends the messages at once; the service's status (0 when sent).
     virtual int sendNow(const MidiMessage* messages, int count) = 0;
 
-    // The instance that sends for a track's port: the default output for -1.
+    // The instance that sends for a track's port: the default output for -1, and for a port that
+    // is no port here (a file may carry any number): the track keeps its port as it was read.
     std::uint32_t instanceForPort(int port) const
     {
-        return port == -1 ? outputInstance() : applicationInstance(port);
+        if (port < 0 || port >= portCount())
+            return outputInstance();
+        const std::uint32_t instance = applicationInstance(port);
+        return instance != 0 ? instance : outputInstance();
     }
 };

@@ -35,9 +35,10 @@ TEST_F(MainWindowTest, WithMidiTheConnectionAndTheEngineAreOffered)
     EXPECT_EQ(engine->echoParameters().decayPercent, 10);
     engine->setEchoParameters(before); // the engine's echo fields are shared by the process
 
-    // No window of the later subsystems exists yet.
+    // Of the later subsystems' windows only the mixer exists: a first start (no "Autostart")
+    // opens it.
     const WindowServices& later = window->windowServices();
-    EXPECT_EQ(later.mixer, nullptr);
+    EXPECT_NE(later.mixer, nullptr);
     EXPECT_EQ(later.sysExLibrary, nullptr);
     EXPECT_EQ(later.maps, nullptr);
     EXPECT_EQ(later.settings, nullptr);

@@ -82,8 +82,11 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
     EXPECT_EQ(window->defaultFileTag(), "MThd");
     EXPECT_EQ(window->defaultDivision(), 480);
     EXPECT_TRUE(window->comments() != nullptr && !window->comments()->isVisible());
-    // Without an "Autostart" application only the mixer would open, and it is not part of this build.
+    // Without an "Autostart" application only the mixer opens.
     EXPECT_EQ(window->barsWindow(), nullptr);
+    ASSERT_NE(window->mixerWindow(), nullptr);
+    EXPECT_TRUE(window->mixerWindow()->isVisible());
+    EXPECT_EQ(window->controllersWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, FirstRunFrameOpensAtTheDefaultRectangle)
@@ -267,6 +270,7 @@ TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)
     start();
     ASSERT_NE(window->barsWindow(), nullptr);
     EXPECT_TRUE(window->barsWindow()->isVisible());
+    EXPECT_EQ(window->mixerWindow(), nullptr);
     EXPECT_EQ(window->defaultFileTag(), "Arvq");
     EXPECT_EQ(window->defaultDivision(), 192);
     EXPECT_EQ(window->patchNumbering(), 1);

@@ -63,13 +63,15 @@ constexpr Expected menuItems[] = {
     {M::generalSettingsItem, true, true, true},
     // The rhythm editor lends its pattern to the track list and fills tracks.
     {M::rhythmEditorItem, true, false, false},
+    {M::mixerItem, true, true, true},
+    {M::controllersItem, true, true, true},
 };
 
-// The mixer button and every command of a window that does not exist yet stay disabled whatever
-// the transport does.
-constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
-constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem, CommandIds::sysExItem, CommandIds::stepRecordItem, CommandIds::waveBankItem, CommandIds::mixerItem, CommandIds::audioSettingsItem};
+// The mixer is worked while the song plays.
+constexpr unsigned long alwaysEnabledButtons[] = {Id::mixerButton};
+// Every command of a window that does not exist yet stays disabled whatever the transport does.
+constexpr unsigned long alwaysDisabledItems[] = {CommandIds::sysExItem, CommandIds::stepRecordItem,
+                                                 CommandIds::waveBankItem, CommandIds::audioSettingsItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
@@ -116,8 +118,8 @@ TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
     for (const Expected& e : menuItems)
         EXPECT_EQ(window->menuItem(e.id)->isEnabled(), wanted(e, state)) << "menu item " << e.id;
     EXPECT_EQ(window->gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
-    for (unsigned long id : alwaysDisabledButtons)
-        EXPECT_FALSE(window->button(id)->isEnabled()) << "button " << id;
+    for (unsigned long id : alwaysEnabledButtons)
+        EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
     for (unsigned long id : alwaysDisabledItems)
         EXPECT_FALSE(window->menuItem(id)->isEnabled()) << "menu item " << id;
     if (state == State::recording) {

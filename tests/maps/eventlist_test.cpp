@@ -208,6 +208,35 @@ TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)
     EXPECT_EQ(flag.marks, 0);
 }
 
+TEST_F(EventListTest, SilenceNeedsAChannelAndGoesToTheDefaultOutputForAPortNotHere)
+{
+    fill({channel(0, 0x92, 60, 100)});
+    auto list = open();
+    struct Case {
+        int channel;
+        int port;
+        bool sends;
+        std::uint32_t instance;
+    };
+    // Port 9 names no port of the two here: a file can carry any number.
+    for (const Case& c : {Case{-1, -1, false, 0}, Case{-1, 1, false, 0}, Case{3, 9, true, 77},
+                          Case{3, -1, true, 77}, Case{15, 0, true, 100}}) {
+        SCOPED_TRACE(testing::Message() << c.channel << " " << c.port);
+        track->setChannel(c.channel);
+        track->setPort(c.port);
+        ports.sent.clear();
+        list->button(IEventList::silenceOffset)->click();
+        if (!c.sends) {
+            EXPECT_TRUE(ports.sent.empty());
+            continue;
+        }
+        ASSERT_EQ(ports.sent.size(), 1u);
+        EXPECT_EQ(ports.sent[0].instance, c.instance);
+        EXPECT_EQ(ports.sent[0].status, 0xB0 + c.channel);
+        EXPECT_EQ(ports.sent[0].data1, 120);
+    }
+}
+
 TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
 {
     std::vector<CEvent> events;

@@ -1,0 +1,125 @@
+#pragma once
+// The mixer: one strip per sequence track after the conductor track (volume knob, pan knob, echo
+// box), a row of 32 level bars that follow the volume knobs, and a panel with the engine's note
+// echo settings. The volume knob and the echo box change the track; the pan knob sends a pan
+// control change to the track's output at once and keeps it nowhere; the echo panel writes the
+// engine's echo settings.
+//
+// The main window makes the mixer once and only hides it on close. Without MIDI there is no engine
+// and no MIDI ports: the echo panel is then disabled and the pan knobs send nothing, while the
+// volume knobs and echo boxes still set the tracks.
+#include "livetools/IMixerConnection.h"
+#include "platform/ISequence.h"
+#include "platform/ui/IRectangle.h"
+#include "services/IEngineControl.h"
+#include "services/IVolumeList.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class IEngineControl;
+class IMidiPorts;
+class IMidiTrack;
+class IMixerStrip;
+class IVolumeBar;
+class QCheckBox;
+class QCloseEvent;
+class QGridLayout;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+
+class ITrackMixer : public QMainWindow, public IVolumeList
+{
+    Q_OBJECT
+
+  public:
+    static constexpr int barCount = 32;
+
+    // Desktop coordinates (origin at the desktop's lower left).
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    // midi and engine may be null (no MIDI): see above. The track list, the ports and the engine
+    // outlive the mixer.
+    ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QWidget* owner,
+                ISequence<IMidiTrack*>* tracks, IEngineControl* engine,
+                const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                const QString& title = defaultTitle());
+    ~ITrackMixer() override;
+
+    // Wires the connections and announces the part (ready()).
+    ITrackMixer& initializePart();
+    bool makeConnections();
+
+    // One strip per track after the conductor track (one strip for a list of one track), each
+    // volume knob at its track's volume and each echo box cleared; the tracks' echo flags stay.
+    void updateVolumeList() override;
+    // The default output instance (0 without MIDI), kept in the mixer.
+    std::uint32_t setDefaultPort();
+    // The echo panel shows the values the engine uses.
+    void showEngineEchoSettings();
+
+    unsigned long id() const { return m_Id; }
+    int numberOfStrips() const { return static_cast<int>(m_Strips.size()); }
+    // Strip n from 1; null outside.
+    IMixerStrip* strip(int n) const;
+    // Bar n from 1 to 32; null outside.
+    IVolumeBar* bar(int n) const;
+    QSpinBox* delaySpin() const { return m_Delay; }
+    QSpinBox* highDamperSpin() const { return m_HighDamper; }
+    QSpinBox* decaySpin() const { return m_Decay; }
+    QCheckBox* enableBox() const { return m_Enable; }
+    QWidget* echoPanel() const { return m_EchoPanel; }
+    // Strips per row of the strips' canvas.
+    int decks() const { return m_Decks; }
+
+    // Actions of the echo panel.
+    void delayChanged();
+    void highDamperChanged();
+    void decayChanged();
+    void enableClicked();
+
+  signals:
+    void ready();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildEchoPanel();
+    void buildBars();
+    void appendStrip();
+    void placeStrips();
+    void writeEcho(int IEngineControl::EchoParameters::*field, int value);
+
+    unsigned long m_Id;
+    ISequence<IMidiTrack*>* m_Tracks;
+    IMidiPorts* m_Midi;
+    IEngineControl* m_Engine;
+    std::uint32_t m_DefaultPort = 0;
+    int m_Decks = 6;
+    bool m_HandlesClose = false;
+    QSplitter* m_Client = nullptr;
+    QWidget* m_EchoPanel = nullptr;
+    QSpinBox* m_Delay = nullptr;
+    QSpinBox* m_HighDamper = nullptr;
+    QSpinBox* m_Decay = nullptr;
+    QCheckBox* m_Enable = nullptr;
+    QSplitter* m_Inner = nullptr;
+    QWidget* m_BarCanvas = nullptr;
+    QScrollArea* m_ViewPort = nullptr;
+    QWidget* m_SetCanvas = nullptr;
+    QGridLayout* m_SetLayout = nullptr;
+    std::array<IVolumeBar*, barCount> m_Bars{};
+    std::array<QLabel*, barCount> m_BarNumbers{};
+    // Owned: deleted from the last.
+    std::vector<IMixerStrip*> m_Strips;
+    std::vector<std::unique_ptr<ILiveToolConnection<ITrackMixer>>> m_Connections;
+};

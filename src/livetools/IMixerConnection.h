@@ -1,0 +1,38 @@
+#pragma once
+// One link from a control's notification to an action of a live MIDI tool (the mixer, its strips,
+// the controller panel). The action runs inside a handler that drops the library's exceptions:
+// a failing action ends where it failed and the window reports nothing. Detached when the
+// connection goes, so a window deletes its connections before its controls.
+#include "platform/IException.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+template <class Part> class ILiveToolConnection : public QObject
+{
+  public:
+    using Action = void (Part::*)();
+
+    template <class Source, class Notification>
+    ILiveToolConnection(Source* source, Notification notification, Part* target, Action action)
+        : m_Target(target), m_Action(action)
+    {
+        m_Link = QObject::connect(source, notification, this, [this] { dispatch(); });
+    }
+    ~ILiveToolConnection() override { QObject::disconnect(m_Link); }
+    ILiveToolConnection(const ILiveToolConnection&) = delete;
+    ILiveToolConnection& operator=(const ILiveToolConnection&) = delete;
+
+  private:
+    void dispatch()
+    {
+        try {
+            (m_Target->*m_Action)();
+        } catch (const IException&) {
+        }
+    }
+
+    Part* m_Target;
+    Action m_Action;
+    QMetaObject::Connection m_Link;
+};

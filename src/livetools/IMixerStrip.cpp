@@ -1,0 +1,169 @@
+#include "livetools/IMixerStrip.h"
+
+#include "livetools/IMixerVolumeBar.h"
+#include "livetools/LiveMidiCalls.h"
+#include "model/IMidiTrack.h"
+#include "platform/ui/Fonts.h"
+#include "services/IMidiPorts.h"
+
+#include <QCheckBox>
+#include <QDial>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+int stripCount = 0;
+
+namespace
+{
+
+constexpr int panController = 10;
+
+void paintGreenOnBlack(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, Qt::black);
+    colours.setColor(QPalette::WindowText, Qt::green);
+    colours.setColor(QPalette::Text, Qt::green);
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+                         IVolumeBar* bar, IMidiPorts* midi)
+    : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Bar(bar),
+      m_Number(++stripCount)
+{
+    setObjectName(QStringLiteral("strip%1").arg(m_Number));
+    setProperty("windowId", QVariant::fromValue(static_cast<qulonglong>(id)));
+    paintGreenOnBlack(this);
+    setMinimumSize(125, 145);
+    const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
+
+    m_Label = new QLabel(QStringLiteral("Track %1").arg(m_Number), this);
+    m_Label->setFont(font);
+    m_Label->setMinimumSize(79, 12);
+    paintGreenOnBlack(m_Label);
+
+    m_Volume = new QDial(this);
+    m_Volume->setObjectName(QStringLiteral("volumeKnob"));
+    m_Volume->setFont(font);
+    m_Volume->setRange(0, 100);
+    m_Volume->setValue(100);
+    m_Volume->setMinimumSize(79, 65);
+    m_Volume->setToolTip(QStringLiteral("Volume (%) of Track %1").arg(m_Number));
+
+    m_Pan = new QDial(this);
+    m_Pan->setObjectName(QStringLiteral("panKnob%1").arg(panKnobId));
+    m_Pan->setRange(0, 127);
+    m_Pan->setValue(64);
+    m_Pan->setMinimumSize(79, 50);
+    m_Pan->setToolTip(QStringLiteral("Panning for Track"));
+
+    m_Echo = new QCheckBox(this);
+    m_Echo->setObjectName(QStringLiteral("echoBox"));
+    m_Echo->setToolTip(QStringLiteral("Echo the notes of Track %1").arg(m_Number));
+    // A box without text: its square must stand out on the strip's black.
+    m_Echo->setMinimumSize(18, 18);
+    QPalette boxColours = m_Echo->palette();
+    boxColours.setColor(QPalette::Base, Qt::white);
+    boxColours.setColor(QPalette::Window, Qt::white);
+    boxColours.setColor(QPalette::Text, Qt::black);
+    m_Echo->setPalette(boxColours);
+
+    for (QDial* knob : {m_Volume, m_Pan}) {
+        // A knob acts when it is let go, not at every step of a drag.
+        knob->setTracking(false);
+        knob->setNotchesVisible(true);
+        knob->setWrapping(false);
+    }
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    layout->addWidget(m_Label, 0, 0, 1, 2);
+    layout->addWidget(knobWithCaption(m_Volume, QStringLiteral("Volume 100")), 1, 0);
+    layout->addWidget(m_Echo, 1, 1, Qt::AlignCenter);
+    layout->setColumnMinimumWidth(1, 22);
+    layout->addWidget(knobWithCaption(m_Pan, QStringLiteral("Pan 64")), 2, 0);
+
+    m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
+        m_Volume, &QDial::valueChanged, this, &IMixerStrip::volumeChanged));
+    m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
+        m_Pan, &QDial::valueChanged, this, &IMixerStrip::panChanged));
+    m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
+        m_Echo, &QCheckBox::clicked, this, &IMixerStrip::echoSelected));
+}
+
+IMixerStrip::~IMixerStrip()
+{
+    m_Connections.clear();
+    --stripCount;
+}
+
+QWidget* IMixerStrip::knobWithCaption(QDial* knob, const QString& caption)
+{
+    // The knob's value under it, as the knob shows it while it is turned.
+    auto* box = new QWidget(this);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    knob->setParent(box);
+    column->addWidget(knob);
+    auto* value = new QLabel(caption, box);
+    value->setObjectName(knob->objectName() + QStringLiteral("Value"));
+    value->setFont(windowFont(QStringLiteral("WarpSans"), 8));
+    value->setAlignment(Qt::AlignHCenter);
+    paintGreenOnBlack(value);
+    column->addWidget(value);
+    const QString name = caption.section(QLatin1Char(' '), 0, 0);
+    connect(knob, &QDial::sliderMoved, value,
+            [value, name](int position) { value->setText(name + QStringLiteral(" %1").arg(position)); });
+    connect(knob, &QDial::valueChanged, value,
+            [value, name](int position) { value->setText(name + QStringLiteral(" %1").arg(position)); });
+    return box;
+}
+
+IMidiTrack* IMixerStrip::drivenTrack() const
+{
+    if (m_Tracks == nullptr)
+        return nullptr;
+    const std::size_t count = m_Tracks->numberOfElements();
+    if (m_Number < 1)
+        return nullptr;
+    const std::size_t number = static_cast<std::size_t>(m_Number);
+    const std::size_t position = count > 1 ? number + 1 : number;
+    if (position > count)
+        return nullptr;
+    return m_Tracks->elementAtPosition(position);
+}
+
+void IMixerStrip::volumeChanged()
+{
+    const int value = m_Volume->value();
+    if (IMidiTrack* track = drivenTrack())
+        track->setVolume(value);
+    if (m_Bar != nullptr && m_Bar->level() != value) {
+        m_Bar->setLevel(value);
+        m_Bar->repaint();
+    }
+}
+
+void IMixerStrip::panChanged()
+{
+    IMidiTrack* track = drivenTrack();
+    if (track == nullptr || m_Midi == nullptr)
+        return;
+    // The pan goes out at once and is kept nowhere: playback does not send it again.
+    if (auto message = livemidi::controlChange(m_Midi->instanceForPort(track->port()), track->channel(),
+                                               panController, m_Pan->value()))
+        livemidi::sendNow(m_Midi, *message);
+}
+
+void IMixerStrip::echoSelected()
+{
+    if (IMidiTrack* track = drivenTrack())
+        track->setEcho(m_Echo->isChecked() ? 1 : 0);
+}

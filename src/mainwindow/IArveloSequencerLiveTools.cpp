@@ -1,0 +1,66 @@
+// The main window's side of the live MIDI tools: the Mixer command and button, the Controllers
+// command, the tools that open at start-up, and the mixer's part in the closing profile.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "livetools/IMixerCommands.h"
+#include "platform/ui/Desktop.h"
+
+#include <QAction>
+#include <QMenu>
+
+IVolumeList* IArveloSequencer::openMixer()
+{
+    if (m_Mixer == nullptr) {
+        // Without MIDI there is neither engine nor ports: the mixer then sets volumes and echo
+        // flags only, its echo panel disabled.
+        m_Mixer = livetools::makeMixer(midiPorts(), &m_Document.tracks, engineControl(), m_MixerRect);
+        m_WindowServices.mixer = livetools::volumeListOf(m_Mixer.get());
+        QAction* item = addMenuItem(m_WindowMenu, mixerItem, "~Mixer");
+        item->setEnabled(true);
+    }
+    livetools::showMixer(*m_Mixer);
+    return m_WindowServices.mixer;
+}
+
+void IArveloSequencer::showMixer()
+{
+    openMixer();
+}
+
+void IArveloSequencer::updateMixer()
+{
+    if (m_WindowServices.mixer != nullptr)
+        m_WindowServices.mixer->updateVolumeList();
+}
+
+void IArveloSequencer::openControllers()
+{
+    if (m_Controllers == nullptr) {
+        m_Controllers = livetools::makeControllerPanel(midiPorts(), m_ScreenWidth);
+        QAction* item = addMenuItem(m_WindowMenu, controllersItem, "~Controllers");
+        item->setEnabled(true);
+    }
+    m_Controllers->show();
+    m_Controllers->raise();
+    m_Controllers->activateWindow();
+}
+
+bool IArveloSequencer::mixerWindowRect(IRectangle& rect) const
+{
+    if (m_Mixer == nullptr)
+        return false;
+    rect = desktop::frameRectangle(m_Mixer.get());
+    return true;
+}
+
+// The librarian and the step recorder have windows of their own; until they are part of the
+// build their commands stay disabled and nothing opens.
+ISysExLibrary* IArveloSequencer::openSysExLibrary()
+{
+    return nullptr;
+}
+
+int IArveloSequencer::openStepRecorder(IMidiTrack&)
+{
+    return 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The live MIDI tools on the virtual MIDI service: a connection with its two ports (port 0 the
+// loopback, port 1 the sink), the default output on the sink, a virtual clock, and the windows'
+// view of the connection. What a window sends is read from the service's emission log.
+#include "midi/IRealTimeMidi.h"
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+#include "services/IEngineControl.h"
+#include "services/RealTimeMidiPorts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LiveToolsTest : public ::testing::Test
+{
+  protected:
+    using Bytes = std::vector<std::uint8_t>;
+
+    void SetUp() override
+    {
+        midiservice::VirtualMidiService::Options options;
+        options.clock = midiservice::ClockMode::Virtual;
+        options.startTime = 1000;
+        service = std::make_shared<midiservice::VirtualMidiService>(options);
+        scope = std::make_unique<midiservice::ScopedMidiService>(service);
+        connection = std::make_unique<IRealTimeMidi>();
+        ASSERT_EQ(connection->enableHardware(), 0);
+        ASSERT_EQ(connection->createInstances(), 0);
+        ASSERT_EQ(connection->addLinks(), 0);
+        ASSERT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+        ports = std::make_unique<RealTimeMidiPorts>(*connection);
+        service->clearEmitted();
+    }
+
+    void TearDown() override
+    {
+        ports.reset();
+        connection->removeLinks();
+        connection->disableInstances();
+        connection.reset();
+        scope.reset();
+    }
+
+    // What the ports emitted since the last clear, each as its port's hardware instance, its
+    // service time and its bytes.
+    std::vector<midiservice::EmittedMessage> sent() const { return service->emitted(); }
+
+    std::shared_ptr<midiservice::VirtualMidiService> service;
+    std::unique_ptr<midiservice::ScopedMidiService> scope;
+    std::unique_ptr<IRealTimeMidi> connection;
+    std::unique_ptr<RealTimeMidiPorts> ports;
+};
+
+// The engine's echo as the mixer reaches it; it records what it is told.
+class FakeEngine : public IEngineControl
+{
+  public:
+    void play() override {}
+    void stop() override {}
+    void reset() override {}
+    void setEcho(int on) override { echoCalls.push_back(on); }
+    EchoParameters echoParameters() const override { return echo; }
+    void setEchoParameters(const EchoParameters& parameters) override
+    {
+        echo = parameters;
+        ++parameterWrites;
+    }
+    void setCountoff(int) override {}
+    void setMetronomeModes(int, int) override {}
+    void setMetronomeNote(int, int, int) override {}
+    void setMetronomeWave(const std::string&) override {}
+    void setTimerSensitivity(int) override {}
+    void addListener(IEngineListener*) override {}
+    void removeListener(IEngineListener*) override {}
+
+    EchoParameters echo; // the engine's own defaults
+    std::vector<int> echoCalls;
+    int parameterWrites = 0;
+};

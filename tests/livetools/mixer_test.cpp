@@ -1,0 +1,291 @@
+// The mixer on the virtual MIDI service with a fake engine: its strips and the tracks they drive,
+// what the knobs and boxes change, what the pan knob sends (bytes, port and time from the
+// service's log), the level bars and the echo panel.
+#include "LiveToolsFixture.h"
+
+#include "livetools/IMixer.h"
+#include "livetools/IMixerStrip.h"
+#include "livetools/IMixerVolumeBar.h"
+#include "model/IMidiTrack.h"
+
+#include <QCheckBox>
+#include <QDial>
+#include <QSpinBox>
+
+namespace
+{
+
+class MixerTest : public LiveToolsTest
+{
+  protected:
+    void TearDown() override
+    {
+        mixer.reset();
+        for (IMidiTrack* track : tracks)
+            delete track;
+        tracks.removeAll();
+        LiveToolsTest::TearDown();
+    }
+
+    // Track 1 the conductor track (channel -1), the others on channels 0, 1, 2, ...
+    void makeTracks(int count)
+    {
+        for (int number = 1; number <= count; ++number) {
+            auto* track = new IMidiTrack(number, nullptr, connection.get(), 480);
+            track->setChannel(number == 1 ? -1 : (number - 2) % 16);
+            tracks.addAsLast(track);
+        }
+    }
+    void open(IMidiPorts* midi, IEngineControl* withEngine)
+    {
+        mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, &tracks, withEngine);
+        mixer->initializePart();
+        mixer->updateVolumeList();
+    }
+    void open() { open(ports.get(), &engine); }
+    IMidiTrack& track(std::size_t position) { return *tracks.elementAtPosition(position); }
+    // A knob turned and let go: the knob acts once, on release.
+    static void turn(QDial* knob, int value)
+    {
+        knob->setSliderDown(true);
+        knob->setSliderPosition(value);
+        knob->setSliderDown(false);
+    }
+
+    ISequence<IMidiTrack*> tracks;
+    FakeEngine engine;
+    std::unique_ptr<ITrackMixer> mixer;
+};
+
+TEST_F(MixerTest, StripsFollowTheTrackListAndDriveTheTrackAfterTheConductor)
+{
+    struct Case {
+        int tracks;
+        int strips;
+        int firstDriven; // the track position strip 1 drives
+    };
+    for (const Case& c : {Case{33, 32, 2}, Case{2, 1, 2}, Case{1, 1, 1}, Case{35, 34, 2}}) {
+        SCOPED_TRACE(c.tracks);
+        makeTracks(c.tracks);
+        open();
+        ASSERT_EQ(mixer->numberOfStrips(), c.strips);
+        EXPECT_EQ(stripCount, c.strips);
+        EXPECT_EQ(mixer->strip(1)->drivenTrack(), &track(static_cast<std::size_t>(c.firstDriven)));
+        EXPECT_EQ(mixer->strip(c.strips)->number(), c.strips);
+        EXPECT_EQ(mixer->strip(c.strips)->drivenTrack(), &track(tracks.numberOfElements()));
+        EXPECT_EQ(mixer->strip(1)->label()->text(), QStringLiteral("Track 1"));
+        // Bars belong to the first 32 strips; the others have none, and bars beyond the strips
+        // are disabled.
+        for (int n = 1; n <= c.strips; ++n)
+            EXPECT_EQ(mixer->strip(n)->bar(), n <= 32 ? mixer->bar(n) : nullptr) << n;
+        for (int n = 1; n <= 32; ++n)
+            EXPECT_EQ(mixer->bar(n)->isEnabled(), n <= c.strips) << n;
+        mixer.reset();
+        EXPECT_EQ(stripCount, 0);
+        for (IMidiTrack* t : tracks)
+            delete t;
+        tracks.removeAll();
+    }
+}
+
+TEST_F(MixerTest, AShorterOrLongerTrackListTrimsOrAddsStrips)
+{
+    makeTracks(33);
+    open();
+    delete tracks.elementAtPosition(33);
+    tracks.removeAtPosition(33);
+    mixer->updateVolumeList();
+    EXPECT_EQ(mixer->numberOfStrips(), 31);
+    EXPECT_FALSE(mixer->bar(32)->isEnabled());
+    auto* added = new IMidiTrack(33, nullptr, connection.get(), 480);
+    tracks.addAsLast(added);
+    added->setVolume(40);
+    mixer->updateVolumeList();
+    ASSERT_EQ(mixer->numberOfStrips(), 32);
+    EXPECT_EQ(mixer->strip(32)->bar(), mixer->bar(32));
+    EXPECT_EQ(mixer->strip(32)->volumeKnob()->value(), 40);
+}
+
+TEST_F(MixerTest, PanKnobSendsAPanChangeToTheTracksOutputAtOnce)
+{
+    struct Case {
+        const char* name;
+        int channel;
+        int port;
+        bool sends;
+        bool toLoopback; // else the default output, the sink
+    };
+    const Case cases[] = {
+        {"default output", 2, -1, true, false},
+        {"port 0", 5, 0, true, true},
+        {"port 1", 15, 1, true, false},
+        // A port number from a file that names no port here: the default output.
+        {"no such port", 3, 5, true, false},
+        {"far beyond the port table", 3, 200, true, false},
+        // The conductor track has no channel to send on.
+        {"channel -1", -1, -1, false, false},
+    };
+    makeTracks(2);
+    open();
+    IMixerStrip& strip = *mixer->strip(1);
+    int value = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        track(2).setChannel(c.channel);
+        track(2).setPort(c.port);
+        service->clearEmitted();
+        service->advanceClock(250);
+        const std::uint32_t now = service->now();
+        turn(strip.panKnob(), ++value);
+        const auto log = sent();
+        if (!c.sends) {
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].bytes,
+                  (Bytes{static_cast<std::uint8_t>(0xB0 + c.channel), 10, static_cast<std::uint8_t>(value)}));
+        EXPECT_EQ(log[0].instance, c.toLoopback ? service->loopbackInstance() : service->sinkInstance());
+        EXPECT_EQ(log[0].time, now);
+    }
+    // The pan is kept nowhere.
+    EXPECT_EQ(track(2).eventCount(), 0u);
+}
+
+TEST_F(MixerTest, PanKnobActsOnceWhenLetGoAndAStripOfTheConductorAloneSendsNothing)
+{
+    makeTracks(2);
+    open();
+    QDial* pan = mixer->strip(1)->panKnob();
+    pan->setSliderDown(true);
+    for (int position = 70; position <= 90; position += 5)
+        pan->setSliderPosition(position);
+    EXPECT_TRUE(sent().empty());
+    pan->setSliderDown(false);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0].bytes, (Bytes{0xB0, 10, 90}));
+
+    // A list of the conductor track alone: its one strip drives it, and it has no channel.
+    mixer.reset();
+    for (IMidiTrack* t : tracks)
+        delete t;
+    tracks.removeAll();
+    makeTracks(1);
+    open();
+    service->clearEmitted();
+    turn(mixer->strip(1)->panKnob(), 30);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(MixerTest, VolumeKnobSetsTheTrackAndItsBarAndTheEchoBoxSetsTheTracksEcho)
+{
+    makeTracks(33);
+    open();
+    IMixerStrip& strip = *mixer->strip(3);
+    turn(strip.volumeKnob(), 55);
+    EXPECT_EQ(track(4).volume(), 55);
+    EXPECT_EQ(mixer->bar(3)->level(), 55);
+    EXPECT_EQ(track(3).volume(), 100);
+    strip.echoBox()->click();
+    EXPECT_EQ(track(4).echo(), 1);
+    strip.echoBox()->click();
+    EXPECT_EQ(track(4).echo(), 0);
+    // Nothing of this goes out.
+    EXPECT_TRUE(sent().empty());
+
+    // A new sequence: the knobs take the tracks' volumes and the echo boxes are cleared, while
+    // the tracks keep their echo flags.
+    strip.echoBox()->click();
+    track(4).setVolume(80);
+    track(10).setVolume(20);
+    mixer->updateVolumeList();
+    EXPECT_FALSE(strip.echoBox()->isChecked());
+    EXPECT_EQ(track(4).echo(), 1);
+    EXPECT_EQ(strip.volumeKnob()->value(), 80);
+    EXPECT_EQ(mixer->strip(9)->volumeKnob()->value(), 20);
+    EXPECT_EQ(mixer->bar(9)->level(), 20);
+}
+
+TEST_F(MixerTest, LevelBarsDrawOneBandPerStepUpToTheLevel)
+{
+    const auto coloured = [](const std::vector<VolumeBand>& bands) {
+        return std::count_if(bands.begin(), bands.end(),
+                             [](const VolumeBand& band) { return band.color != QColor(Qt::black); });
+    };
+    EXPECT_EQ(volumeBands(100, 60), volumeBands(85, 60));
+    EXPECT_EQ(coloured(volumeBands(85, 60)), 21);
+    EXPECT_EQ(coloured(volumeBands(84, 60)), 20);
+    const std::vector<VolumeBand> silent = volumeBands(0, 60);
+    ASSERT_EQ(coloured(silent), 1);
+    EXPECT_EQ(silent.front().color, QColor(0, 255, 0));
+    EXPECT_EQ(volumeBands(100, 60)[20].color, QColor(255, 0, 0));
+    EXPECT_TRUE(volumeBands(-1, 60).empty());
+
+    // What the bar shows: green at the bottom, black above the level.
+    IVolumeBar bar(1, nullptr, nullptr);
+    bar.resize(10, 60);
+    bar.setLevel(40);
+    const QImage image = bar.grab().toImage();
+    EXPECT_EQ(image.pixelColor(5, 59), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(5, 1), QColor(Qt::black));
+}
+
+TEST_F(MixerTest, EchoPanelShowsAndWritesTheEnginesValues)
+{
+    makeTracks(3);
+    engine.echo = {450, 50, 20};
+    open();
+    EXPECT_EQ(mixer->delaySpin()->value(), 450);
+    EXPECT_EQ(mixer->highDamperSpin()->value(), 50);
+    EXPECT_EQ(mixer->decaySpin()->value(), 20);
+    EXPECT_EQ(engine.parameterWrites, 0);
+    EXPECT_TRUE(mixer->echoPanel()->isEnabled());
+
+    // Each spin writes its own value and leaves the others as the engine has them.
+    mixer->delaySpin()->setValue(120);
+    EXPECT_EQ(engine.echo.delayMs, 120);
+    EXPECT_EQ(engine.echo.highDamperPercent, 50);
+    mixer->highDamperSpin()->setValue(70);
+    mixer->decaySpin()->setValue(35);
+    EXPECT_EQ(engine.echo.highDamperPercent, 70);
+    EXPECT_EQ(engine.echo.decayPercent, 35);
+    EXPECT_EQ(engine.echo.delayMs, 120);
+    EXPECT_EQ(engine.parameterWrites, 3);
+
+    mixer->enableBox()->click();
+    mixer->enableBox()->click();
+    EXPECT_EQ(engine.echoCalls, (std::vector<int>{1, 0}));
+}
+
+TEST_F(MixerTest, WithoutEngineOrPortsTheEchoPanelIsDisabledAndThePanSendsNothing)
+{
+    makeTracks(3);
+    open(nullptr, nullptr);
+    EXPECT_FALSE(mixer->echoPanel()->isEnabled());
+    EXPECT_EQ(mixer->delaySpin()->value(), IEngineControl::EchoParameters{}.delayMs);
+    // Changed anyway (a script, a test), nothing breaks and nothing is sent.
+    mixer->delaySpin()->setValue(99);
+    mixer->enableBox()->click();
+    turn(mixer->strip(1)->panKnob(), 20);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(mixer->setDefaultPort(), 0u);
+    // The volumes are still the tracks'.
+    turn(mixer->strip(2)->volumeKnob(), 33);
+    EXPECT_EQ(track(3).volume(), 33);
+}
+
+TEST_F(MixerTest, ClosingOnlyHidesAndTheDefaultPortIsTheOutput)
+{
+    makeTracks(3);
+    open();
+    EXPECT_EQ(mixer->windowTitle(), QStringLiteral("Mixer"));
+    mixer->show();
+    turn(mixer->strip(1)->panKnob(), 20);
+    EXPECT_TRUE(mixer->close() == false || !mixer->isVisible());
+    EXPECT_FALSE(mixer->isVisible());
+    ASSERT_NE(mixer->strip(1), nullptr);
+    EXPECT_EQ(mixer->strip(1)->panKnob()->value(), 20);
+    EXPECT_EQ(mixer->setDefaultPort(), connection->outputInstance());
+}
+
+} // namespace

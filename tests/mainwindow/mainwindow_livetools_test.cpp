@@ -1,0 +1,175 @@
+// The main window's live MIDI tools: the mixer that opens at a first start, the Mixer and
+// Controllers commands, the Autostart settings, the strips following the track list, the mixer's
+// place written at close, and the mixer without MIDI.
+#include "MainWindowFixture.h"
+
+#include "livetools/IControllerPanel.h"
+#include "livetools/IMixer.h"
+#include "livetools/IMixerStrip.h"
+#include "platform/IProfile.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/ICellGrid.h"
+#include "services/CommandIds.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDial>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace
+{
+
+using Id = IArveloSequencer::Id;
+
+ITrackMixer* mixerOf(const IArveloSequencer& window)
+{
+    return dynamic_cast<ITrackMixer*>(window.mixerWindow());
+}
+
+// The texts of the Window menu's items.
+QStringList windowMenuItems(IArveloSequencer& window)
+{
+    QStringList texts;
+    for (QAction* item : window.menuItem(CommandIds::windowMenu)->menu()->actions())
+        texts << item->text();
+    return texts;
+}
+
+void writeAutostart(int mixer, int bars, int controllers, int sysEx)
+{
+    IProfile ini("SEQUENCE.INI");
+    ini.addOrReplaceElementWithKey("Mixer Window", mixer, "Autostart");
+    ini.addOrReplaceElementWithKey("Bars Window", bars, "Autostart");
+    ini.addOrReplaceElementWithKey("Controllers Window", controllers, "Autostart");
+    ini.addOrReplaceElementWithKey("SysEx Window", sysEx, "Autostart");
+}
+
+TEST_F(MainWindowTest, AFirstStartOpensTheMixerOnTheSequenceAndTheEnginesEcho)
+{
+    start();
+    ITrackMixer* mixer = mixerOf(*window);
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(mixer->isVisible());
+    EXPECT_EQ(window->windowServices().mixer, static_cast<IVolumeList*>(mixer));
+    EXPECT_EQ(mixer->numberOfStrips(), 32);
+    EXPECT_EQ(mixer->strip(1)->drivenTrack(), window->tracks().elementAtPosition(2));
+    EXPECT_TRUE(windowMenuItems(*window).contains(QStringLiteral("&Mixer")));
+    // The spins show what the engine echoes with.
+    const IEngineControl::EchoParameters echo = window->engineControl()->echoParameters();
+    EXPECT_EQ(mixer->delaySpin()->value(), echo.delayMs);
+    EXPECT_EQ(mixer->highDamperSpin()->value(), echo.highDamperPercent);
+    EXPECT_EQ(mixer->decaySpin()->value(), echo.decayPercent);
+    EXPECT_TRUE(mixer->echoPanel()->isEnabled());
+
+    // A volume knob sets its track and the track grid's volume column.
+    mixer->strip(2)->volumeKnob()->setValue(64);
+    EXPECT_EQ(window->tracks().elementAtPosition(3)->volume(), 64);
+    EXPECT_EQ(window->trackGrid()->cellText(3, 12), "64");
+
+    // Closed, the command shows the same mixer again.
+    mixer->close();
+    EXPECT_FALSE(mixer->isVisible());
+    sendCommand(window.get(), ICommand::plain(CommandIds::mixerItem));
+    EXPECT_EQ(mixerOf(*window), mixer);
+    EXPECT_TRUE(mixer->isVisible());
+    EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 64);
+}
+
+TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
+{
+    start();
+    ITrackMixer* mixer = mixerOf(*window);
+    ASSERT_NE(mixer, nullptr);
+    window->addNewTrack();
+    EXPECT_EQ(mixer->numberOfStrips(), 33);
+    EXPECT_EQ(mixer->strip(33)->drivenTrack(), window->tracks().elementAtPosition(34));
+    mixer->strip(1)->echoBox()->click();
+    window->tracks().elementAtPosition(2)->setVolume(90);
+    window->createNewSequence();
+    EXPECT_EQ(mixer->numberOfStrips(), static_cast<int>(window->tracks().numberOfElements()) - 1);
+    EXPECT_FALSE(mixer->strip(1)->echoBox()->isChecked());
+    EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), window->tracks().elementAtPosition(2)->volume());
+}
+
+TEST_F(MainWindowTest, AutostartOpensTheControllerPanelAndNotTheMixer)
+{
+    // A port that only listens: MIDI thru sends nothing back round. A first start seeds the
+    // profile.
+    useService({{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
+    start();
+    window.reset();
+    writeAutostart(0, 0, 1, 0);
+    start();
+    EXPECT_EQ(window->mixerWindow(), nullptr);
+    auto* panel = dynamic_cast<IMIDIControllers*>(window->controllersWindow());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(windowMenuItems(*window).contains(QStringLiteral("&Controllers")));
+
+    // It sends to the output the window selected.
+    panel->controllerList()->setCurrentRow(6); // Volume (coarse)
+    service->clearEmitted();
+    panel->transmitButton()->click();
+    const auto log = service->emitted();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].bytes, (std::vector<std::uint8_t>{0xB0, 0x07, 0x3F}));
+
+    // The command shows the same panel with its settings.
+    panel->close();
+    sendCommand(window.get(), ICommand::plain(CommandIds::controllersItem));
+    EXPECT_EQ(window->controllersWindow(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->controllerList()->currentRow(), 6);
+
+    // With "Autostart" present and all four keys 0 nothing opens.
+    window.reset();
+    writeAutostart(0, 0, 0, 0);
+    start();
+    EXPECT_EQ(window->mixerWindow(), nullptr);
+    EXPECT_EQ(window->controllersWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, WithoutMidiTheMixerOpensFromItsButtonWithItsEchoPanelDisabled)
+{
+    useService({});
+    start();
+    ASSERT_EQ(window->midiFailed(), 1);
+    // No autostart without an engine, and the MIDI commands stay disabled.
+    EXPECT_EQ(window->mixerWindow(), nullptr);
+    EXPECT_FALSE(window->menuItem(CommandIds::mixerItem)->isEnabled());
+    EXPECT_FALSE(window->menuItem(CommandIds::controllersItem)->isEnabled());
+    ASSERT_TRUE(window->button(Id::mixerButton)->isEnabled());
+    window->button(Id::mixerButton)->click();
+    ITrackMixer* mixer = mixerOf(*window);
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_FALSE(mixer->echoPanel()->isEnabled());
+    // Nothing of it reaches for an engine or a port that is not there.
+    mixer->delaySpin()->setValue(500);
+    mixer->enableBox()->click();
+    mixer->strip(1)->panKnob()->setValue(10);
+    mixer->strip(1)->volumeKnob()->setValue(70);
+    EXPECT_EQ(window->tracks().elementAtPosition(2)->volume(), 70);
+    EXPECT_TRUE(errors.shown.size() <= 1u); // only the start-up's MIDI error
+}
+
+TEST_F(MainWindowTest, CloseWritesTheMixersPlace)
+{
+    start();
+    showWindow();
+    ASSERT_NE(window->mixerWindow(), nullptr);
+    window->mixerWindow()->move(40, 60);
+    QApplication::processEvents();
+    const IRectangle place = desktop::frameRectangle(window->mixerWindow());
+    EXPECT_TRUE(window->close());
+    IProfile ini("SEQUENCE.INI");
+    EXPECT_EQ(ini.integerWithKey("XValue", "MixerPos"), place.left);
+    EXPECT_EQ(ini.integerWithKey("YValue", "MixerPos"), place.bottom);
+    EXPECT_EQ(ini.integerWithKey("Width", "MixerSize"), place.width());
+    EXPECT_EQ(ini.integerWithKey("Height", "MixerSize"), place.height());
+}
+
+} // namespace
