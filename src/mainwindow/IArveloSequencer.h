@@ -204,10 +204,6 @@ class IArveloSequencer : public QMainWindow,
     // View > Event List: a new event list on the selected track.
     void openEventList();
     IMapWindows& mapWindows();
-    // Settings > Port Map and Help > Product Information (IArveloSequencerLists.cpp): each opens
-    // its dialog modally, also without a MIDI service.
-    void openPortMap();
-    void openProductInfo();
     // View > Rhythm Editor (IArveloSequencerDrums.cpp): the modal rhythm editor.
     void openRhythmEditor();
     IDrumWindows& drumWindows();
@@ -280,7 +276,8 @@ class IArveloSequencer : public QMainWindow,
     SequencerSettings* settingsBlock() override { return &m_Settings; }
     // Settings > General: the settings notebook, modal; 1 after Apply (IArveloSequencerSettings.cpp).
     int openSettings() override;
-    // The port map and the product information (their windows' own file).
+    // Settings > Port Map and Help > Product Information (IArveloSequencerLists.cpp): each opens
+    // its dialog modally, also without a MIDI service.
     void openPortMap() override;
     void openProductInfo() override;
 
