@@ -199,6 +199,9 @@ class IArveloSequencer : public QMainWindow,
     // View > Event List: a new event list on the selected track.
     void openEventList();
     IMapWindows& mapWindows();
+    // The wave bank and the master audio settings (IArveloSequencerAudio.cpp).
+    void openAudioWindow(unsigned long id);
+    IAudioWindows& audioWindows();
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.
@@ -464,6 +467,7 @@ class IArveloSequencer : public QMainWindow,
     ICellGrid* m_TrackGrid = nullptr;
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
+    std::unique_ptr<IAudioWindows> m_AudioOpener;
     ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;

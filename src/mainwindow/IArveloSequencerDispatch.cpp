@@ -44,6 +44,9 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::tempoMapItem,
     IArveloSequencer::meterMapItem,
     IArveloSequencer::eventListItem,
+    // Digital audio.
+    IArveloSequencer::waveBankItem,
+    IArveloSequencer::audioSettingsItem,
 };
 
 } // namespace
@@ -109,6 +112,10 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case eventListItem:
         openEventList();
+        break;
+    case waveBankItem:
+    case audioSettingsItem:
+        openAudioWindow(id);
         break;
     case midiThruItem:
     case endlessLoopItem:
