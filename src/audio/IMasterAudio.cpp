@@ -88,6 +88,11 @@ IMasterAudio::IMasterAudio(unsigned long id, QWidget* parent, QWidget* owner, IA
         auto* name = new QLabel(QString::fromLatin1(names[k]), this);
         name->setObjectName(QString::number(id + 5 + u));
         name->setAlignment(Qt::AlignCenter);
+        for (QLabel* text : {value, name}) {
+            QPalette yellow = text->palette();
+            yellow.setColor(QPalette::WindowText, QColor(255, 255, 0));
+            text->setPalette(yellow);
+        }
         cells->addWidget(value, 0, 1 + 2 * k);
         cells->addWidget(dial, 1, 1 + 2 * k);
         cells->addWidget(name, 2, 1 + 2 * k);

@@ -89,7 +89,7 @@ ISampler::ISampler(unsigned long id, QWidget* parent, QWidget* owner, int screen
     m_SetCanvas = new QWidget(m_ViewPort);
     m_SetCanvas->setObjectName(QString::number(id + setCanvasOffset));
     m_Deck = new QVBoxLayout(m_SetCanvas);
-    m_Deck->setContentsMargins(2, 2, 2, 2);
+    m_Deck->setContentsMargins(0, 0, 0, 0);
     m_Deck->addStretch(1);
     m_ViewPort->setWidget(m_SetCanvas);
     client->addWidget(m_ViewPort, 1);

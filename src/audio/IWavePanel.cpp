@@ -80,6 +80,9 @@ QSpinBox* spin(unsigned long id, int low, int value, QWidget* parent)
     s->setValue(value);
     s->setAlignment(Qt::AlignRight);
     setColors(s, yellow, Qt::black);
+    QPalette arrows = s->palette();
+    arrows.setColor(QPalette::Button, QColor(64, 64, 64));
+    s->setPalette(arrows);
     return s;
 }
 
@@ -142,6 +145,7 @@ IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int sc
     auto* buttons = new QWidget(this);
     buttons->setObjectName(QString::number(id + buttonCanvasOffset));
     buttons->setMinimumSize(68, 21);
+    buttons->setMaximumWidth(96);
     auto* buttonCells = new QHBoxLayout(buttons);
     buttonCells->setContentsMargins(0, 0, 0, 0);
     m_Stop = new QPushButton(buttonFace(false), QString(), buttons);
@@ -163,7 +167,7 @@ IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int sc
     cells->addWidget(rightCanvas, 1, 8, 4, 1);
     cells->addWidget(m_Controls[right].volume, 1, 10, 2, 1, Qt::AlignHCenter);
     cells->addWidget(rightVolume, 3, 10);
-    cells->addWidget(buttons, 4, 4, 1, 4);
+    cells->addWidget(buttons, 4, 4, 1, 4, Qt::AlignHCenter | Qt::AlignBottom);
     cells->setColumnStretch(4, 1);
     cells->setColumnStretch(5, 1);
 }

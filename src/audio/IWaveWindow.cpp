@@ -26,12 +26,15 @@ IWaveWindow::IWaveWindow(unsigned long id, QWidget* parent, unsigned waveNumber)
     setObjectName(QString::number(id));
     setFont(QFont(QStringLiteral("Helvetica"), 8));
     auto* outer = new QGridLayout(this);
-    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setContentsMargins(0, 0, 0, 0);
     m_Frame = new QGroupBox(this);
     m_Frame->setObjectName(QString::number(id + frameOffset));
     outer->addWidget(m_Frame, 0, 0);
 
     auto* cells = new QGridLayout(m_Frame);
+    // Narrow margins: the displays take all but 70 pixels of the wave bank's width.
+    cells->setContentsMargins(3, 3, 3, 3);
+    cells->setHorizontalSpacing(4);
     m_LeftLabel = new QLabel(QStringLiteral("Left"), m_Frame);
     m_LeftLabel->setObjectName(QString::number(id + leftLabelOffset));
     m_RightLabel = new QLabel(QStringLiteral("Right"), m_Frame);
