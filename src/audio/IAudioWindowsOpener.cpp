@@ -16,7 +16,8 @@ void IAudioWindowsOpener::openWaveBank()
 {
     if (!m_Device.isAudioAvailable()) {
         showMessageBox(m_Owner, QStringLiteral("Arvelo Sequencer"),
-                       QStringLiteral("Digital Audio is not available - Check soundcard"), IMessageBoxKind::error);
+                       QStringLiteral("Digital Audio is not available - Check soundcard"),
+                       IMessageBoxKind::error);
         return;
     }
     // The wave bank deletes itself when its window closes.

@@ -47,7 +47,8 @@ QString IMasterAudio::defaultTitle()
 
 int IMasterAudio::controlOf(Knob which)
 {
-    static constexpr int controls[] = {AudioMasterVolume, AudioMasterTreble, AudioMasterBass, AudioMasterReverb};
+    static constexpr int controls[] = {AudioMasterVolume, AudioMasterTreble, AudioMasterBass,
+                                       AudioMasterReverb};
     return controls[which];
 }
 
@@ -123,8 +124,8 @@ void IMasterAudio::makeConnections()
     void (IMasterAudio::*actions[])() = {&IMasterAudio::setVolume, &IMasterAudio::setTreble,
                                          &IMasterAudio::setBass, &IMasterAudio::setReverb};
     for (int k = volume; k <= reverb; ++k)
-        m_Connections.push_back(std::make_unique<IMasterAudioConnection>(m_Knobs[static_cast<std::size_t>(k)],
-                                                                         this, actions[k]));
+        m_Connections.push_back(
+            std::make_unique<IMasterAudioConnection>(m_Knobs[static_cast<std::size_t>(k)], this, actions[k]));
 }
 
 void IMasterAudio::send(Knob which)

@@ -95,7 +95,8 @@ ISampler::ISampler(unsigned long id, QWidget* parent, QWidget* owner, int screen
     client->addWidget(m_ViewPort, 1);
 
     m_ChooseFile = [](QWidget* dialogOwner) {
-        return QFileDialog::getOpenFileName(dialogOwner, QStringLiteral("Open a wave file"), QStringLiteral("*.wav"),
+        return QFileDialog::getOpenFileName(dialogOwner, QStringLiteral("Open a wave file"),
+                                            QStringLiteral("*.wav"),
                                             QStringLiteral("Wave files (*.wav);;All files (*)"));
     };
     desktop::placeFrame(this, rect);
@@ -125,16 +126,20 @@ ISampler& ISampler::initializePart()
 
 void ISampler::makeConnections()
 {
-    connect(menuItem(openOffset), &QAction::triggered, this, [this] { dropLibraryExceptions([this] { openVisualWave(); }); });
-    connect(menuItem(closeOffset), &QAction::triggered, this, [this] { dropLibraryExceptions([this] { closeVisualWave(); }); });
-    connect(menuItem(exitOffset), &QAction::triggered, this, [this] { dropLibraryExceptions([this] { close(); }); });
+    connect(menuItem(openOffset), &QAction::triggered, this,
+            [this] { dropLibraryExceptions([this] { openVisualWave(); }); });
+    connect(menuItem(closeOffset), &QAction::triggered, this,
+            [this] { dropLibraryExceptions([this] { closeVisualWave(); }); });
+    connect(menuItem(exitOffset), &QAction::triggered, this,
+            [this] { dropLibraryExceptions([this] { close(); }); });
     m_Panel->initializePart();
 }
 
 void ISampler::openVisualWave()
 {
     if (freeVoices.load() < 2) {
-        showMessageBox(this, title, QStringLiteral("There are no more voices available"), IMessageBoxKind::error);
+        showMessageBox(this, title, QStringLiteral("There are no more voices available"),
+                       IMessageBoxKind::error);
         return;
     }
     const QString path = m_ChooseFile ? m_ChooseFile(this) : QString();
@@ -146,7 +151,8 @@ void ISampler::openVisualWave()
 bool ISampler::openWaveFile(const QString& path)
 {
     if (freeVoices.load() < 2) {
-        showMessageBox(this, title, QStringLiteral("There are no more voices available"), IMessageBoxKind::error);
+        showMessageBox(this, title, QStringLiteral("There are no more voices available"),
+                       IMessageBoxKind::error);
         return false;
     }
     auto window = std::make_unique<IWaveWindow>(waveWindowId, m_SetCanvas, nextWaveNumber());
@@ -158,7 +164,8 @@ bool ISampler::openWaveFile(const QString& path)
         if (voice.openWave(name, 0) != AudioOk || !voice.hasWave()) {
             const QString why = QString::fromLocal8Bit(voice.waveText);
             window.reset();
-            showMessageBox(this, title, why.isEmpty() ? QStringLiteral("%1 could not be loaded").arg(path) : why,
+            showMessageBox(this, title,
+                           why.isEmpty() ? QStringLiteral("%1 could not be loaded").arg(path) : why,
                            IMessageBoxKind::error);
             return false;
         }

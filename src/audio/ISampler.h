@@ -28,8 +28,14 @@ class ISampler : public QDialog, public ICommandHandler
   public:
     static constexpr unsigned long panelId = 16350;
     static constexpr unsigned long waveWindowId = 16350;
-    enum ChildOffset { viewPortOffset = 1, setCanvasOffset = 2, fileMenuOffset = 5, openOffset = 8,
-                       closeOffset = 9, exitOffset = 10 };
+    enum ChildOffset {
+        viewPortOffset = 1,
+        setCanvasOffset = 2,
+        fileMenuOffset = 5,
+        openOffset = 8,
+        closeOffset = 9,
+        exitOffset = 10
+    };
 
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();

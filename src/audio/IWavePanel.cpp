@@ -63,7 +63,8 @@ void setColors(QWidget* widget, const QColor& text, const QColor& background = Q
     widget->setPalette(colors);
 }
 
-QLabel* label(const QString& text, unsigned long id, const QColor& color, Qt::Alignment align, QWidget* parent)
+QLabel* label(const QString& text, unsigned long id, const QColor& color, Qt::Alignment align,
+              QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::number(id));
@@ -131,7 +132,8 @@ IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int sc
         slider->setMinimumSize(51, 100);
         m_Controls[static_cast<std::size_t>(c)].volume = slider;
     }
-    QLabel* leftVolume = label(QStringLiteral("Volume"), id + leftVolumeLabelOffset, yellow, Qt::AlignCenter, this);
+    QLabel* leftVolume =
+        label(QStringLiteral("Volume"), id + leftVolumeLabelOffset, yellow, Qt::AlignCenter, this);
     QLabel* rightVolume =
         label(QStringLiteral("Volume"), id + rightVolumeLabelOffset, yellow, Qt::AlignCenter, this);
     leftVolume->setMinimumSize(51, 17);
@@ -159,8 +161,10 @@ IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int sc
     buttonCells->addStretch(1);
     buttonCells->addWidget(m_Play);
 
-    cells->addWidget(label(QStringLiteral("Left"), id + leftHeadingOffset, pink, Qt::AlignCenter, this), 0, 3);
-    cells->addWidget(label(QStringLiteral("Right"), id + rightHeadingOffset, pink, Qt::AlignCenter, this), 0, 8);
+    cells->addWidget(label(QStringLiteral("Left"), id + leftHeadingOffset, pink, Qt::AlignCenter, this), 0,
+                     3);
+    cells->addWidget(label(QStringLiteral("Right"), id + rightHeadingOffset, pink, Qt::AlignCenter, this), 0,
+                     8);
     cells->addWidget(m_Controls[left].volume, 1, 1, 2, 1, Qt::AlignHCenter);
     cells->addWidget(leftVolume, 3, 1);
     cells->addWidget(leftCanvas, 1, 3, 4, 1);
@@ -197,10 +201,10 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     c.reverse->setObjectName(QString::number(first + reverseOffset));
     setColors(c.loop, cyan);
     setColors(c.reverse, cyan);
-    QLabel* startLabel =
-        label(QStringLiteral("Start"), first + startLabelOffset, yellow, Qt::AlignLeft | Qt::AlignVCenter, effects);
-    QLabel* endLabel =
-        label(QStringLiteral("End"), first + endLabelOffset, yellow, Qt::AlignLeft | Qt::AlignVCenter, effects);
+    QLabel* startLabel = label(QStringLiteral("Start"), first + startLabelOffset, yellow,
+                               Qt::AlignLeft | Qt::AlignVCenter, effects);
+    QLabel* endLabel = label(QStringLiteral("End"), first + endLabelOffset, yellow,
+                             Qt::AlignLeft | Qt::AlignVCenter, effects);
     startLabel->setMinimumSize(34, 18);
     endLabel->setMinimumSize(27, 21);
     c.start = spin(first + startOffset, 0, 0, effects);
@@ -231,7 +235,8 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     c.frequency->setKeyboardTracking(false);
     c.panningValue = label(QStringLiteral("64"), first + panningValueOffset, red, Qt::AlignCenter, canvas);
     c.panningValue->setMinimumSize(41, 15);
-    c.frequencyValue = label(QStringLiteral("23595"), first + frequencyValueOffset, red, Qt::AlignCenter, canvas);
+    c.frequencyValue =
+        label(QStringLiteral("23595"), first + frequencyValueOffset, red, Qt::AlignCenter, canvas);
     c.frequencyValue->setMinimumSize(49, 17);
     QLabel* panningLabel =
         label(QStringLiteral("Panning"), first + panningLabelOffset, yellow, Qt::AlignCenter, canvas);
@@ -259,7 +264,8 @@ IWavePanel& IWavePanel::initializePart()
 void IWavePanel::makeConnections()
 {
     m_Connections.clear();
-    auto link = [this](auto* source, auto notification, IWavePanelConnection::Action action, Channel channel) {
+    auto link = [this](auto* source, auto notification, IWavePanelConnection::Action action,
+                       Channel channel) {
         m_Connections.push_back(
             std::make_unique<IWavePanelConnection>(source, notification, this, action, channel));
     };
@@ -291,9 +297,9 @@ void IWavePanel::fill(Channel channel)
     Controls& c = m_Controls[channel];
     IWaveVoice* v = voice(channel);
     // Filling shows the voice as it is: no control may hand a value back to it meanwhile.
-    const QSignalBlocker blocks[] = {QSignalBlocker(c.volume),  QSignalBlocker(c.panning),
+    const QSignalBlocker blocks[] = {QSignalBlocker(c.volume),    QSignalBlocker(c.panning),
                                      QSignalBlocker(c.frequency), QSignalBlocker(c.start),
-                                     QSignalBlocker(c.end),     QSignalBlocker(c.loop),
+                                     QSignalBlocker(c.end),       QSignalBlocker(c.loop),
                                      QSignalBlocker(c.reverse)};
     const int count = static_cast<int>(std::min<std::uint32_t>(sampleCount(v), spinMaximum));
     c.start->setRange(0, count);

@@ -28,15 +28,33 @@ class IWavePanel : public QWidget
   public:
     enum Channel { right = 0, left = 1 };
     enum ChildOffset {
-        leftVolumeLabelOffset = 1, rightVolumeOffset = 2, rightVolumeLabelOffset = 3, leftVolumeOffset = 4,
-        leftCanvasOffset = 5, rightCanvasOffset = 19, leftHeadingOffset = 33, rightHeadingOffset = 34,
-        buttonCanvasOffset = 35, stopOffset = 36, playOffset = 37
+        leftVolumeLabelOffset = 1,
+        rightVolumeOffset = 2,
+        rightVolumeLabelOffset = 3,
+        leftVolumeOffset = 4,
+        leftCanvasOffset = 5,
+        rightCanvasOffset = 19,
+        leftHeadingOffset = 33,
+        rightHeadingOffset = 34,
+        buttonCanvasOffset = 35,
+        stopOffset = 36,
+        playOffset = 37
     };
     // Offsets inside a channel canvas, from the canvas's own id + 1.
     enum ChannelOffset {
-        loopOffset = 0, reverseOffset = 1, startLabelOffset = 2, endLabelOffset = 3, startOffset = 4,
-        endOffset = 5, panningOffset = 6, frequencyOffset = 7, frequencyLabelOffset = 8,
-        panningLabelOffset = 9, groupOffset = 10, panningValueOffset = 11, frequencyValueOffset = 12
+        loopOffset = 0,
+        reverseOffset = 1,
+        startLabelOffset = 2,
+        endLabelOffset = 3,
+        startOffset = 4,
+        endOffset = 5,
+        panningOffset = 6,
+        frequencyOffset = 7,
+        frequencyLabelOffset = 8,
+        panningLabelOffset = 9,
+        groupOffset = 10,
+        panningValueOffset = 11,
+        frequencyValueOffset = 12
     };
     static constexpr int spinMaximum = 9999999;
 

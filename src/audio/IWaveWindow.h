@@ -14,8 +14,13 @@ class IWaveWindow : public QWidget
     Q_OBJECT
 
   public:
-    enum ChildOffset { leftDisplayOffset = 1, rightDisplayOffset = 2, leftLabelOffset = 3, rightLabelOffset = 4,
-                       frameOffset = 5 };
+    enum ChildOffset {
+        leftDisplayOffset = 1,
+        rightDisplayOffset = 2,
+        leftLabelOffset = 3,
+        rightLabelOffset = 4,
+        frameOffset = 5
+    };
     // The command a click sends to the wave bank, the wave's number in its high word.
     static constexpr unsigned long selectCommand = 16356;
 

@@ -17,10 +17,10 @@
 #include <QCheckBox>
 #include <QDial>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -84,7 +84,8 @@ class OpenAlWaveBank
     static bool waitUntilSilent(IWaveWindow* window, int maxMilliseconds = 5000)
     {
         for (int waited = 0; waited < maxMilliseconds; waited += 10) {
-            if (state(window->leftDisplay()) != AudioVoicePlaying && state(window->rightDisplay()) != AudioVoicePlaying)
+            if (state(window->leftDisplay()) != AudioVoicePlaying &&
+                state(window->rightDisplay()) != AudioVoicePlaying)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -74,7 +74,8 @@ TEST_F(WaveBankOpenAlTest, AFileTheLibraryRefusesLeavesNoWaveWindow)
     IMessageBoxScript boxes;
     EXPECT_EQ(bank.open(folder.text("x.wav", "RIFF but not really")), nullptr);
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_TRUE(boxes.last().text.startsWith("The file is not a wave file")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.startsWith("The file is not a wave file"))
+        << boxes.last().text.toStdString();
     EXPECT_TRUE(bank.sampler->waveWindows().empty());
     EXPECT_EQ(freeVoices, 32);
 }

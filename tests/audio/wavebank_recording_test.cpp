@@ -85,7 +85,9 @@ struct Recording {
         for (std::size_t f = from + 1; f < to; ++f)
             if ((left[f - 1] + right[f - 1] < 0) != (left[f] + right[f] < 0))
                 ++crossings;
-        return to > from ? static_cast<double>(crossings) / 2.0 / (static_cast<double>(to - from) / outputRate) : 0.0;
+        return to > from
+                   ? static_cast<double>(crossings) / 2.0 / (static_cast<double>(to - from) / outputRate)
+                   : 0.0;
     }
 };
 

@@ -63,7 +63,8 @@ TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
             const double mix = c.channels == 2 ? (l + r) / 2.0 : l;
             expected.push_back(static_cast<std::uint8_t>(std::lround(mix * 127.0) + 128));
         }
-        const std::string file = folder.write(std::string(c.name) + ".wav", frames, c.channels, c.rate, c.format);
+        const std::string file =
+            folder.write(std::string(c.name) + ".wav", frames, c.channels, c.rate, c.format);
         menuOpen(file);
         ASSERT_EQ(sampler->waveWindows().size(), ++n);
         IWaveWindow* w = wave(n);
@@ -72,7 +73,8 @@ TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
         EXPECT_EQ(voice.wave->sampleRate, static_cast<std::uint32_t>(c.rate));
         ASSERT_EQ(voice.wave->samples.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); i += 97)
-            ASSERT_NEAR(voice.wave->samples[i], expected[i], c.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) ? 2 : 1)
+            ASSERT_NEAR(voice.wave->samples[i], expected[i],
+                        c.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) ? 2 : 1)
                 << i;
 
         IWaveDisplay* display = w->leftDisplay();
@@ -90,7 +92,8 @@ TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
                 continue;
             const int top = height - 1 - std::max(bar.yFrom, bar.yTo);
             const int bottom = height - 1 - std::min(bar.yFrom, bar.yTo);
-            ASSERT_EQ(drawn[static_cast<std::size_t>(bar.x)], std::make_pair(top, bottom)) << "column " << bar.x;
+            ASSERT_EQ(drawn[static_cast<std::size_t>(bar.x)], std::make_pair(top, bottom))
+                << "column " << bar.x;
             ++compared;
         }
         // A wave shorter than the display leaves the rest black.

@@ -186,8 +186,8 @@ TEST_F(WavePanelTest, ReverseTurnsTheSamplesAfterTheNinthRoundAndRedrawsThatChan
     p.reverseBox(IWavePanel::left)->click();
     EXPECT_EQ(leftVoice().reversed, 1);
     EXPECT_EQ(data.flags & WaveData::reverseFlag, WaveData::reverseFlag);
-    EXPECT_EQ(data.samples,
-              (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9}));
+    EXPECT_EQ(data.samples, (std::vector<std::uint8_t>{0,  1,  2,  3,  4,  5,  6,  7,  8,  19,
+                                                       18, 17, 16, 15, 14, 13, 12, 11, 10, 9}));
     EXPECT_EQ(calls(), (Calls{"attach " + id(leftVoice()) + " wave"}));
     EXPECT_TRUE(wave(1)->leftDisplay()->redraw());
     EXPECT_FALSE(wave(1)->rightDisplay()->redraw());

@@ -65,9 +65,10 @@ constexpr Expected menuItems[] = {
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,     CommandIds::sysExItem,   CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,    CommandIds::mixerItem,   CommandIds::generalSettingsItem,
-    CommandIds::portMapItem,         CommandIds::productInformationItem};
+    CommandIds::controllersItem, CommandIds::sysExItem,
+    CommandIds::stepRecordItem,  CommandIds::rhythmEditorItem,
+    CommandIds::mixerItem,       CommandIds::generalSettingsItem,
+    CommandIds::portMapItem,     CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
