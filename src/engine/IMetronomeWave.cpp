@@ -20,7 +20,9 @@ int IMetronomeWave::load(const std::string& name)
     if (fresh->hasVoice()) {
         fresh->setVolume(64);
         fresh->setPanning(128);
-        fresh->setFrequency(fresh->wave != nullptr ? fresh->wave->sampleRate : 0);
+        // Without a wave the voice keeps no frequency (0 is refused): it stays silent.
+        if (fresh->wave != nullptr)
+            fresh->setFrequency(static_cast<int>(fresh->wave->sampleRate));
     }
     std::lock_guard lock(m_Lock);
     m_Voice = std::move(fresh);

@@ -17,7 +17,7 @@ class IMetronomeWave
     IMetronomeWave& operator=(const IMetronomeWave&) = delete;
 
     // Deletes the held voice (returning it to the pool) and makes a new one with `fileName`:
-    // volume 64, panning 128, frequency the wave's sample rate (0 when the wave did not load).
+    // volume 64, panning 128, frequency the wave's sample rate (none when the wave did not load).
     // Returns 0. Calling it again with another file name replaces the click's wave at once.
     int load(const std::string& fileName);
     // Deletes the held voice, if any.

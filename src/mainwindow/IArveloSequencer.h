@@ -207,6 +207,9 @@ class IArveloSequencer : public QMainWindow,
     // View > Rhythm Editor (IArveloSequencerDrums.cpp): the modal rhythm editor.
     void openRhythmEditor();
     IDrumWindows& drumWindows();
+    // The wave bank and the master audio settings (IArveloSequencerAudio.cpp).
+    void openAudioWindow(unsigned long id);
+    IAudioWindows& audioWindows();
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.
@@ -472,6 +475,7 @@ class IArveloSequencer : public QMainWindow,
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
     std::unique_ptr<IDrumWindows> m_DrumOpener;
+    std::unique_ptr<IAudioWindows> m_AudioOpener;
     ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;

@@ -54,6 +54,9 @@ constexpr unsigned long actingCommands[] = {
     // The live MIDI tools.
     IArveloSequencer::mixerItem,
     IArveloSequencer::controllersItem,
+    // Digital audio.
+    IArveloSequencer::waveBankItem,
+    IArveloSequencer::audioSettingsItem,
 };
 
 } // namespace
@@ -132,6 +135,10 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case controllersItem:
         openControllers();
+        break;
+    case waveBankItem:
+    case audioSettingsItem:
+        openAudioWindow(id);
         break;
     case midiThruItem:
     case endlessLoopItem:

@@ -181,7 +181,7 @@ TEST_F(WaveVoiceTest, MetronomeLoadSetsFullVolumeCentreAndTheWavesRate)
     EXPECT_EQ(voice->frequency, 11025);
 }
 
-TEST_F(WaveVoiceTest, MetronomeWithAMissingFileIsSilentAtFrequencyZero)
+TEST_F(WaveVoiceTest, MetronomeWithAMissingFileIsSilentWithoutAFrequency)
 {
     IMetronomeWave metronome;
     metronome.load(folder.path("METNOME.WAV"));

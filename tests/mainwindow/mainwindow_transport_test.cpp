@@ -65,13 +65,15 @@ constexpr Expected menuItems[] = {
     {M::rhythmEditorItem, true, false, false},
     {M::mixerItem, true, true, true},
     {M::controllersItem, true, true, true},
+    // The wave bank is modal and loads files; the master settings act on the device alone.
+    {M::waveBankItem, true, false, false},
+    {M::audioSettingsItem, true, true, true},
 };
 
 // The mixer is worked while the song plays.
 constexpr unsigned long alwaysEnabledButtons[] = {Id::mixerButton};
 // Every command of a window that does not exist yet stays disabled whatever the transport does.
-constexpr unsigned long alwaysDisabledItems[] = {CommandIds::sysExItem, CommandIds::stepRecordItem,
-                                                 CommandIds::waveBankItem, CommandIds::audioSettingsItem};
+constexpr unsigned long alwaysDisabledItems[] = {CommandIds::sysExItem, CommandIds::stepRecordItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

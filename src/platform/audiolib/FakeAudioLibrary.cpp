@@ -47,6 +47,7 @@ int FakeAudioLibrary::open(const AudioOpenParameters& parameters)
     }
     m_Open = true;
     m_Voices.reset();
+    m_Current = AudioMasterLevels{};
     return record(call, AudioOk);
 }
 
@@ -284,6 +285,19 @@ int FakeAudioLibrary::masterControl(int control, int level)
     if (!m_Open)
         return record(call, AudioNotOpen);
     m_Levels[control] = level;
+    m_Current.level[control] = level;
+    return record(call, AudioOk);
+}
+
+int FakeAudioLibrary::masterControlLevel(int control, int* level)
+{
+    std::lock_guard lock(m_Lock);
+    const std::string call = "master? " + num(control);
+    if (!audioControlKnown(control) || level == nullptr)
+        return record(call, AudioInvalidParameter);
+    if (!m_Open)
+        return record(call, AudioNotOpen);
+    *level = m_Current.level[control];
     return record(call, AudioOk);
 }
 

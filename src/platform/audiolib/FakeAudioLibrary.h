@@ -55,6 +55,7 @@ class FakeAudioLibrary final : public IAudioLibrary
     int setFrequency(int voice, int samplesPerSecond) override;
     int frequency(int voice, int* samplesPerSecond) override;
     int masterControl(int control, int level) override;
+    int masterControlLevel(int control, int* level) override;
 
     // What the tests look at.
     std::vector<std::string> calls() const;
@@ -80,4 +81,5 @@ class FakeAudioLibrary final : public IAudioLibrary
     VoiceTable<Voice> m_Voices;
     WaveTable m_Waves;
     int m_Levels[6] = {-1, -1, -1, -1, -1, -1};
+    AudioMasterLevels m_Current; // the device's levels, reset by open
 };

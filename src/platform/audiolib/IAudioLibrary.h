@@ -35,6 +35,8 @@ class IAudioLibrary
     static constexpr int maxPanning = 255;
     static constexpr int centrePanning = 128;
     static constexpr int maxLevel = 255;
+    // The highest frequency a voice takes (the voice panel's range); 0 is no frequency at all.
+    static constexpr int maxFrequency = 9999999;
     static constexpr int maxVoices = 255;
     // The largest wave the library loads (samples after mixing to mono): about 12 minutes at 44100.
     static constexpr std::uint32_t maxWaveSamples = 32u * 1024u * 1024u;
@@ -68,8 +70,12 @@ class IAudioLibrary
     virtual int volume(int voice, int* volume) = 0;
     virtual int setPanning(int voice, int panning) = 0; // 0 left .. 255 right
     virtual int panning(int voice, int* panning) = 0;
-    virtual int setFrequency(int voice, int samplesPerSecond) = 0; // 0 silences the voice
+    // 1..maxFrequency; a voice taken afresh has none (0) and is silent until it gets one.
+    virtual int setFrequency(int voice, int samplesPerSecond) = 0;
     virtual int frequency(int voice, int* samplesPerSecond) = 0;
 
     virtual int masterControl(int control, int level) = 0;
+    // The level a master control has on the open device: what was last set, else the device's
+    // own (volume, treble and bass 255, reverb 0).
+    virtual int masterControlLevel(int control, int* level) = 0;
 };

@@ -59,6 +59,7 @@ int OpenAlAudioLibrary::open(const AudioOpenParameters& parameters)
     m_LoopPoints = alIsExtensionPresent("AL_SOFT_loop_points") == AL_TRUE;
     m_Efx = efx && setUpEffects();
     m_Voices.reset();
+    m_Levels = AudioMasterLevels{};
     alGetError();
     return AudioOk;
 }
@@ -329,7 +330,7 @@ int OpenAlAudioLibrary::attachWave(int voice, WaveData* wave)
             return AudioDeviceError;
         }
         alBufferData(buffer, AL_FORMAT_MONO8, wave->samples.data(), static_cast<ALsizei>(count),
-                     wave->sampleRate);
+                     static_cast<ALsizei>(wave->sampleRate));
         ALint size = 0;
         alGetBufferi(buffer, AL_SIZE, &size);
         if (size != static_cast<ALint>(count)) {
@@ -358,7 +359,7 @@ int OpenAlAudioLibrary::attachWave(int voice, WaveData* wave)
         alDeleteBuffers(1, &v->buffer);
     v->buffer = buffer;
     v->attached = wave != nullptr;
-    v->waveRate = wave != nullptr ? wave->sampleRate : 0;
+    v->waveRate = wave != nullptr ? static_cast<int>(wave->sampleRate) : 0;
     v->samples = count;
     applyPitch(*v);
     return AudioOk;
@@ -457,10 +458,12 @@ int OpenAlAudioLibrary::masterControl(int control, int level)
     const float fraction = static_cast<float>(level) / maxLevel;
     if (control == AudioMasterVolume) {
         alListenerf(AL_GAIN, fraction);
+        m_Levels.level[control] = level;
         return AudioOk;
     }
     if (!m_Efx)
         return AudioNotSupported;
+    m_Levels.level[control] = level;
     if (control == AudioMasterReverb) {
         alAuxiliaryEffectSlotf(m_ReverbSlot, AL_EFFECTSLOT_GAIN, fraction);
         return AudioOk;
@@ -470,6 +473,18 @@ int OpenAlAudioLibrary::masterControl(int control, int level)
               std::max(fraction, 0.0001f));
     for (const Voice& v : m_Voices.voices()) // a source copies the filter when it is set
         alSourcei(v.source, AL_DIRECT_FILTER, static_cast<ALint>(m_ToneFilter));
+    return AudioOk;
+}
+
+int OpenAlAudioLibrary::masterControlLevel(int control, int* level)
+{
+    std::shared_lock device(m_DeviceLock);
+    std::lock_guard lock(m_Lock);
+    if (!audioControlKnown(control) || level == nullptr)
+        return AudioInvalidParameter;
+    if (m_Context == nullptr)
+        return AudioNotOpen;
+    *level = m_Levels.level[control];
     return AudioOk;
 }
 

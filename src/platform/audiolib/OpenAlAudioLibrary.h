@@ -48,6 +48,7 @@ class OpenAlAudioLibrary final : public IAudioLibrary
     int setFrequency(int voice, int samplesPerSecond) override;
     int frequency(int voice, int* samplesPerSecond) override;
     int masterControl(int control, int level) override;
+    int masterControlLevel(int control, int* level) override;
 
     // Whether the open device offers treble, bass and reverb.
     bool hasEffects() const;
@@ -83,6 +84,7 @@ class OpenAlAudioLibrary final : public IAudioLibrary
     ALuint m_ReverbSlot = 0;
     ALuint m_ReverbEffect = 0;
     ALuint m_ToneFilter = 0;
+    AudioMasterLevels m_Levels; // what the master controls are at, reset by open
     VoiceTable<Voice> m_Voices;
     WaveTable m_Waves;
 };

@@ -67,7 +67,7 @@ inline bool audioPanningValid(int panning)
 }
 inline bool audioFrequencyValid(int frequency)
 {
-    return frequency >= 0 && frequency <= 1000000;
+    return frequency > 0 && frequency <= IAudioLibrary::maxFrequency;
 }
 inline bool audioLevelValid(int level)
 {
@@ -78,3 +78,9 @@ inline bool audioControlKnown(int control)
     return control == AudioMasterVolume || control == AudioMasterTreble || control == AudioMasterBass ||
            control == AudioMasterReverb;
 }
+
+// The master levels of a device just opened, indexed by control number: full volume, flat
+// treble and bass, no reverb.
+struct AudioMasterLevels {
+    int level[6] = {0, IAudioLibrary::maxLevel, IAudioLibrary::maxLevel, IAudioLibrary::maxLevel, 0, 0};
+};

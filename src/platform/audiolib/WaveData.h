@@ -15,7 +15,8 @@ struct WaveData {
     std::vector<std::uint8_t> samples;
     std::uint32_t loopStart = 0; // sample index where a loop pass starts
     std::uint32_t loopEnd = 0;   // sample index where a loop pass ends (exclusive)
-    std::uint16_t sampleRate = 0;
+    // Samples per second as the file gives it: 96 kHz and above do not fit in 16 bits.
+    std::uint32_t sampleRate = 0;
     std::uint16_t flags = 0;
 
     std::uint32_t sampleCount() const { return static_cast<std::uint32_t>(samples.size()); }

@@ -1,6 +1,7 @@
 #include "platform/audiolib/WaveFileReader.h"
 
 #include "platform/audiolib/AudioStatus.h"
+#include "platform/audiolib/IAudioLibrary.h"
 
 #include <sndfile.h>
 
@@ -20,7 +21,6 @@ struct SndFileCloser {
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-constexpr int maxRecordRate = 65535;
 constexpr sf_count_t chunkFrames = 4096;
 
 std::uint8_t toUnsigned8(double value)
@@ -75,9 +75,13 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
         detail = path + ": the wave header is not valid";
         return AudioNotWave;
     }
+    // The record keeps the rate as the file gives it; a voice cannot play faster than this.
+    if (info.samplerate > IAudioLibrary::maxFrequency) {
+        detail = path + ": " + std::to_string(info.samplerate) + " samples per second";
+        return AudioNotWave;
+    }
 
-    const int factor = (info.samplerate + maxRecordRate - 1) / maxRecordRate;
-    const sf_count_t outFrames = info.frames / factor;
+    const sf_count_t outFrames = info.frames;
     if (outFrames > static_cast<sf_count_t>(maxSamples)) {
         detail = path + ": " + std::to_string(outFrames) + " samples, at most " + std::to_string(maxSamples);
         return AudioWaveTooLarge;
@@ -90,8 +94,6 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
     std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * static_cast<std::size_t>(channels));
     std::vector<std::uint8_t> samples;
     samples.reserve(static_cast<std::size_t>(outFrames));
-    double sum = 0.0;
-    int inGroup = 0;
     sf_count_t readTotal = 0;
     for (;;) {
         const sf_count_t got = sf_readf_float(file.get(), chunk.data(), chunkFrames);
@@ -103,16 +105,11 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
             double mix = 0.0;
             for (int c = 0; c < channels; ++c)
                 mix += frame[c];
-            sum += mix / channels;
-            if (++inGroup == factor) {
-                if (samples.size() >= maxSamples) {
-                    detail = path + ": more than " + std::to_string(maxSamples) + " samples";
-                    return AudioWaveTooLarge;
-                }
-                samples.push_back(toUnsigned8(sum / factor));
-                sum = 0.0;
-                inGroup = 0;
+            if (samples.size() >= maxSamples) {
+                detail = path + ": more than " + std::to_string(maxSamples) + " samples";
+                return AudioWaveTooLarge;
             }
+            samples.push_back(toUnsigned8(mix / channels));
         }
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
@@ -125,7 +122,7 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
     }
 
     wave.samples = std::move(samples);
-    wave.sampleRate = static_cast<std::uint16_t>(info.samplerate / factor);
+    wave.sampleRate = static_cast<std::uint32_t>(info.samplerate);
     wave.loopStart = 0;
     wave.loopEnd = wave.sampleCount();
     wave.flags = 0;

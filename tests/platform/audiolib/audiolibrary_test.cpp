@@ -121,7 +121,7 @@ TEST_P(AudioLibraryTest, VoiceSettingsKeepTheirRanges)
         {"panning", [&](int x) { return library->setPanning(voice, x); },
          [&](int* x) { return library->panning(voice, x); }, 0, 255},
         {"frequency", [&](int x) { return library->setFrequency(voice, x); },
-         [&](int* x) { return library->frequency(voice, x); }, 0, 65535},
+         [&](int* x) { return library->frequency(voice, x); }, 1, IAudioLibrary::maxFrequency},
     };
     for (const Setting& s : settings) {
         SCOPED_TRACE(s.name);
@@ -139,6 +139,13 @@ TEST_P(AudioLibraryTest, VoiceSettingsKeepTheirRanges)
     }
     EXPECT_EQ(library->setVolume(voice, 65), AudioInvalidParameter);
     EXPECT_EQ(library->setPanning(voice, 256), AudioInvalidParameter);
+    // A 96 kHz wave played an octave up needs more than 16 bits; no frequency is no playing.
+    EXPECT_EQ(library->setFrequency(voice, 192000), AudioOk);
+    EXPECT_EQ(library->setFrequency(voice, 0), AudioInvalidParameter);
+    EXPECT_EQ(library->setFrequency(voice, IAudioLibrary::maxFrequency + 1), AudioInvalidParameter);
+    int kept = -1;
+    library->frequency(voice, &kept);
+    EXPECT_EQ(kept, 192000);
 
     // A voice given back and taken again starts from the defaults.
     ASSERT_EQ(library->releaseVoice(voice), AudioOk);
@@ -162,6 +169,34 @@ TEST_P(AudioLibraryTest, MasterControlsTakeTheKnownNumbersAndLevels)
     EXPECT_EQ(library->masterControl(AudioMasterVolume, -1), AudioInvalidParameter);
 }
 
+TEST_P(AudioLibraryTest, MasterLevelsReadBackWhatTheDeviceHas)
+{
+    int level = -1;
+    EXPECT_EQ(library->masterControlLevel(AudioMasterVolume, &level), AudioNotOpen);
+    openWithVoices(1);
+    const std::pair<int, int> opened[] = {
+        {AudioMasterVolume, 255}, {AudioMasterTreble, 255}, {AudioMasterBass, 255}, {AudioMasterReverb, 0}};
+    for (auto [control, expected] : opened) {
+        ASSERT_EQ(library->masterControlLevel(control, &level), AudioOk) << control;
+        EXPECT_EQ(level, expected) << control;
+    }
+    for (int control : {AudioMasterVolume, AudioMasterTreble, AudioMasterBass, AudioMasterReverb}) {
+        ASSERT_EQ(library->masterControl(control, 40 + control), AudioOk);
+        ASSERT_EQ(library->masterControlLevel(control, &level), AudioOk);
+        EXPECT_EQ(level, 40 + control);
+    }
+    EXPECT_EQ(library->masterControl(AudioMasterBass, 300), AudioInvalidParameter);
+    library->masterControlLevel(AudioMasterBass, &level);
+    EXPECT_EQ(level, 43) << "a refused level changes nothing";
+    EXPECT_EQ(library->masterControlLevel(4, &level), AudioInvalidParameter);
+    EXPECT_EQ(library->masterControlLevel(AudioMasterBass, nullptr), AudioInvalidParameter);
+    // A device opened again starts from its own levels.
+    ASSERT_EQ(library->close(), AudioOk);
+    openWithVoices(1);
+    library->masterControlLevel(AudioMasterVolume, &level);
+    EXPECT_EQ(level, 255);
+}
+
 TEST_P(AudioLibraryTest, AStartedVoicePlaysUntilStopped)
 {
     openWithVoices(2);
@@ -173,7 +208,7 @@ TEST_P(AudioLibraryTest, AStartedVoicePlaysUntilStopped)
     WaveData* wave = load(folder.tone("long.wav", 220500, 22050));
     ASSERT_NE(wave, nullptr);
     ASSERT_EQ(library->attachWave(voice, wave), AudioOk);
-    ASSERT_EQ(library->setFrequency(voice, wave->sampleRate), AudioOk);
+    ASSERT_EQ(library->setFrequency(voice, static_cast<int>(wave->sampleRate)), AudioOk);
     ASSERT_EQ(library->setPosition(voice, 0), AudioOk);
     ASSERT_EQ(library->start(voice), AudioOk);
     EXPECT_EQ(state(voice), AudioVoicePlaying);

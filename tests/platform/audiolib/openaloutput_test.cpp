@@ -58,7 +58,9 @@ Heard playAndRecord(const Play& play)
         EXPECT_EQ(library.attachWave(voice, wave), AudioOk);
         EXPECT_EQ(library.setPanning(voice, play.panning), AudioOk);
         EXPECT_EQ(library.setVolume(voice, play.volume), AudioOk);
-        EXPECT_EQ(library.setFrequency(voice, play.frequency), AudioOk);
+        // Frequency 0 is refused: the voice then keeps none and stays silent.
+        EXPECT_EQ(library.setFrequency(voice, play.frequency),
+                  play.frequency > 0 ? AudioOk : AudioInvalidParameter);
         if (play.master >= 0) {
             EXPECT_EQ(library.masterControl(AudioMasterVolume, play.master), AudioOk);
         }

@@ -34,7 +34,7 @@ struct Readable {
     int rate;
     int format;
     std::uint32_t samples; // expected after reading
-    std::uint16_t sampleRate;
+    std::uint32_t sampleRate;
     int firstByte; // expected value of sample 0 (±1)
 };
 
@@ -58,9 +58,9 @@ TEST_F(WaveFileTest, ReadsFormatsIntoUnsignedEightBitMono)
         {"float beyond full scale is clipped", constant(5, {1.7f}), 1, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
          5, 44100, 255},
         {"pcm24 wavex", constant(64, {-1.0f}), 1, 32000, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 64, 32000, 1},
-        // The record's rate is 16 bits: 96000 is halved, 192000 divided by three.
-        {"96 kHz", constant(960, {0.25f}), 1, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 480, 48000, 160},
-        {"192 kHz", constant(999, {0.0f}), 1, 192000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 333, 64000, 128},
+        // Rates above 16 bits keep every sample and their own rate.
+        {"96 kHz", constant(960, {0.25f}), 1, 96000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 960, 96000, 160},
+        {"192 kHz", constant(999, {0.0f}), 1, 192000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 999, 192000, 128},
         {"no frames", {}, 1, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0, 22050, -1},
     };
     for (const Readable& c : cases) {
