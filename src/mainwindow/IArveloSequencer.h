@@ -199,6 +199,10 @@ class IArveloSequencer : public QMainWindow,
     // View > Event List: a new event list on the selected track.
     void openEventList();
     IMapWindows& mapWindows();
+    // Options > Step Record (IArveloSequencerStepRecorder.cpp): the step recorder on the armed
+    // track; 1 when its Ok put notes into the track.
+    void stepRecordCommand();
+    int openStepRecorder(IMidiTrack& track);
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.

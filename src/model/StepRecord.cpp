@@ -283,12 +283,13 @@ void StepTake::insertInto(IMidiTrack& track, const ILinkedSequence<CEvent>& even
         const int position = track.insertEvent(event, event.time());
         if (position < 1 || !isNoteOff(event))
             continue;
-        // insertEvent puts it after the events at its tick; a note-off goes before them instead,
-        // so that a note starting where this one ends is not cut off at once.
+        // insertEvent puts it after the events at its tick; a note-off goes before every other
+        // event there (after the note-offs already there), so that a note starting where this one
+        // ends is not cut off at once.
         auto& list = track.events().elements();
         auto at = list.begin() + (position - 1);
         auto first = at;
-        while (first != list.begin() && (first - 1)->utime() == at->utime())
+        while (first != list.begin() && (first - 1)->utime() == at->utime() && !isNoteOff(*(first - 1)))
             --first;
         std::rotate(first, at, at + 1);
     }

@@ -120,7 +120,8 @@ class StepTake
     const ILinkedSequence<CEvent>& events() const { return m_Events; }
 
     // Inserts recorded events into an absolute-time track: each note-on after the events already at
-    // its tick, each note-off before them, so that at one tick a note ends before the next begins.
+    // its tick, each note-off after the note-offs there but before everything else, so that at one
+    // tick a note ends before the next begins.
     static void insertInto(IMidiTrack& track, const ILinkedSequence<CEvent>& events);
 
   private:

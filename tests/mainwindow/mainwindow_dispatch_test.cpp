@@ -46,7 +46,7 @@ constexpr Command menuTable[] = {
     {CommandIds::scrapBufferItem, true},
     {CommandIds::controllersItem, false},
     {CommandIds::sysExItem, false},
-    {CommandIds::stepRecordItem, false},
+    {CommandIds::stepRecordItem, true},
     {CommandIds::rhythmEditorItem, false},
     {CommandIds::waveBankItem, false},
     {CommandIds::midiThruItem, true},

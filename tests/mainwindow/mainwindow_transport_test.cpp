@@ -56,16 +56,17 @@ constexpr Expected menuItems[] = {
     {M::tempoMapItem, true, false, false},
     {M::meterMapItem, true, false, false},
     {M::eventListItem, true, true, true},
+    // The step recorder holds its track in absolute times and rebuilds its play list.
+    {M::stepRecordItem, true, false, false},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::generalSettingsItem,   CommandIds::portMapItem,  CommandIds::audioSettingsItem,
-    CommandIds::productInformationItem};
+    CommandIds::controllersItem, CommandIds::sysExItem,         CommandIds::rhythmEditorItem,
+    CommandIds::waveBankItem,    CommandIds::mixerItem,         CommandIds::generalSettingsItem,
+    CommandIds::portMapItem,     CommandIds::audioSettingsItem, CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
