@@ -2,7 +2,7 @@
 // recording.
 #include "mainwindow/IArveloSequencer.h"
 
-#include "livetools/IStepRecorder.h"
+#include "livetools/IStepRecord.h"
 #include "model/IMidiTrack.h"
 
 #include "platform/ui/IMessageBox.h"

@@ -7,7 +7,7 @@
 #include "platform/midiservice/VirtualMidiService.h"
 
 #include "livetools/IGoTo.h"
-#include "livetools/IStepRecorder.h"
+#include "livetools/IStepRecord.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"

@@ -1,4 +1,4 @@
-#include "livetools/IStepRecorder.h"
+#include "livetools/IStepRecord.h"
 
 #include "livetools/IGoTo.h"
 #include "midi/IRealTimeMidi.h"
