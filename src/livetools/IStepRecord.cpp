@@ -88,6 +88,7 @@ IStepRecord::IStepRecord(unsigned long id, QWidget* parent, QWidget* owner, IRea
     m_Take = std::make_unique<StepTake>(*m_Position, m_Track->channel());
     m_Track->makeAbsolute();
     buildControls(id);
+    connect(this, &IStepRecord::positionMoved, this, &IStepRecord::showPosition, Qt::QueuedConnection);
     showPosition();
     desktop::placeFrame(this, rect);
     startRecording();
@@ -399,9 +400,8 @@ void IStepRecord::recordThread()
             std::lock_guard lock(m_Lock);
             recorded = m_Take->take(buffer.data(), count, m_AutoAdvance.load());
         }
-        // The field is written on the window's thread; a post never waits for it.
+        // The field is written on the window's thread; the queued signal never waits for it.
         if (recorded > 0)
-            QMetaObject::invokeMethod(
-                this, [this] { showPosition(); }, Qt::QueuedConnection);
+            emit positionMoved();
     }
 }

@@ -104,6 +104,8 @@ class IStepRecord : public QDialog
     void ready();
     // The position field shows a new text (thread 1).
     void positionShown(const QString& text);
+    // The record thread moved the position or recorded notes; delivered queued on thread 1.
+    void positionMoved();
 
   private:
     class IStepRecordConnection;

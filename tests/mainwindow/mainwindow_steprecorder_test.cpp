@@ -16,6 +16,14 @@ namespace
 class StepRecorderCommandTest : public MainWindowTest
 {
   protected:
+    // The Fusion style scales the group boxes' frame pixmaps on Qt's own painting threads, whose
+    // hand-offs ThreadSanitizer cannot see in an uninstrumented Qt; the Windows style paints on
+    // thread 1 only, so that a run under ThreadSanitizer reports only what the recorder does.
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QApplication::setStyle(QStringLiteral("Windows"));
+    }
     // Once the recorder's loop runs: `during`, then the button that `press` names.
     void whileOpen(std::function<void(IStepRecord&)> during, QPushButton* (IStepRecord::*press)() const)
     {
