@@ -104,6 +104,8 @@ IStepRecord::~IStepRecord()
     m_Track->makeDelta();
     m_Track->computeLength();
     m_Track->buildPlayList();
+    // The rebuilt play list plays from the track's play index, as the other tracks do.
+    m_Track->startAt();
 }
 
 void IStepRecord::buildControls(unsigned long id)

@@ -158,6 +158,10 @@ TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
                                                {1439, 0x90, 69, 0},
                                                {1439, 0x90, 71, 0}}));
     EXPECT_EQ(track->playList().numberOfElements(), 10u);
+    // The next playback starts with the first note (no rewind needed first).
+    MidiMessage first;
+    ASSERT_EQ(track->nextMessage(first), 1);
+    EXPECT_EQ(first.data1, 60);
     // The recorder sends nothing to any port (its wake-up goes only to its own instance), and its
     // instance is gone.
     EXPECT_TRUE(service->emitted().empty());
