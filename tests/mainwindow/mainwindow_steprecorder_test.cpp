@@ -25,7 +25,8 @@ class StepRecorderCommandTest : public MainWindowTest
         QApplication::setStyle(QStringLiteral("Windows"));
     }
     // Once the recorder's loop runs: `during`, then the button that `press` names.
-    void whileOpen(std::function<void(IStepRecord&)> during, QPushButton* (IStepRecord::*press)() const)
+    void whileOpen(const std::function<void(IStepRecord&)>& during,
+                   QPushButton* (IStepRecord::*press)() const)
     {
         QTimer::singleShot(0, [this, during, press] {
             auto* recorder = qobject_cast<IStepRecord*>(QApplication::activeModalWidget());
