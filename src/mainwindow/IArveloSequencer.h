@@ -210,6 +210,9 @@ class IArveloSequencer : public QMainWindow,
     // The wave bank and the master audio settings (IArveloSequencerAudio.cpp).
     void openAudioWindow(unsigned long id);
     IAudioWindows& audioWindows();
+    // Options > Step Record (IArveloSequencerStepRecorder.cpp): the step recorder on the armed
+    // track; 1 when its Ok put notes into the track.
+    void stepRecordCommand();
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.

@@ -57,6 +57,7 @@ constexpr unsigned long actingCommands[] = {
     // Digital audio.
     IArveloSequencer::waveBankItem,
     IArveloSequencer::audioSettingsItem,
+    IArveloSequencer::stepRecordItem,
 };
 
 } // namespace
@@ -139,6 +140,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     case waveBankItem:
     case audioSettingsItem:
         openAudioWindow(id);
+        break;
+    case stepRecordItem:
+        stepRecordCommand();
         break;
     case midiThruItem:
     case endlessLoopItem:

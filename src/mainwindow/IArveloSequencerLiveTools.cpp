@@ -53,14 +53,9 @@ bool IArveloSequencer::mixerWindowRect(IRectangle& rect) const
     return true;
 }
 
-// The librarian and the step recorder have windows of their own; until they are part of the
-// build their commands stay disabled and nothing opens.
+// The librarian has a window of its own; until it is part of the build its command stays
+// disabled and nothing opens.
 ISysExLibrary* IArveloSequencer::openSysExLibrary()
 {
     return nullptr;
-}
-
-int IArveloSequencer::openStepRecorder(IMidiTrack&)
-{
-    return 0;
 }

@@ -21,8 +21,8 @@
 // the positioning buttons and the grid's pop-up menu.
 void IArveloSequencer::enableEditingControls(bool enabled)
 {
-    for (unsigned long id :
-         {fileMenu, editMenu, trackMenu, waveBankItem, rhythmEditorItem, tempoMapItem, meterMapItem})
+    for (unsigned long id : {fileMenu, editMenu, trackMenu, waveBankItem, rhythmEditorItem, tempoMapItem,
+                             meterMapItem, stepRecordItem})
         enableMenuItem(id, enabled);
     for (unsigned long id :
          {playButton, rewindButton, fastForwardButton, metronomeButton, backButton, forwardButton, newButton,

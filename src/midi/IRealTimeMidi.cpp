@@ -1,6 +1,7 @@
 #include "midi/IRealTimeMidi.h"
 
 #include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/MidiServiceStatus.h"
 
 #include <cstdio>
 #include <cstring>
@@ -330,10 +331,19 @@ std::string& IRealTimeMidi::version(std::string& text)
 int IRealTimeMidi::createInstance(std::uint32_t* instance)
 {
     int status = kFailed; // no "Application" class: nothing was created
-    for (const ms::ClassEntry& entry : m_ClassList)
-        if (isApplicationClass(entry))
-            status = store(m_Service->createInstance(
-                entry.id, instance, applicationInstanceName(secondsSinceMidnight()).c_str()));
+    for (const ms::ClassEntry& entry : m_ClassList) {
+        if (!isApplicationClass(entry))
+            continue;
+        // The connection's own instances are named by the seconds of start-up, one number each,
+        // and another window may open in the same second: a name in use takes the next number.
+        std::uint32_t number = secondsSinceMidnight();
+        for (int attempt = 0; attempt < 256; ++attempt, ++number) {
+            status =
+                store(m_Service->createInstance(entry.id, instance, applicationInstanceName(number).c_str()));
+            if (status != ms::kDuplicateInstanceName)
+                break;
+        }
+    }
     return status;
 }
 

@@ -46,7 +46,7 @@ constexpr Command menuTable[] = {
     {CommandIds::scrapBufferItem, true},
     {CommandIds::controllersItem, true},
     {CommandIds::sysExItem, false},
-    {CommandIds::stepRecordItem, false},
+    {CommandIds::stepRecordItem, true},
     {CommandIds::rhythmEditorItem, true},
     {CommandIds::waveBankItem, true},
     {CommandIds::midiThruItem, true},

@@ -68,12 +68,14 @@ constexpr Expected menuItems[] = {
     // The wave bank is modal and loads files; the master settings act on the device alone.
     {M::waveBankItem, true, false, false},
     {M::audioSettingsItem, true, true, true},
+    // The step recorder holds its track in absolute times and rebuilds its play list.
+    {M::stepRecordItem, true, false, false},
 };
 
 // The mixer is worked while the song plays.
 constexpr unsigned long alwaysEnabledButtons[] = {Id::mixerButton};
 // Every command of a window that does not exist yet stays disabled whatever the transport does.
-constexpr unsigned long alwaysDisabledItems[] = {CommandIds::sysExItem, CommandIds::stepRecordItem};
+constexpr unsigned long alwaysDisabledItems[] = {CommandIds::sysExItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {

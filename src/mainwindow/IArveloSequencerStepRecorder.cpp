@@ -1,0 +1,31 @@
+// The main window's side of the step recorder: its menu command records into the track armed for
+// recording.
+#include "mainwindow/IArveloSequencer.h"
+
+#include "livetools/IStepRecord.h"
+#include "model/IMidiTrack.h"
+
+#include "platform/ui/IMessageBox.h"
+
+void IArveloSequencer::stepRecordCommand()
+{
+    // The recorder holds the track in absolute times and rebuilds its play list, which a running
+    // engine reads.
+    if (transportRunning() || !hasEngine())
+        return;
+    IMidiTrack* track = trackOfRow(m_ArmedRow);
+    if (track == nullptr) {
+        showMessageBox(this, QStringLiteral("Step Recording"),
+                       QStringLiteral("You must select a track for step recording"), IMessageBoxKind::error);
+        return;
+    }
+    if (openStepRecorder(*track) == 1)
+        markModified();
+}
+
+int IArveloSequencer::openStepRecorder(IMidiTrack& track)
+{
+    IStepRecord dialog(15900, nullptr, this, m_RealTimeMidi.get(), &track, m_ScreenWidth);
+    dialog.initializePart();
+    return dialog.exec();
+}

@@ -1,0 +1,320 @@
+// The step recorder and its Go To dialog on the virtual MIDI service: notes played into the
+// service's loopback port reach the recorder's own instance, what lands in the track is read back
+// from the track, and what the recorder sent is read from the service's emission log.
+//
+// The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+
+#include "livetools/IGoTo.h"
+#include "livetools/IStepRecord.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+using Note = std::tuple<int, int, int, int>; // absolute tick, status, key, velocity
+
+class StepRecorderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetModelGlobals();
+        midiservice::VirtualMidiService::Options options;
+        options.clock = midiservice::ClockMode::Virtual;
+        options.startTime = 10000;
+        // A third port with an input of its own, for a track that records from it.
+        options.ports.push_back(
+            {"MPU Virtual Keys", midiservice::kAttributeInput | midiservice::kAttributeOutput});
+        service = std::make_shared<midiservice::VirtualMidiService>(options);
+        scope = std::make_unique<midiservice::ScopedMidiService>(service);
+        midi = std::make_unique<IRealTimeMidi>();
+        ASSERT_EQ(midi->enableHardware(), 0);
+        ASSERT_EQ(midi->createInstances(), 0);
+        ASSERT_EQ(midi->startTimer(), 0);
+        ASSERT_EQ(midi->addLinks(), 0);
+        ASSERT_EQ(midi->selectInputPort("MPU Virtual Loopback"), 0);
+        ASSERT_EQ(midi->selectOutputPort("MPU Virtual Sink"), 0);
+        track = std::make_unique<IMidiTrack>(2, nullptr, midi.get(), 480);
+        track->setChannel(0);
+        service->clearEmitted();
+    }
+    void TearDown() override
+    {
+        track.reset();
+        midi->removeLinks();
+        midi->disableInstances();
+        midi->stopTimer();
+        midi.reset();
+        scope.reset();
+    }
+
+    std::unique_ptr<IStepRecord> open()
+    {
+        auto dialog = std::make_unique<IStepRecord>(15900, nullptr, nullptr, midi.get(), track.get(), 1024);
+        dialog->initializePart();
+        return dialog;
+    }
+    // A key pressed on the keyboard behind the input port, `ms` after the previous one.
+    void play(int status, int key, int velocity, std::uint32_t ms = 100)
+    {
+        service->advanceClock(ms);
+        service->playInto(service->loopbackInstance(),
+                          {static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(key),
+                           static_cast<std::uint8_t>(velocity)});
+    }
+    // Waits (bounded) until the recorder holds `count` events and the window has shown them.
+    static bool waitForEvents(IStepRecord& dialog, std::size_t count)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return dialog.recordedEvents().size() >= count &&
+                       dialog.positionField()->text().toStdString() == dialog.positionText();
+            },
+            10000);
+    }
+    std::vector<Note> trackNotes()
+    {
+        std::vector<Note> notes;
+        track->makeAbsolute();
+        for (const CEvent& event : track->events())
+            notes.emplace_back(event.time(), event.byteAt(1), event.byteAt(2),
+                               event.size() > 2 ? event.byteAt(3) : -1);
+        track->makeDelta();
+        return notes;
+    }
+
+    std::shared_ptr<midiservice::VirtualMidiService> service;
+    std::unique_ptr<midiservice::ScopedMidiService> scope;
+    std::unique_ptr<IRealTimeMidi> midi;
+    std::unique_ptr<IMidiTrack> track;
+};
+
+TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
+{
+    const std::uint32_t instancesBefore = [&] {
+        std::uint32_t count = 0;
+        service->instanceCount(&count);
+        return count;
+    }();
+    auto dialog = open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Step Record"));
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:01:0000"));
+    dialog->stepRadio(2)->click(); // Quarter; the duration follows: 479
+
+    play(0x90, 60, 100);
+    play(0x90, 64, 90, 10); // within 45 ms: the same chord
+    play(0x91, 65, 90);     // another channel: not recorded
+    play(0x90, 67, 0);      // velocity 0: not recorded
+    play(0x80, 60, 64);     // a note-off: not recorded
+    ASSERT_TRUE(waitForEvents(*dialog, 4));
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:01:0000"));
+
+    play(0x90, 62, 80); // a new chord, one step on
+    ASSERT_TRUE(waitForEvents(*dialog, 6));
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:02:0480"));
+
+    // Advance by hand, then a note without Auto Advance stays where it is put.
+    dialog->advanceButton()->click();
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:03:0960"));
+    dialog->autoAdvanceBox()->click();
+    play(0x90, 69, 70);
+    play(0x90, 71, 70, 500);
+    ASSERT_TRUE(waitForEvents(*dialog, 10));
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:03:0960"));
+
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), 1);
+    dialog.reset();
+
+    EXPECT_FALSE(track->isAbsolute());
+    EXPECT_EQ(trackNotes(), (std::vector<Note>{{0, 0x90, 60, 100},
+                                               {0, 0x90, 64, 90},
+                                               {479, 0x90, 60, 0},
+                                               {479, 0x90, 64, 0},
+                                               {480, 0x90, 62, 80},
+                                               {959, 0x90, 62, 0},
+                                               {960, 0x90, 69, 70},
+                                               {960, 0x90, 71, 70},
+                                               {1439, 0x90, 69, 0},
+                                               {1439, 0x90, 71, 0}}));
+    EXPECT_EQ(track->playList().numberOfElements(), 10u);
+    // The next playback starts with the first note (no rewind needed first).
+    MidiMessage first;
+    ASSERT_EQ(track->nextMessage(first), 1);
+    EXPECT_EQ(first.data1, 60);
+    // The recorder sends nothing to any port (its wake-up goes only to its own instance), and its
+    // instance is gone.
+    EXPECT_TRUE(service->emitted().empty());
+    std::uint32_t instancesAfter = 0;
+    service->instanceCount(&instancesAfter);
+    EXPECT_EQ(instancesAfter, instancesBefore);
+}
+
+TEST_F(StepRecorderTest, CancelLeavesTheTrackAsItWas)
+{
+    track->addEvent(CEvent(0, CEvent::Channel, {0xC0, 5}));
+    track->addEvent(CEvent(960, CEvent::Channel, {0x90, 50, 100}));
+    track->addEvent(CEvent(480, CEvent::Channel, {0x90, 50, 0}));
+    track->computeLength();
+    const std::vector<Note> before = trackNotes();
+    const std::uint32_t length = track->trackLength();
+
+    auto dialog = open();
+    EXPECT_TRUE(track->isAbsolute());
+    play(0x90, 60, 100);
+    ASSERT_TRUE(waitForEvents(*dialog, 2));
+    dialog->cancelButton()->click();
+    EXPECT_EQ(dialog->result(), 0);
+    dialog.reset();
+
+    EXPECT_EQ(trackNotes(), before);
+    EXPECT_EQ(track->trackLength(), length);
+    EXPECT_FALSE(track->isAbsolute());
+}
+
+TEST_F(StepRecorderTest, ANoteEndingWhereTheNextBeginsEndsFirst)
+{
+    auto dialog = open();
+    dialog->stepRadio(2)->click();
+    dialog->durationRadio(2)->click(); // Quarter: duration = step
+    play(0x90, 60, 100);
+    play(0x90, 60, 101);
+    ASSERT_TRUE(waitForEvents(*dialog, 4));
+    dialog->okButton()->click();
+    dialog.reset();
+    EXPECT_EQ(trackNotes(),
+              (std::vector<Note>{
+                  {0, 0x90, 60, 100}, {480, 0x90, 60, 0}, {480, 0x90, 60, 101}, {960, 0x90, 60, 0}}));
+}
+
+TEST_F(StepRecorderTest, ATrackOnAPortRecordsFromThatPort)
+{
+    // Port 3 is the keys; notes arriving on the loopback (the input port) are not for this track.
+    track->setPort(2);
+    auto dialog = open();
+    play(0x90, 60, 100);
+    service->advanceClock(10);
+    service->playInto(service->portInstance(2), {0x90, 62, 100});
+    ASSERT_TRUE(waitForEvents(*dialog, 2));
+    const std::vector<CEvent> events = dialog->recordedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].byteAt(2), 62);
+}
+
+TEST_F(StepRecorderTest, ClosingAtOnceNeverWaitsForTheRecordThread)
+{
+    // The instance and its links are made before the thread starts, so a dialog closed before the
+    // thread has run finds them, wakes the thread and ends.
+    for (int i = 0; i < 20; ++i) {
+        auto dialog = open();
+        EXPECT_NE(dialog->ownInstance(), 0u);
+        dialog->cancelButton()->click();
+    }
+    EXPECT_EQ(service->blockedReceivers(0), 0u);
+}
+
+TEST_F(StepRecorderTest, ClosingWhileNotesPourInEndsCleanly)
+{
+    // A feeder plays notes as fast as it can while the dialog is made and closed; each close joins
+    // a record thread that may be recording and posting a new position at that moment.
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        int key = 0;
+        while (feeding.load()) {
+            service->playInto(service->loopbackInstance(),
+                              {0x90, static_cast<std::uint8_t>(key++ % 128), 100});
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 10; ++i) {
+        auto dialog = open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->recordedEvents().size() >= 20; }, 5000));
+        QApplication::processEvents();
+    }
+    feeding.store(false);
+    feeder.join();
+    EXPECT_FALSE(track->isAbsolute());
+    EXPECT_EQ(track->eventCount(), 0u);
+}
+
+TEST_F(StepRecorderTest, GoToMovesByBeatsOfTheBar)
+{
+    auto dialog = open();
+    // The whole step is chosen: Go To still counts the beat as a beat.
+    QTimer::singleShot(0, [] {
+        auto* goTo = qobject_cast<IGoTo*>(QApplication::activeModalWidget());
+        ASSERT_NE(goTo, nullptr);
+        EXPECT_EQ(goTo->windowTitle(), QStringLiteral("Go To"));
+        EXPECT_EQ(goTo->beatSpin()->maximum(), 4);
+        goTo->barSpin()->setValue(3);
+        goTo->beatSpin()->setValue(2);
+        goTo->okButton()->click();
+    });
+    dialog->goToButton()->click();
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("003:02:4320"));
+
+    QTimer::singleShot(0, [] {
+        auto* goTo = qobject_cast<IGoTo*>(QApplication::activeModalWidget());
+        ASSERT_NE(goTo, nullptr);
+        goTo->barSpin()->setValue(7);
+        goTo->cancelButton()->click();
+    });
+    dialog->goToButton()->click();
+    EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("003:02:4320"));
+
+    play(0x90, 60, 100);
+    ASSERT_TRUE(waitForEvents(*dialog, 2));
+    EXPECT_EQ(dialog->recordedEvents()[0].time(), 4320);
+}
+
+TEST(GoToTest, OkWritesBarAndBeatCancelWritesNothing)
+{
+    struct Case {
+        int beatsPerBar;
+        bool ok;
+        int bar;
+        int beat;
+        std::pair<int, int> written;
+    } cases[] = {
+        {4, true, 1, 1, {1, 1}},   // untouched
+        {4, true, 12, 9, {12, 4}}, // the beat is held within the bar
+        {6, true, 2, 6, {2, 6}},
+        {4, false, 5, 3, {4, -7}}, // Cancel: the integers keep their values
+    };
+    for (const Case& c : cases) {
+        int bar = c.beatsPerBar;
+        int beat = -7;
+        IGoTo dialog(15000, nullptr, nullptr, &bar, &beat);
+        dialog.initializePart();
+        EXPECT_EQ(dialog.beatSpin()->maximum(), c.beatsPerBar);
+        if (c.bar != 1 || c.beat != 1) {
+            dialog.barSpin()->setValue(c.bar);
+            dialog.beatSpin()->setValue(c.beat);
+        }
+        (c.ok ? dialog.okButton() : dialog.cancelButton())->click();
+        EXPECT_EQ(dialog.result(), c.ok ? 1 : 0);
+        EXPECT_EQ(std::make_pair(bar, beat), c.written) << c.bar << ":" << c.beat;
+    }
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+// Step recording arithmetic: note values as fractions of the bar, the shown bar and beat through
+// the counters, Go To, the notes a block of received messages adds, and their insertion.
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "model/StepRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+CEvent timeSignature(int delta, unsigned char numerator, unsigned char exponent)
+{
+    return CEvent(delta, CEvent::Meta, {0x58, 0x04, numerator, exponent, 24, 8});
+}
+
+struct MeterAt {
+    int bar;
+    unsigned char numerator;
+    unsigned char exponent;
+};
+
+// The process-wide meter map from time signatures at the starts of bars; the tracks of a test use
+// the same division.
+void setMeters(const std::vector<MeterAt>& meters, int division)
+{
+    resetModelGlobals();
+    IMidiTrack conductor(1, nullptr, nullptr, division);
+    conductor.setChannel(-1);
+    int bar = 1;
+    int ticksPerBarNow = ticksPerBar(4, 4, division);
+    long long pending = 0;
+    for (const MeterAt& meter : meters) {
+        pending += static_cast<long long>(meter.bar - bar) * ticksPerBarNow;
+        conductor.addEvent(timeSignature(static_cast<int>(pending), meter.numerator, meter.exponent));
+        pending = 0;
+        bar = meter.bar;
+        ticksPerBarNow = ticksPerBar(meter.numerator, 1 << meter.exponent, division);
+    }
+    conductor.buildMeterMap();
+}
+
+TEST(StepRecordTest, NoteValuesAreFractionsOfTheBar)
+{
+    const std::vector<int> kinds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<int> at1920;
+    std::vector<int> at1440;
+    for (int kind : kinds) {
+        at1920.push_back(noteValueTicks(kind, 1920));
+        at1440.push_back(noteValueTicks(kind, 1440));
+    }
+    EXPECT_EQ(at1920, (std::vector<int>{1920, 960, 480, 320, 240, 160, 120, 80, 60, 40}));
+    EXPECT_EQ(at1440, (std::vector<int>{1440, 720, 360, 240, 180, 120, 90, 60, 45, 30}));
+    EXPECT_EQ(noteValueTicks(10, 1920), 0);
+}
+
+// One walk of the position: the meters, the division, then operations and the text after each.
+struct Walk {
+    const char* name;
+    std::vector<MeterAt> meters;
+    int division;
+    std::vector<std::pair<std::function<void(StepPosition&)>, std::string>> steps;
+};
+
+std::function<void(StepPosition&)> step(int kind)
+{
+    return [kind](StepPosition& p) { p.chooseStep(kind); };
+}
+const std::function<void(StepPosition&)> advance = [](StepPosition& p) { p.advance(); };
+const std::function<void(StepPosition&)> backUp = [](StepPosition& p) { p.backUp(); };
+std::function<void(StepPosition&)> goTo(int bar, int beat)
+{
+    return [bar, beat](StepPosition& p) { p.goTo(bar, beat); };
+}
+
+TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
+{
+    const std::vector<Walk> walks{
+        {"quarters in 4/4",
+         {},
+         480,
+         {{step(quarterStep), "001:01:0000"},
+          {advance, "001:02:0480"},
+          {advance, "001:03:0960"},
+          {advance, "001:04:1440"},
+          {advance, "002:01:1920"},
+          {backUp, "001:04:1440"}}},
+        {"backing up from the start stays at the start",
+         {},
+         480,
+         {{step(quarterStep), "001:01:0000"}, {backUp, "001:01:0000"}, {advance, "001:02:0480"}}},
+        {"whole steps at the start",
+         {},
+         480,
+         {{backUp, "001:01:0000"}, {advance, "002:01:1920"}, {backUp, "001:01:0000"}}},
+        {"eighths change the beat every second step",
+         {},
+         480,
+         {{step(eighthStep), "001:01:0000"},
+          {advance, "001:01:0240"},
+          {advance, "001:02:0480"},
+          {advance, "001:02:0720"},
+          {backUp, "001:02:0480"},
+          {backUp, "001:01:0240"}}},
+        {"three quarter triplets make two beats",
+         {},
+         480,
+         {{step(quarterTripletStep), "001:01:0000"},
+          {advance, "001:01:0320"},
+          {advance, "001:01:0640"},
+          {advance, "001:03:0960"}}},
+        {"sixteenths and thirty-seconds carry into the beat",
+         {},
+         480,
+         {{step(sixteenthStep), "001:01:0000"},
+          {advance, "001:01:0120"},
+          {advance, "001:01:0240"},
+          {advance, "001:01:0360"},
+          {advance, "001:02:0480"},
+          {step(thirtySecondStep), "001:02:0480"},
+          {advance, "001:02:0540"},
+          {advance, "001:02:0600"}}},
+        {"halves in 4/4",
+         {},
+         480,
+         {{step(halfStep), "001:01:0000"},
+          {advance, "001:03:0960"},
+          {advance, "002:01:1920"},
+          {advance, "002:03:2880"}}},
+        {"3/4: the quarter step is a quarter of the bar",
+         {{1, 3, 2}},
+         480,
+         {{step(quarterStep), "001:01:0000"}, {advance, "001:02:0360"}, {advance, "001:03:0720"}}},
+        {"whole steps cross into a 3/4 bar",
+         {{1, 4, 2}, {2, 3, 2}},
+         480,
+         {{advance, "002:01:1920"}, {step(quarterStep), "002:01:1920"}, {advance, "002:02:2280"}}},
+        {"division 96",
+         {},
+         96,
+         {{step(quarterStep), "001:01:0000"}, {advance, "001:02:0096"}, {advance, "001:03:0192"}}},
+        {"6/8 counts eighths",
+         {{1, 6, 3}},
+         480,
+         {{step(eighthStep), "001:01:0000"},
+          {advance, "001:02:0180"},
+          {advance, "001:03:0360"},
+          {step(quarterStep), "001:03:0360"},
+          {advance, "001:05:0720"}}},
+        {"Go To counts beats of the bar, whatever the step",
+         {},
+         480,
+         {{step(quarterStep), "001:01:0000"},
+          {goTo(3, 2), "003:02:4320"},
+          {advance, "003:03:4800"},
+          {step(wholeStep), "003:03:4800"},
+          {goTo(3, 2), "003:02:4320"},
+          {goTo(1, 1), "001:01:0000"}}},
+        {"Go To across a meter change",
+         {{1, 4, 2}, {3, 3, 2}},
+         480,
+         {{goTo(4, 2), "004:02:5760"}, {goTo(2, 4), "002:04:3360"}}},
+        {"6/8: a quarter back-up moves the beat back",
+         {{1, 6, 3}},
+         480,
+         {{step(quarterStep), "001:01:0000"},
+          {advance, "001:03:0360"},
+          {advance, "001:05:0720"},
+          {backUp, "001:03:0360"}}},
+        {"2/2 counts halves, quarters carry into them",
+         {{1, 2, 1}},
+         480,
+         {{step(quarterStep), "001:01:0000"},
+          {advance, "001:01:0480"},
+          {advance, "001:02:0960"},
+          {advance, "001:02:1440"},
+          {advance, "002:01:1920"},
+          {backUp, "001:02:1440"}}},
+        {"Go To in 6/8", {{1, 6, 3}}, 480, {{goTo(2, 4), "002:04:2160"}}},
+    };
+    for (const Walk& walk : walks) {
+        setMeters(walk.meters, walk.division);
+        IMidiTrack track(2, nullptr, nullptr, walk.division);
+        StepPosition position(track);
+        EXPECT_EQ(position.text(), "001:01:0000") << walk.name;
+        int index = 0;
+        for (const auto& [operation, text] : walk.steps) {
+            operation(position);
+            EXPECT_EQ(position.text(), text) << walk.name << ", step " << index;
+            ++index;
+        }
+    }
+}
+
+TEST(StepRecordTest, DurationFollowsTheStepUntilChosenApart)
+{
+    resetModelGlobals();
+    IMidiTrack track(2, nullptr, nullptr, 480);
+    StepPosition position(track);
+    EXPECT_EQ(position.step(), 1920);
+    EXPECT_EQ(position.duration(), 1919);
+    position.chooseStep(quarterStep);
+    EXPECT_EQ(position.duration(), 479);
+    position.chooseDuration(eighthStep);
+    EXPECT_EQ(position.duration(), 240);
+    position.chooseStep(halfStep);
+    EXPECT_EQ(position.duration(), 240);
+    position.chooseDuration(stepLessOne);
+    EXPECT_EQ(position.duration(), 959);
+    position.reset();
+    EXPECT_EQ(position.step(), 960);
+    EXPECT_EQ(position.text(), "001:01:0000");
+}
+
+MidiMessage noteOn(std::uint32_t time, int status, int key, int velocity)
+{
+    MidiMessage message;
+    message.time = time;
+    message.status = static_cast<std::uint8_t>(status);
+    message.data1 = static_cast<std::uint8_t>(key);
+    message.data2 = static_cast<std::uint8_t>(velocity);
+    return message;
+}
+
+using Note = std::tuple<int, int, int, int>; // time, status, key, velocity
+
+std::vector<Note> notesOf(const ILinkedSequence<CEvent>& events)
+{
+    std::vector<Note> notes;
+    for (const CEvent& event : events)
+        notes.emplace_back(event.time(), event.byteAt(1), event.byteAt(2), event.byteAt(3));
+    return notes;
+}
+
+class StepTakeTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        resetModelGlobals();
+        track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+        position = std::make_unique<StepPosition>(*track);
+        position->chooseStep(quarterStep);
+    }
+    std::unique_ptr<IMidiTrack> track;
+    std::unique_ptr<StepPosition> position;
+};
+
+TEST_F(StepTakeTest, OnlyNoteOnsOfTheChannelAreRecorded)
+{
+    StepTake take(*position, 2);
+    const MidiMessage block[] = {
+        noteOn(1000, 0x92, 60, 0),   // velocity 0
+        noteOn(1000, 0x93, 61, 90),  // other channel
+        noteOn(1000, 0x82, 62, 64),  // note-off
+        noteOn(1000, 0xB2, 7, 100),  // controller
+        noteOn(1001, 0x92, 64, 100), // taken: the first note, at the start
+    };
+    EXPECT_EQ(take.take(block, std::size(block), true), 1);
+    EXPECT_EQ(notesOf(take.events()), (std::vector<Note>{{0, 0x92, 64, 100}, {479, 0x92, 64, 0}}));
+
+    StepTake conductor(*position, -1);
+    EXPECT_EQ(conductor.take(block, std::size(block), true), 0);
+}
+
+TEST_F(StepTakeTest, AutoAdvanceStartsANewChordAfter45Milliseconds)
+{
+    StepTake take(*position, 0);
+    const MidiMessage first[] = {noteOn(5000, 0x90, 60, 100), noteOn(5045, 0x90, 64, 100)};
+    const MidiMessage second[] = {noteOn(5046, 0x90, 67, 100), noteOn(6000, 0x90, 72, 100)};
+    take.take(first, 2, true);
+    take.take(second, 2, true);
+    std::vector<int> onTimes;
+    for (const auto& [time, status, key, velocity] : notesOf(take.events()))
+        if (velocity != 0)
+            onTimes.push_back(time);
+    // 5045 is within the chord of 5000; 5046 starts a chord at 480; 6000 one at 960.
+    EXPECT_EQ(onTimes, (std::vector<int>{0, 0, 480, 960}));
+    EXPECT_EQ(position->text(), "001:03:0960");
+
+    StepTake still(*position, 0);
+    const MidiMessage apart[] = {noteOn(7000, 0x90, 60, 100), noteOn(9000, 0x90, 62, 100)};
+    still.take(apart, 2, false);
+    EXPECT_EQ(notesOf(still.events())[2], (Note{960, 0x90, 62, 100}));
+}
+
+TEST_F(StepTakeTest, TheFirstNoteGoesToTheStartEvenAfterOtherMessages)
+{
+    StepTake take(*position, 0);
+    const MidiMessage block[] = {noteOn(100, 0xB0, 1, 3), noteOn(9000, 0x90, 60, 100)};
+    take.take(block, 2, true);
+    EXPECT_EQ(take.events().firstElement().time(), 0);
+    EXPECT_EQ(position->position(), 0);
+}
+
+TEST_F(StepTakeTest, NoteOffsGoBeforeNoteOnsAtTheSameTick)
+{
+    // Duration equal to the step: each note ends where the next begins.
+    position->chooseDuration(quarterStep);
+    StepTake take(*position, 0);
+    const MidiMessage block[] = {noteOn(1000, 0x90, 60, 100), noteOn(2000, 0x90, 60, 101),
+                                 noteOn(3000, 0x90, 62, 102)};
+    take.take(block, 3, true);
+    // Then back to the start and a note that ends where the first two begin.
+    position->reset();
+    const MidiMessage late[] = {noteOn(4000, 0x90, 60, 103)};
+    StepTake second(*position, 0);
+    second.take(late, 1, true);
+    position->reset();
+
+    track->addEvent(CEvent(480, CEvent::Channel, {0x90, 50, 80})); // at 480, already there
+    track->makeAbsolute();
+    StepTake::insertInto(*track, second.events());
+    StepTake::insertInto(*track, take.events());
+    EXPECT_EQ(notesOf(track->events()), (std::vector<Note>{{0, 0x90, 60, 103},
+                                                           {0, 0x90, 60, 100},
+                                                           {480, 0x90, 60, 0},
+                                                           {480, 0x90, 60, 0},
+                                                           {480, 0x90, 50, 80},
+                                                           {480, 0x90, 60, 101},
+                                                           {960, 0x90, 60, 0},
+                                                           {960, 0x90, 62, 102},
+                                                           {1440, 0x90, 62, 0}}));
+}
+
+} // namespace
