@@ -506,9 +506,10 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
         m_StampsGiven = false;
     } else {
         m_CycleTime += periodMs;
-        // Never ahead of the clock (a pace that returned early), nor far behind it.
+        // Never ahead of the clock (a pace that returned early), nor far behind it (beyond the
+        // cycles run late after a sleep, and a wake-up that came late).
         const auto apart = static_cast<std::int32_t>(now - m_CycleTime);
-        if (apart > 100 || apart < 0)
+        if (apart > static_cast<std::int32_t>(kLongestSleepMs) + 100 || apart < 0)
             m_CycleTime = now;
     }
 
