@@ -56,9 +56,16 @@ function(arvelo_tests dirs lib)
       # its own (ENVIRONMENT "A;B" would set only A, and make B a property name), so the
       # environment comes through `cmake -E env` and the labels are joined into one label:
       # ctest -L takes a regular expression, so -L tsan still finds "headless+tsan".
+      # Under TSan, the suppressions of the third-party libraries TSan cannot follow (the same
+      # options as scripts/test.sh), so that ctest alone reports what the script reports.
+      set(sanitizer_env)
+      if(ARVELO_SANITIZE STREQUAL "thread")
+        set(sanitizer_env
+          "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp")
+      endif()
       set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
         QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null ARVELO_MIDI_BACKEND=virtual
-        ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data)
+        ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data ${sanitizer_env})
       list(JOIN T_LABELS "+" label)
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST

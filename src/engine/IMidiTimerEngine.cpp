@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <pthread.h>
 #include <thread>
 
 using namespace midikind;
@@ -96,6 +97,7 @@ void IMidiTimerEngine::setPeriod(int milliseconds)
     cycleMicroseconds = static_cast<std::int64_t>(ms) * 1000;
     tickIncrement =
         static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(ticksPerQuarter.load()) * 256000u;
+    wakeCycle();
 }
 
 void IMidiTimerEngine::setDivision(int ticks)
@@ -104,6 +106,7 @@ void IMidiTimerEngine::setDivision(int ticks)
     ticksPerQuarter = division;
     tickIncrement =
         static_cast<std::uint64_t>(division) * static_cast<std::uint64_t>(period.load()) * 256000u;
+    wakeCycle();
 }
 
 void IMidiTimerEngine::setMeter(int numerator, int denominator)
@@ -133,6 +136,7 @@ void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds, int inse
     microseconds = std::min<std::uint32_t>(microseconds, 0xFFFFFF); // what a tempo event can hold
     tempoMicroseconds = microseconds;
     recomputePeriods();
+    wakeCycle();
     if (insertFlag == 1 && recording.load() == 1 && tracks != nullptr && !tracks->isEmpty()) {
         if (IMidiTrack* conductor = tracks->elementAtPosition(1))
             conductor->append(CEvent(0, CEvent::Meta,
@@ -217,6 +221,7 @@ void IMidiTimerEngine::halt()
 {
     m_Halting = true;
     runGate.reset();
+    wakeCycle();
     runGate.waitParked();
     fillGate.reset();
     fillGate.waitParked();
@@ -229,6 +234,7 @@ void IMidiTimerEngine::halt()
 void IMidiTimerEngine::pauseCycle()
 {
     runGate.reset();
+    wakeCycle();
     runGate.waitParked();
 }
 
@@ -308,9 +314,11 @@ int IMidiTimerEngine::send(const MidiMessage* messages, std::size_t count)
 
 void IMidiTimerEngine::cycleThread()
 {
+    pthread_setname_np(pthread_self(), "arvelo cycle");
     midiservice::MidiService& service = connection.service();
     bool waited = false;
     while (runGate.pass(&waited)) {
+        const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
         if (waited) {
             // Back from a stop or a pause: the pacing deadline lies in the past, and pacing up to
             // now would run the missed cycles back to back. Those paces return at once and do no
@@ -318,25 +326,97 @@ void IMidiTimerEngine::cycleThread()
             m_RunStartTime = service.now();
             for (int skipped = 0; skipped < 100000; ++skipped) {
                 const std::uint32_t before = service.now();
-                service.pace(static_cast<std::uint32_t>(period.load()));
+                service.pace(periodMs);
                 if (service.now() != before || !runGate.isPosted())
                     break;
             }
-        } else {
-            service.pace(static_cast<std::uint32_t>(period.load()));
+            if (runGate.isPosted())
+                runCycle(true);
+            continue;
         }
-        if (!runGate.isPosted())
-            continue; // halted while pacing: nothing more goes out
-        try {
-            cycleStep();
-        } catch (const IException&) {
-            // A track that changed under the cycle: this cycle's work is lost, the next goes on.
+        // The cycles before the next one that has work do nothing: they are slept through in one
+        // sleep and run back to back just before it (their messages carry their own times, so
+        // nothing leaves early or late). Whatever changes what the cycles must do wakes the sleep
+        // at once (wakeCycle); the cycles whose time has come by then run, holding the tempo
+        // they were in, and the plan is made again. The token is taken before the plan, so that
+        // no change made while planning is missed.
+        const std::uint32_t token = m_Wake.token();
+        const std::uint32_t cycles = cyclesToWork();
+        const std::uint32_t come = service.paceCycles(periodMs, cycles, m_Wake, token);
+        const bool woken = come < cycles || m_Wake.wokenSince(token);
+        for (std::uint32_t done = 0; done < come; ++done) {
+            // The cycles planned as idle run even when a halt woke the sleep, so that the song
+            // stands where it would have stood had they run on time (they send nothing); the one
+            // with work does not run once halted.
+            if (done + 1 == cycles && !runGate.isPosted())
+                break;
+            runCycle(!woken && done + 1 == come);
         }
     }
 }
 
+void IMidiTimerEngine::runCycle(bool followUserTempo)
+{
+    try {
+        cycleStep(followUserTempo);
+    } catch (const IException&) {
+        // A track that changed under the cycle: this cycle's work is lost, the next goes on.
+    }
+}
+
+std::uint32_t IMidiTimerEngine::cyclesToWork() const
+{
+    // Work on every cycle: the count-in, recording, the echo, a loop restart, a tempo the user
+    // set since the last cycle, an empty queue (a fill on its way, or the end of the data).
+    if (countoffPending.load() == 1 || recording.load() == 1 || echoOn.load() == 1 ||
+        m_LoopRestartTick != 0 || std::max<std::uint32_t>(1, tempoMicroseconds.load()) != m_CycleTempo)
+        return 1;
+    const MidiMessage* next = playQueue.front();
+    const std::uint64_t increment = tickIncrement.load();
+    if (next == nullptr || increment == 0)
+        return 1;
+    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
+    const std::uint64_t most = std::max<std::uint32_t>(1, kLongestSleepMs / periodMs);
+    const std::uint64_t tempoUnits = static_cast<std::uint64_t>(m_CycleTempo) * 256u;
+    // The cycle (counted from 1, the next) in which the song has moved on by `ticks`.
+    auto cyclesFor = [&](std::uint64_t ticks) -> std::uint64_t {
+        if (ticks > (std::uint64_t{1} << 24))
+            return most;
+        const std::uint64_t units = ticks * tempoUnits;
+        if (units <= tickRemainder)
+            return 1;
+        return std::max<std::uint64_t>(1, (units - tickRemainder + increment - 1) / increment);
+    };
+    std::uint64_t cycles = most;
+    // The next message.
+    cycles = std::min(cycles, cyclesFor(next->time > ticksSinceDequeue ? next->time - ticksSinceDequeue : 0));
+    // The next sixteenth notice.
+    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load()));
+    const std::uint64_t sixteenth = std::max<std::uint64_t>(1, division / 4);
+    const std::uint64_t song = m_SongTick.load(std::memory_order_relaxed);
+    cycles = std::min(cycles, cyclesFor((song / sixteenth + 1) * sixteenth - song));
+    // A queue that a fill must keep topping up (a muted track lets a fill go only a sixteenth
+    // beyond the song): a refill at least every thirty-second note keeps what is queued ahead of
+    // the song.
+    if (playQueue.size() <= kRefillLevel && !tracksExhausted.load(std::memory_order_acquire))
+        cycles = std::min(cycles, cyclesFor(std::max<std::uint64_t>(1, division / 8)));
+    // The next beat's click.
+    const std::int64_t cycle = std::max<std::int64_t>(1, cycleMicroseconds.load());
+    const std::int64_t quarter = std::max<std::int64_t>(1, quarterPeriod.load());
+    const std::int64_t toBeat = std::max<std::int64_t>(0, quarter - quarterAccumulator);
+    cycles = std::min<std::uint64_t>(
+        cycles, static_cast<std::uint64_t>(std::max<std::int64_t>(1, (toBeat + cycle - 1) / cycle)));
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, cycles));
+}
+
+void IMidiTimerEngine::wakeCycle()
+{
+    m_Wake.wake();
+}
+
 void IMidiTimerEngine::fillThread()
 {
+    pthread_setname_np(pthread_self(), "arvelo fill");
     while (fillGate.pass()) {
         try {
             fillStep();
@@ -386,7 +466,9 @@ void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
     ticksSinceDequeue = ticks;
     tickRemainder = units - ticks * newUnits;
     followTempo(tempo, units / (division * 256u));
-    setTempoMicroseconds(tempo, 0);
+    // Not through setTempoMicroseconds: that wakes this very thread.
+    tempoMicroseconds = std::min<std::uint32_t>(tempo, 0xFFFFFF);
+    recomputePeriods();
 }
 
 std::uint32_t IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
@@ -413,7 +495,7 @@ std::uint32_t IMidiTimerEngine::afterStamps() const
     return after == 0 ? 1 : after;
 }
 
-void IMidiTimerEngine::cycleStep()
+void IMidiTimerEngine::cycleStep(bool followUserTempo)
 {
     // The time this cycle stands for: one period on from the last, unless a run begins, the clock
     // has left it far behind (a stall, a paced resynchronisation) or it would run before the clock.
@@ -424,20 +506,23 @@ void IMidiTimerEngine::cycleStep()
         m_StampsGiven = false;
     } else {
         m_CycleTime += periodMs;
-        // Never ahead of the clock (a pace that returned early), nor far behind it.
+        // Never ahead of the clock (a pace that returned early), nor far behind it (beyond the
+        // cycles run late after a sleep, and a wake-up that came late).
         const auto apart = static_cast<std::int32_t>(now - m_CycleTime);
-        if (apart > 100 || apart < 0)
+        if (apart > static_cast<std::int32_t>(kLongestSleepMs) + 100 || apart < 0)
             m_CycleTime = now;
     }
 
-    // A tempo set on thread 1 (the user's) takes effect at the start of a cycle.
+    // A tempo set on thread 1 (the user's) takes effect at the start of a cycle (of the first one
+    // whose time came after it was set).
     const std::uint32_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
-    if (tempo != m_CycleTempo) {
+    if (followUserTempo && tempo != m_CycleTempo) {
         tickRemainder = tickRemainder * tempo / std::max<std::uint32_t>(1, m_CycleTempo);
         followTempo(tempo, 0);
     }
+    m_CyclesRun.fetch_add(1, std::memory_order_relaxed);
     const std::int64_t cycle = cycleMicroseconds.load();
-    const std::int64_t quarter = std::max<std::int64_t>(1, quarterPeriod.load());
+    const std::int64_t quarter = std::max<std::int64_t>(1, m_CycleTempo);
     quarterAccumulator += cycle;
     if (quarterAccumulator >= quarter) {
         // The excess is carried, so the clicks keep time with the ticks.
@@ -489,7 +574,7 @@ void IMidiTimerEngine::playStep()
 {
     // Ticks of this cycle, with the fraction carried in 1/(tempo x 256) of a tick.
     const std::uint64_t tempoUnits =
-        static_cast<std::uint64_t>(std::max<std::uint32_t>(1, tempoMicroseconds.load())) * 256u;
+        static_cast<std::uint64_t>(std::max<std::uint32_t>(1, m_CycleTempo)) * 256u;
     const std::uint64_t total = tickIncrement.load() + tickRemainder;
     ticksThisCycle = static_cast<std::uint32_t>(total / tempoUnits);
     tickRemainder = total - static_cast<std::uint64_t>(ticksThisCycle) * tempoUnits;
@@ -515,7 +600,7 @@ void IMidiTimerEngine::playStep()
         playQueue.pop();
         ticksSinceDequeue -= message.time;
         // The ticks still counted beyond it, with the fraction, say how long ago it fell due.
-        const std::uint64_t tempoNow = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+        const std::uint64_t tempoNow = std::max<std::uint32_t>(1, m_CycleTempo);
         message.time = stampFor(ticksSinceDequeue * tempoNow * 256u + tickRemainder);
         if (message.status == 0x51) {
             // A tempo event acts at once, so that the ticks after it in this cycle (and the
@@ -523,7 +608,7 @@ void IMidiTimerEngine::playStep()
             // tempo of 0 changes nothing and is not announced.
             const std::uint32_t tempo = (static_cast<std::uint32_t>(message.data1) << 16) |
                                         (static_cast<std::uint32_t>(message.data2) << 8) | message.data3;
-            if (tempo == 0 || tempo == tempoMicroseconds.load())
+            if (tempo == 0 || tempo == m_CycleTempo)
                 continue;
             changeTempoInCycle(tempo);
         }
@@ -574,7 +659,7 @@ void IMidiTimerEngine::restartLoop()
     // The new pass begins in the tempo the song begins in, not in the one its last change left;
     // the ticks already counted past the loop's end are counted again in it.
     const std::uint32_t first = startTempo.load();
-    if (first != 0 && first != tempoMicroseconds.load()) {
+    if (first != 0 && first != m_CycleTempo) {
         changeTempoInCycle(first);
         post(EngineCommand::tempoPlayed);
     }

@@ -1,9 +1,12 @@
 #pragma once
 // The timing core behind the engine front. Three threads:
-//   - the cycle thread wakes every `period` milliseconds (the service's pace keeps an absolute
-//     deadline), advances musical time in ticks (8 fractional bits carried from cycle to cycle),
-//     sends every queued message that has come due, acts on tempo, time-signature and
-//     key-signature events, clicks the metronome, counts in and posts the display tick;
+//   - the cycle thread runs a cycle every `period` milliseconds (the service's pace keeps an
+//     absolute deadline), advances musical time in ticks (8 fractional bits carried from cycle
+//     to cycle), sends every queued message that has come due, acts on tempo, time-signature and
+//     key-signature events, clicks the metronome, counts in and posts the display tick. Cycles
+//     with nothing to do are slept through and run afterwards, back to back, just before the
+//     next one that has work (cyclesToWork); whatever changes what the cycles must do (a stop, a
+//     tempo, the period) wakes the sleep at once through wakeCycle;
 //   - the fill thread merges the tracks' play lists by time into the play queue (up to 512
 //     messages; refilled when 128 or fewer remain);
 //   - the input thread receives MIDI input for recording and MIDI thru.
@@ -41,6 +44,7 @@
 #include "platform/ISemaphore.h"
 #include "platform/ISequence.h"
 #include "platform/IThread.h"
+#include "platform/WakeWord.h"
 
 #include <array>
 #include <atomic>
@@ -120,8 +124,22 @@ class IMidiTimerEngine
     ISequence<IMidiTrack*>* trackList() const { return tracks; }
 
     // One cycle's work after runGate opened (no waiting, no pacing): the quarter click, the
-    // count-in, the 4296 tick, the play step, the take move and the echo repeat.
-    void cycleStep();
+    // count-in, the 4296 tick, the play step, the take move and the echo repeat. A cycle whose
+    // time came before the user set a tempo (run late, after a sleep) keeps the tempo it was in:
+    // `followUserTempo` false.
+    void cycleStep(bool followUserTempo = true);
+    // How many cycles on, counted from the next (1), the next one falls that has work: a message
+    // comes due, a sixteenth notice, a beat's click, a refill, or something done on every cycle
+    // (count-in, recording, echo, an empty queue, a tempo not yet followed). At most
+    // kLongestSleepMs. The cycle thread sleeps through the ones before it (cycle thread, or the
+    // test driving the cycles).
+    std::uint32_t cyclesToWork() const;
+    static constexpr std::uint32_t kLongestSleepMs = 100;
+    // Cuts the cycle thread's sleep short (any thread; no lock): call after changing anything
+    // cyclesToWork depends on. The engine's own setters and halt do.
+    void wakeCycle();
+    // Cycles run since the engine was made (for tests that wait for the cycle thread).
+    std::uint64_t cyclesRun() const { return m_CyclesRun.load(std::memory_order_relaxed); }
     // One fill: merges the tracks' play lists into the play queue (up to 512), resets fillGate and
     // opens runGate when a start is pending.
     void fillStep();
@@ -217,6 +235,8 @@ class IMidiTimerEngine
     struct TrackFill; // per-track state of the fill thread
 
     void cycleThread();
+    // One cycle on the cycle thread (a track changed under it loses that cycle's work).
+    void runCycle(bool followUserTempo);
     void fillThread();
     void inputThread();
     void playStep();
@@ -245,6 +265,8 @@ class IMidiTimerEngine
     // called after removeListener returns.
     std::array<std::atomic<IEngineListener*>, kMaxListeners> m_ListenerTable{};
     std::atomic<std::uint32_t> m_Posting{0};
+    WakeWord m_Wake; // the cycle thread's sleep
+    std::atomic<std::uint64_t> m_CyclesRun{0};
     std::vector<TrackFill> m_FillState;              // fill thread only (thread 1 after halt)
     std::array<MidiMessage, kQueueCapacity> m_Due{}; // cycle thread only
     std::size_t m_DueCount = 0;

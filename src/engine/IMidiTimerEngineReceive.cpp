@@ -7,6 +7,7 @@
 #include "platform/midiservice/MidiServiceRecords.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 using namespace midikind;
 
@@ -66,6 +67,7 @@ std::uint64_t takeThruNote(std::atomic<std::uint64_t>& note)
 
 void IMidiTimerEngine::inputThread()
 {
+    pthread_setname_np(pthread_self(), "arvelo input");
     while (inputGate.pass()) {
         std::uint32_t size = static_cast<std::uint32_t>(sizeof(inputBuffer));
         const std::uint32_t instance = connection.inputInstance();

@@ -499,6 +499,7 @@ void IMidiTimerServices::setThru(int n)
 void IMidiTimerServices::setEcho(int flag)
 {
     m_Engine->echoOn = flag != 0 ? 1 : 0;
+    m_Engine->wakeCycle(); // the echo repeats on every cycle
 }
 
 void IMidiTimerServices::setEndlessLoop(int flag)
@@ -655,8 +656,10 @@ void IMidiTimerServices::sixteenthTick()
     Meter meter = meterOfBar(bar);
     auto barTicks = static_cast<std::uint64_t>(ticksPerBar(meter, division));
     while (song >= m_BarStartTick + barTicks && bar < INT_MAX) {
-        // A bar line. (An Endless Loop restart is the engine's own; it arrives as 4308.)
-        if (allTracksEnded() == 0)
+        // A bar line. (An Endless Loop restart is the engine's own; it arrives as 4308.) The
+        // queue may have run dry for a while (a fill held back by a muted track) and been filled
+        // again since: the end is only where nothing is left to play.
+        if (allTracksEnded() == 0 || m_Engine->queuedCount() != 0)
             endReached = 0;
         if (endReached == 1) {
             endReached = 0;

@@ -121,6 +121,26 @@ TEST(EngineFront, PlayToTheEndStopsAtTheBarEndAndAutoRewinds)
     EXPECT_TRUE(rig.noNoteSounds());
 }
 
+// A muted track holds the fill back to a little ahead of the song, so the queue runs dry in a
+// gap of the other tracks (the engine reports the end of its data) and fills again once the
+// muted track's next message has been passed over: the song plays on to its real end.
+TEST(EngineFront, AQueueThatRanDryBeforeAMutedTrackDoesNotEndTheSong)
+{
+    Rig rig;
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(7, 0x80, 60, 0), note(4000, 0x90, 62, 100),
+                     note(4100, 0x80, 62, 0)});
+    rig.addTrack(1, {note(3000, 0x91, 48, 100), note(3100, 0x81, 48, 0)}).setMute(1);
+    IMidiTimerServices& front = rig.makeFront();
+    front.play();
+    rig.cycles(1200); // 6 s: bar 4 ends at 4 s
+    EXPECT_EQ(rig.sentWith({0x90}).size(), 2u);
+    EXPECT_EQ(rig.sentWith({0x80}).size(), 2u);
+    EXPECT_TRUE(rig.sentWith({0x91}).empty());
+    EXPECT_EQ(front.isPlaying.load(), 0);
+    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+}
+
 TEST(EngineFront, ForwardAndBack)
 {
     Rig rig;

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class WakeWord;
+
 namespace midiservice
 {
 
@@ -67,6 +69,13 @@ class MidiService
     // milliseconds, so a cycle never drifts however long its work takes. A thread that has not
     // paced for a long while (more than kPaceResyncMs behind) starts afresh from now.
     virtual int pace(std::uint32_t milliseconds) = 0;
+    // Like `cycles` calls of pace(period) in one sleep, but a wake of `wake` after `token` was
+    // taken cuts it short. Returns how many whole periods have come, and the thread's deadline
+    // moves on by as many: `cycles` unless woken; when woken, those that had come by then
+    // (0 to `cycles`, at once when the wake came before the call). Used by a thread that has
+    // nothing to do for several periods and must still hear at once that this has changed.
+    virtual std::uint32_t paceCycles(std::uint32_t period, std::uint32_t cycles, const WakeWord& wake,
+                                     std::uint32_t token) = 0;
 
     // The service clock: milliseconds, 32 bits, wrapping (compare with timeBefore).
     virtual std::uint32_t now() const = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/midiservice/ServiceState.h"
 
+#include "platform/WakeWord.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -542,6 +544,63 @@ int ServiceCore::pace(std::uint32_t milliseconds)
     }
     m->publish(m->now64());
     return kOk;
+}
+
+std::uint32_t ServiceCore::paceCycles(std::uint32_t period, std::uint32_t cycles, const WakeWord& wake,
+                                      std::uint32_t token)
+{
+    if (cycles == 0)
+        return 0;
+    std::unique_lock lock(m->mutex);
+    const std::uint64_t now = m->now64();
+    auto [entry, first] = m->paceDeadlines.try_emplace(std::this_thread::get_id(), 0);
+    // The deadline the first period counts from (as pace: a thread long behind starts afresh).
+    if (first || now > entry->second + period + kPaceResyncMs)
+        entry->second = now;
+    const std::uint64_t base = entry->second;
+    const std::uint64_t target = base + std::uint64_t{period} * cycles;
+    // The periods that have come by `time`, at most `cycles`.
+    auto come = [&](std::uint64_t time) -> std::uint32_t {
+        if (time >= target)
+            return cycles;
+        return time <= base ? 0u
+                            : static_cast<std::uint32_t>((time - base) / std::max<std::uint32_t>(1, period));
+    };
+    std::uint32_t done = 0;
+    switch (m->clock) {
+    case ClockMode::Virtual:
+        if (!wake.wokenSince(token))
+            m->advanceTo(target);
+        done = come(m->now64());
+        break;
+    case ClockMode::Manual:
+        ++m->blockedPacers;
+        // A wake does not signal the condition: look for it every millisecond of real time.
+        while (!m->stopping && m->now64() < target && !wake.wokenSince(token))
+            m->paceCv.wait_for(lock, std::chrono::milliseconds(1));
+        --m->blockedPacers;
+        done = m->stopping ? cycles : come(m->now64());
+        break;
+    case ClockMode::Real: {
+        lock.unlock();
+        // The driver's clock is reached by an estimate, as in pace: sleep again until it is there.
+        for (int attempt = 0; attempt < 100 && m->now64() < target; ++attempt) {
+            auto at = m->steadyAt(target);
+            if (attempt > 0)
+                at = std::max(at, std::chrono::steady_clock::now() + std::chrono::microseconds(100));
+            if (!wake.sleepUntil(at, token))
+                break;
+        }
+        const std::uint64_t after = m->now64();
+        m->publish(after);
+        done = come(after);
+        lock.lock();
+        break;
+    }
+    }
+    // The thread's entry may have moved (a rehash): look it up again.
+    m->paceDeadlines[std::this_thread::get_id()] = base + std::uint64_t{period} * done;
+    return done;
 }
 
 std::uint32_t ServiceCore::now() const

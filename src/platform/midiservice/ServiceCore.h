@@ -91,6 +91,8 @@ class ServiceCore : public MidiService, public PortListener
     int setup(SetupRecord* record) override;
     int timer(std::uint32_t request) override;
     int pace(std::uint32_t milliseconds) override;
+    std::uint32_t paceCycles(std::uint32_t period, std::uint32_t cycles, const WakeWord& wake,
+                             std::uint32_t token) override;
     std::uint32_t now() const override;
     const char* backendName() const override;
 
@@ -106,8 +108,8 @@ class ServiceCore : public MidiService, public PortListener
 
     // For tests that wait for a state instead of a time: threads now blocked in receive on the
     // instance, messages kept for receive on it, threads now blocked in pace (manual clock),
-    // timed messages not yet due, messages dropped (full receive queue, disabled or vanished
-    // port, not a MIDI message).
+    // timed messages not yet due (a thread in paceCycles counts as blocked in pace), messages dropped (full
+    // receive queue, disabled or vanished port, not a MIDI message).
     std::size_t blockedReceivers(std::uint32_t instance) const;
     std::size_t keptMessages(std::uint32_t instance) const;
     std::size_t blockedPacers() const;
