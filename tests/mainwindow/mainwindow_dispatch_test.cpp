@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 
 namespace
@@ -258,3 +259,39 @@ TEST_F(DispatchTest, SettingsApplyKeepsTheNumberingWhenTheProfileLacksIt)
 }
 
 } // namespace
+
+// Every item of the menu bar and its sub-menus has a command behind it and, idle with MIDI and a
+// sound device, none waits for a window that does not exist: only the transport's own states
+// (Pause outside playback) leave a control disabled.
+TEST_F(DispatchTest, EveryMenuItemAndButtonHasACommandBehindIt)
+{
+    QList<QAction*> pending = window->menuBar()->actions();
+    int leaves = 0;
+    while (!pending.empty()) {
+        QAction* action = pending.back();
+        pending.pop_back();
+        if (action->isSeparator())
+            continue;
+        if (action->menu() != nullptr) {
+            for (QAction* item : action->menu()->actions())
+                pending.push_back(item);
+            continue;
+        }
+        const auto id = static_cast<unsigned long>(action->data().toULongLong());
+        // The Window menu's entries for open tool windows carry no command: they raise their window.
+        if (id == 0)
+            continue;
+        ++leaves;
+        EXPECT_TRUE(IArveloSequencer::hasMenuAction(id)) << action->text().toStdString() << " " << id;
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString() << " " << id;
+    }
+    EXPECT_GT(leaves, 40);
+    for (const unsigned long id :
+         {Id::newButton, Id::openButton, Id::closeButton, Id::cutButton, Id::copyButton, Id::pasteButton,
+          Id::recordButton, Id::playButton, Id::rewindButton, Id::fastForwardButton, Id::stopButton,
+          Id::backButton, Id::forwardButton, Id::panicButton, Id::commentsButton, Id::mixerButton,
+          Id::metronomeButton}) {
+        ASSERT_NE(window->button(id), nullptr) << id;
+        EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
+    }
+}
