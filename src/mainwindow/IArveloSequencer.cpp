@@ -412,6 +412,8 @@ void IArveloSequencer::openAutostartWindow(ToolWindow window)
     // librarian open with their own windows.
     if (window == ToolWindow::BarsWindow)
         showBarsWindow();
+    else if (window == ToolWindow::SysExWindow)
+        openSysExLibrary();
 }
 
 void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)

@@ -199,6 +199,10 @@ class IArveloSequencer : public QMainWindow,
     // View > Event List: a new event list on the selected track.
     void openEventList();
     IMapWindows& mapWindows();
+    // Options > System Exclusive (IArveloSequencerSysEx.cpp): makes the librarian once and shows it.
+    ISysExLibrary* openSysExLibrary();
+    // The librarian, null until it is first opened.
+    ISysExLibrary* sysExLibrary() const;
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.
@@ -464,6 +468,8 @@ class IArveloSequencer : public QMainWindow,
     ICellGrid* m_TrackGrid = nullptr;
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
+    // The system-exclusive librarian; it lists the messages of the tracks above.
+    std::unique_ptr<ISysExLibrary> m_SysExWindow;
     ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;

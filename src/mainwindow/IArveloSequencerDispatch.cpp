@@ -44,6 +44,7 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::tempoMapItem,
     IArveloSequencer::meterMapItem,
     IArveloSequencer::eventListItem,
+    IArveloSequencer::sysExItem,
 };
 
 } // namespace
@@ -109,6 +110,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case eventListItem:
         openEventList();
+        break;
+    case sysExItem:
+        openSysExLibrary();
         break;
     case midiThruItem:
     case endlessLoopItem:
