@@ -45,7 +45,7 @@ constexpr Command menuTable[] = {
     {CommandIds::barsItem, true},
     {CommandIds::scrapBufferItem, true},
     {CommandIds::controllersItem, false},
-    {CommandIds::sysExItem, false},
+    {CommandIds::sysExItem, true},
     {CommandIds::stepRecordItem, false},
     {CommandIds::rhythmEditorItem, false},
     {CommandIds::waveBankItem, false},

@@ -56,16 +56,16 @@ constexpr Expected menuItems[] = {
     {M::tempoMapItem, true, false, false},
     {M::meterMapItem, true, false, false},
     {M::eventListItem, true, true, true},
+    {M::sysExItem, true, true, true},
 };
 
 // The mixer button and every command of a window that does not exist yet stay disabled whatever
 // the transport does.
 constexpr unsigned long alwaysDisabledButtons[] = {Id::mixerButton};
 constexpr unsigned long alwaysDisabledItems[] = {
-    CommandIds::controllersItem,       CommandIds::sysExItem,    CommandIds::stepRecordItem,
-    CommandIds::rhythmEditorItem,      CommandIds::waveBankItem, CommandIds::mixerItem,
-    CommandIds::generalSettingsItem,   CommandIds::portMapItem,  CommandIds::audioSettingsItem,
-    CommandIds::productInformationItem};
+    CommandIds::controllersItem, CommandIds::stepRecordItem,    CommandIds::rhythmEditorItem,
+    CommandIds::waveBankItem,    CommandIds::mixerItem,         CommandIds::generalSettingsItem,
+    CommandIds::portMapItem,     CommandIds::audioSettingsItem, CommandIds::productInformationItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
