@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -297,6 +298,7 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
     EXPECT_EQ(chosen.back(), (std::pair<bool, QString>{true, "Save MIDIEX file"}));
     EXPECT_EQ(fileBytes(path("out.syx")), (Bytes{0xF0, 0x41, 0xF7, 0xF0, 0x42, 0xF7}));
     EXPECT_EQ(flag.marks, marks); // writing a copy of the library leaves the sequence as it was
+    EXPECT_EQ(window->libraryModified(), 1);
 
     // An existing file: No leaves it alone.
     writeFile(path("old.syx"), {0xF0, 0x55, 0xF7});
@@ -308,7 +310,16 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
         EXPECT_EQ(boxes.last().text, "File Exists!! Overwrite?");
         EXPECT_EQ(fileBytes(path("old.syx")), (Bytes{0xF0, 0x55, 0xF7}));
     }
-    // A file that cannot be written is reported and nothing is lost.
+    // A file that cannot be replaced is reported and stays whole; so is one that cannot be made.
+    std::filesystem::permissions(path("old.syx"), std::filesystem::perms::owner_read);
+    {
+        IMessageBoxScript boxes{IMessageBoxReply::yes};
+        choose(path("old.syx"));
+        window->menuItem(ISysExWindow::saveOffset)->trigger();
+        ASSERT_EQ(boxes.count(), 2u);
+        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + path("old.syx")));
+        EXPECT_EQ(fileBytes(path("old.syx")), (Bytes{0xF0, 0x55, 0xF7}));
+    }
     IMessageBoxScript boxes;
     const std::string unwritable = path("missing-folder/x.syx");
     choose(unwritable);
