@@ -224,8 +224,10 @@ void ISysExWindow::changed()
 
 void ISysExWindow::refreshSong()
 {
-    m_Library.refreshSong(m_Tracks);
-    showMessages();
+    // The list is rebuilt only when the song changed, so that a click that activates the window
+    // stays on the message it hit (and a double click opens it).
+    if (m_Library.refreshSong(m_Tracks))
+        showMessages();
 }
 
 bool ISysExWindow::songMayChange(const std::vector<std::size_t>& indices)

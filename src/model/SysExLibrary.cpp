@@ -170,14 +170,24 @@ void SysExLibrary::clearAll()
     m_Modified = 0;
 }
 
-void SysExLibrary::refreshSong(const ISequence<IMidiTrack*>* tracks)
+bool SysExLibrary::refreshSong(const ISequence<IMidiTrack*>* tracks)
 {
+    std::vector<SysExMessage> song;
+    if (tracks != nullptr)
+        song = songSysExMessages(*tracks);
+    const std::size_t first = libraryCount();
+    const bool same =
+        m_Messages.size() - first == song.size() &&
+        std::equal(song.begin(), song.end(), m_Messages.begin() + static_cast<std::ptrdiff_t>(first),
+                   [](const SysExMessage& a, const SysExMessage& b) {
+                       return a.song == b.song && a.bytes == b.bytes;
+                   });
+    if (same)
+        return false;
     std::erase_if(m_Messages, [](const SysExMessage& m) { return m.isSong(); });
-    if (tracks == nullptr)
-        return;
-    std::vector<SysExMessage> song = songSysExMessages(*tracks);
     m_Messages.insert(m_Messages.end(), std::make_move_iterator(song.begin()),
                       std::make_move_iterator(song.end()));
+    return true;
 }
 
 void SysExLibrary::storeToTrack(ILinkedSequence<CEvent>& events, int descriptions) const

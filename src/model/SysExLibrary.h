@@ -62,8 +62,9 @@ class SysExLibrary
                  ISequence<IMidiTrack*>* tracks);
     // Removes every library message; the song messages stay. Modified 0.
     void clearAll();
-    // Lists the tracks' system-exclusive events anew (none without tracks).
-    void refreshSong(const ISequence<IMidiTrack*>* tracks);
+    // Lists the tracks' system-exclusive events anew (none without tracks); false when the list
+    // already showed them so.
+    bool refreshSong(const ISequence<IMidiTrack*>* tracks);
 
     // Appends each library message that has bytes beginning with F0 as events at time 0: with
     // `descriptions` 1 first a sequencer-specific meta event FF 7F "SYSX" + description (its length

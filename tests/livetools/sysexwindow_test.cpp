@@ -349,6 +349,11 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
     window->refreshSong();
     ASSERT_EQ(window->container()->topLevelItemCount(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "Track 2 at tick 184", "4"}));
+    // Reading an unchanged song again keeps the rows, so a click that activates the window stays
+    // on its message and a double click there opens it.
+    QTreeWidgetItem* shown = window->container()->topLevelItem(0);
+    window->refreshSong();
+    EXPECT_EQ(window->container()->topLevelItem(0), shown);
 
     auto editTo = [](const QString& text) {
         QTimer::singleShot(0, [text] {

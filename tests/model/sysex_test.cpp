@@ -336,7 +336,8 @@ TEST_F(SongMessages, AStalePlaceIsRefusedAndChangesNothing)
     EXPECT_FALSE(library.remove({0, 1}, &tracks));
     EXPECT_TRUE(setup.events() == before);
     EXPECT_EQ(library.count(), 2u);
-    library.refreshSong(&tracks);
+    EXPECT_TRUE(library.refreshSong(&tracks));
+    EXPECT_FALSE(library.refreshSong(&tracks));
     EXPECT_EQ(library.at(1).song, (SysExSongPlace{2, 3, 184}));
     EXPECT_TRUE(library.replace(1, {0xF0, 0x01, 0xF7}, "", &tracks));
 }
