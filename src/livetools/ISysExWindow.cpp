@@ -97,7 +97,7 @@ ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IR
     m_Container->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_Container->setMinimumSize(400, 240);
     m_Container->setColumnWidth(0, 50);
-    m_Container->setColumnWidth(1, 370);
+    m_Container->setColumnWidth(1, 290);
     m_Container->setColumnWidth(2, 50);
 
     auto* buttons = new QWidget(client);

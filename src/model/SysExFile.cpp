@@ -155,8 +155,8 @@ SyxFileRead readSyxFile(const std::string& path)
         return read;
     }
     if (bytes.size() > kMaxSysExFileBytes) {
-        read.error =
-            "The file is larger than " + std::to_string(kMaxSysExFileBytes / (1024 * 1024)) + " MB: " + path;
+        read.error = "The file is larger than " +
+                     std::to_string(kMaxSysExFileBytes / (std::uintmax_t{1024} * 1024)) + " MB: " + path;
         return read;
     }
     read.ok = true;
