@@ -73,6 +73,8 @@ ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IR
 {
     setWindowTitle(title);
     setObjectName(QString::number(id));
+    // A tool window: the program ends when the main window closes, whether or not it is shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto named = [id](QObject* o, unsigned long offset) { o->setObjectName(QString::number(id + offset)); };
 
     QMenu* file = menuBar()->addMenu(mnemonicText(QStringLiteral("~File")));
