@@ -56,7 +56,7 @@ ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=
 echo "=== fuzz build ==="
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
-cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz dpf_reader_fuzz -j "$jobs"
+cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz dpf_reader_fuzz syx_reader_fuzz -j "$jobs"
 mkdir -p build/fuzz/corpus
 seeds=(build/fuzz/corpus)
 IFS=: read -r -a corpus_dirs <<<"$MIDI_CORPUS_DIR"
@@ -77,6 +77,11 @@ printf 'MDrm\0\0\0\6\0\1\0\1\1\340MTrk\0\0\0\24\0\231#d\167\211#@\0\231&Z\167\21
   >build/fuzz/dpf-corpus/two-notes.dpf
 env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
   build/fuzz/dpf_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/dpf-corpus
+# The system-exclusive (.syx) reader, on a corpus of its own and the MIDI files' messages.
+echo "=== syx fuzz run (20 s) ==="
+mkdir -p build/fuzz/syx-corpus
+env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
+  build/fuzz/syx_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/syx-corpus "${seeds[@]:1}"
 
 # clang-tidy (the checks in .clang-tidy) over the sources changed since this branch left main, or
 # over every source with ARVELO_TIDY_ALL=1 (or when there is no main to compare with); the compile

@@ -397,6 +397,8 @@ void IArveloSequencer::openAutostartWindow(ToolWindow window)
         showBarsWindow();
     else if (window == ToolWindow::Controllers)
         openControllers();
+    else if (window == ToolWindow::SysExWindow)
+        openSysExLibrary();
 }
 
 void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)

@@ -213,6 +213,8 @@ class IArveloSequencer : public QMainWindow,
     // Options > Step Record (IArveloSequencerStepRecorder.cpp): the step recorder on the armed
     // track; 1 when its Ok put notes into the track.
     void stepRecordCommand();
+    // The librarian, null until it is first opened.
+    ISysExLibrary* sysExLibrary() const;
     void tempoTypedWhileStopped();
     void showComments();
     // The tool-bar buttons of the file and bar-range commands, which come with their commands.
@@ -479,6 +481,8 @@ class IArveloSequencer : public QMainWindow,
     std::unique_ptr<IMapWindows> m_MapOpener;
     std::unique_ptr<IDrumWindows> m_DrumOpener;
     std::unique_ptr<IAudioWindows> m_AudioOpener;
+    // The system-exclusive librarian; it lists the messages of the tracks above.
+    std::unique_ptr<ISysExLibrary> m_SysExWindow;
     ICommentsText* m_Comments = nullptr;
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;

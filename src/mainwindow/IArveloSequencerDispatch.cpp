@@ -58,6 +58,7 @@ constexpr unsigned long actingCommands[] = {
     IArveloSequencer::waveBankItem,
     IArveloSequencer::audioSettingsItem,
     IArveloSequencer::stepRecordItem,
+    IArveloSequencer::sysExItem,
 };
 
 } // namespace
@@ -143,6 +144,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         break;
     case stepRecordItem:
         stepRecordCommand();
+        break;
+    case sysExItem:
+        openSysExLibrary();
         break;
     case midiThruItem:
     case endlessLoopItem:

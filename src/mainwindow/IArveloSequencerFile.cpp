@@ -167,6 +167,8 @@ void IArveloSequencer::createNewSequence()
 
     // The library goes with the sequence it came with.
     IMidiTrack::sysExList().removeAll();
+    if (m_WindowServices.sysExLibrary != nullptr)
+        m_WindowServices.sysExLibrary->clearAll();
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     updateMixer();

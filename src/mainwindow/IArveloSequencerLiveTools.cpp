@@ -52,10 +52,3 @@ bool IArveloSequencer::mixerWindowRect(IRectangle& rect) const
     rect = desktop::frameRectangle(m_Mixer.get());
     return true;
 }
-
-// The librarian has a window of its own; until it is part of the build its command stays
-// disabled and nothing opens.
-ISysExLibrary* IArveloSequencer::openSysExLibrary()
-{
-    return nullptr;
-}

@@ -161,10 +161,14 @@ void IArveloSequencer::SequenceHost::enableMenuItem(int id, bool enabled)
 
 ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withDescriptions) const
 {
-    // Until the librarian window exists, the library is the list the last read left in the
-    // track unit (the library messages of an own-format file): writing it back keeps them through
-    // a save. A file's other system-exclusive messages stay in their tracks.
     ILinkedSequence<CEvent> events;
+    if (ISysExLibrary* library = m_Window.m_WindowServices.sysExLibrary) {
+        library->storeToTrack(events, withDescriptions ? 1 : 0);
+        return events;
+    }
+    // Until the librarian exists, the library is the list the last read left in the track unit
+    // (the library messages of an own-format file): writing it back keeps them through a save. A
+    // file's other system-exclusive messages stay in their tracks.
     for (const CEvent& event : IMidiTrack::sysExList()) {
         if (isLibraryDescription(event)) {
             if (withDescriptions)
@@ -176,10 +180,19 @@ ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withD
     return events;
 }
 
-void IArveloSequencer::SequenceHost::loadLibrary(const ILinkedSequence<CEvent>&)
+void IArveloSequencer::SequenceHost::loadLibrary(const ILinkedSequence<CEvent>& list)
 {
-    // The reader has already put the list into the track unit, where libraryEvents finds it.
     changing();
+    // A file with library messages shows them in the librarian, made for them when need be; an
+    // existing librarian is emptied by a file without.
+    ISysExLibrary* library = m_Window.m_WindowServices.sysExLibrary;
+    if (library == nullptr && !list.isEmpty())
+        library = m_Window.openSysExLibrary();
+    if (library == nullptr)
+        return;
+    ILinkedSequence<CEvent> taken = list;
+    library->loadFromTrack(taken);
+    IMidiTrack::sysExList().removeAll();
 }
 
 void IArveloSequencer::SequenceHost::setEngineDivision(int division)

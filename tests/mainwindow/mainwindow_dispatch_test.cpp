@@ -46,7 +46,7 @@ constexpr Command menuTable[] = {
     {CommandIds::barsItem, true},
     {CommandIds::scrapBufferItem, true},
     {CommandIds::controllersItem, true},
-    {CommandIds::sysExItem, false},
+    {CommandIds::sysExItem, true},
     {CommandIds::stepRecordItem, true},
     {CommandIds::rhythmEditorItem, true},
     {CommandIds::waveBankItem, true},

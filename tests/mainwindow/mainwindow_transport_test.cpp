@@ -70,12 +70,12 @@ constexpr Expected menuItems[] = {
     {M::audioSettingsItem, true, true, true},
     // The step recorder holds its track in absolute times and rebuilds its play list.
     {M::stepRecordItem, true, false, false},
+    // The librarian sends and files messages; it leaves the tracks to the engine.
+    {M::sysExItem, true, true, true},
 };
 
 // The mixer is worked while the song plays.
 constexpr unsigned long alwaysEnabledButtons[] = {Id::mixerButton};
-// Every command of a window that does not exist yet stays disabled whatever the transport does.
-constexpr unsigned long alwaysDisabledItems[] = {CommandIds::sysExItem};
 
 class TransportTest : public MainWindowTest, public ::testing::WithParamInterface<State>
 {
@@ -124,8 +124,6 @@ TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
     EXPECT_EQ(window->gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
     for (unsigned long id : alwaysEnabledButtons)
         EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
-    for (unsigned long id : alwaysDisabledItems)
-        EXPECT_FALSE(window->menuItem(id)->isEnabled()) << "menu item " << id;
     if (state == State::recording) {
         EXPECT_EQ(window->modified(), 1);
     }

@@ -1,0 +1,36 @@
+#pragma once
+// One link from a control's notification to an action of the librarian or its message editor.
+// The action runs inside a handler that drops the library's exceptions: a failing action ends
+// where it failed. Detached when the connection goes, so a window deletes its connections before
+// its controls.
+#include "platform/IException.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+template <class Part> class ISysExConnection : public QObject
+{
+  public:
+    using Action = void (Part::*)();
+
+    template <class Source, class Notification>
+    ISysExConnection(Source* source, Notification notification, Part* target, Action action)
+        : m_Target(target), m_Action(action)
+    {
+        m_Link = QObject::connect(source, notification, this, [this] { dispatch(); });
+    }
+    ~ISysExConnection() override { QObject::disconnect(m_Link); }
+
+  private:
+    void dispatch()
+    {
+        try {
+            (m_Target->*m_Action)();
+        } catch (const IException&) {
+        }
+    }
+
+    Part* m_Target;
+    Action m_Action;
+    QMetaObject::Connection m_Link;
+};

@@ -1,0 +1,439 @@
+#include "livetools/ISysExWindow.h"
+
+#include "livetools/ISysExConnection.h"
+#include "livetools/ISysExEvent.h"
+#include "midi/IRealTimeMidi.h"
+#include "platform/AtomicFile.h"
+#include "platform/IException.h"
+#include "platform/midiservice/MidiServiceRecords.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+
+ISysExWindow::FileChooser& fileChooser()
+{
+    static ISysExWindow::FileChooser chooser;
+    return chooser;
+}
+
+std::string fromDialog(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+IRectangle ISysExWindow::defaultFramingSpec()
+{
+    return IRectangle::fromSize(50, desktop::height() - 70 - 362, 580, 362);
+}
+
+Qt::WindowFlags ISysExWindow::defaultStyle()
+{
+    return Qt::Window;
+}
+
+QString ISysExWindow::defaultTitle()
+{
+    return QStringLiteral("System Exclusive Librarian");
+}
+
+ISysExWindow::FileChooser ISysExWindow::setFileChooser(FileChooser chooser)
+{
+    FileChooser previous = std::move(fileChooser());
+    fileChooser() = std::move(chooser);
+    return previous;
+}
+
+ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IRealTimeMidi* midi,
+                           int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
+                           const QString& title)
+    : QMainWindow(owner != nullptr ? owner : parent, style), m_Id(id), m_Midi(midi),
+      m_ScreenWidth(screenWidth)
+{
+    setWindowTitle(title);
+    setObjectName(QString::number(id));
+    // A tool window: the program ends when the main window closes, whether or not it is shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto named = [id](QObject* o, unsigned long offset) { o->setObjectName(QString::number(id + offset)); };
+
+    QMenu* file = menuBar()->addMenu(mnemonicText(QStringLiteral("~File")));
+    named(file, fileMenuOffset);
+    m_Open = file->addAction(mnemonicText(QStringLiteral("~Open")));
+    named(m_Open, openOffset);
+    m_Save = file->addAction(mnemonicText(QStringLiteral("~Save")));
+    named(m_Save, saveOffset);
+    file->addSeparator();
+    m_Exit = file->addAction(mnemonicText(QStringLiteral("E~xit")));
+    named(m_Exit, exitOffset);
+
+    auto* client = new QWidget(this);
+    client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    auto* grid = new QGridLayout(client);
+    m_Container = new QTreeWidget(client);
+    named(m_Container, containerOffset);
+    m_Container->setColumnCount(3);
+    m_Container->setHeaderLabels(
+        {QStringLiteral("Event"), QStringLiteral("Description"), QStringLiteral("Size")});
+    m_Container->setRootIsDecorated(false);
+    m_Container->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_Container->setMinimumSize(400, 240);
+    m_Container->setColumnWidth(0, 50);
+    m_Container->setColumnWidth(1, 290);
+    m_Container->setColumnWidth(2, 50);
+
+    auto* buttons = new QWidget(client);
+    named(buttons, buttonCanvasOffset);
+    buttons->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+    buttons->setMinimumSize(m_ScreenWidth < 801 ? 83 : 92, 275);
+    auto* column = new QVBoxLayout(buttons);
+    auto addButton = [&](const char* text, unsigned long offset) {
+        auto* b = new QPushButton(mnemonicText(QString::fromLatin1(text)), buttons);
+        named(b, offset);
+        b->setAutoDefault(false);
+        column->addWidget(b);
+        return b;
+    };
+    m_Transmit = addButton("~Transmit", transmitOffset);
+    m_Add = addButton("~Add", addOffset);
+    m_Edit = addButton("~Edit", editOffset);
+    m_Delete = addButton("~Delete", deleteOffset);
+    m_SendAll = addButton("~Send All", sendAllOffset);
+    column->addStretch(1);
+
+    grid->addWidget(m_Container, 0, 0);
+    grid->addWidget(buttons, 0, 1);
+    grid->setColumnStretch(0, 1);
+    setCentralWidget(client);
+    desktop::placeFrame(this, rect);
+}
+
+ISysExWindow::~ISysExWindow()
+{
+    m_Connections.clear();
+}
+
+ISysExWindow& ISysExWindow::initializePart()
+{
+    makeConnections();
+    emit ready();
+    return *this;
+}
+
+void ISysExWindow::makeConnections()
+{
+    using Link = ISysExConnection<ISysExWindow>;
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Open, &QAction::triggered, this, &ISysExWindow::openFile));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Save, &QAction::triggered, this, &ISysExWindow::saveFile));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Exit, &QAction::triggered, this, &ISysExWindow::exitCommand));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Transmit, &QPushButton::clicked, this, &ISysExWindow::transmit));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Add, &QPushButton::clicked, this, &ISysExWindow::addMessage));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Edit, &QPushButton::clicked, this, &ISysExWindow::editMessage));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_Delete, &QPushButton::clicked, this, &ISysExWindow::deleteMessages));
+    m_Connections.push_back(
+        std::make_unique<Link>(m_SendAll, &QPushButton::clicked, this, &ISysExWindow::sendAll));
+    // The container's open event (a double click, or Enter on a message).
+    auto open = std::make_unique<QObject>();
+    connect(m_Container, &QTreeWidget::itemActivated, open.get(), [this](QTreeWidgetItem* item) {
+        try {
+            openMessage(item->data(0, Qt::UserRole).toULongLong());
+        } catch (const IException&) {
+        }
+    });
+    m_Connections.push_back(std::move(open));
+}
+
+void ISysExWindow::setSong(ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
+                           ITransportState* transport)
+{
+    m_Tracks = tracks;
+    m_Modified = modified;
+    m_Transport = transport;
+    refreshSong();
+}
+
+QPushButton* ISysExWindow::button(unsigned long offset) const
+{
+    return findChild<QPushButton*>(QString::number(m_Id + offset));
+}
+
+QAction* ISysExWindow::menuItem(unsigned long offset) const
+{
+    return findChild<QAction*>(QString::number(m_Id + offset));
+}
+
+void ISysExWindow::showMessages()
+{
+    const std::vector<std::size_t> selected = selectedIndices();
+    m_Container->clear();
+    const auto& messages = m_Library.messages();
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        auto* item = new QTreeWidgetItem(QStringList{QString::number(i + 1),
+                                                     QString::fromStdString(messages[i].description),
+                                                     QString::fromStdString(messages[i].size)});
+        item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
+        items.append(item);
+    }
+    m_Container->addTopLevelItems(items);
+    for (const std::size_t i : selected)
+        if (i < messages.size())
+            items[static_cast<int>(i)]->setSelected(true);
+}
+
+std::vector<std::size_t> ISysExWindow::selectedIndices() const
+{
+    std::vector<std::size_t> indices;
+    for (int i = 0; i < m_Container->topLevelItemCount(); ++i)
+        if (m_Container->topLevelItem(i)->isSelected())
+            indices.push_back(static_cast<std::size_t>(i));
+    return indices;
+}
+
+void ISysExWindow::changed()
+{
+    if (m_Modified != nullptr)
+        m_Modified->markModified();
+    showMessages();
+}
+
+void ISysExWindow::refreshSong()
+{
+    // The list is rebuilt only when the song changed, so that a click that activates the window
+    // stays on the message it hit (and a double click opens it).
+    if (m_Library.refreshSong(m_Tracks))
+        showMessages();
+}
+
+bool ISysExWindow::songMayChange(const std::vector<std::size_t>& indices)
+{
+    if (m_Transport == nullptr || !m_Transport->isTransportRunning())
+        return true;
+    for (const std::size_t i : indices) {
+        if (i < m_Library.count() && m_Library.at(i).isSong()) {
+            showMessageBox(
+                this, defaultTitle(),
+                QStringLiteral("You must stop recording/playing before changing the song's messages"),
+                IMessageBoxKind::error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void ISysExWindow::songChangedMeanwhile()
+{
+    refreshSong();
+    showMessageBox(
+        this, defaultTitle(),
+        QStringLiteral("The song's messages have changed since the list was shown; it shows them now"),
+        IMessageBoxKind::error);
+}
+
+void ISysExWindow::storeToTrack(ILinkedSequence<CEvent>& events, int descriptions)
+{
+    m_Library.storeToTrack(events, descriptions);
+}
+
+void ISysExWindow::clearAll()
+{
+    m_Library.clearAll();
+    showMessages();
+    // The sequence that replaces the old one is in the track list once its reader is done.
+    QTimer::singleShot(0, this, [this] { refreshSong(); });
+}
+
+void ISysExWindow::loadFromTrack(ILinkedSequence<CEvent>& list)
+{
+    m_Library.loadFromTrack(list);
+    showMessages();
+    QTimer::singleShot(0, this, [this] { refreshSong(); });
+}
+
+void ISysExWindow::sendMessage(const SysExBytes& bytes)
+{
+    if (m_Midi == nullptr)
+        return;
+    // The record is the header and the whole message; the length passed is the record's own.
+    std::vector<std::uint8_t> record(sizeof(midiservice::SysexRecordHeader) + bytes.size());
+    midiservice::SysexRecordHeader header;
+    header.instance = m_Midi->outputInstance();
+    std::memcpy(record.data(), &header, sizeof header);
+    if (!bytes.empty())
+        std::memcpy(record.data() + sizeof header, bytes.data(), bytes.size());
+    // What the service makes of it is not looked at: the window reports no sending errors.
+    m_Midi->service().sendSysex(record.data(), static_cast<std::uint32_t>(record.size()));
+}
+
+void ISysExWindow::transmit()
+{
+    const std::vector<std::size_t> selected = selectedIndices();
+    if (selected.empty())
+        return;
+    sendMessage(m_Library.at(selected.front()).bytes);
+}
+
+void ISysExWindow::sendAll()
+{
+    for (const SysExMessage& m : m_Library.messages())
+        sendMessage(m.bytes);
+}
+
+void ISysExWindow::addMessage()
+{
+    const std::size_t at = m_Library.add();
+    changed();
+    m_Container->clearSelection();
+    if (QTreeWidgetItem* item = m_Container->topLevelItem(static_cast<int>(at))) {
+        item->setSelected(true);
+        m_Container->setCurrentItem(item);
+    }
+}
+
+void ISysExWindow::editMessage()
+{
+    const std::vector<std::size_t> selected = selectedIndices();
+    if (!selected.empty())
+        openMessage(selected.front());
+}
+
+void ISysExWindow::openMessage(std::size_t index)
+{
+    if (index >= m_Library.count() || !songMayChange({index}))
+        return;
+    const SysExMessage& message = m_Library.at(index);
+    SysExBytes bytes = message.bytes;
+    std::string description = message.description;
+    const bool song = message.isSong();
+    int result = 0;
+    {
+        ISysExEvent editor(editorId, nullptr, m_Container, &bytes, &description);
+        editor.setDescriptionFixed(song);
+        editor.initializePart();
+        result = editor.exec();
+    }
+    // A Cancel changes nothing, so it leaves the sequence unmodified.
+    if (result != 1)
+        return;
+    if (!m_Library.replace(index, bytes, description, m_Tracks)) {
+        songChangedMeanwhile();
+        return;
+    }
+    changed();
+}
+
+void ISysExWindow::deleteMessages()
+{
+    const std::vector<std::size_t> selected = selectedIndices();
+    if (selected.empty() || !songMayChange(selected))
+        return;
+    if (!m_Library.remove(selected, m_Tracks)) {
+        songChangedMeanwhile();
+        return;
+    }
+    changed();
+}
+
+std::optional<QString> ISysExWindow::chooseFile(bool save, const QString& title)
+{
+    if (fileChooser())
+        return fileChooser()(save, title);
+    const QString filter = QStringLiteral("System exclusive (*.syx);;All files (*)");
+    const QString path = save ? QFileDialog::getSaveFileName(this, title, QStringLiteral("*.syx"), filter,
+                                                             nullptr, QFileDialog::DontConfirmOverwrite)
+                              : QFileDialog::getOpenFileName(this, title, QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void ISysExWindow::openFile()
+{
+    const std::optional<QString> chosen = chooseFile(false, QStringLiteral("Open MIDIEX file"));
+    if (!chosen)
+        return;
+    const SyxFileRead read = readSyxFile(fromDialog(*chosen));
+    if (!read.ok) {
+        showMessageBox(this, defaultTitle(), QString::fromStdString(read.error), IMessageBoxKind::error);
+        return;
+    }
+    // Overwriting replaces the library messages and their descriptions; the song's stay.
+    if (m_Library.libraryCount() != 0 &&
+        showMessageBox(this, defaultTitle(), QStringLiteral("Overwrite current events?"),
+                       IMessageBoxKind::question) != IMessageBoxReply::yes)
+        return;
+    m_Library.takeSyx(read.result, true);
+    changed();
+    if (read.result.skippedAny())
+        showMessageBox(this, defaultTitle(), QString::fromStdString(read.result.report()),
+                       IMessageBoxKind::information);
+}
+
+void ISysExWindow::saveFile()
+{
+    const std::optional<QString> chosen = chooseFile(true, QStringLiteral("Save MIDIEX file"));
+    if (!chosen)
+        return;
+    const std::string path = fromDialog(*chosen);
+    std::error_code error;
+    if (std::filesystem::exists(path, error) &&
+        showMessageBox(this, defaultTitle(), QStringLiteral("File Exists!! Overwrite?"),
+                       IMessageBoxKind::question) != IMessageBoxReply::yes)
+        return;
+    const SysExBytes bytes = syxBytes(m_Library.allBytes());
+    try {
+        // The old file stays whole until the new one is complete.
+        replaceFileAtomically(path,
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const IException&) {
+        showMessageBox(this, defaultTitle(), QStringLiteral("Can't create file: ") + *chosen,
+                       IMessageBoxKind::error);
+    }
+}
+
+void ISysExWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the librarian; the main window deletes it.
+    event->ignore();
+    hide();
+}
+
+void ISysExWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    refreshSong();
+}
+
+void ISysExWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshSong();
+}

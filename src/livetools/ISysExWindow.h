@@ -1,0 +1,132 @@
+#pragma once
+// The modeless tool window "System Exclusive Librarian": a numbered list of system-exclusive
+// messages with descriptions, sent one or all at once to the output port, read from and written
+// to `.syx` files, and lent to the sequence files (see SysExLibrary.h for the library messages,
+// stored in the conductor track, and the song's own messages, which stay in their tracks).
+//
+// The list shows the song's messages as the tracks hold them: it reads them anew whenever the
+// window is shown or becomes active, and after a sequence was read or replaced. A change to a song
+// message is refused while the transport holds the tracks.
+#include "model/SysExLibrary.h"
+#include "platform/ui/IRectangle.h"
+#include "services/ISysExLibrary.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IModifiedFlag;
+class IRealTimeMidi;
+class ITransportState;
+class QAction;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+template <class Part> class ISysExConnection;
+
+class ISysExWindow : public QMainWindow, public ISysExLibrary
+{
+    Q_OBJECT
+
+  public:
+    enum ChildOffset {
+        buttonCanvasOffset = 1,
+        transmitOffset = 2,
+        editOffset = 3,
+        deleteOffset = 4,
+        addOffset = 5,
+        containerOffset = 6,
+        fileMenuOffset = 8,
+        openOffset = 11,
+        saveOffset = 12,
+        exitOffset = 14,
+        sendAllOffset = 19,
+    };
+    static constexpr unsigned long editorId = 15800;
+
+    static IRectangle defaultFramingSpec();
+    static Qt::WindowFlags defaultStyle();
+    static QString defaultTitle();
+
+    ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IRealTimeMidi* midi, int screenWidth,
+                 const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                 const QString& title = defaultTitle());
+    ~ISysExWindow() override;
+
+    ISysExWindow& initializePart();
+
+    // The song whose messages the list shows, the flag that a change of the library or the song
+    // sets, and the transport that must be stopped before a song message changes (each may be null).
+    void setSong(ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified, ITransportState* transport);
+
+    // ISysExLibrary.
+    int libraryModified() const override { return m_Library.modified(); }
+    void storeToTrack(ILinkedSequence<CEvent>& events, int descriptions) override;
+    void clearAll() override;
+    void loadFromTrack(ILinkedSequence<CEvent>& list) override;
+
+    // The actions of the buttons and the menu.
+    void transmit();
+    void addMessage();
+    void editMessage();
+    void deleteMessages();
+    void sendAll();
+    void openFile();
+    void saveFile();
+    void exitCommand() { hide(); }
+    // The editor on the message at the index (a double click or Enter on it).
+    void openMessage(std::size_t index);
+    // Reads the song's messages from the tracks anew.
+    void refreshSong();
+
+    const SysExLibrary& library() const { return m_Library; }
+    QTreeWidget* container() const { return m_Container; }
+    QPushButton* button(unsigned long offset) const;
+    QAction* menuItem(unsigned long offset) const;
+
+    // The file dialogs: (save, title) -> the chosen path, or nothing for Cancel. Tests replace it;
+    // an empty chooser restores Qt's dialog. Returns the one it replaces.
+    using FileChooser = std::function<std::optional<QString>(bool save, const QString& title)>;
+    static FileChooser setFileChooser(FileChooser chooser);
+
+  signals:
+    void ready();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void makeConnections();
+    void showMessages();
+    void sendMessage(const SysExBytes& bytes);
+    std::vector<std::size_t> selectedIndices() const;
+    void changed();
+    // False (after saying so) while the transport holds the tracks and a song message would change.
+    bool songMayChange(const std::vector<std::size_t>& indices);
+    void songChangedMeanwhile();
+    std::optional<QString> chooseFile(bool save, const QString& title);
+
+    unsigned long m_Id;
+    IRealTimeMidi* m_Midi;
+    int m_ScreenWidth;
+    SysExLibrary m_Library;
+    ISequence<IMidiTrack*>* m_Tracks = nullptr;
+    IModifiedFlag* m_Modified = nullptr;
+    ITransportState* m_Transport = nullptr;
+    QTreeWidget* m_Container = nullptr;
+    QPushButton* m_Transmit = nullptr;
+    QPushButton* m_Add = nullptr;
+    QPushButton* m_Edit = nullptr;
+    QPushButton* m_Delete = nullptr;
+    QPushButton* m_SendAll = nullptr;
+    QAction* m_Open = nullptr;
+    QAction* m_Save = nullptr;
+    QAction* m_Exit = nullptr;
+    std::vector<std::unique_ptr<QObject>> m_Connections;
+};

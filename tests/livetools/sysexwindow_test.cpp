@@ -1,0 +1,403 @@
+// The system-exclusive librarian and its message editor, headless, on the virtual MIDI service:
+// what they send is read from the service's log.
+//
+// The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+
+#include "livetools/ISysExEvent.h"
+#include "livetools/ISysExWindow.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/MusicalTime.h"
+#include "model/SequenceFile.h"
+#include "model/SequenceHostRecord.h"
+#include "model/SmfBuilder.h"
+#include "platform/ui/IMessageBox.h"
+#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace
+{
+
+using midiservice::VirtualMidiService;
+
+Bytes fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class Flag : public IModifiedFlag
+{
+  public:
+    int isModified() const override { return marks > 0 ? 1 : 0; }
+    void markModified() override { ++marks; }
+    int marks = 0;
+};
+
+class Transport : public ITransportState
+{
+  public:
+    bool isTransportRunning() const override { return running; }
+    bool running = false;
+};
+
+// --- the message editor ---------------------------------------------------------------------
+
+TEST(SysExEditor, ShowsTheMessageAndInsertsAManufacturersId)
+{
+    SysExBytes message{0xF0, 0x41, 0xF7};
+    std::string description = "Reset";
+    ISysExEvent editor(ISysExWindow::editorId, nullptr, nullptr, &message, &description);
+    editor.initializePart();
+    EXPECT_EQ(editor.bytesField()->toPlainText(), "F0 41 F7 ");
+    EXPECT_EQ(editor.descriptionField()->text(), "Reset");
+    EXPECT_EQ(editor.descriptionField()->maxLength(), 60);
+    ASSERT_EQ(editor.companyBox()->count(), 40);
+    EXPECT_EQ(editor.companyBox()->itemText(0), "Sequential_Circuits 0x01");
+    EXPECT_EQ(editor.companyBox()->itemText(19), "Peavey              0x1B");
+    EXPECT_EQ(editor.companyBox()->itemText(39), "Akai                0x45");
+
+    editor.bytesField()->setPlainText("F0 F7");
+    QTextCursor cursor = editor.bytesField()->textCursor();
+    cursor.setPosition(3);
+    editor.bytesField()->setTextCursor(cursor);
+    editor.companyBox()->setCurrentIndex(35); // Roland
+    editor.addButton()->click();
+    EXPECT_EQ(editor.bytesField()->toPlainText(), "F0 41 F7");
+}
+
+// OK takes a valid text and closes with 1; a refused text leaves the message and the dialog as
+// they were, so Cancel afterwards loses nothing.
+TEST(SysExEditor, OkChangesTheMessageOnlyWhenTheWholeTextIsValid)
+{
+    const SysExBytes original{0xF0, 0x43, 0x10, 0xF7};
+    struct Case {
+        const char* text;
+        const char* refusal; // nullptr: accepted
+        SysExBytes bytes;
+    } cases[] = {
+        {"F0 41 10 42 12 F7", nullptr, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}},
+        {"F0 4 F7", nullptr, {0xF0, 0x04, 0xF7}},
+        {"", nullptr, {}},
+        {"f0 41 F7", "Sys-ex messages must start with F0", original},
+        {"F0 41", "Sys-ex messages must end with F7", original},
+        {"F0 123 F7", "Sys-Ex bytes can only be 2 chars in length", original},
+        {"F0 F7 F0 F7", "There can be only one Sys-ex message per event", original},
+        {"F0 41 ZZ F7", "Sys-Ex bytes must be hexadecimal numbers", original},
+        {"F0 41 90 F7", "Sys-Ex data bytes must be below 80", original},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SysExBytes message = original;
+        std::string description = "old";
+        ISysExEvent editor(ISysExWindow::editorId, nullptr, nullptr, &message, &description);
+        editor.initializePart();
+        editor.show();
+        editor.bytesField()->setPlainText(QString::fromLatin1(c.text));
+        editor.descriptionField()->setText("new");
+        IMessageBoxScript boxes;
+        editor.okButton()->click();
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(boxes.count(), 0u);
+            EXPECT_EQ(editor.result(), 1);
+            EXPECT_EQ(description, "new");
+        } else {
+            ASSERT_EQ(boxes.count(), 1u);
+            EXPECT_EQ(boxes.last().text, c.refusal);
+            EXPECT_TRUE(editor.isVisible()); // open for correction
+            EXPECT_EQ(description, "old");
+            editor.cancelButton()->click();
+            EXPECT_EQ(editor.result(), 0);
+        }
+        EXPECT_EQ(message, c.bytes);
+    }
+}
+
+// --- the librarian ----------------------------------------------------------------------------
+
+class SysExWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        resetModelGlobals();
+        VirtualMidiService::Options options;
+        options.clock = midiservice::ClockMode::Virtual;
+        service = std::make_shared<VirtualMidiService>(options);
+        scope = std::make_unique<midiservice::ScopedMidiService>(service);
+        midi = std::make_unique<IRealTimeMidi>();
+        ASSERT_EQ(midi->enableHardware(), 0);
+        ASSERT_EQ(midi->createInstances(), 0);
+        ASSERT_EQ(midi->startTimer(), 0);
+        ASSERT_EQ(midi->addLinks(), 0);
+        ASSERT_EQ(midi->selectOutputPort("MPU Virtual Sink"), 0);
+        window = std::make_unique<ISysExWindow>(15000, nullptr, nullptr, midi.get(), 1024);
+        window->initializePart();
+        window->setSong(&tracks, &flag, &transport);
+        previousChooser = ISysExWindow::setFileChooser([this](bool save, const QString& title) {
+            chosen.push_back({save, title});
+            std::optional<QString> reply;
+            if (!replies.empty()) {
+                reply = replies.front();
+                replies.erase(replies.begin());
+            }
+            return reply;
+        });
+    }
+    void TearDown() override
+    {
+        ISysExWindow::setFileChooser(previousChooser);
+        window.reset();
+        midi->removeLinks();
+        midi->stopTimer();
+        midi->disableInstances();
+        midi.reset();
+        scope.reset();
+    }
+    std::vector<Bytes> sent() const
+    {
+        std::vector<Bytes> out;
+        for (const auto& e : service->emitted())
+            if (e.instance == service->sinkInstance())
+                out.push_back(e.bytes);
+        return out;
+    }
+    std::string path(const char* name) const { return folder.filePath(name).toStdString(); }
+    void choose(const std::string& file) { replies.push_back(QString::fromStdString(file)); }
+    void select(std::initializer_list<int> rows)
+    {
+        window->container()->clearSelection();
+        for (const int row : rows)
+            window->container()->topLevelItem(row)->setSelected(true);
+    }
+    QStringList row(int n) const
+    {
+        const QTreeWidgetItem* item = window->container()->topLevelItem(n);
+        return {item->text(0), item->text(1), item->text(2)};
+    }
+    void openSyx(const Bytes& bytes)
+    {
+        writeFile(path("in.syx"), bytes);
+        choose(path("in.syx"));
+        window->menuItem(ISysExWindow::openOffset)->trigger();
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<VirtualMidiService> service;
+    std::unique_ptr<midiservice::ScopedMidiService> scope;
+    std::unique_ptr<IRealTimeMidi> midi;
+    ISequence<IMidiTrack*> tracks;
+    Flag flag;
+    Transport transport;
+    std::unique_ptr<ISysExWindow> window;
+    std::vector<std::pair<bool, QString>> chosen;
+    std::vector<QString> replies;
+    ISysExWindow::FileChooser previousChooser;
+};
+
+TEST_F(SysExWindowTest, SendsTheSelectedMessageWholeAndEveryMessageOnSendAll)
+{
+    Bytes big(200, 0x22);
+    big.front() = 0xF0;
+    big.back() = 0xF7;
+    openSyx(cat({{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, big}));
+    ASSERT_EQ(window->container()->topLevelItemCount(), 2);
+
+    window->button(ISysExWindow::transmitOffset)->click(); // nothing selected: nothing sent
+    EXPECT_TRUE(sent().empty());
+
+    select({1});
+    window->button(ISysExWindow::transmitOffset)->click();
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], big); // all 200 bytes, not the first 75
+
+    window->button(ISysExWindow::addOffset)->click(); // an empty message sends nothing
+    service->clearEmitted();
+    window->button(ISysExWindow::sendAllOffset)->click();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, big}));
+}
+
+TEST_F(SysExWindowTest, ReadingAFileNumbersItsMessagesReportsWhatItSkippedAndMarksTheSequence)
+{
+    IMessageBoxScript boxes;
+    openSyx({0x00, 0xF0, 0x41, 0xF7, 0x12, 0xF0, 0x42, 0x10, 0xF7, 0xF0, 0x43, 0xF7, 0xF0, 0x01});
+    EXPECT_EQ(chosen.back(), (std::pair<bool, QString>{false, "Open MIDIEX file"}));
+    ASSERT_EQ(window->container()->topLevelItemCount(), 3);
+    EXPECT_EQ(row(0), (QStringList{"1", "", "3"}));
+    EXPECT_EQ(row(1), (QStringList{"2", "", "4"}));
+    EXPECT_EQ(row(2), (QStringList{"3", "", "3"}));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+    EXPECT_TRUE(boxes.last().text.startsWith("Skipped 4 bytes")) << boxes.last().text.toStdString();
+    EXPECT_EQ(flag.marks, 1); // the library is saved with the sequence
+    window->button(ISysExWindow::addOffset)->click();
+    EXPECT_EQ(row(3), (QStringList{"4", "", "0"}));
+
+    select({1});
+    window->button(ISysExWindow::deleteOffset)->click();
+    ASSERT_EQ(window->container()->topLevelItemCount(), 3);
+    EXPECT_EQ(row(1), (QStringList{"2", "", "3"}));
+    EXPECT_EQ(row(2), (QStringList{"3", "", "0"}));
+}
+
+TEST_F(SysExWindowTest, OverwriteReplacesTheOldMessagesAndTheirDescriptionsAndNoKeepsThem)
+{
+    ILinkedSequence<CEvent> list;
+    list.add(metaEvent(0x7F, "SYSXold one"));
+    list.add(CEvent(0, CEvent::SysEx, {0xF0, 0x01, 0xF7}));
+    list.add(CEvent(0, CEvent::SysEx, {0xF0, 0x02, 0xF7}));
+    window->loadFromTrack(list);
+    EXPECT_EQ(row(0), (QStringList{"1", "old one", "3"}));
+
+    {
+        IMessageBoxScript boxes{IMessageBoxReply::no};
+        openSyx({0xF0, 0x09, 0xF7});
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, "Overwrite current events?");
+        EXPECT_EQ(window->container()->topLevelItemCount(), 2);
+        EXPECT_EQ(flag.marks, 0);
+    }
+    IMessageBoxScript boxes{IMessageBoxReply::yes};
+    openSyx({0xF0, 0x09, 0xF7});
+    ASSERT_EQ(window->container()->topLevelItemCount(), 1);
+    EXPECT_EQ(row(0), (QStringList{"1", "", "3"}));
+    EXPECT_EQ(window->library().at(0).bytes, (Bytes{0xF0, 0x09, 0xF7}));
+}
+
+TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
+{
+    openSyx({0xF0, 0x41, 0xF7, 0xF0, 0x42, 0xF7});
+    window->button(ISysExWindow::addOffset)->click(); // empty: written as nothing
+    const int marks = flag.marks;
+    choose(path("out.syx"));
+    window->menuItem(ISysExWindow::saveOffset)->trigger();
+    EXPECT_EQ(chosen.back(), (std::pair<bool, QString>{true, "Save MIDIEX file"}));
+    EXPECT_EQ(fileBytes(path("out.syx")), (Bytes{0xF0, 0x41, 0xF7, 0xF0, 0x42, 0xF7}));
+    EXPECT_EQ(flag.marks, marks); // writing a copy of the library leaves the sequence as it was
+    EXPECT_EQ(window->libraryModified(), 1);
+
+    // An existing file: No leaves it alone.
+    writeFile(path("old.syx"), {0xF0, 0x55, 0xF7});
+    {
+        IMessageBoxScript boxes{IMessageBoxReply::no};
+        choose(path("old.syx"));
+        window->menuItem(ISysExWindow::saveOffset)->trigger();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, "File Exists!! Overwrite?");
+        EXPECT_EQ(fileBytes(path("old.syx")), (Bytes{0xF0, 0x55, 0xF7}));
+    }
+    // A file that cannot be replaced is reported and stays whole; so is one that cannot be made.
+    std::filesystem::permissions(path("old.syx"), std::filesystem::perms::owner_read);
+    {
+        IMessageBoxScript boxes{IMessageBoxReply::yes};
+        choose(path("old.syx"));
+        window->menuItem(ISysExWindow::saveOffset)->trigger();
+        ASSERT_EQ(boxes.count(), 2u);
+        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + path("old.syx")));
+        EXPECT_EQ(fileBytes(path("old.syx")), (Bytes{0xF0, 0x55, 0xF7}));
+    }
+    IMessageBoxScript boxes;
+    const std::string unwritable = path("missing-folder/x.syx");
+    choose(unwritable);
+    window->menuItem(ISysExWindow::saveOffset)->trigger();
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + unwritable));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+
+    // A file that cannot be opened is named and changes nothing.
+    const SysExBytes before = window->library().at(0).bytes;
+    choose(path("nowhere.syx"));
+    window->menuItem(ISysExWindow::openOffset)->trigger();
+    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't open file: " + path("nowhere.syx")));
+    EXPECT_EQ(window->library().at(0).bytes, before);
+}
+
+// The song's own messages are listed where they lie; an edit goes into the track's event.
+TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTransportRuns)
+{
+    const Bytes setup =
+        cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
+    SequenceHostRecord host;
+    Sequence sequence;
+    ASSERT_TRUE(readSequence(smf({kEndOfTrack, setup}), host, sequence).ok());
+    for (IMidiTrack* t : sequence.tracks())
+        tracks.addAsLast(t);
+    window->refreshSong();
+    ASSERT_EQ(window->container()->topLevelItemCount(), 1);
+    EXPECT_EQ(row(0), (QStringList{"1", "Track 2 at tick 184", "4"}));
+    // Reading an unchanged song again keeps the rows, so a click that activates the window stays
+    // on its message and a double click there opens it.
+    QTreeWidgetItem* shown = window->container()->topLevelItem(0);
+    window->refreshSong();
+    EXPECT_EQ(window->container()->topLevelItem(0), shown);
+
+    auto editTo = [](const QString& text) {
+        QTimer::singleShot(0, [text] {
+            auto* editor = qobject_cast<ISysExEvent*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(editor->descriptionField()->isReadOnly());
+            editor->bytesField()->setPlainText(text);
+            editor->okButton()->click();
+        });
+    };
+    transport.running = true;
+    {
+        IMessageBoxScript boxes;
+        select({0});
+        window->button(ISysExWindow::editOffset)->click();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, "You must stop recording/playing before changing the song's messages");
+    }
+    transport.running = false;
+    editTo("F0 41 12 F7");
+    window->button(ISysExWindow::editOffset)->click();
+    const CEvent& event = sequence.track(2).events().elementAtPosition(2);
+    EXPECT_EQ(Bytes(event.begin(), event.end()), (Bytes{0xF0, 0x41, 0x12, 0xF7}));
+    EXPECT_EQ(event.time(), 184);
+    EXPECT_EQ(flag.marks, 1);
+
+    // Cancel changes nothing and leaves the sequence unmodified.
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<ISysExEvent*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->cancelButton()->click();
+    });
+    emit window->container()->itemActivated(window->container()->topLevelItem(0), 0);
+    EXPECT_EQ(flag.marks, 1);
+
+    // The track's event goes with Delete; the library stored with the sequence holds none of them.
+    select({0});
+    window->button(ISysExWindow::deleteOffset)->click();
+    EXPECT_EQ(sequence.track(2).eventCount(), 1u);
+    EXPECT_EQ(window->container()->topLevelItemCount(), 0);
+    ILinkedSequence<CEvent> stored;
+    window->storeToTrack(stored, 1);
+    EXPECT_TRUE(stored.isEmpty());
+    tracks.removeAll();
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The main window with the system-exclusive librarian: the song's messages listed from the tracks
+// and saved where they were, the library stored with the sequence and given back on open.
+#include "MainWindowFixture.h"
+#include "SequenceFiles.h"
+#include "services/CommandIds.h"
+
+#include "livetools/ISysExEvent.h"
+#include "livetools/ISysExWindow.h"
+#include "model/FileEvents.h"
+
+#include <QTreeWidget>
+
+namespace
+{
+
+class SysExMainWindowTest : public MainWindowTest
+{
+  protected:
+    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
+    void command(unsigned long id)
+    {
+        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
+    }
+    void open(const QString& name)
+    {
+        dialogs.choose(pathOf(name));
+        command(CommandIds::openItem);
+        QApplication::processEvents(); // the librarian reads the new tracks
+    }
+    ISysExWindow* librarian() const
+    {
+        return static_cast<ISysExWindow*>(static_cast<ISysExLibrary*>(window->sysExLibrary()));
+    }
+    QStringList descriptions() const
+    {
+        QStringList out;
+        QTreeWidget* list = librarian()->container();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(1);
+        return out;
+    }
+    static Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+};
+
+std::string songWithMessages()
+{
+    using seqfile::events;
+    const std::string conductor = events({0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}) +
+                                  events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    const std::string piano = events({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}) +
+                              events({0x81, 0x38, 0xF0, 0x03, 0x41, 0x10, 0xF7}); // at tick 280
+    return seqfile::file(1, {conductor, piano});
+}
+
+TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks)
+{
+    seqfile::write(pathOf("song.mid"), songWithMessages());
+    start();
+    open("song.mid");
+    EXPECT_EQ(window->sysExLibrary(), nullptr); // no library in a Standard MIDI File
+    command(CommandIds::sysExItem);
+    ASSERT_NE(librarian(), nullptr);
+    EXPECT_TRUE(librarian()->isVisible());
+    EXPECT_EQ(descriptions(), (QStringList{"Track 1 at tick 0", "Track 2 at tick 280"}));
+
+    // An edit of the second message, then a message of the library, then Save As in the own format.
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<ISysExEvent*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->bytesField()->setPlainText("F0 41 11 F7");
+        editor->okButton()->click();
+    });
+    librarian()->openMessage(1);
+    EXPECT_EQ(window->modified(), 1);
+    librarian()->addMessage();
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<ISysExEvent*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->bytesField()->setPlainText("F0 43 10 4C 00 00 7E 00 F7");
+        editor->descriptionField()->setText("XG on");
+        editor->okButton()->click();
+    });
+    librarian()->openMessage(0);
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+
+    // The own format keeps the descriptions.
+    command(CommandIds::convertOwnItem);
+    QApplication::processEvents();
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    dialogs.choose(pathOf("song.arv"));
+    command(CommandIds::saveAsItem);
+    const auto kept = keptEvents(bytesOf(seqfile::read(pathOf("song.arv"))));
+    ASSERT_TRUE(kept.has_value());
+    const auto before = keptEvents(bytesOf(songWithMessages()));
+    EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{280, {0xF0, 0x41, 0x11, 0xF7}}}));
+    EXPECT_EQ((*kept)[0].events,
+              (std::vector<KeptEvent>{{0, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
+                                      (*before)[0].events[0]}));
+
+    // A new sequence empties the library; reading the saved file gives it back with its
+    // description, and the song's messages from their tracks.
+    command(CommandIds::newItem);
+    QApplication::processEvents();
+    EXPECT_EQ(librarian()->library().count(), 0u);
+    open("song.arv");
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(librarian()->library().at(0).bytes,
+              (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+    EXPECT_EQ(window->modified(), 0);
+}
+
+TEST_F(SysExMainWindowTest, AnOwnFormatFileWithALibraryOpensTheLibrarian)
+{
+    using seqfile::events;
+    const std::string conductor = events({0x00, 0xFF, 0x7F, 0x07, 'S', 'Y', 'S', 'X', 'G', 'S', '!'}) +
+                                  events({0x00, 0xF0, 0x02, 0x41, 0xF7});
+    seqfile::write(pathOf("library.arv"), seqfile::file(1, {conductor}, 480, "Arvq"));
+    start();
+    open("library.arv");
+    ASSERT_NE(librarian(), nullptr);
+    EXPECT_TRUE(librarian()->isVisible());
+    EXPECT_EQ(descriptions(), (QStringList{"GS!"}));
+    EXPECT_EQ(librarian()->libraryModified(), 0);
+}
+
+} // namespace
