@@ -153,10 +153,24 @@ void IArveloSequencer::SequenceHost::setCommentsText(const std::string& text)
         m_Window.m_Comments->setCommentText(text);
 }
 
-void IArveloSequencer::SequenceHost::enableMenuItem(int id, bool enabled)
+void IArveloSequencer::SequenceHost::enableMenuItem(FileTypeItem item, bool enabled)
 {
     changing();
-    m_Window.enableMenuItem(static_cast<unsigned long>(id), enabled);
+    unsigned long id = CommandIds::mergeTrackItem;
+    switch (item) {
+    case FileTypeItem::convertType0:
+        id = CommandIds::convertType0Item;
+        break;
+    case FileTypeItem::convertType1:
+        id = CommandIds::convertType1Item;
+        break;
+    case FileTypeItem::convertOwn:
+        id = CommandIds::convertOwnItem;
+        break;
+    case FileTypeItem::trackMerge:
+        break;
+    }
+    m_Window.enableMenuItem(id, enabled);
 }
 
 ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withDescriptions) const

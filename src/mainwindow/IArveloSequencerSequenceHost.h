@@ -48,7 +48,7 @@ class IArveloSequencer::SequenceHost final : public ISequenceHost
     void setMeterFieldText(const std::string& text) override;
     std::string commentsText() const override;
     void setCommentsText(const std::string& text) override;
-    void enableMenuItem(int id, bool enabled) override;
+    void enableMenuItem(FileTypeItem item, bool enabled) override;
     ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const override;
     void loadLibrary(const ILinkedSequence<CEvent>& list) override;
     void setEngineDivision(int division) override;

@@ -115,9 +115,9 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
     host.layOutGrid(2);
     host.setUpTrackGrid(1);
 
-    host.enableMenuItem(ISequenceHost::kConvertType0, false);
-    host.enableMenuItem(ISequenceHost::kConvertType1, true);
-    host.enableMenuItem(ISequenceHost::kConvertOwn, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, false);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
     host.setModified(true);
     host.tracksReplaced();
     return Conversion::Done;
@@ -178,10 +178,10 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
     for (IMidiTrack* t : sequence.tracks())
         finishTrack(*t);
 
-    host.enableMenuItem(ISequenceHost::kConvertType0, true);
-    host.enableMenuItem(ISequenceHost::kConvertType1, false);
-    host.enableMenuItem(ISequenceHost::kConvertOwn, true);
-    host.enableMenuItem(ISequenceHost::kTrackMerge, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, false);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
     host.setModified(true);
     host.tracksReplaced();
     return Conversion::Done;
@@ -196,10 +196,10 @@ Conversion convertToOwnFormat(Sequence& sequence, ISequenceHost& host)
     sequence.fileFormatTag = Sequence::kOwnTag;
     host.setCurrentPath(replaceExtension(host.currentPath(), ".mid", ".MID", ".arv"));
     host.setModified(true);
-    host.enableMenuItem(ISequenceHost::kConvertType0, true);
-    host.enableMenuItem(ISequenceHost::kConvertType1, true);
-    host.enableMenuItem(ISequenceHost::kConvertOwn, false);
-    host.enableMenuItem(ISequenceHost::kTrackMerge, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, false);
+    host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
     host.tracksReplaced();
     return Conversion::Done;
 }

@@ -17,11 +17,8 @@ class IRealTimeMidi;
 class ISequenceHost
 {
   public:
-    // Menu items whose state the file type decides.
-    static constexpr int kConvertType0 = 15027;
-    static constexpr int kConvertType1 = 15028;
-    static constexpr int kConvertOwn = 15029;
-    static constexpr int kTrackMerge = 15045;
+    // Menu items whose state the file type decides; the window knows their command ids.
+    enum class FileTypeItem { convertType0, convertType1, convertOwn, trackMerge };
 
     virtual ~ISequenceHost() = default;
 
@@ -42,7 +39,7 @@ class ISequenceHost
     virtual void setMeterFieldText(const std::string& text) = 0;
     virtual std::string commentsText() const = 0;
     virtual void setCommentsText(const std::string& text) = 0;
-    virtual void enableMenuItem(int id, bool enabled) = 0;
+    virtual void enableMenuItem(FileTypeItem item, bool enabled) = 0;
 
     // The system-exclusive librarian. libraryEvents gives what the writer puts at tick 0 of track
     // 1, ahead of its events: for each message its description (a sequencer-specific meta event

@@ -136,20 +136,20 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 void showFileTypeMenus(ISequenceHost& host, const Sequence& seq)
 {
     if (seq.fileType == 0) {
-        host.enableMenuItem(ISequenceHost::kConvertOwn, true);
-        host.enableMenuItem(ISequenceHost::kConvertType1, true);
-        host.enableMenuItem(ISequenceHost::kConvertType0, false);
-        host.enableMenuItem(ISequenceHost::kTrackMerge, false);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, false);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, false);
     } else {
-        host.enableMenuItem(ISequenceHost::kConvertOwn, true);
-        host.enableMenuItem(ISequenceHost::kConvertType0, true);
-        host.enableMenuItem(ISequenceHost::kTrackMerge, true);
-        host.enableMenuItem(ISequenceHost::kConvertType1, false);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, false);
     }
     if (seq.isOwnFormat()) {
-        host.enableMenuItem(ISequenceHost::kConvertOwn, false);
-        host.enableMenuItem(ISequenceHost::kConvertType0, true);
-        host.enableMenuItem(ISequenceHost::kConvertType1, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, false);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
     }
 }
 

@@ -23,7 +23,7 @@ class SequenceHostRecord : public ISequenceHost, public ITrackGrid
     std::string keyField = "C+ ";
     std::string meterField;
     std::string comments;
-    std::map<int, bool> menus;
+    std::map<ISequenceHost::FileTypeItem, bool> menus;
     // Librarian: what the reader handed over, and what the writer gets.
     std::vector<CEvent> loadedLibrary;
     int libraryLoads = 0;
@@ -95,10 +95,10 @@ class SequenceHostRecord : public ISequenceHost, public ITrackGrid
         ++calls;
         comments = text;
     }
-    void enableMenuItem(int id, bool enabled) override
+    void enableMenuItem(FileTypeItem item, bool enabled) override
     {
         ++calls;
-        menus[id] = enabled;
+        menus[item] = enabled;
     }
     ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const override
     {

@@ -7,6 +7,8 @@
 namespace
 {
 
+using Item = ISequenceHost::FileTypeItem;
+
 using Timed = std::vector<std::pair<unsigned, std::vector<unsigned char>>>; // absolute time, bytes
 
 class ConversionTest : public ::testing::Test
@@ -92,7 +94,11 @@ TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
     EXPECT_EQ(host.path, "song.arv.bak"); // only an extension of its own is swapped
     EXPECT_EQ(host.rows, 33);
     EXPECT_EQ(host.trackRows, 4);
-    EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
+    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
+                                    {Item::convertType1, false},
+                                    {Item::convertOwn, true},
+                                    {Item::trackMerge, true}}),
+              host.menus);
     EXPECT_TRUE(host.modified);
     EXPECT_EQ(host.refreshes, 1);
 }
@@ -118,10 +124,10 @@ TEST_F(ConversionTest, Type1MergesEarliestFirstAndFrontTrackOnTies)
     EXPECT_EQ(host.path, "a.mid");
     EXPECT_EQ(host.rows, 2);
     EXPECT_EQ(host.trackRows, 1);
-    EXPECT_FALSE(host.menus[15027]);
-    EXPECT_TRUE(host.menus[15028]);
-    EXPECT_TRUE(host.menus[15029]);
-    EXPECT_EQ(host.menus.count(15045), 0u);
+    EXPECT_FALSE(host.menus[Item::convertType0]);
+    EXPECT_TRUE(host.menus[Item::convertType1]);
+    EXPECT_TRUE(host.menus[Item::convertOwn]);
+    EXPECT_EQ(host.menus.count(Item::trackMerge), 0u);
 }
 
 TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
@@ -135,7 +141,7 @@ TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
     EXPECT_EQ(sequence.fileType, 1u);
     EXPECT_EQ(sequence.trackCount(), 2u);
     EXPECT_EQ(host.path, "x.arv");
-    EXPECT_FALSE(host.menus[15029]);
+    EXPECT_FALSE(host.menus[Item::convertOwn]);
 
     // An own-format sequence keeps its tracks on the way to type 1; it now saves as a Standard
     // MIDI File, so the path's extension, the menus and the modified flag follow.
@@ -146,7 +152,11 @@ TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
     EXPECT_EQ(sequence.trackCount(), 2u);
     EXPECT_TRUE(host.modified);
     EXPECT_EQ(host.path, "x.mid");
-    EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
+    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
+                                    {Item::convertType1, false},
+                                    {Item::convertOwn, true},
+                                    {Item::trackMerge, true}}),
+              host.menus);
 
     // A type 0 own-format sequence stays type 0 with the own tag.
     Sequence zero;

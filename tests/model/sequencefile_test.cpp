@@ -15,6 +15,8 @@
 namespace
 {
 
+using Item = ISequenceHost::FileTypeItem;
+
 class SequenceFile : public ::testing::Test
 {
   protected:
@@ -65,7 +67,7 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
          "This is not a valid MIDI or Arvelo Sequencer file"},
         {"header length 8", cat({header("MThd", 8, 1, 1, 480), Bytes{0, 0}, chunk(kEndOfTrack)}), -14,
          "Invalid Header Length"},
-        {"header cut short", text("MThd\0\0"), -14, "Invalid Header Length"},
+        {"header cut short", cat({text("MThd"), Bytes{0, 0}}), -14, "Invalid Header Length"},
         {"format 2", smf({kEndOfTrack}, 2), -10, "Type 2 files not supported"},
         {"format 3", smf({kEndOfTrack}, 3), -10, "Invalid format"},
         {"no tracks", header("MThd", 6, 1, 0, 480), -12, "Wrong number of tracks"},
@@ -171,7 +173,11 @@ TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
     EXPECT_EQ(host.engineMeter, std::make_pair(3, 4));
     EXPECT_EQ(host.keyField, "C- ");
     EXPECT_EQ(host.comments, "Intro");
-    EXPECT_EQ((std::map<int, bool>{{15027, true}, {15028, false}, {15029, true}, {15045, true}}), host.menus);
+    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
+                                    {Item::convertType1, false},
+                                    {Item::convertOwn, true},
+                                    {Item::trackMerge, true}}),
+              host.menus);
     // A message without a library description is part of the song, not of the library.
     EXPECT_TRUE(host.loadedLibrary.empty());
 
@@ -224,7 +230,10 @@ TEST_F(SequenceFile, Format0GivesTwoRowsAndRowTwoShowsTheTrack)
     EXPECT_EQ(host.trackRows, 1);
     EXPECT_EQ(host.cell(2, GridColumn::Channel), "  6");
     EXPECT_EQ(host.cell(2, GridColumn::Volume), "80");
-    EXPECT_EQ((std::map<int, bool>{{15027, false}, {15028, true}, {15029, true}, {15045, false}}),
+    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, false},
+                                    {Item::convertType1, true},
+                                    {Item::convertOwn, true},
+                                    {Item::trackMerge, false}}),
               host.menus);
 }
 
@@ -492,7 +501,7 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     EXPECT_EQ(again.loadedLibrary[0].kind(), CEvent::Meta);
     EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
     EXPECT_EQ(reread.fileFormatTag, "Arvq");
-    EXPECT_FALSE(again.menus[15029]);
+    EXPECT_FALSE(again.menus[Item::convertOwn]);
 
     // Only the own format carries descriptions: in a Standard MIDI File the messages are the song's.
     std::copy(plain.begin(), plain.begin() + 4, own.begin());
