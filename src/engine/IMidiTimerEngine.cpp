@@ -33,7 +33,7 @@ std::uint32_t clampDelta(std::uint64_t delta)
 // a track muted mid-note still gets its note-offs out, one for each note-on of a key struck again.
 struct IMidiTimerEngine::TrackFill {
     std::uint64_t offset = 0;
-    std::array<std::uint8_t, 128 * 16> sounding{};
+    std::array<std::uint8_t, std::size_t{128} * 16> sounding{};
 
     std::uint8_t& of(const MidiMessage& message)
     {

@@ -159,7 +159,10 @@ class IMidiTimerEngine
     std::uint32_t runStartTime() const { return m_RunStartTime.load(std::memory_order_relaxed); }
     // How long after its exact time a played message is stamped to go out: one period and
     // kStampLeadMs, in microseconds.
-    std::int64_t stampLatencyUs() const { return cycleMicroseconds.load() + kStampLeadMs * 1000; }
+    std::int64_t stampLatencyUs() const
+    {
+        return cycleMicroseconds.load() + std::int64_t{kStampLeadMs} * 1000;
+    }
     // A service time after every stamp the engine has given so far (for the note-offs of a stop).
     std::uint32_t afterStamps() const;
 

@@ -23,7 +23,7 @@ std::vector<VolumeBand> volumeBands(int level, int height)
 }
 
 IVolumeBar::IVolumeBar(unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect)
-    : QLabel(parent != nullptr ? parent : owner), m_Id(id)
+    : QLabel(parent != nullptr ? parent : owner)
 {
     setObjectName(QStringLiteral("volumeBar%1").arg(id));
     setAutoFillBackground(true);

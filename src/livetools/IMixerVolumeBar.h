@@ -35,6 +35,5 @@ class IVolumeBar : public QLabel
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    unsigned long m_Id;
     int m_Level = 100;
 };

@@ -98,10 +98,10 @@ void IArveloSequencer::SequenceHost::layOutGrid(int rows)
     m_Window.m_TrackGrid->setDimensions(rows, gridColumns);
 }
 
-void IArveloSequencer::SequenceHost::setUpTrackGrid(int trackRows)
+void IArveloSequencer::SequenceHost::setUpTrackGrid(int rows)
 {
     changing();
-    m_Window.setUpTrackGrid(trackRows);
+    m_Window.setUpTrackGrid(rows);
 }
 
 std::string IArveloSequencer::SequenceHost::cellText(int row, int column) const

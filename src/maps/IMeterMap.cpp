@@ -64,6 +64,7 @@ void IMeterMap::fillList()
 std::vector<MeterRow> IMeterMap::rows() const
 {
     std::vector<MeterRow> result;
+    result.reserve(static_cast<std::size_t>(container()->topLevelItemCount()));
     for (int i = 0; i < container()->topLevelItemCount(); ++i)
         result.push_back(static_cast<IMeterMapRow*>(container()->topLevelItem(i))->row());
     return result;

@@ -70,6 +70,7 @@ void ITempoMap::fillList()
 std::vector<TempoRow> ITempoMap::rows() const
 {
     std::vector<TempoRow> result;
+    result.reserve(static_cast<std::size_t>(container()->topLevelItemCount()));
     for (int i = 0; i < container()->topLevelItemCount(); ++i)
         result.push_back(static_cast<ITempoMapRow*>(container()->topLevelItem(i))->row());
     return result;

@@ -105,7 +105,7 @@ bool buildPatchFile(const std::string& fileName)
     if (patches.numberOfApplications() != 0)
         return false;
     std::vector<IProfile::TextElement> elements;
-    elements.reserve(3 * 128);
+    elements.reserve(std::size_t{3} * 128);
     for (const BuiltInPatchList& list : builtInPatchLists())
         for (std::size_t i = 0; i < list.names.size(); ++i)
             elements.push_back({list.title, std::to_string(i + 1), list.names[i]});

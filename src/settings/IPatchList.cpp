@@ -184,6 +184,7 @@ void IPatchList::makeConnections()
 std::vector<std::string> IPatchList::entries() const
 {
     std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(m_EntryList->count()));
     for (int row = 0; row < m_EntryList->count(); ++row)
         texts.push_back(m_EntryList->item(row)->text().toStdString());
     return texts;

@@ -202,6 +202,7 @@ void IPortMapper::finishEditing() const
 std::vector<portmap::PortRow> IPortMapper::rows() const
 {
     std::vector<portmap::PortRow> result;
+    result.reserve(static_cast<std::size_t>(m_Container->rowCount()));
     for (int row = 0; row < m_Container->rowCount(); ++row)
         result.push_back({m_Container->item(row, addressColumn)->text().toStdString(),
                           m_Container->item(row, nameColumn)->text().toStdString()});

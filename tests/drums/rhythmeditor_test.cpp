@@ -273,7 +273,7 @@ TEST_F(RhythmEditorTest, OpenShowsAFileAndRefusesABadOneWithAnEmptyPattern)
     EXPECT_EQ(grid().cellText(5, 7), "64");
     EXPECT_EQ(m_Editor->isModified(), 0);
     // A file of another kind.
-    std::ofstream(m_Folder.file("song.mid"), std::ios::binary) << "MThd\0\0\0\6";
+    std::ofstream(m_Folder.file("song.mid"), std::ios::binary) << std::string("MThd\0\0\0\6", 8);
     m_ChosenPath = m_Folder.file("song.mid");
     click(IDrumGridEditor::openOffset);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Wrong file type"));

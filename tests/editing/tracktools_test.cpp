@@ -111,7 +111,7 @@ class TrackToolsTest : public ::testing::Test
     IMidiTrack& track(int n) { return *tracks.elementAtPosition(static_cast<std::size_t>(n) + 1); }
     std::string cell(int row, int column) const { return grid->cellText(row, column); }
 
-    TrackToolContext context(int row, std::function<int(QDialog&)> answer)
+    TrackToolContext context(int row, const std::function<int(QDialog&)>& answer)
     {
         TrackToolContext c;
         c.grid = grid.get();

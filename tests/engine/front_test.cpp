@@ -10,6 +10,7 @@ namespace
 std::vector<std::uint32_t> times(const std::vector<Out>& messages)
 {
     std::vector<std::uint32_t> result;
+    result.reserve(messages.size());
     for (const Out& message : messages)
         result.push_back(message.time - kStartTime);
     return result;

@@ -257,6 +257,7 @@ TEST(EngineRecord, MoreNotesThanEchoSlotsPlayWithoutEcho)
 {
     Rig rig;
     std::vector<At> events;
+    events.reserve(80);
     for (int key = 0; key < 40; ++key)
         events.push_back(note(0, 0x90, 20 + key, 100));
     for (int key = 0; key < 40; ++key)

@@ -99,7 +99,7 @@ struct SongRig {
     FileStatus open(std::span<const std::uint8_t> bytes)
     {
         host = std::make_unique<Host>(*rig.connection);
-        const FileStatus status = readSequence(bytes, *host, sequence);
+        FileStatus status = readSequence(bytes, *host, sequence);
         if (!status.ok())
             return status;
         rig.front = std::make_unique<IMidiTimerServices>(sequence.tracks(), *rig.connection, rig.owner,

@@ -18,7 +18,6 @@ namespace
 using M = IArveloSequencer::MenuId;
 
 const IColor darkGray(131, 131, 131);
-const IColor red(255, 0, 0);
 
 IColor settingsColor(const IArveloSequencer& window, SequencerSettings::Color which)
 {

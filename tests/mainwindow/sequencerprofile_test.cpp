@@ -64,7 +64,7 @@ class RecordingHost : public SequencerProfileHost
                 break;
             std::string field = name.substr(0, 32);
             field.resize(32, ' ');
-            std::memcpy(buffer + 32 * written, field.data(), 32);
+            std::memcpy(buffer + std::ptrdiff_t{32} * written, field.data(), 32);
             ++written;
         }
         return written;

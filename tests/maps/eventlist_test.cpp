@@ -124,6 +124,7 @@ class EventListTest : public ::testing::Test
     static std::vector<int> indexes(const IEventList& list)
     {
         std::vector<int> result;
+        result.reserve(static_cast<std::size_t>(list.listBox()->count()));
         for (int i = 0; i < list.listBox()->count(); ++i)
             result.push_back(IEventList::indexOfLine(list.listBox()->item(i)->text()));
         return result;
@@ -240,6 +241,7 @@ TEST_F(EventListTest, SilenceNeedsAChannelAndGoesToTheDefaultOutputForAPortNotHe
 TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
 {
     std::vector<CEvent> events;
+    events.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         events.push_back(channel(i * 10, 0xB2, 7, static_cast<unsigned char>(i % 128)));
     track->makeAbsolute();

@@ -41,7 +41,7 @@ class MapWindowsTest : public ::testing::Test
         conductor = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
         tracks.add(conductor.get());
     }
-    void fill(std::vector<CEvent> absolute)
+    void fill(const std::vector<CEvent>& absolute)
     {
         conductor->makeAbsolute();
         for (const CEvent& event : absolute)

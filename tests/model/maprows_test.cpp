@@ -38,7 +38,7 @@ class MapRowsTest : public ::testing::Test
   protected:
     void SetUp() override { resetModelGlobals(); }
     // A delta-mode conductor track built from absolute events.
-    IMidiTrack conductorOf(std::vector<CEvent> absolute)
+    IMidiTrack conductorOf(const std::vector<CEvent>& absolute)
     {
         IMidiTrack track(1, nullptr, nullptr, 480);
         track.makeAbsolute();

@@ -31,6 +31,7 @@ CEvent meta(int time, unsigned char type)
 std::vector<int> timesOf(const std::vector<CEvent>& events)
 {
     std::vector<int> times;
+    times.reserve(events.size());
     for (const CEvent& e : events)
         times.push_back(e.time());
     return times;
@@ -97,6 +98,7 @@ TEST(Quantize, PercentageMovesTowardTheNearerGridLine)
 std::vector<std::pair<int, int>> listOf(const std::vector<CEvent>& events)
 {
     std::vector<std::pair<int, int>> result;
+    result.reserve(events.size());
     for (const CEvent& e : events)
         result.emplace_back(e.time(), e.firstByte());
     return result;
@@ -164,6 +166,7 @@ TEST(Quantize, FilterKeepsRejectedEventsInPlace)
 TEST(Quantize, StopEndsTheRunAndProgressIsReported)
 {
     std::vector<CEvent> events;
+    events.reserve(1000);
     for (int i = 0; i < 1000; ++i)
         events.push_back(controller(i * 7));
     std::vector<std::size_t> reports;

@@ -27,7 +27,7 @@ CEvent meta(int time, unsigned char type)
 
 // A track (delta times) with events at the given absolute ticks; the event's key is its index,
 // so that the order of equal ticks shows.
-std::unique_ptr<IMidiTrack> trackAt(int number, std::vector<int> ticks, unsigned char firstKey = 0,
+std::unique_ptr<IMidiTrack> trackAt(int number, const std::vector<int>& ticks, unsigned char firstKey = 0,
                                     unsigned char channel = 0)
 {
     auto track = std::make_unique<IMidiTrack>(number, nullptr, nullptr, 480);

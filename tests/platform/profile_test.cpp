@@ -347,7 +347,7 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFileWholeAndTheObjectUnchanged)
 
     // A file-size limit makes the write of the temporary file fail halfway, as a full disk
     // would; the limit is lifted again before anything else writes a file.
-    const std::string large(64 * 1024, 'x');
+    const std::string large(std::size_t{64} * 1024, 'x');
     auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit oldLimit{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
@@ -403,6 +403,7 @@ TEST_F(ProfileTest, ObjectsOnSeveralThreadsLoseNoChange)
     constexpr int threads = 4;
     constexpr int writesEach = 25;
     std::vector<std::thread> writers;
+    writers.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         writers.emplace_back([this, t] {
             IProfile own(m_Path);

@@ -40,6 +40,7 @@ TEST(EventSemaphore, WaitersOnOtherThreadsPassOnlyAfterThePost)
     IEventSemaphore gate;
     std::atomic<int> passed{0};
     std::vector<std::thread> waiters;
+    waiters.reserve(3);
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
             gate.wait();
@@ -146,6 +147,7 @@ TEST(MutexSemaphore, GuardSerialisesThreads)
     IMutexSemaphore mutex;
     long counter = 0; // plain on purpose: the guard is all that protects it
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 20000; ++i) {

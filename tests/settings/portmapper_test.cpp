@@ -54,7 +54,7 @@ class FakeMidiPorts : public IMidiPorts
                 break;
             char field[33];
             std::snprintf(field, sizeof field, "%-32.32s", name.c_str());
-            std::memcpy(buffer + 32 * written, field, 32);
+            std::memcpy(buffer + std::ptrdiff_t{32} * written, field, 32);
             ++written;
         }
         return written;

@@ -62,7 +62,7 @@ class FakeMidiPorts : public IMidiPorts
         for (const std::string& name : names) {
             if (32 * written + 32 >= size)
                 break;
-            std::memcpy(buffer + 32 * written, padded(name).data(), 32);
+            std::memcpy(buffer + std::ptrdiff_t{32} * written, padded(name).data(), 32);
             ++written;
         }
         return written;

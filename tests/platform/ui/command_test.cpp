@@ -96,6 +96,7 @@ TEST(CommandPort, PostsFromManyThreadsArriveCompleteAndInOrderPerThread)
     constexpr int threads = 4;
     constexpr int perThread = 500;
     std::vector<std::thread> posters;
+    posters.reserve(threads);
     for (int t = 0; t < threads; ++t)
         posters.emplace_back([port, t] {
             for (int i = 0; i < perThread; ++i)
