@@ -3,7 +3,7 @@
 // modified flag an edit sets, the transport state that refuses edits while the engine holds the
 // tracks, and the data filter dialog. Null services: nothing to mark, a transport that never
 // runs, and the filters used as they stand.
-#include "editing/IPartConnection.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QMetaObject>

@@ -1,9 +1,9 @@
 #include "editing/IDataFilter.h"
 
-#include "editing/IListSpinButton.h"
 #include "model/MidiUtil.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IListSpinButton.h"
 
 #include <QApplication>
 #include <QCheckBox>

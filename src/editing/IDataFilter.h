@@ -5,8 +5,8 @@
 // Ok without the box switches the secondary filter off (all its kinds deselected). Only a
 // selected kind's ranges are stored; the MIDI channel range always is. Ranges are not checked
 // against each other: a low bound above the high one selects nothing of that kind.
-#include "editing/IPartConnection.h"
 #include "model/FilterSettings.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>

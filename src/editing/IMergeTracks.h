@@ -3,8 +3,8 @@
 // each event at its own time; the two sources keep their events and the target its settings.
 // Tracks are chosen by the numbers the grid shows (n is the track at list position n + 1). Ok
 // merges and closes with 1, or says why it refuses and stays open; Cancel closes with 0.
-#include "editing/IPartConnection.h"
 #include "platform/ISequence.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "editing/IQuantize.h"
 
-#include "editing/IListSpinButton.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/Quantize.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // "Rechannel": the small modal dialog that shows a track's current channel and asks for the new
 // one (1..16). Ok writes the chosen channel into the caller's variable and closes with 1; Cancel
 // closes with 0 and writes nothing.
-#include "editing/IPartConnection.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // "Track Copy": the small modal dialog that asks for the number of the track that the selected
 // track is copied to. Ok writes the chosen number into the caller's variable and closes with 1;
 // Cancel closes with 0 and writes nothing.
-#include "editing/IPartConnection.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>

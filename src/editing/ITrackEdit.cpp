@@ -1,6 +1,5 @@
 #include "editing/ITrackEdit.h"
 
-#include "editing/IListSpinButton.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
 #include "platform/IException.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IHelpWindow.h"
+#include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"

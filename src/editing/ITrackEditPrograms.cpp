@@ -1,9 +1,9 @@
 // The track properties dialog's port, channel and program controls: what they show and the bank and
 // program changes they send so the musician hears a choice before applying it.
-#include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
+#include "platform/ui/IListSpinButton.h"
 #include "services/IMidiPorts.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // picks one of 51 named MIDI 1.0 controllers, reads its help text, sets a value (0 to 127) and a
 // MIDI channel and presses "Transmit". Without a selection "Transmit" sends nothing. The main
 // window makes the panel once and only hides it on close.
-#include "livetools/IMixerConnection.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QMainWindow>
@@ -20,7 +20,7 @@ class QPushButton;
 class QSpinBox;
 
 class IMIDIControllers;
-using IMIDIControllersConnection = ILiveToolConnection<IMIDIControllers>;
+using IMIDIControllersConnection = IPartConnection<IMIDIControllers>;
 
 class IMIDIControllers : public QMainWindow
 {

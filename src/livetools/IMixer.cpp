@@ -233,7 +233,7 @@ bool ITrackMixer::makeConnections()
 {
     if (!m_Connections.empty())
         return true;
-    using C = ILiveToolConnection<ITrackMixer>;
+    using C = IPartConnection<ITrackMixer>;
     m_Connections.push_back(
         std::make_unique<C>(m_Delay, &QSpinBox::valueChanged, this, &ITrackMixer::delayChanged));
     m_Connections.push_back(

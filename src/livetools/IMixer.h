@@ -8,8 +8,8 @@
 // The main window makes the mixer once and only hides it on close. Without MIDI there is no engine
 // and no MIDI ports: the echo panel is then disabled and the pan knobs send nothing, while the
 // volume knobs and echo boxes still set the tracks.
-#include "livetools/IMixerConnection.h"
 #include "platform/ISequence.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 #include "services/IEngineControl.h"
 #include "services/IVolumeList.h"
@@ -121,5 +121,5 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     std::array<QLabel*, barCount> m_BarNumbers{};
     // Owned: deleted from the last.
     std::vector<IMixerStrip*> m_Strips;
-    std::vector<std::unique_ptr<ILiveToolConnection<ITrackMixer>>> m_Connections;
+    std::vector<std::unique_ptr<IPartConnection<ITrackMixer>>> m_Connections;
 };

@@ -89,12 +89,12 @@ IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISeq
     layout->setColumnMinimumWidth(1, 22);
     layout->addWidget(knobWithCaption(m_Pan, QStringLiteral("Pan 64")), 2, 0);
 
-    m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
+    m_Connections.push_back(std::make_unique<IPartConnection<IMixerStrip>>(
         m_Volume, &QDial::valueChanged, this, &IMixerStrip::volumeChanged));
-    m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
-        m_Pan, &QDial::valueChanged, this, &IMixerStrip::panChanged));
-    m_Connections.push_back(std::make_unique<ILiveToolConnection<IMixerStrip>>(
-        m_Echo, &QCheckBox::clicked, this, &IMixerStrip::echoSelected));
+    m_Connections.push_back(std::make_unique<IPartConnection<IMixerStrip>>(m_Pan, &QDial::valueChanged, this,
+                                                                           &IMixerStrip::panChanged));
+    m_Connections.push_back(std::make_unique<IPartConnection<IMixerStrip>>(m_Echo, &QCheckBox::clicked, this,
+                                                                           &IMixerStrip::echoSelected));
 }
 
 IMixerStrip::~IMixerStrip()

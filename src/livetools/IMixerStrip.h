@@ -4,8 +4,8 @@
 // position n + 1 of the track list (position 1 is the conductor track), or the track at position
 // n when the list holds a single track. The track is looked up at each action, so a strip never
 // holds on to a track that the list no longer has.
-#include "livetools/IMixerConnection.h"
 #include "platform/ISequence.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QWidget>
 
@@ -60,5 +60,5 @@ class IMixerStrip : public QWidget
     QDial* m_Volume;
     QDial* m_Pan;
     QCheckBox* m_Echo;
-    std::vector<std::unique_ptr<ILiveToolConnection<IMixerStrip>>> m_Connections;
+    std::vector<std::unique_ptr<IPartConnection<IMixerStrip>>> m_Connections;
 };

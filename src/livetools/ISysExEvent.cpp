@@ -1,9 +1,9 @@
 #include "livetools/ISysExEvent.h"
 
-#include "livetools/ISysExConnection.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -132,12 +132,12 @@ void ISysExEvent::initializePart()
 
 void ISysExEvent::makeConnections()
 {
-    m_Connections.push_back(std::make_unique<ISysExConnection<ISysExEvent>>(
-        m_Add, &QPushButton::clicked, this, &ISysExEvent::addCompanyId));
-    m_Connections.push_back(std::make_unique<ISysExConnection<ISysExEvent>>(m_Cancel, &QPushButton::clicked,
-                                                                            this, &ISysExEvent::cancel));
-    m_Connections.push_back(std::make_unique<ISysExConnection<ISysExEvent>>(m_Ok, &QPushButton::clicked, this,
-                                                                            &ISysExEvent::accept));
+    m_Connections.push_back(std::make_unique<IPartConnection<ISysExEvent>>(m_Add, &QPushButton::clicked, this,
+                                                                           &ISysExEvent::addCompanyId));
+    m_Connections.push_back(std::make_unique<IPartConnection<ISysExEvent>>(m_Cancel, &QPushButton::clicked,
+                                                                           this, &ISysExEvent::cancel));
+    m_Connections.push_back(std::make_unique<IPartConnection<ISysExEvent>>(m_Ok, &QPushButton::clicked, this,
+                                                                           &ISysExEvent::accept));
 }
 
 void ISysExEvent::setDescriptionFixed(bool fixed)

@@ -19,7 +19,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-template <class Part> class ISysExConnection;
+template <class Part> class IPartConnection;
 
 class ISysExEvent : public QDialog
 {
@@ -87,5 +87,5 @@ class ISysExEvent : public QDialog
     QPushButton* m_Add = nullptr;
     QPushButton* m_Ok = nullptr;
     QPushButton* m_Cancel = nullptr;
-    std::vector<std::unique_ptr<ISysExConnection<ISysExEvent>>> m_Connections;
+    std::vector<std::unique_ptr<IPartConnection<ISysExEvent>>> m_Connections;
 };

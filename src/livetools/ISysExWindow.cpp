@@ -1,6 +1,5 @@
 #include "livetools/ISysExWindow.h"
 
-#include "livetools/ISysExConnection.h"
 #include "livetools/ISysExEvent.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/AtomicFile.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/IPartConnection.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
 
@@ -142,7 +142,7 @@ ISysExWindow& ISysExWindow::initializePart()
 
 void ISysExWindow::makeConnections()
 {
-    using Link = ISysExConnection<ISysExWindow>;
+    using Link = IPartConnection<ISysExWindow>;
     m_Connections.push_back(
         std::make_unique<Link>(m_Open, &QAction::triggered, this, &ISysExWindow::openFile));
     m_Connections.push_back(

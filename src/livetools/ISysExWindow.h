@@ -26,7 +26,7 @@ class QAction;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-template <class Part> class ISysExConnection;
+template <class Part> class IPartConnection;
 
 class ISysExWindow : public QMainWindow, public ISysExLibrary
 {

@@ -4,8 +4,8 @@
 
 #include "model/MidiUtil.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
-#include "settings/ISettingsTextSpin.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -89,7 +89,7 @@ QWidget* Settings::createMetronomePage()
     midiRows->addWidget(named(new QLabel(QStringLiteral("Note"), midiOut), m_Id + 10), 1, 0);
     midiRows->addWidget(named(new QLabel(QStringLiteral("Volume"), midiOut), m_Id + 11), 2, 0);
     m_Channel = numericSpin(midiOut, m_Id + channelOffset, 1, 16, 16);
-    m_NoteName = named(new ISettingsTextSpin(midiOut), m_Id + noteNameOffset);
+    m_NoteName = named(new IListSpinButton(midiOut), m_Id + noteNameOffset);
     QStringList notes;
     for (int note = 0; note <= 127; ++note)
         notes << QString::fromStdString(noteName(note));
@@ -270,13 +270,13 @@ QWidget* Settings::createAdvancedPage()
     auto* timerLabel = coloredLabel(QStringLiteral("Timer Sensitivity (ms)"), page, m_Id + 63, Qt::red);
     timerLabel->setMinimumSize(148, 16);
     m_Timer = numericSpin(page, m_Id + timerOffset, 1, 250, 5);
-    m_Division = named(new ISettingsTextSpin(page), m_Id + divisionOffset);
+    m_Division = named(new IListSpinButton(page), m_Id + divisionOffset);
     QStringList divisions;
     for (int ticks = 24; ticks <= 960; ticks += 24)
         divisions << QString::number(ticks);
     m_Division->setItems(divisions);
     m_Division->spinTo(QStringLiteral("480"));
-    m_Format = named(new ISettingsTextSpin(page), m_Id + formatOffset);
+    m_Format = named(new IListSpinButton(page), m_Id + formatOffset);
     m_Format->setItems({QStringLiteral("Arvq"), QStringLiteral("SMF")});
     m_Format->spinTo(QStringLiteral("SMF"));
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IHelpWindow.h"
+#include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/CommandIds.h"
 #include "services/IEngineControl.h"
@@ -13,7 +14,6 @@
 #include "services/SequencerSettings.h"
 #include "settings/IColorWheel.h"
 #include "settings/IPatchList.h"
-#include "settings/ISettingsTextSpin.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

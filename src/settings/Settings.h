@@ -24,7 +24,7 @@ class IEngineControl;
 class IHelpWindow;
 class IMidiPorts;
 class IProfile;
-class ISettingsTextSpin;
+class IListSpinButton;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -145,7 +145,7 @@ class Settings : public QDialog
     QRadioButton* midiOutButton() const { return m_MidiOut; }
     QLineEdit* waveFileField() const { return m_WaveFile; }
     QSpinBox* channelSpin() const { return m_Channel; }
-    ISettingsTextSpin* noteNameSpin() const { return m_NoteName; }
+    IListSpinButton* noteNameSpin() const { return m_NoteName; }
     QSpinBox* volumeSpin() const { return m_Volume; }
     QSpinBox* countoffSpin() const { return m_Countoff; }
     QCheckBox* playbackBox() const { return m_Playback; }
@@ -174,8 +174,8 @@ class Settings : public QDialog
     unsigned long wheelColor() const { return m_WheelColor; }
     QCheckBox* autostartBox(std::size_t index) const { return m_Autostart[index]; }
     QSpinBox* timerSpin() const { return m_Timer; }
-    ISettingsTextSpin* divisionSpin() const { return m_Division; }
-    ISettingsTextSpin* formatSpin() const { return m_Format; }
+    IListSpinButton* divisionSpin() const { return m_Division; }
+    IListSpinButton* formatSpin() const { return m_Format; }
     IHelpWindow* helpWindow() const { return m_HelpWindow; }
 
   signals:
@@ -236,7 +236,7 @@ class Settings : public QDialog
     QRadioButton* m_MidiOut = nullptr;
     QLineEdit* m_WaveFile = nullptr;
     QSpinBox* m_Channel = nullptr;
-    ISettingsTextSpin* m_NoteName = nullptr;
+    IListSpinButton* m_NoteName = nullptr;
     QSpinBox* m_Volume = nullptr;
     QSpinBox* m_Countoff = nullptr;
     QCheckBox* m_Playback = nullptr;
@@ -265,8 +265,8 @@ class Settings : public QDialog
     // Autostart and Advanced.
     std::array<QCheckBox*, 4> m_Autostart{};
     QSpinBox* m_Timer = nullptr;
-    ISettingsTextSpin* m_Division = nullptr;
-    ISettingsTextSpin* m_Format = nullptr;
+    IListSpinButton* m_Division = nullptr;
+    IListSpinButton* m_Format = nullptr;
 
     IHelpWindow* m_HelpWindow = nullptr;
     std::vector<std::unique_ptr<SettingsConnection>> m_Connections;

@@ -1,11 +1,11 @@
 // The track properties dialog on its own: fake MIDI ports, a fake main window (modified flag and
 // transport) and a real cell grid, without the main window or a MIDI service. The fakes record
 // what the dialog asks of them.
-#include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
 #include "model/IMidiTrack.h"
 #include "platform/IProfile.h"
 #include "platform/ui/ICellGrid.h"
+#include "platform/ui/IListSpinButton.h"
 #include "services/CommandIds.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"

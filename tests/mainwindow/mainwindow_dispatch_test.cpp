@@ -4,10 +4,10 @@
 #include "MainWindowFixture.h"
 #include "services/CommandIds.h"
 
-#include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "platform/IProfile.h"
+#include "platform/ui/IListSpinButton.h"
 
 #include <QAction>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "platform/IProfile.h"
+#include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
-#include "settings/ISettingsTextSpin.h"
 #include "settings/Settings.h"
 
 #include <QAction>

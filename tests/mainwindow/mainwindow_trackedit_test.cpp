@@ -3,12 +3,12 @@
 // let go of its track whenever tracks go.
 #include "MainWindowFixture.h"
 
-#include "editing/IListSpinButton.h"
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "model/PatchFile.h"
 #include "platform/IProfile.h"
+#include "platform/ui/IListSpinButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The settings notebook against a fake connection and a fake engine front, in a fresh working
 // folder (the profiles are opened by bare name): what each page shows of SEQUENCE.INI, what Apply
 // writes and hands over, the Colors page with its wheel, and the patch lists of the MIDI page.
+#include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
-#include "settings/ISettingsTextSpin.h"
 #include "settings/Settings.h"
 
 #include "platform/IProfile.h"

@@ -1,4 +1,4 @@
-#include "editing/IListSpinButton.h"
+#include "platform/ui/IListSpinButton.h"
 
 #include <QLineEdit>
 
