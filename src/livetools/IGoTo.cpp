@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,26 +14,13 @@
 #include <algorithm>
 
 // What one button does when clicked, inside a handler that drops the library's exceptions.
-class IGoTo::IGoToConnection : public QObject
+class IGoTo::IGoToConnection : public IPartConnection<IGoTo>
 {
   public:
-    using Action = void (IGoTo::*)();
     IGoToConnection(QPushButton* source, IGoTo* target, Action action)
-        : m_Source(source), m_Target(target), m_Action(action)
+        : IPartConnection<IGoTo>(source, &QPushButton::clicked, target, action)
     {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                (m_Target->*m_Action)();
-            } catch (const IException&) {
-            }
-        });
     }
-    ~IGoToConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    IGoTo* m_Target;
-    Action m_Action;
 };
 
 IRectangle IGoTo::defaultFramingSpec()
