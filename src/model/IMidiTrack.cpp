@@ -239,9 +239,8 @@ void IMidiTrack::addKeySignature(int sf, int minor)
 {
     if (sf < -7 || sf > 7 || (minor != 0 && minor != 1))
         return;
-    insertFirst(CEvent(0, CEvent::Meta,
-                       {0x59, 0x02, sharpsFlatsByte(sf),
-                        static_cast<unsigned char>(minor)}));
+    insertFirst(
+        CEvent(0, CEvent::Meta, {0x59, 0x02, sharpsFlatsByte(sf), static_cast<unsigned char>(minor)}));
 }
 
 // ---- event list --------------------------------------------------------------------------------
