@@ -8,6 +8,7 @@
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -37,24 +38,10 @@ constexpr std::size_t receiveBytes = 1024;
 } // namespace
 
 // What one button does when clicked, inside a handler that drops the library's exceptions.
-class IStepRecord::IStepRecordConnection : public QObject
+class IStepRecord::IStepRecordConnection : public IActionConnection
 {
   public:
-    IStepRecordConnection(QPushButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IStepRecordConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IStepRecord::defaultFramingSpec()

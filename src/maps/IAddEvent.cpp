@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -12,24 +13,10 @@
 #include <functional>
 #include <utility>
 
-class IAddEvent::IAddEventConnection : public QObject
+class IAddEvent::IAddEventConnection : public IActionConnection
 {
   public:
-    IAddEventConnection(QPushButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IAddEventConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IAddEvent::defaultFramingSpec()

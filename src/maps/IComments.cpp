@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 #include "services/CommandIds.h"
 #include "services/IModifiedFlag.h"
 
@@ -75,28 +76,10 @@ QIcon toolIcon(IComments::ChildOffset offset)
 
 } // namespace
 
-class IComments::ICommentsConnection : public QObject
+class IComments::ICommentsConnection : public IActionConnection
 {
   public:
-    ICommentsConnection(QAbstractButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QAbstractButton::clicked, this, [this] { dispatch(); });
-    }
-    ~ICommentsConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    void dispatch()
-    {
-        try {
-            m_Action();
-        } catch (const IException&) {
-            // A library error leaves the text as it was; there is nothing to tell the user.
-        }
-    }
-
-    QAbstractButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IComments::defaultFramingSpec()

@@ -9,6 +9,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
@@ -79,24 +80,10 @@ class IEventList::LineSink : public IEventTextSink
 };
 
 // What one button does when clicked, inside a handler that drops the library's exceptions.
-class IEventList::IEventListConnection : public QObject
+class IEventList::IEventListConnection : public IActionConnection
 {
   public:
-    IEventListConnection(QPushButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IEventListConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IEventList::defaultFramingSpec()

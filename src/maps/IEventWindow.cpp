@@ -6,6 +6,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -60,24 +61,10 @@ CEvent templateOf(char eventType)
 
 } // namespace
 
-class IEventWindow::IEventWindowConnection : public QObject
+class IEventWindow::IEventWindowConnection : public IActionConnection
 {
   public:
-    IEventWindowConnection(QPushButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IEventWindowConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IEventWindow::defaultFramingSpec()

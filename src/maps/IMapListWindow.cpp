@@ -4,6 +4,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -16,24 +17,10 @@
 #include <utility>
 
 // What one button does when clicked, inside a handler that drops the library's exceptions.
-class IMapListWindow::IMapConnection : public QObject
+class IMapListWindow::IMapConnection : public IActionConnection
 {
   public:
-    IMapConnection(QPushButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IMapConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IMapListWindow::defaultFramingSpec()

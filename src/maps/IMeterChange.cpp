@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,24 +15,10 @@
 #include <utility>
 
 // What one button does when clicked, inside a handler that drops the library's exceptions.
-class IMeterChange::IMeterChangeConnection : public QObject
+class IMeterChange::IMeterChangeConnection : public IActionConnection
 {
   public:
-    IMeterChangeConnection(QPushButton* source, std::function<void()> action)
-        : m_Source(source), m_Action(std::move(action))
-    {
-        connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IMeterChangeConnection() override { disconnect(m_Source, nullptr, this, nullptr); }
-
-  private:
-    QPushButton* m_Source;
-    std::function<void()> m_Action;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IMeterChange::defaultFramingSpec()

@@ -5,6 +5,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -18,25 +19,10 @@
 
 // One link from a control's notification to an action of the editor, run inside a handler that
 // drops the library's exceptions.
-class IPatchList::IPatchListConnection : public QObject
+class IPatchList::IPatchListConnection : public IActionConnection
 {
   public:
-    template <class Source, class Notification>
-    IPatchListConnection(Source* source, Notification notification, std::function<void()> action)
-        : m_Action(std::move(action))
-    {
-        m_Link = connect(source, notification, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IPatchListConnection() override { disconnect(m_Link); }
-
-  private:
-    std::function<void()> m_Action;
-    QMetaObject::Connection m_Link;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IPatchList::defaultFramingSpec()

@@ -5,6 +5,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/IPartConnection.h"
 #include "services/IMidiPorts.h"
 
 #include <QGridLayout>
@@ -54,23 +55,10 @@ QTableWidgetItem* fixedItem(const std::string& text)
 
 // One link from a button's click to an action of the dialog, run inside a handler that drops the
 // library's exceptions.
-class IPortMapper::IPortMapperConnection : public QObject
+class IPortMapper::IPortMapperConnection : public IActionConnection
 {
   public:
-    IPortMapperConnection(QPushButton* source, std::function<void()> action) : m_Action(std::move(action))
-    {
-        m_Link = connect(source, &QPushButton::clicked, this, [this] {
-            try {
-                m_Action();
-            } catch (const IException&) {
-            }
-        });
-    }
-    ~IPortMapperConnection() override { disconnect(m_Link); }
-
-  private:
-    std::function<void()> m_Action;
-    QMetaObject::Connection m_Link;
+    using IActionConnection::IActionConnection;
 };
 
 IRectangle IPortMapper::defaultFramingSpec()

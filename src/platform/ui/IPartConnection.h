@@ -5,8 +5,12 @@
 // before its controls.
 #include "platform/IException.h"
 
+#include <QAbstractButton>
 #include <QMetaObject>
 #include <QObject>
+
+#include <functional>
+#include <utility>
 
 template <class Part> class IPartConnection : public QObject
 {
@@ -32,5 +36,34 @@ template <class Part> class IPartConnection : public QObject
 
     Part* m_Target;
     Action m_Action;
+    QMetaObject::Connection m_Link;
+};
+
+// The same link to an action given as a function; a button's link follows its click.
+class IActionConnection : public QObject
+{
+  public:
+    template <class Source, class Notification>
+    IActionConnection(Source* source, Notification notification, std::function<void()> action)
+        : m_Action(std::move(action))
+    {
+        m_Link = QObject::connect(source, notification, this, [this] { dispatch(); });
+    }
+    IActionConnection(QAbstractButton* source, std::function<void()> action)
+        : IActionConnection(source, &QAbstractButton::clicked, std::move(action))
+    {
+    }
+    ~IActionConnection() override { QObject::disconnect(m_Link); }
+
+  private:
+    void dispatch()
+    {
+        try {
+            m_Action();
+        } catch (const IException&) {
+        }
+    }
+
+    std::function<void()> m_Action;
     QMetaObject::Connection m_Link;
 };
