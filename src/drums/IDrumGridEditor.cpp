@@ -30,6 +30,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace
@@ -260,12 +261,22 @@ void IDrumGridEditor::fillInstrumentRows()
         const std::vector<drumlists::Row> rows =
             drumlists::readList(*m_Drums, drumlists::gridListName(sequence, *m_Drums));
         int row = drumgrid::kFirstRow;
+        // The instrument column grows to the longest name ("Acoustic Bass Drum" is wider than the
+        // column in most fonts), with the grid's margin of one average character on each side.
+        const QFontMetrics metrics(m_Grid->font());
+        int width = m_Grid->columnWidth(1);
         for (const drumlists::Row& entry : rows) {
             if (row > drumgrid::kRows)
                 break; // only 47 rows exist
             m_Grid->setCellText(row, 1, entry.name);
             m_Grid->setCellData(row, 1, entry.key.c_str());
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(entry.name)) +
+                                        2 * metrics.averageCharWidth() + 1);
             ++row;
+        }
+        if (width != m_Grid->columnWidth(1)) {
+            m_Grid->setColumnWidth(1, width);
+            m_Grid->layoutCells();
         }
     } catch (const IException&) {
         // A profile that cannot be read leaves the names out; the grid still works.

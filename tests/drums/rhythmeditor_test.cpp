@@ -12,9 +12,11 @@
 #include "platform/ui/IMessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,6 +112,12 @@ TEST_F(RhythmEditorTest, OpensOnTheDefaultListWithTwoEmptyBars)
     EXPECT_EQ(grid().cellText(2, 1), "Acoustic Bass Drum");
     EXPECT_EQ(grid().cellData(2, 1), "35");
     EXPECT_EQ(grid().cellText(48, 1), "Open Triangle");
+    // Every name fits its column whole.
+    const QFontMetrics metrics(grid().font());
+    for (int row = 2; row <= 48; ++row)
+        EXPECT_GT(grid().columnWidth(1),
+                  metrics.horizontalAdvance(QString::fromStdString(grid().cellText(row, 1))))
+            << grid().cellText(row, 1);
     EXPECT_EQ(grid().cellText(1, 7), "2");
     EXPECT_EQ(grid().cellText(1, 22), "1");
     EXPECT_EQ(grid().cellText(5, 21), "    |");
