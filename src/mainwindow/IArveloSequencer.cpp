@@ -352,6 +352,11 @@ int IArveloSequencer::instanceNames(char* buffer, int size)
     return m_RealTimeMidi->portNames(buffer, size);
 }
 
+std::string IArveloSequencer::firstPortName(bool input)
+{
+    return m_RealTimeMidi->firstPortName(input);
+}
+
 void IArveloSequencer::setPortNameFields(const std::string& inputPort, const std::string& outputPort)
 {
     m_InputPortName = inputPort;

@@ -352,6 +352,7 @@ class IArveloSequencer : public QMainWindow,
     void addFileMenuSeparator() override;
     void addFileMenuItem(unsigned long id, const std::string& text) override;
     int instanceNames(char* buffer, int size) override;
+    std::string firstPortName(bool input) override;
     void setPortNameFields(const std::string& inputPort, const std::string& outputPort) override;
     void initializeMidiSystem() override { initializeMIDISystem(); }
     bool hasEngine() const override { return m_Transport.engine() != nullptr; }

@@ -258,11 +258,23 @@ void SequencerProfile::seedConnectionsAndPatches()
     IProfile& ini = profile();
     char names[instanceNameBufferSize];
     std::memset(names, 0, sizeof names);
-    std::string port = noPort;
-    if (m_Host.instanceNames(names, static_cast<int>(sizeof names)) >= 1)
-        port.assign(names, static_cast<std::size_t>(portNameLength));
-    ini.addOrReplaceElementWithKey("Input Port", port, connections);
-    ini.addOrReplaceElementWithKey("Output Port", port, connections);
+    std::string input = noPort;
+    std::string output = noPort;
+    if (m_Host.instanceNames(names, static_cast<int>(sizeof names)) >= 1) {
+        // Each direction takes the first port that can do it: the first port in the list may only
+        // send (a keyboard) or only receive (a synthesizer), and a port that echoes what it gets
+        // (a loopback) as both input and output would feed every thru message back without end.
+        const auto field = [](std::string name) {
+            if (name.empty())
+                return std::string(noPort);
+            name.resize(static_cast<std::size_t>(portNameLength), ' ');
+            return name;
+        };
+        input = field(m_Host.firstPortName(true));
+        output = field(m_Host.firstPortName(false));
+    }
+    ini.addOrReplaceElementWithKey("Input Port", input, connections);
+    ini.addOrReplaceElementWithKey("Output Port", output, connections);
     ini.addOrReplaceElementWithKey("Patch Type", std::string(generalMidi), patchNames);
     ini.addOrReplaceElementWithKey("Patch Range", 0, patchNames);
 }

@@ -35,6 +35,8 @@ class SequencerProfileHost
 
     // IRealTimeMidi::portNames of the window's real-time MIDI connection.
     virtual int instanceNames(char* buffer, int size) = 0;
+    // IRealTimeMidi::firstPortName: the first port that can record (input) or play; empty for none.
+    virtual std::string firstPortName(bool input) = 0;
     // The window's own port-name fields, which the MIDI start-up matches against the ports.
     virtual void setPortNameFields(const std::string& inputPort, const std::string& outputPort) = 0;
     // The real-time MIDI start-up (IArveloSequencer::initializeMIDISystem).

@@ -317,6 +317,16 @@ int IRealTimeMidi::portNames(char* buffer, int size) const
     return written;
 }
 
+std::string IRealTimeMidi::firstPortName(bool input) const
+{
+    const std::uint32_t wanted = input ? ms::kAttributeInput : ms::kAttributeOutput;
+    for (const ms::InstanceEntry& entry : m_InstanceList) {
+        if (std::strncmp(entry.name, "MPU", 3) == 0 && (entry.attributes & wanted) != 0)
+            return entryName(entry);
+    }
+    return {};
+}
+
 std::string& IRealTimeMidi::version(std::string& text)
 {
     std::uint32_t word = 0;

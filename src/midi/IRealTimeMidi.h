@@ -60,6 +60,9 @@ class IRealTimeMidi
     // Every instance-list name in a 32-character field at byte 32 x i, while 32 x i + 32 < size;
     // the buffer is cleared first. Returns the number written; -1 for an empty instance list.
     int portNames(char* buffer, int size) const;
+    // The name of the first port that can play (input false) or record (input true); empty when
+    // there is none.
+    std::string firstPortName(bool input) const;
     // On success puts the service's version ("a.b.c.d.e") into `text`; on failure leaves it.
     std::string& version(std::string& text);
     // A new application instance for another window (the step recorder), into *instance.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class RecordingHost : public SequencerProfileHost
   public:
     Log log;
     std::vector<std::string> instances{"MPU-401 Out", "MPU-401 In"};
+    // Ports that only record or only play; every other port does both.
+    std::set<std::string> inputOnly, outputOnly;
     bool engine = true;
     IRectangle frame = IRectangle::fromSize(40, 300, 640, 580);
     bool mixerExists = false;
@@ -68,6 +71,14 @@ class RecordingHost : public SequencerProfileHost
             ++written;
         }
         return written;
+    }
+    std::string firstPortName(bool input) override
+    {
+        for (const std::string& name : instances) {
+            if (!(input ? outputOnly : inputOnly).contains(name))
+                return name.substr(0, 32);
+        }
+        return {};
     }
     void setPortNameFields(const std::string& input, const std::string& output) override
     {
@@ -247,6 +258,39 @@ TEST_F(SequencerProfileTest, FirstRunWithoutInstancesWritesNoneAvailable)
     IProfile ini("SEQUENCE.INI");
     EXPECT_EQ(ini.elementWithKey("Input Port", "Connections"), "None Available");
     EXPECT_EQ(ini.elementWithKey("Output Port", "Connections"), "None Available");
+}
+
+TEST_F(SequencerProfileTest, FirstRunTakesForEachDirectionTheFirstPortThatCanDoIt)
+{
+    const auto field = [](std::string name) {
+        name.resize(32, ' ');
+        return name;
+    };
+    struct Case {
+        std::vector<std::string> ports;
+        std::set<std::string> inputOnly, outputOnly;
+        std::string input, output;
+    };
+    const std::vector<Case> cases{
+        // A synthesizer listed before a keyboard: each goes where it can.
+        {{"MPU Synth", "MPU Keys"}, {"MPU Keys"}, {"MPU Synth"}, field("MPU Keys"), field("MPU Synth")},
+        // An interface that does both is taken for both.
+        {{"MPU Interface", "MPU Keys"}, {"MPU Keys"}, {}, field("MPU Interface"), field("MPU Interface")},
+        // Nothing to record from.
+        {{"MPU Synth"}, {}, {"MPU Synth"}, "None Available", field("MPU Synth")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ports.front());
+        std::filesystem::remove("SEQUENCE.INI");
+        RecordingHost host;
+        host.instances = c.ports;
+        host.inputOnly = c.inputOnly;
+        host.outputOnly = c.outputOnly;
+        startUp(host);
+        IProfile ini("SEQUENCE.INI");
+        EXPECT_EQ(ini.elementWithKey("Input Port", "Connections"), c.input);
+        EXPECT_EQ(ini.elementWithKey("Output Port", "Connections"), c.output);
+    }
 }
 
 TEST_F(SequencerProfileTest, LongInstanceNameIsCutAt32Characters)

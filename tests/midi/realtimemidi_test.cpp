@@ -238,6 +238,22 @@ TEST_F(RealTimeMidiConnection, PortNamesLieInThirtyTwoCharacterFields)
     EXPECT_EQ(buffer[99], '\0');
 }
 
+TEST_F(RealTimeMidiConnection, FirstPortNameLooksAtTheDirection)
+{
+    // The sink only plays; the loopback does both.
+    Ports sinkFirst = VirtualMidiService::defaultPorts();
+    std::reverse(sinkFirst.begin(), sinkFirst.end());
+    open(sinkFirst);
+    EXPECT_EQ(midi->firstPortName(true), "MPU Virtual Loopback");
+    EXPECT_EQ(midi->firstPortName(false), "MPU Virtual Sink");
+
+    midi.reset();
+    scope.reset();
+    open({sinkFirst.front()});
+    EXPECT_EQ(midi->firstPortName(true), "");
+    EXPECT_EQ(midi->firstPortName(false), "MPU Virtual Sink");
+}
+
 TEST_F(RealTimeMidiConnection, PortNamesOfAnEmptyInstanceListFail)
 {
     open({});

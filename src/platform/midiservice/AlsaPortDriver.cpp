@@ -4,6 +4,7 @@
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/midiservice/PortNames.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -117,6 +118,12 @@ int AlsaPortDriver::open(PortListener& listener)
         return kNoDefaultHardware;
     m->listener = &listener;
     std::vector<AlsaSequencer::Port> ports = m->sequencer->ports();
+    // The kernel's "Midi Through" client (client 14, listed first) hands whatever is written to it
+    // back to its readers. Listed last, a first run takes the keyboards and synthesizers in front of
+    // it, and does not take it for both input and output, which would feed thru back into itself.
+    std::stable_partition(ports.begin(), ports.end(), [](const AlsaSequencer::Port& port) {
+        return !port.name.starts_with("Midi Through:");
+    });
     std::vector<std::string> names;
     names.reserve(ports.size());
     for (const auto& port : ports)

@@ -145,9 +145,10 @@ TEST_F(AlsaBackend, SequencerPortsAreHardwareInstancesNamedAndMarkedByDirection)
         const char* name;
         std::uint32_t attributes;
     } expected[] = {
-        {"MPU Midi Through:Midi Through Po", kAttributeInput | kAttributeOutput},
         {"MPU USB Keyboard:USB Keyboard MI", kAttributeInput},
         {"MPU FLUID Synth (1234):Synth inp", kAttributeOutput},
+        // The kernel's loopback comes last, whatever its place in the sequencer's list.
+        {"MPU Midi Through:Midi Through Po", kAttributeInput | kAttributeOutput},
     };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(std::string(entries[i].name, strnlen(entries[i].name, 32)), expected[i].name);
@@ -158,7 +159,7 @@ TEST_F(AlsaBackend, SequencerPortsAreHardwareInstancesNamedAndMarkedByDirection)
 
 TEST_F(AlsaBackend, EnablingOpensAPortOfOursConnectedToTheirs)
 {
-    std::uint32_t through = instance(0);
+    std::uint32_t through = instance(2);
     ASSERT_EQ(service->enableInstance(through, kDirectionOutput), kOk);
     ASSERT_EQ(service->enableInstance(through, kDirectionInput), kOk);
     {
@@ -176,7 +177,7 @@ TEST_F(AlsaBackend, EnablingOpensAPortOfOursConnectedToTheirs)
 
 TEST_F(AlsaBackend, TimedSendsReachTheSequencerInOrderWhenDue)
 {
-    std::uint32_t synth = instance(2);
+    std::uint32_t synth = instance(1);
     ASSERT_EQ(service->enableInstance(synth, kDirectionOutput), kOk);
     std::uint32_t app = createApp(*service, "app");
     ASSERT_EQ(service->addLink(app, synth, 0), kOk);
@@ -196,7 +197,7 @@ TEST_F(AlsaBackend, TimedSendsReachTheSequencerInOrderWhenDue)
 
 TEST_F(AlsaBackend, InputFromTheSequencerReachesABlockedReceive)
 {
-    std::uint32_t keyboard = instance(1);
+    std::uint32_t keyboard = instance(0);
     ASSERT_EQ(service->enableInstance(keyboard, kDirectionInput), kOk);
     std::uint32_t input = createApp(*service, "input");
     ASSERT_EQ(service->addLink(keyboard, input, 0), kOk);
@@ -214,7 +215,7 @@ TEST_F(AlsaBackend, InputFromTheSequencerReachesABlockedReceive)
 
 TEST_F(AlsaBackend, APortThatVanishesTurnsIntoErrors)
 {
-    std::uint32_t synth = instance(2);
+    std::uint32_t synth = instance(1);
     ASSERT_EQ(service->enableInstance(synth, kDirectionOutput), kOk);
     std::uint32_t app = createApp(*service, "app");
     ASSERT_EQ(service->addLink(app, synth, 0), kOk);
@@ -231,7 +232,7 @@ TEST_F(AlsaBackend, APortThatVanishesTurnsIntoErrors)
 
 TEST_F(AlsaBackend, APortThatCannotBeOpenedIsAHardwareFailureUntilItVanishes)
 {
-    std::uint32_t keyboard = instance(1);
+    std::uint32_t keyboard = instance(0);
     {
         std::lock_guard lock(world->mutex);
         world->busy.insert("USB Keyboard:USB Keyboard MIDI 1 20:0");
