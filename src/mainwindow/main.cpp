@@ -12,6 +12,7 @@ int main(int argc, char** argv)
         return 0;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    window->raiseToolWindows();
     application.exec();
     return 0;
 }
