@@ -229,8 +229,10 @@ void jackTiming(benchmark::State& state)
     std::stable_sort(all.begin(), all.end(),
                      [](const SongMessage& a, const SongMessage& b) { return a.tick < b.tick; });
 
-    jacktest::TestClient appRecorder(server.name(), "arvelo-recorder");
-    jacktest::TestClient refRecorder(server.name(), "arvelo-ref-recorder");
+    // Room for the whole song, and for whatever more arrives (a message twice is a fault to see).
+    const std::size_t room = all.size() * 2 + 1024;
+    jacktest::TestClient appRecorder(server.name(), "arvelo-recorder", room);
+    jacktest::TestClient refRecorder(server.name(), "arvelo-ref-recorder", room);
     const double rate = appRecorder.sampleRate();
     std::vector<std::pair<jack_nframes_t, SongMessage>> frames;
     for (const SongMessage& message : all)

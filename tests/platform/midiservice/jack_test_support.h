@@ -140,7 +140,11 @@ class TestClient
   public:
     static constexpr std::size_t kCapacity = 8192;
 
-    TestClient(const std::string& server, const std::string& name = "arvelo-peer")
+    // Keeps the first `receiveCapacity` messages it receives (storage reserved here, so that the
+    // process callback never allocates).
+    TestClient(const std::string& server, const std::string& name = "arvelo-peer",
+               std::size_t receiveCapacity = kCapacity)
+        : m_Received(receiveCapacity)
     {
         jack_status_t status{};
         m_Client =
@@ -185,7 +189,7 @@ class TestClient
     // Everything received so far.
     std::vector<Event> received() const
     {
-        std::size_t n = std::min(m_Count.load(std::memory_order_acquire), kCapacity);
+        std::size_t n = std::min(m_Count.load(std::memory_order_acquire), m_Received.size());
         return std::vector<Event>(m_Received.begin(), m_Received.begin() + static_cast<std::ptrdiff_t>(n));
     }
 
@@ -218,7 +222,7 @@ class TestClient
             if (jack_midi_event_get(&event, in, i) != 0 || event.size > 3)
                 continue;
             std::size_t n = self->m_Count.load(std::memory_order_relaxed);
-            if (n < kCapacity) {
+            if (n < self->m_Received.size()) {
                 Event& slot = self->m_Received[n];
                 slot.frame = start + event.time;
                 slot.length = static_cast<std::uint8_t>(event.size);
@@ -236,7 +240,7 @@ class TestClient
     jack_port_t* m_Out = nullptr;
     std::atomic<bool> m_Looping{false};
     std::atomic<int> m_Xruns{0};
-    std::array<Event, kCapacity> m_Received{};
+    std::vector<Event> m_Received;
     std::atomic<std::size_t> m_Count{0};
     std::array<Event, kCapacity> m_Outgoing{};
     std::atomic<std::size_t> m_Queued{0};
