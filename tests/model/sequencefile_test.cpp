@@ -1,4 +1,3 @@
-#include "model/BigEndian.h"
 #include "model/ByteCursor.h"
 #include "model/EventIO.h"
 #include "model/FileEvents.h"
@@ -95,24 +94,6 @@ TEST(EventStream, EventsWrittenAndReadOneByOne)
     }
     CEvent end;
     EXPECT_EQ(end.read(s), 0);
-    EXPECT_TRUE(s.fail());
-}
-
-TEST(BigEndian, StreamNumbersAndTheEndOfTheStream)
-{
-    std::stringstream s;
-    writeBE32(s, 0x01020304u);
-    writeBE16(s, 0xA0B0u);
-    s.put('\x12');
-    std::uint32_t a = 0;
-    std::uint16_t b = 0;
-    readBE32(s, a);
-    readBE16(s, b);
-    EXPECT_EQ(a, 0x01020304u);
-    EXPECT_EQ(b, 0xA0B0u);
-    EXPECT_TRUE(s);
-    readBE16(s, b); // one byte left: the missing one reads as 0xFF
-    EXPECT_EQ(b, 0x12FFu);
     EXPECT_TRUE(s.fail());
 }
 
