@@ -2,6 +2,7 @@
 #include "model/EventIO.h"
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
+#include "model/ReadBack.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
@@ -19,7 +20,35 @@ class SequenceFile : public ::testing::Test
   protected:
     void SetUp() override { resetModelGlobals(); }
 
+    // Reads as the main window does, without its windows: the texts are those the windows
+    // would show.
+    FileStatus read(const Bytes& bytes)
+    {
+        ReadBack back = readBack(bytes, &host);
+        if (back.status.ok()) {
+            sequence = std::move(back.sequence);
+            texts = std::move(back.texts);
+        }
+        return back.status;
+    }
+    Bytes write()
+    {
+        Bytes out;
+        EXPECT_TRUE(writeSequence(sequence, texts, out));
+        return out;
+    }
+    // The events of a track as (delta, bytes) for comparisons.
+    static std::vector<std::pair<int, Bytes>> eventsOf(const IMidiTrack& t)
+    {
+        std::vector<std::pair<int, Bytes>> out;
+        for (const CEvent& e : t.events())
+            out.emplace_back(e.time(), Bytes(e.begin(), e.end()));
+        return out;
+    }
+
     SequenceHostRecord host;
+    Sequence sequence;
+    SequenceTexts texts;
 };
 
 // The reader alone: everything the windows will show is in the result, and no track is tied to a
@@ -51,6 +80,145 @@ TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
 
     const SequenceReadResult refused = readSequence(Bytes{'M', 'T', 'h', 'd'});
     EXPECT_FALSE(refused.status.ok());
+}
+
+TEST_F(SequenceFile, TracksWithoutChannelKeepTheirPresetChannel)
+{
+    std::vector<Bytes> tracks(17, kEndOfTrack);
+    Bytes file = header("MThd", 6, 1, 17, 480);
+    for (const Bytes& t : tracks) {
+        const Bytes c = chunk(t);
+        file.insert(file.end(), c.begin(), c.end());
+    }
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(sequence.track(1).channel(), -1);
+    EXPECT_EQ(sequence.track(2).channel(), 0);
+    EXPECT_EQ(sequence.track(16).channel(), 14);
+    EXPECT_EQ(sequence.track(17).channel(), 0);
+}
+
+TEST_F(SequenceFile, RunningStatusIsExpandedOnReading)
+{
+    const Bytes t =
+        cat({{0x00, 0x90, 0x3C, 0x64, 0x10, 0x3E, 0x64, 0x10, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00, 0x06},
+             kEndOfTrack});
+    ASSERT_TRUE(read(smf({kEndOfTrack, t})).ok());
+    EXPECT_EQ(eventsOf(sequence.track(2)), (std::vector<std::pair<int, Bytes>>{{0, {0x90, 0x3C, 0x64}},
+                                                                               {0x10, {0x90, 0x3E, 0x64}},
+                                                                               {0x10, {0x90, 0x3C, 0x00}},
+                                                                               {0, {0xC1, 0x05}},
+                                                                               {0, {0xC1, 0x06}}}));
+}
+
+// Saving must not report success for a file that could not be read back.
+TEST_F(SequenceFile, WriterRefusesAHeaderTheReaderWouldRefuse)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(Sequence&);
+    } cases[] = {
+        {"division 0", [](Sequence& s) { s.division = 0; }},
+        {"SMPTE division", [](Sequence& s) { s.division = 0x8000; }},
+        {"short tag", [](Sequence& s) { s.fileFormatTag = "MTh"; }},
+        {"other tag", [](Sequence& s) { s.fileFormatTag = "RIFF"; }},
+        {"header length", [](Sequence& s) { s.headerLength = 8; }},
+        {"format 2", [](Sequence& s) { s.fileType = 2; }},
+        {"no tracks", [](Sequence& s) { s.removeAllTracks(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
+        Bytes out{1, 2, 3};
+        ASSERT_TRUE(writeSequence(sequence, texts, out)) << c.what;
+        c.spoil(sequence);
+        EXPECT_FALSE(writeSequence(sequence, texts, out)) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+}
+
+// A delta time holds at most 0x0FFFFFFF ticks: a longer gap between two events is refused rather
+// than written shorter, which would move every later event; the longest gap that fits (also after
+// an empty event, which gives its time to the next) reads back in place.
+TEST_F(SequenceFile, WriterRefusesAGapNoDeltaTimeCanHold)
+{
+    struct Case {
+        std::uint32_t emptyAt; // 0: no empty event
+        std::uint32_t noteAt;
+        bool writes;
+    } cases[] = {
+        {0, 0x0FFFFFFF, true},
+        {0, 0x10000000, false},
+        {0x08000000, 0x0FFFFFFF, true},
+        {0x08000000, 0x10000000, false}, // the empty event's time counts
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
+        IMidiTrack& track = sequence.track(2);
+        track.makeAbsolute();
+        if (c.emptyAt != 0)
+            track.insertEvent(CEvent(), static_cast<int>(c.emptyAt));
+        track.insertEvent(CEvent(0, CEvent::Channel, {0x80, 0x3C, 0x00}), static_cast<int>(c.noteAt));
+        track.makeDelta();
+        Bytes out;
+        ASSERT_EQ(writeSequence(sequence, texts, out), c.writes) << c.noteAt;
+        if (!c.writes)
+            continue;
+        const SequenceReadResult reread = readSequence(out);
+        ASSERT_TRUE(reread.status.ok());
+        const auto events = eventsOf(reread.sequence.track(2));
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(static_cast<std::uint32_t>(events[1].first), c.noteAt);
+    }
+}
+
+TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
+{
+    Sequence s;
+    auto t = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3E, 0x64}));
+    t->addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
+    t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x40, 0x64}));
+    t->addEvent(CEvent(5, CEvent::Empty, {})); // left out, its delta kept
+    t->addEvent(CEvent(5, CEvent::Channel, {0x80, 0x40, 0x00}));
+    s.addTrack(std::move(t));
+    SequenceTexts empty;
+    empty.comments = "";
+    empty.key = "";
+    Bytes out;
+    ASSERT_TRUE(writeSequence(s, empty, out));
+    const Bytes events = cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64},
+                              {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
+                              {0x00, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00},
+                              kEndOfTrack});
+    EXPECT_EQ(out, cat({header("MThd", 6, 1, 1, 480), chunk(events)}));
+    s.track(1).computeLength();
+    EXPECT_EQ(s.track(1).trackLength() + 4, events.size()); // what the track says it writes, and End of track
+}
+
+// The time between a track's last event and its End of track survives a save.
+TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
+{
+    const Bytes file =
+        smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, {0x8F, 0x00, 0xFF, 0x2F, 0x00}}),
+             cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0x80, 0x3C, 0x00}, {0x83, 0x00, 0xFF, 0x2F, 0x00}}),
+             {0x82, 0x00, 0xFF, 0x2F, 0x00}});
+    ASSERT_TRUE(read(file).ok());
+    EXPECT_EQ(sequence.track(1).endTime(), 1920u);
+    EXPECT_EQ(sequence.track(2).endTime(), 96u + 384u);
+    const auto kept = keptEvents(write());
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 3u);
+    EXPECT_EQ((*kept)[0].end, 1920u);
+    EXPECT_EQ((*kept)[1].end, 480u);
+    EXPECT_EQ((*kept)[2].end, 256u);
+
+    // An event later than the end ends the track itself.
+    IMidiTrack& track = sequence.track(2);
+    track.addEvent(CEvent(1000, CEvent::Channel, {0x90, 0x3E, 0x64}));
+    EXPECT_EQ((*keptEvents(write()))[1].end, 1096u);
+    // An erased track has no end of its own.
+    track.clear();
+    EXPECT_EQ((*keptEvents(write()))[1].end, 0u);
 }
 
 // The stream forms used by files of one chunk: a chunk written and read back.
