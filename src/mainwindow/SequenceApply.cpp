@@ -5,6 +5,7 @@
 #include "model/Conversion.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace
@@ -117,12 +118,11 @@ SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& win
     texts.library = window.libraryEvents(sequence.isOwnFormat());
     for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
         const IMidiTrack* track = &sequence.track(n);
-        TrackCells cells;
+        std::optional<TrackCells> cells;
         if (n != 1 && track->grid() != nullptr) {
             const int row = track->gridRow();
-            cells.name = window.cellText(row, GridColumn::Name);
-            cells.loop = window.cellText(row, GridColumn::Loop);
-            cells.volume = window.cellText(row, GridColumn::Volume);
+            cells = TrackCells{window.cellText(row, GridColumn::Name), window.cellText(row, GridColumn::Loop),
+                               window.cellText(row, GridColumn::Volume)};
         }
         texts.tracks.push_back(std::move(cells));
     }

@@ -206,8 +206,8 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
             // Messages of the library go first, ahead of the track's events.
             for (const CEvent& e : texts.library)
                 extras.leading.push_back(e);
-        } else if (track.grid() != nullptr && n <= texts.tracks.size()) {
-            const TrackCells& cells = texts.tracks[n - 1];
+        } else if (n <= texts.tracks.size() && texts.tracks[n - 1]) {
+            const TrackCells& cells = *texts.tracks[n - 1];
             extras.leading.push_back(settingsRecord("LOOP", std::atoi(cells.loop.c_str())));
             extras.leading.push_back(settingsRecord("VOLM", std::atoi(cells.volume.c_str())));
             // A channel no channel message of the track tells (an empty track's) is written as a

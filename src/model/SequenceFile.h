@@ -20,6 +20,7 @@
 #include "model/TrackChunk.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,8 +43,7 @@ struct SequenceReadResult {
 // The texts the writer takes from the windows: the key field, the comments, the librarian's
 // messages (each, in an own-format file, after its "SYSX" description; a message holds 0xF0 and
 // the bytes up to and including 0xF7, without a size: they go to tick 0 of track 1, ahead of its
-// events) and, per track from track 2 on, the grid's name, loop and volume cells (written for
-// the tracks a grid shows).
+// events) and, per track from track 2 on, the grid's name, loop and volume cells.
 struct TrackCells {
     std::string name;
     std::string loop;
@@ -53,7 +53,9 @@ struct SequenceTexts {
     std::string key = "C+ ";
     std::string comments;
     ILinkedSequence<CEvent> library;
-    std::vector<TrackCells> tracks; // one per track, in track order (track 1's is not used)
+    // One per track, in track order (track 1's is not used); a track without cells (no grid shows
+    // it) is written without its loop, volume, channel and name records.
+    std::vector<std::optional<TrackCells>> tracks;
 };
 
 // Parses a sequence file held in `bytes`; touches nothing but the result.

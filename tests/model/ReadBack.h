@@ -5,6 +5,7 @@
 // windows would show for it (the grid's defaults where the file gave no cell), for writing it back.
 #include "model/SequenceFile.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -36,8 +37,11 @@ inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr,
         const TrackSettings& s = read.settings[n - 1];
         if (s.volume)
             back.sequence.track(n).setVolume(*s.volume);
-        back.texts.tracks.push_back(
-            {s.name.value_or(""), s.loopCell.value_or("0"), std::to_string(back.sequence.track(n).volume())});
+        if (grid != nullptr && n != 1)
+            back.texts.tracks.push_back(TrackCells{s.name.value_or(""), s.loopCell.value_or("0"),
+                                                   std::to_string(back.sequence.track(n).volume())});
+        else
+            back.texts.tracks.push_back(std::nullopt);
     }
     back.sequence.track(1).buildMeterMap();
     back.sequence.track(1).buildTempoMap();
