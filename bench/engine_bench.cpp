@@ -20,6 +20,7 @@
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/VirtualMidiService.h"
 
+#include "../tests/model/ReadBack.h"
 #include "../tests/model/SequenceHostRecord.h"
 
 #include <benchmark/benchmark.h>
@@ -48,8 +49,6 @@ class Host : public SequenceHostRecord
   public:
     explicit Host(IRealTimeMidi* midi) : m_Midi(midi) {}
     IRealTimeMidi* connection() const override { return m_Midi; }
-    std::uint32_t outputInstance() const override { return m_Midi->outputInstance(); }
-    void sendNow(const MidiMessage&) override {}
 
   private:
     IRealTimeMidi* m_Midi;
@@ -168,9 +167,10 @@ struct Song {
     bool loadFile(const std::string& path)
     {
         name = std::filesystem::path(path).filename().string();
-        const FileStatus status = readSequenceFile(path, *host, sequence);
-        if (status.code != 0)
+        ReadBack read = takeRead(readSequenceFile(path), host.get(), host->connection());
+        if (read.status.code != 0)
             return false;
+        sequence = std::move(read.sequence);
         division = static_cast<int>(sequence.division);
         return true;
     }

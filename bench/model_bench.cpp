@@ -2,6 +2,7 @@
 // conversion 0 -> 1 and 1 -> 0, building every track's play list, and the event list text of every
 // track to a sink that drops the lines. Figures: s_per_event (time per event) and, for the loads,
 // bytes_per_event (heap held by the loaded sequence per event).
+#include "../tests/model/ReadBack.h"
 #include "../tests/model/SequenceHostRecord.h"
 #include "model/Conversion.h"
 #include "model/EventText.h"
@@ -53,8 +54,7 @@ const std::vector<std::uint8_t>& type1File(long events)
         }
         s.addTrack(std::move(t));
     }
-    SequenceHostRecord host;
-    writeSequence(s, host, bytes);
+    writeSequence(s, SequenceTexts{}, bytes);
     return bytes;
 }
 
@@ -65,10 +65,9 @@ const std::vector<std::uint8_t>& type0File(long events)
     if (!bytes.empty())
         return bytes;
     SequenceHostRecord host;
-    Sequence s;
-    readSequence(type1File(events), host, s);
-    convertToType0(s, host);
-    writeSequence(s, host, bytes);
+    ReadBack read = readBack(type1File(events), &host);
+    convertToType0(read.sequence, host);
+    writeSequence(read.sequence, read.texts, bytes);
     return bytes;
 }
 
@@ -96,8 +95,7 @@ void load(benchmark::State& state, const std::vector<std::uint8_t>& file)
         resetModelGlobals();
         SequenceHostRecord host;
         const long long before = heapInUse();
-        Sequence s;
-        readSequence(file, host, s);
+        Sequence s = readBack(file, &host).sequence;
         events = eventCount(s);
         bytesPerEvent = static_cast<double>(heapInUse() - before) / static_cast<double>(events);
         state.PauseTiming();
@@ -121,11 +119,11 @@ void loadType0(benchmark::State& state)
 void save(benchmark::State& state)
 {
     SequenceHostRecord host;
-    Sequence s;
-    readSequence(type1File(state.range(0)), host, s);
+    ReadBack read = readBack(type1File(state.range(0)), &host);
+    const Sequence& s = read.sequence;
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
-        writeSequence(s, host, out);
+        writeSequence(s, read.texts, out);
         benchmark::DoNotOptimize(out.data());
     }
     perEvent(state, eventCount(s));
@@ -137,8 +135,7 @@ void convert0to1(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SequenceHostRecord host;
-        auto s = std::make_unique<Sequence>();
-        readSequence(type0File(state.range(0)), host, *s);
+        auto s = std::make_unique<Sequence>(readBack(type0File(state.range(0)), &host).sequence);
         events = eventCount(*s);
         state.ResumeTiming();
         convertToType1(*s, host);
@@ -155,8 +152,7 @@ void convert1to0(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SequenceHostRecord host;
-        auto s = std::make_unique<Sequence>();
-        readSequence(type1File(state.range(0)), host, *s);
+        auto s = std::make_unique<Sequence>(readBack(type1File(state.range(0)), &host).sequence);
         events = eventCount(*s);
         state.ResumeTiming();
         convertToType0(*s, host);
@@ -170,8 +166,7 @@ void convert1to0(benchmark::State& state)
 void buildPlayLists(benchmark::State& state)
 {
     SequenceHostRecord host;
-    Sequence s;
-    readSequence(type1File(state.range(0)), host, s);
+    Sequence s = readBack(type1File(state.range(0)), &host).sequence;
     for (auto _ : state)
         for (IMidiTrack* t : s.tracks())
             t->buildPlayList();
@@ -192,8 +187,7 @@ class NullSink : public IEventTextSink
 void eventListText(benchmark::State& state)
 {
     SequenceHostRecord host;
-    Sequence s;
-    readSequence(type1File(state.range(0)), host, s);
+    Sequence s = readBack(type1File(state.range(0)), &host).sequence;
     NullSink sink;
     for (auto _ : state)
         for (const IMidiTrack* t : s.tracks())

@@ -2,6 +2,7 @@
 // never reads outside the input, hangs or allocates without bound. A file it reads must save and
 // read back to the same events.
 #include "model/MusicalTime.h"
+#include "model/ReadBack.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
 
@@ -19,17 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     SequenceHostRecord host;
-    Sequence sequence;
-    applySequence(std::move(read), host, sequence);
-    for (const CEvent& e : host.loadedLibrary)
-        if (e.kind() == CEvent::SysEx)
-            host.library.emplace_back("", e);
+    ReadBack first = takeRead(std::move(read), &host);
+    const Sequence& sequence = first.sequence;
     std::vector<std::uint8_t> saved;
-    if (!writeSequence(sequence, sequenceTexts(sequence, host), saved))
+    if (!writeSequence(sequence, first.texts, saved))
         std::abort();
     SequenceHostRecord again;
-    Sequence reread;
-    if (!readSequence(saved, again, reread).ok() || reread.trackCount() != sequence.trackCount())
+    const ReadBack second = readBack(saved, &again);
+    const Sequence& reread = second.sequence;
+    if (!second.status.ok() || reread.trackCount() != sequence.trackCount())
         std::abort();
     for (std::size_t n = 1; n <= sequence.trackCount(); ++n)
         if (!(reread.track(n).events() == sequence.track(n).events()))

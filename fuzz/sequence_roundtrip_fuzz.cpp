@@ -5,6 +5,7 @@
 #include "model/Conversion.h"
 #include "model/EventText.h"
 #include "model/MusicalTime.h"
+#include "model/ReadBack.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
 
@@ -15,13 +16,13 @@
 namespace
 {
 
-// The librarian hands back what the reader gave it (the descriptions are not kept here).
-void keepLibrary(SequenceHostRecord& host)
+// The messages of the library the windows would hand back to the writer.
+std::size_t libraryMessages(const SequenceTexts& texts)
 {
-    host.library.clear();
-    for (const CEvent& e : host.loadedLibrary)
-        if (e.kind() == CEvent::SysEx)
-            host.library.emplace_back("", e);
+    std::size_t count = 0;
+    for (const CEvent& e : texts.library)
+        count += e.kind() == CEvent::SysEx ? 1 : 0;
+    return count;
 }
 
 class NullSink : public IEventTextSink
@@ -89,27 +90,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     resetModelGlobals();
     SequenceHostRecord host;
-    Sequence first;
-    if (!readSequence(std::span<const std::uint8_t>(data, size), host, first).ok())
+    ReadBack first = readBack(std::span<const std::uint8_t>(data, size), &host);
+    if (!first.status.ok())
         return 0;
-    keepLibrary(host);
     std::vector<std::uint8_t> saved;
-    if (!writeSequence(first, host, saved))
+    if (!writeSequence(first.sequence, first.texts, saved))
         std::abort();
 
     SequenceHostRecord again;
-    Sequence second;
-    if (!readSequence(saved, again, second).ok() || !sameEvents(first, second))
+    ReadBack second = readBack(saved, &again);
+    if (!second.status.ok() || !sameEvents(first.sequence, second.sequence))
         std::abort();
-    if (again.comments != host.comments || again.keyField != host.keyField)
+    if (second.texts.comments != first.texts.comments || second.texts.key != first.texts.key)
         std::abort();
-    const std::size_t library = host.library.size();
-    keepLibrary(again);
-    if (again.library.size() != library)
+    if (libraryMessages(second.texts) != libraryMessages(first.texts))
         std::abort();
     std::vector<std::uint8_t> savedAgain;
-    if (!writeSequence(second, again, savedAgain) || savedAgain != saved)
+    if (!writeSequence(second.sequence, second.texts, savedAgain) || savedAgain != saved)
         std::abort();
-    exercise(second, again);
+    exercise(second.sequence, again);
     return 0;
 }

@@ -11,10 +11,10 @@
 // Before the first change a read or a conversion makes to the window, the window is told that its
 // tracks are about to go (aboutToReplaceTracks), while they are all still there.
 #include "mainwindow/IArveloSequencer.h"
-#include "model/ISequenceHost.h"
+#include "mainwindow/ISequenceWindow.h"
 #include "model/Sequence.h"
 
-class IArveloSequencer::SequenceHost final : public ISequenceHost
+class IArveloSequencer::SequenceHost final : public ISequenceWindow
 {
   public:
     explicit SequenceHost(IArveloSequencer& window);
@@ -40,6 +40,15 @@ class IArveloSequencer::SequenceHost final : public ISequenceHost
     ITrackGrid* trackGrid() override;
     void layOutGrid(int rows) override;
     void setUpTrackGrid(int trackRows) override;
+    void enableMenuItem(FileTypeItem item, bool enabled) override;
+    IRealTimeMidi* connection() const override;
+    std::string currentPath() const override;
+    void setCurrentPath(const std::string& path) override;
+    void setModified(bool modified) override;
+    void showMessage(const std::string& text) override;
+    void tracksReplaced() override;
+
+    // --- ISequenceWindow ---
     std::string cellText(int row, int column) const override;
     void setCellText(int row, int column, const std::string& text) override;
     void setTempoField(int bpm) override;
@@ -48,21 +57,14 @@ class IArveloSequencer::SequenceHost final : public ISequenceHost
     void setMeterFieldText(const std::string& text) override;
     std::string commentsText() const override;
     void setCommentsText(const std::string& text) override;
-    void enableMenuItem(FileTypeItem item, bool enabled) override;
     ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const override;
     void loadLibrary(const ILinkedSequence<CEvent>& list) override;
     void setEngineDivision(int division) override;
     void setEngineTempo(int bpm) override;
     void setEngineMeter(int numerator, int denominator) override;
-    IRealTimeMidi* connection() const override;
     void sendNow(const MidiMessage& message) override;
     std::uint32_t outputInstance() const override;
     bool patchesFromOne() const override;
-    std::string currentPath() const override;
-    void setCurrentPath(const std::string& path) override;
-    void setModified(bool modified) override;
-    void showMessage(const std::string& text) override;
-    void tracksReplaced() override;
 
   private:
     // Runs before every change to the window.

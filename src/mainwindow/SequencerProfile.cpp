@@ -425,14 +425,11 @@ void SequencerProfile::writeOnClose(const SequencerProfileHost& host, const File
     }
 }
 
-std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::string& name)
+namespace
 {
-    IProfile ini(name);
-    std::vector<std::string> resetKeys;
-    // An empty profile is a first run, which writes everything itself.
-    if (ini.numberOfApplications() == 0)
-        return resetKeys;
 
+void repairMetronome(IProfile& ini, std::vector<std::string>& resetKeys)
+{
     static constexpr DefaultKey metronomeKeys[] = {
         {metronome, "MIDI Out", true, "1", 0},           {metronome, "Wave File", true, "METNOME.WAV", 0},
         {metronome, "MIDI Channel", false, nullptr, 16}, {metronome, "Note", false, nullptr, 60},
@@ -441,7 +438,10 @@ std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::
     };
     for (const DefaultKey& entry : metronomeKeys)
         reset(ini, entry, resetKeys);
+}
 
+void repairColors(IProfile& ini, std::vector<std::string>& resetKeys)
+{
     for (const ColorKey& key : colorKeys) {
         const std::string fore = foreKey(key);
         const std::string back = backKey(key);
@@ -452,9 +452,12 @@ std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::
         if (!optional || ini.containsKeyName(back, colorsApp))
             reset(ini, DefaultKey{colorsApp, back.c_str(), false, nullptr, key.firstRunBack}, resetKeys);
     }
+}
 
-    // Applications whose keys must all exist once the application does.
-    const IRectangle mixer = defaultMixerRect(desktopHeight);
+// Applications whose keys must all exist once the application does.
+void repairGroups(IProfile& ini, int desktopHeight, const IRectangle& mixer,
+                  std::vector<std::string>& resetKeys)
+{
     const DefaultKey groupKeys[] = {
         {patchNames, "Patch Type", true, generalMidi, 0},
         {patchNames, "Patch Range", false, nullptr, 0},
@@ -483,19 +486,37 @@ std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::
         reset(ini, DefaultKey{mixerSize, "Width", false, nullptr, mixer.width()}, resetKeys);
         reset(ini, DefaultKey{mixerSize, "Height", false, nullptr, mixer.height()}, resetKeys);
     }
+}
 
-    // Keys that the start-up tests first: only a value of the wrong kind is in the way. A port
-    // name takes what a missing key stands for; a history entry is left empty.
+// Keys that the start-up tests first: only a value of the wrong kind is in the way. A port name
+// takes what a missing key stands for; a history entry is left empty.
+void repairStartupKeys(IProfile& ini, std::vector<std::string>& resetKeys)
+{
     for (const char* port : {"Input Port", "Output Port"}) {
         if (ini.containsKeyName(port, connections))
             reset(ini, DefaultKey{connections, port, true, absentPort, 0}, resetKeys);
     }
-    for (int i = 0; i < historySize; ++i) {
+    for (int i = 0; i < SequencerProfile::historySize; ++i) {
         const std::string key = historyKey(i);
         if (ini.containsKeyName(key, fileHistory) && !readable(ini, key, fileHistory, true)) {
             ini.deleteElementWithKey(key, fileHistory);
             resetKeys.push_back(describeKey(key, fileHistory));
         }
     }
+}
+
+} // namespace
+
+std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::string& name)
+{
+    IProfile ini(name);
+    std::vector<std::string> resetKeys;
+    // An empty profile is a first run, which writes everything itself.
+    if (ini.numberOfApplications() == 0)
+        return resetKeys;
+    repairMetronome(ini, resetKeys);
+    repairColors(ini, resetKeys);
+    repairGroups(ini, desktopHeight, defaultMixerRect(desktopHeight), resetKeys);
+    repairStartupKeys(ini, resetKeys);
     return resetKeys;
 }

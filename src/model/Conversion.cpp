@@ -1,7 +1,5 @@
 #include "model/Conversion.h"
 
-#include "model/SequenceFile.h"
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -50,6 +48,26 @@ void toMidiExtension(ISequenceHost& host)
 }
 
 } // namespace
+
+void showFileTypeMenus(ISequenceHost& host, const Sequence& seq)
+{
+    if (seq.fileType == 0) {
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, false);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, false);
+    } else {
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, false);
+    }
+    if (seq.isOwnFormat()) {
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, false);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
+        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
+    }
+}
 
 std::string replaceExtension(const std::string& path, const std::string& from,
                              const std::string& fromCapitals, const std::string& to)

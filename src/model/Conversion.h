@@ -29,6 +29,9 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host);
 // Makes the sequence an own-format one (a type 0 sequence is first converted to type 1).
 Conversion convertToOwnFormat(Sequence& sequence, ISequenceHost& host);
 
+// The convert and merge menu items as the file type and the tag of the sequence allow.
+void showFileTypeMenus(ISequenceHost& host, const Sequence& sequence);
+
 // The path with its file name's extension replaced by `to` when that extension is `from` or
 // `fromCapitals` ("song.midnight.mid" becomes "song.midnight.arv"); any other path unchanged.
 std::string replaceExtension(const std::string& path, const std::string& from,

@@ -133,31 +133,6 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 
 } // namespace
 
-void showFileTypeMenus(ISequenceHost& host, const Sequence& seq)
-{
-    if (seq.fileType == 0) {
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, false);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, false);
-    } else {
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, false);
-    }
-    if (seq.isOwnFormat()) {
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, false);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
-    }
-}
-
-namespace
-{
-
-} // namespace
-
 SequenceReadResult readSequence(std::span<const std::uint8_t> bytes)
 {
     SequenceReadResult result;
@@ -183,133 +158,6 @@ SequenceReadResult readSequenceFile(const std::string& path)
     else
         result = readSequence(bytes);
     return result;
-}
-
-namespace
-{
-
-// One track's settings in its grid row, and its bank and program sent to the default output.
-void showTrack(ISequenceHost& host, IMidiTrack& track, int n, const TrackSettings& s)
-{
-    const int row = track.gridRow();
-    if (s.name && n != 1)
-        host.setCellText(row, GridColumn::Name, *s.name);
-    if (s.loopCell)
-        host.setCellText(row, GridColumn::Loop, *s.loopCell);
-    if (s.volume)
-        track.setVolume(*s.volume);
-    if (s.bankCell)
-        host.setCellText(row, GridColumn::Bank, *s.bankCell);
-    if (s.programCell)
-        host.setCellText(row, GridColumn::Program, *s.programCell);
-    if (s.channelCell)
-        host.setCellText(row, GridColumn::Channel, *s.channelCell);
-    if (s.port)
-        host.setCellText(row, GridColumn::Port, std::to_string(*s.port + 1));
-
-    if (n != 1 && track.channel() >= 0 && track.channel() <= 15) {
-        const auto channel = static_cast<std::uint8_t>(track.channel());
-        const int bank = track.bank();
-        if (bank != -1) {
-            host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xB0 | channel), 0,
-                          static_cast<std::uint8_t>(bank), 0});
-            host.setCellText(row, GridColumn::Bank, std::to_string(bank));
-        } else {
-            host.setCellText(row, GridColumn::Bank, "-");
-        }
-        const int program = track.program();
-        if (program != -1) {
-            host.sendNow({host.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xC0 | channel),
-                          static_cast<std::uint8_t>(program), 0, 0});
-            host.setCellText(row, GridColumn::Program,
-                             std::to_string(program + (host.patchesFromOne() ? 1 : 0)));
-        } else {
-            host.setCellText(row, GridColumn::Program, "-");
-        }
-    }
-}
-
-} // namespace
-
-void applySequence(SequenceReadResult&& parsed, ISequenceHost& host, Sequence& target)
-{
-    Sequence& seq = parsed.sequence;
-    for (IMidiTrack* track : seq.tracks())
-        track->attach(host.trackGrid(), host.connection());
-    showFileTypeMenus(host, seq);
-
-    // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
-    // whatever the format says: a format 0 file of one chunk has 2 rows.
-    const int count = static_cast<int>(seq.trackCount());
-    const int rows = std::max(count, 2);
-    host.layOutGrid(rows);
-    host.setUpTrackGrid(rows - 1);
-    host.setEngineDivision(static_cast<int>(seq.division));
-
-    target = std::move(seq);
-    for (int n = 1; n <= count; ++n) {
-        showTrack(host, target.track(static_cast<std::size_t>(n)), n,
-                  parsed.settings[static_cast<std::size_t>(n - 1)]);
-    }
-
-    IMidiTrack& conductor = target.track(1);
-    host.setTempoField(parsed.tempo);
-    host.setEngineTempo(parsed.tempo);
-    host.setCommentsText(parsed.comments);
-    const int numerator = parsed.meterNumerator;
-    const int denominator = parsed.meterDenominator;
-    host.setEngineMeter(numerator, denominator);
-    host.setMeterFieldText(std::to_string(numerator) + "/" + std::to_string(denominator));
-    conductor.buildMeterMap();
-    conductor.buildTempoMap();
-    host.setKeyFieldText(parsed.key);
-
-    auto& list = IMidiTrack::sysExList();
-    list = std::move(parsed.sysEx);
-    host.loadLibrary(list);
-}
-
-FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host, Sequence& sequence)
-{
-    SequenceReadResult read = readSequence(bytes);
-    FileStatus status = read.status;
-    if (status.ok())
-        applySequence(std::move(read), host, sequence);
-    return status;
-}
-
-FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequence& sequence)
-{
-    SequenceReadResult read = readSequenceFile(path);
-    FileStatus status = read.status;
-    if (status.ok())
-        applySequence(std::move(read), host, sequence);
-    return status;
-}
-
-SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceHost& host)
-{
-    SequenceTexts texts;
-    texts.key = host.keyFieldText();
-    texts.comments = host.commentsText();
-    texts.library = host.libraryEvents(sequence.isOwnFormat());
-    for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
-        const IMidiTrack* track = &sequence.track(n);
-        TrackCells cells;
-        if (n != 1 && track->grid() != nullptr) {
-            const int row = track->gridRow();
-            cells.name = host.cellText(row, GridColumn::Name);
-            cells.loop = host.cellText(row, GridColumn::Loop);
-            cells.volume = host.cellText(row, GridColumn::Volume);
-        }
-        texts.tracks.push_back(std::move(cells));
-    }
-    return texts;
-}
-
-bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out)
-{
-    return writeSequence(sequence, sequenceTexts(sequence, host), out);
 }
 
 bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out)
@@ -358,8 +206,8 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
             // Messages of the library go first, ahead of the track's events.
             for (const CEvent& e : texts.library)
                 extras.leading.push_back(e);
-        } else if (track.grid() != nullptr && n <= texts.tracks.size()) {
-            const TrackCells& cells = texts.tracks[n - 1];
+        } else if (n <= texts.tracks.size() && texts.tracks[n - 1]) {
+            const TrackCells& cells = *texts.tracks[n - 1];
             extras.leading.push_back(settingsRecord("LOOP", std::atoi(cells.loop.c_str())));
             extras.leading.push_back(settingsRecord("VOLM", std::atoi(cells.volume.c_str())));
             // A channel no channel message of the track tells (an empty track's) is written as a

@@ -3,10 +3,9 @@
 // header length 6, format 0 or 1, number of track chunks, division) and one "MTrk" chunk per track
 // in track-list order (see TrackChunk.h for what a chunk carries beside the track's events).
 //
-// The reader parses the whole file into a new sequence first; only when every check has passed
-// does it replace the caller's sequence and tell the windows (grid rows and cells, tempo, meter,
-// key and comments, the engine's division, tempo and meter, the librarian, the bank and program
-// of every track sent to the default output). A refused file changes nothing.
+// The reader parses the whole file into a result of its own and touches nothing else; the main
+// window applies a result that passed every check to its grid, fields, librarian and engine. A
+// refused file changes nothing.
 //
 // What lives where after a read: the comments (track 1's first Text event, when it lies at tick
 // 0) in the comments window, the library (in an own-format file, the messages that follow a "SYSX"
@@ -17,11 +16,11 @@
 // signatures (the key field shows track 1's first one, and a key chosen there is written in its place). Every
 // track keeps the time of its End of track.
 #include "model/FileStatus.h"
-#include "model/ISequenceHost.h"
 #include "model/Sequence.h"
 #include "model/TrackChunk.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,8 +41,9 @@ struct SequenceReadResult {
 };
 
 // The texts the writer takes from the windows: the key field, the comments, the librarian's
-// messages (see ISequenceHost::libraryEvents) and, per track from track 2 on, the grid's name,
-// loop and volume cells.
+// messages (each, in an own-format file, after its "SYSX" description; a message holds 0xF0 and
+// the bytes up to and including 0xF7, without a size: they go to tick 0 of track 1, ahead of its
+// events) and, per track from track 2 on, the grid's name, loop and volume cells.
 struct TrackCells {
     std::string name;
     std::string loop;
@@ -53,7 +53,9 @@ struct SequenceTexts {
     std::string key = "C+ ";
     std::string comments;
     ILinkedSequence<CEvent> library;
-    std::vector<TrackCells> tracks; // one per track, in track order (track 1's is not used)
+    // One per track, in track order (track 1's is not used); a track without cells (no grid shows
+    // it) is written without its loop, volume, channel and name records.
+    std::vector<std::optional<TrackCells>> tracks;
 };
 
 // Parses a sequence file held in `bytes`; touches nothing but the result.
@@ -62,35 +64,12 @@ SequenceReadResult readSequence(std::span<const std::uint8_t> bytes);
 // "Can't open file: " + path when it cannot be opened or read.
 SequenceReadResult readSequenceFile(const std::string& path);
 
-// Makes a read sequence `sequence` and shows it in the windows, in this order: the file-type
-// menus, the grid's layout and default cells, the engine's division, each track's settings (and
-// its bank and program, sent to the default output), tempo, comments, meter, key, and the
-// system-exclusive list handed to the librarian.
-void applySequence(SequenceReadResult&& read, ISequenceHost& host, Sequence& sequence);
-
-// Reads a sequence file held in `bytes` into `sequence` (readSequence, then applySequence); 0 or
-// a refusal (FileStatus.h), and a refusal changes nothing.
-FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceHost& host, Sequence& sequence);
-
-// Reads the file at `path` whole and then as readSequence; -13 "Can't open file: " + path when it
-// cannot be opened or read.
-FileStatus readSequenceFile(const std::string& path, ISequenceHost& host, Sequence& sequence);
-
 // The file's bytes for the sequence, with the comments, the key, the library and the settings
 // records taken from `texts`. The sequence does not change. False (and `out` empty) when the
 // sequence cannot be written: no tracks, more than 65535, a division that does not fit the
 // header, a tag, header length or file type that the reader would refuse, or a time between two
 // events of more than 0x0FFFFFFF ticks.
 bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out);
-
-// The texts the windows show for the sequence (the writer's input).
-SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceHost& host);
-
-// writeSequence with the texts taken from the windows.
-bool writeSequence(const Sequence& sequence, const ISequenceHost& host, std::vector<std::uint8_t>& out);
-
-// The convert and merge menu items as the file type and the tag of the sequence allow.
-void showFileTypeMenus(ISequenceHost& host, const Sequence& sequence);
 
 // The largest file the reader accepts, so that no input can make it allocate without bound.
 constexpr std::uintmax_t kMaxSequenceFileBytes = std::uintmax_t{64} * 1024 * 1024;

@@ -2,6 +2,7 @@
 // Tracks on ports with no output behind them, note-offs the service lost, the same key played by
 // two tracks, notes sent through MIDI thru and the wave click, on the virtual clock.
 #include "engine_test_support.h"
+#include "model/ReadBack.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
@@ -95,13 +96,17 @@ struct SongRig {
     Sequence sequence; // outlives the rig's front, which plays its tracks
     Rig rig;
     std::unique_ptr<Host> host;
+    SequenceTexts texts; // as the windows would show them
 
     FileStatus open(std::span<const std::uint8_t> bytes)
     {
         host = std::make_unique<Host>(*rig.connection);
-        FileStatus status = readSequence(bytes, *host, sequence);
+        ReadBack read = readBack(bytes, host->trackGrid(), host->connection());
+        FileStatus status = read.status;
         if (!status.ok())
             return status;
+        sequence = std::move(read.sequence);
+        texts = std::move(read.texts);
         rig.front = std::make_unique<IMidiTimerServices>(sequence.tracks(), *rig.connection, rig.owner,
                                                          rig.window, IMidiTimerEngine::Threads::manual);
         rig.front->setDivision(static_cast<int>(sequence.division));
@@ -191,7 +196,7 @@ TEST(SoundingNotes, ASongWithChannelPrefixesPlaysEveryNoteAndLeavesNoneSounding)
     for (std::size_t i = 0; i < std::size(ports); ++i)
         EXPECT_EQ(song.sequence.track(i + 2).port(), ports[i]) << "track " << i + 2;
     std::vector<std::uint8_t> saved;
-    ASSERT_TRUE(writeSequence(song.sequence, *song.host, saved));
+    ASSERT_TRUE(writeSequence(song.sequence, song.texts, saved));
     EXPECT_TRUE(contains(saved, {0xFF, 0x20, 0x01, 0x0F}));
     EXPECT_TRUE(contains(saved, {0xFF, 0x20, 0x01, 0x09}));
 }

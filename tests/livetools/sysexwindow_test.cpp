@@ -7,10 +7,11 @@
 
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"
+#include "mainwindow/SequenceApply.h"
+#include "mainwindow/SequenceWindowRecord.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IModifiedFlag.h"
@@ -341,7 +342,7 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
 {
     const Bytes setup =
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
-    SequenceHostRecord host;
+    SequenceWindowRecord host;
     Sequence sequence;
     ASSERT_TRUE(readSequence(smf({kEndOfTrack, setup}), host, sequence).ok());
     for (IMidiTrack* t : sequence.tracks())

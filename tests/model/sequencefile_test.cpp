@@ -1,8 +1,8 @@
-#include "model/BigEndian.h"
 #include "model/ByteCursor.h"
 #include "model/EventIO.h"
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
+#include "model/ReadBack.h"
 #include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
@@ -15,18 +15,26 @@
 namespace
 {
 
-using Item = ISequenceHost::FileTypeItem;
-
 class SequenceFile : public ::testing::Test
 {
   protected:
     void SetUp() override { resetModelGlobals(); }
 
-    FileStatus read(const Bytes& bytes) { return readSequence(bytes, host, sequence); }
+    // Reads as the main window does, without its windows: the texts are those the windows
+    // would show.
+    FileStatus read(const Bytes& bytes)
+    {
+        ReadBack back = readBack(bytes, &host);
+        if (back.status.ok()) {
+            sequence = std::move(back.sequence);
+            texts = std::move(back.texts);
+        }
+        return back.status;
+    }
     Bytes write()
     {
         Bytes out;
-        EXPECT_TRUE(writeSequence(sequence, host, out));
+        EXPECT_TRUE(writeSequence(sequence, texts, out));
         return out;
     }
     // The events of a track as (delta, bytes) for comparisons.
@@ -40,76 +48,8 @@ class SequenceFile : public ::testing::Test
 
     SequenceHostRecord host;
     Sequence sequence;
+    SequenceTexts texts;
 };
-
-// A file that anything else could not read: the windows and the sequence keep what they had.
-TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
-{
-    const Bytes good = smf({cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})});
-    Bytes noEnd = smf({{0x00, 0x90, 0x3C}}); // the chunk ends inside a note-on
-    Bytes longChunk = good;
-    longChunk[21] = 0x20; // chunk length beyond the file
-    Bytes fiveByteDelta = smf({{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x64}});
-    Bytes metaTooLong = smf({{0x00, 0xFF, 0x01, 0x10, 'a', 'b'}});
-    Bytes notMTrk = good;
-    notMTrk[14] = 'X';
-
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        int code;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {"empty file", {}, -10, "This is not a valid MIDI or Arvelo Sequencer file"},
-        {"short tag", text("MTh"), -10, "This is not a valid MIDI or Arvelo Sequencer file"},
-        {"other tag", smf({kEndOfTrack}, 1, 480, "RIFF"), -10,
-         "This is not a valid MIDI or Arvelo Sequencer file"},
-        {"header length 8", cat({header("MThd", 8, 1, 1, 480), Bytes{0, 0}, chunk(kEndOfTrack)}), -14,
-         "Invalid Header Length"},
-        {"header cut short", cat({text("MThd"), Bytes{0, 0}}), -14, "Invalid Header Length"},
-        {"format 2", smf({kEndOfTrack}, 2), -10, "Type 2 files not supported"},
-        {"format 3", smf({kEndOfTrack}, 3), -10, "Invalid format"},
-        {"no tracks", header("MThd", 6, 1, 0, 480), -12, "Wrong number of tracks"},
-        {"SMPTE", smf({kEndOfTrack}, 1, 0xE728), -1, " File has SMPTE timing.\n SMPTE timing not supported."},
-        {"division 0", smf({kEndOfTrack}, 1, 0), -1, "Error reading file - Aborting"},
-        {"header without division", Bytes(good.begin(), good.begin() + 13), -1,
-         "Error reading file - Aborting"},
-        {"chunk not MTrk", notMTrk, -1, "Error reading file - Aborting"},
-        {"chunk past the file", longChunk, -1, "Error reading file - Aborting"},
-        {"event past the chunk", noEnd, -1, "Error reading file - Aborting"},
-        {"five-byte number", fiveByteDelta, -1, "Error reading file - Aborting"},
-        {"meta size past the chunk", metaTooLong, -1, "Error reading file - Aborting"},
-        {"status byte in a data place", smf({{0x00, 0x90, 0x91, 0x40}}), -1, "Error reading file - Aborting"},
-        {"gap too long once a sequencer-specific event leaves",
-         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
-         "Error reading file - Aborting"},
-        {"fewer chunks than announced", cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack)}), -1,
-         "Error reading file - Aborting"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SequenceHostRecord fresh;
-        Sequence kept;
-        kept.addTrack(std::make_unique<IMidiTrack>(1, nullptr, nullptr, 96));
-        kept.division = 96;
-        const FileStatus status = readSequence(c.bytes, fresh, kept);
-        EXPECT_EQ(status.code, c.code);
-        EXPECT_EQ(status.message, c.message);
-        EXPECT_EQ(fresh.calls, 0);
-        EXPECT_EQ(kept.trackCount(), 1u);
-        EXPECT_EQ(kept.division, 96u);
-        EXPECT_EQ(kept.fileFormatTag, "MThd");
-    }
-    EXPECT_TRUE(read(good).ok());
-}
-
-TEST_F(SequenceFile, CannotOpenNamesThePath)
-{
-    const FileStatus status = readSequenceFile("/nonexistent/x.mid", host, sequence);
-    EXPECT_EQ(status.code, -13);
-    EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid");
-}
 
 // The reader alone: everything the windows will show is in the result, and no track is tied to a
 // grid or a connection before the window side applies it.
@@ -142,150 +82,6 @@ TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
     EXPECT_FALSE(refused.status.ok());
 }
 
-TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
-{
-    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},       // 120 bpm
-                                 {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}, // 3/4
-                                 {0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01},             // C- (3 flats minor)
-                                 {0x00, 0xFF, 0x01, 0x05},
-                                 text("Intro"),                        // comments
-                                 {0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7}, // library message
-                                 kEndOfTrack});
-    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x05},
-                             text("Piano"),
-                             {0x00, 0xB2, 0x00, 0x02},       // bank select 2
-                             {0x00, 0xC2, 0x05},             // program 5
-                             {0x60, 0x92, 0x3C, 0x64},       // note-on
-                             {0x00, 0xFF, 0x20, 0x01, 0x03}, // port 3
-                             kEndOfTrack});
-    host.fromOne = true;
-    ASSERT_TRUE(read(smf({conductor, piano}, 1, 96)).ok());
-
-    ASSERT_EQ(sequence.trackCount(), 2u);
-    EXPECT_EQ(sequence.division, 96u);
-    EXPECT_EQ(sequence.fileType, 1u);
-    EXPECT_EQ(host.engineDivision, 96);
-    EXPECT_EQ(host.rows, 2);
-    EXPECT_EQ(host.trackRows, 1);
-    EXPECT_EQ(host.tempoField, 120);
-    EXPECT_EQ(host.engineTempo, 120);
-    EXPECT_EQ(host.meterField, "3/4");
-    EXPECT_EQ(host.engineMeter, std::make_pair(3, 4));
-    EXPECT_EQ(host.keyField, "C- ");
-    EXPECT_EQ(host.comments, "Intro");
-    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
-                                    {Item::convertType1, false},
-                                    {Item::convertOwn, true},
-                                    {Item::trackMerge, true}}),
-              host.menus);
-    // A message without a library description is part of the song, not of the library.
-    EXPECT_TRUE(host.loadedLibrary.empty());
-
-    // The conductor keeps tempo, meter, key and the system-exclusive message; the comments left it.
-    const IMidiTrack& t1 = sequence.track(1);
-    EXPECT_EQ(t1.channel(), -1);
-    EXPECT_EQ(eventsOf(t1), (std::vector<std::pair<int, Bytes>>{{0, {0x51, 0x03, 0x07, 0xA1, 0x20}},
-                                                                {0, {0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
-                                                                {0, {0x59, 0x02, 0xFD, 0x01}},
-                                                                {0, {0xF0, 0x7E, 0x01, 0xF7}}}));
-    EXPECT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
-    EXPECT_EQ(modelGlobals().tempoMap.numberOfElements(), 1u);
-
-    const IMidiTrack& t2 = sequence.track(2);
-    EXPECT_EQ(t2.channel(), 2);
-    EXPECT_EQ(t2.port(), 3);
-    EXPECT_EQ(eventsOf(t2), (std::vector<std::pair<int, Bytes>>{
-                                {0, {0xB2, 0x00, 0x02}}, {0, {0xC2, 0x05}}, {0x60, {0x92, 0x3C, 0x64}}}));
-    EXPECT_EQ(host.cell(2, GridColumn::Name), "Piano");
-    EXPECT_EQ(host.cell(2, GridColumn::Channel), "  3");
-    EXPECT_EQ(host.cell(2, GridColumn::Port), "4");
-    EXPECT_EQ(host.cell(2, GridColumn::Bank), "2");
-    EXPECT_EQ(host.cell(2, GridColumn::Program), "6");
-    ASSERT_EQ(host.sent.size(), 2u);
-    EXPECT_EQ(host.sent[0], (MidiMessage{77, 0, 0, 0xB2, 0, 2, 0}));
-    EXPECT_EQ(host.sent[1], (MidiMessage{77, 0, 0, 0xC2, 5, 0, 0}));
-}
-
-TEST_F(SequenceFile, DefaultsWhenTheConductorHasNoTempoMeterOrKey)
-{
-    host.keyField = "G+ ";
-    ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x91, 0x40, 0x40}, kEndOfTrack})})).ok());
-    EXPECT_EQ(host.tempoField, 120);
-    EXPECT_EQ(host.engineTempo, 120);
-    EXPECT_EQ(host.meterField, "4/4");
-    EXPECT_EQ(host.keyField, "C+ ");
-    EXPECT_EQ(host.cell(2, GridColumn::Bank), "-");
-    EXPECT_EQ(host.cell(2, GridColumn::Program), "-");
-    EXPECT_TRUE(host.sent.empty());
-    EXPECT_EQ(host.libraryLoads, 1); // an existing librarian is emptied
-    EXPECT_TRUE(host.loadedLibrary.empty());
-}
-
-TEST_F(SequenceFile, Format0GivesTwoRowsAndRowTwoShowsTheTrack)
-{
-    const Bytes only =
-        cat({{0x00, 0xFF, 0x7F, 0x07}, text("VOLM080"), {0x00, 0x95, 0x3C, 0x64}, kEndOfTrack});
-    ASSERT_TRUE(read(smf({only}, 0)).ok());
-    EXPECT_EQ(host.rows, 2);
-    EXPECT_EQ(host.trackRows, 1);
-    EXPECT_EQ(host.cell(2, GridColumn::Channel), "  6");
-    EXPECT_EQ(host.cell(2, GridColumn::Volume), "80");
-    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, false},
-                                    {Item::convertType1, true},
-                                    {Item::convertOwn, true},
-                                    {Item::trackMerge, false}}),
-              host.menus);
-}
-
-// A format 0 header with several chunks and a format 1 file with one chunk still get a row per
-// track, so no track addresses a row that is not there.
-TEST_F(SequenceFile, GridHasARowForEveryTrackWhateverTheFormatSays)
-{
-    ASSERT_TRUE(read(smf({kEndOfTrack, kEndOfTrack, kEndOfTrack}, 0)).ok());
-    EXPECT_EQ(host.rows, 3);
-    EXPECT_EQ(sequence.trackCount(), 3u);
-    ASSERT_TRUE(read(smf({cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})}, 1)).ok());
-    EXPECT_EQ(host.rows, 2);
-    for (const auto& [at, textInCell] : host.cells)
-        EXPECT_LE(at.first, host.rows);
-}
-
-TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
-{
-    auto record = [](const std::string& data) {
-        return cat({{0x00, 0xFF, 0x7F, static_cast<std::uint8_t>(data.size())}, text(data)});
-    };
-    const Bytes track = cat({record("LOOP007"),
-                             record("VOLM050"),
-                             record("BANK012"),
-                             record("PROG000"),
-                             record("XTRA123"),                                      // unknown: dropped
-                             record(std::string("\x43\x7B\x01\x00\x00\x00\x01", 7)), // another program's
-                             record("CHAN017"),                                      // channel out of range
-                             record("VOLM150"),                                      // volume out of range
-                             record("LOOP"),                                         // no digits
-                             {0x00, 0xFF, 0x06, 0x01, 'M'},                          // a marker stays
-                             kEndOfTrack});
-    ASSERT_TRUE(read(smf({kEndOfTrack, track})).ok());
-    const IMidiTrack& t = sequence.track(2);
-    EXPECT_EQ(t.loopCount(), 7);
-    EXPECT_EQ(t.volume(), 50);
-    EXPECT_EQ(t.channel(), 0); // preset of track 2
-    EXPECT_EQ(host.cell(2, GridColumn::Loop), "  7");
-    EXPECT_EQ(host.cell(2, GridColumn::Volume), "50");
-    EXPECT_EQ(eventsOf(t), (std::vector<std::pair<int, Bytes>>{{0, {0x06, 0x01, 'M'}}}));
-
-    // Cells: the channel record's digits show as they are, leading zeros as blanks.
-    resetModelGlobals();
-    ASSERT_TRUE(
-        read(smf({kEndOfTrack,
-                  cat({record("CHAN010"), record("LOOP000"), {0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})}))
-            .ok());
-    EXPECT_EQ(sequence.track(2).channel(), 9);
-    EXPECT_EQ(host.cell(2, GridColumn::Channel), " 10");
-    EXPECT_EQ(host.cell(2, GridColumn::Loop), "  0");
-}
-
 TEST_F(SequenceFile, TracksWithoutChannelKeepTheirPresetChannel)
 {
     std::vector<Bytes> tracks(17, kEndOfTrack);
@@ -314,104 +110,6 @@ TEST_F(SequenceFile, RunningStatusIsExpandedOnReading)
                                                                                {0, {0xC1, 0x06}}}));
 }
 
-// Events that leave the track (text, names, records, invalid time events, system messages) give
-// their delta time to the next event, so every note keeps its tick.
-TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
-{
-    const Bytes t = cat({{0x00, 0xFF, 0x01, 0x01, 'x'},                    // the comments
-                         {0x10, 0xFF, 0x51, 0x02, 0x07, 0xA1},             // tempo too short
-                         {0x10, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00},       // tempo 0
-                         {0x10, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}, // numerator 0
-                         {0x10, 0xFF, 0x58, 0x04, 0x04, 0x40, 0x18, 0x08}, // exponent 64
-                         {0x10, 0xFF, 0x59, 0x01, 0x00},                   // key too short
-                         {0x10, 0xF8},                                     // a system message: empty
-                         {0x10, 0x90, 0x3C, 0x64},
-                         kEndOfTrack});
-    ASSERT_TRUE(read(smf({t})).ok());
-    EXPECT_EQ(eventsOf(sequence.track(1)), (std::vector<std::pair<int, Bytes>>{{0x70, {0x90, 0x3C, 0x64}}}));
-    EXPECT_EQ(host.tempoField, 120);
-    EXPECT_EQ(host.meterField, "4/4");
-}
-
-TEST_F(SequenceFile, TextAndConductorNameSurviveARoundTrip)
-{
-    const Bytes conductor =
-        cat({{0x00, 0xFF, 0x03, 0x05}, text("Title"), {0x00, 0xFF, 0x01, 0x04}, text("note"), kEndOfTrack});
-    const Bytes lyrics = cat({{0x00, 0x90, 0x3C, 0x64},
-                              {0x60, 0xFF, 0x01, 0x03},
-                              text("la "),
-                              {0x60, 0x80, 0x3C, 0x00},
-                              kEndOfTrack});
-    ASSERT_TRUE(read(smf({conductor, lyrics})).ok());
-    EXPECT_EQ(host.comments, "note");
-    const auto expected = std::vector<std::pair<int, Bytes>>{
-        {0, {0x90, 0x3C, 0x64}}, {0x60, {0x01, 0x03, 'l', 'a', ' '}}, {0x60, {0x80, 0x3C, 0x00}}};
-    EXPECT_EQ(eventsOf(sequence.track(2)), expected);
-
-    const Bytes written = write();
-    SequenceHostRecord again;
-    Sequence reread;
-    ASSERT_TRUE(readSequence(written, again, reread).ok());
-    EXPECT_EQ(again.comments, "note");
-    EXPECT_EQ(eventsOf(reread.track(2)), expected);
-    // The conductor track's name is not a grid row's name: it stays an event and is written back.
-    bool named = false;
-    for (const CEvent& e : reread.track(1).events())
-        named = named || Bytes(e.begin(), e.end()) == cat({{0x03, 0x05}, text("Title")});
-    EXPECT_TRUE(named);
-}
-
-TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
-{
-    const std::string comment(200, 'c');
-    Bytes sysex{0xF0};
-    for (int i = 0; i < 300; ++i)
-        sysex.push_back(static_cast<std::uint8_t>(i & 0x7F));
-    sysex.push_back(0xF7);
-    Bytes t = cat({{0x00, 0xFF, 0x01, 0x81, 0x48}, text(comment), {0x00, 0xF0, 0x82, 0x2D}});
-    t.insert(t.end(), sysex.begin() + 1, sysex.end());
-    t = cat({t, kEndOfTrack});
-    ASSERT_TRUE(read(smf({t})).ok());
-    EXPECT_EQ(host.comments, comment);
-    ASSERT_EQ(sequence.track(1).eventCount(), 1u);
-    const CEvent& read = sequence.track(1).events().firstElement();
-    EXPECT_EQ(Bytes(read.begin(), read.end()), sysex);
-
-    const Bytes written = write();
-    EXPECT_EQ(written, smf({t}));
-    SequenceHostRecord again;
-    Sequence reread;
-    ASSERT_TRUE(readSequence(written, again, reread).ok());
-    EXPECT_EQ(again.comments, comment);
-    EXPECT_EQ(reread.track(1).events(), sequence.track(1).events());
-}
-
-TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
-{
-    ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
-    host.setCellText(2, GridColumn::Name, "Lead");
-    host.setCellText(2, GridColumn::Loop, "  2");
-    sequence.track(2).setVolume(90);
-    sequence.track(2).setPort(1);
-    host.comments = "";
-    host.keyField = "D+ ";
-    const Bytes expected =
-        cat({header("MThd", 6, 1, 2, 480), chunk(cat({{0x00, 0xFF, 0x59, 0x02, 0x02, 0x00}, kEndOfTrack})),
-             chunk(cat({{0x00, 0xFF, 0x7F, 0x07},
-                        text("LOOP002"),
-                        {0x00, 0xFF, 0x7F, 0x07},
-                        text("VOLM090"),
-                        {0x00, 0xFF, 0x03, 0x04},
-                        text("Lead"),
-                        {0x00, 0x90, 0x3C, 0x64},
-                        {0x00, 0xFF, 0x20, 0x01, 0x01},
-                        kEndOfTrack}))});
-    EXPECT_EQ(write(), expected);
-    // The tracks hold what they held before the write.
-    EXPECT_EQ(sequence.track(1).eventCount(), 0u);
-    EXPECT_EQ(sequence.track(2).eventCount(), 1u);
-}
-
 // Saving must not report success for a file that could not be read back.
 TEST_F(SequenceFile, WriterRefusesAHeaderTheReaderWouldRefuse)
 {
@@ -430,9 +128,9 @@ TEST_F(SequenceFile, WriterRefusesAHeaderTheReaderWouldRefuse)
     for (const Case& c : cases) {
         ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
         Bytes out{1, 2, 3};
-        ASSERT_TRUE(writeSequence(sequence, host, out)) << c.what;
+        ASSERT_TRUE(writeSequence(sequence, texts, out)) << c.what;
         c.spoil(sequence);
-        EXPECT_FALSE(writeSequence(sequence, host, out)) << c.what;
+        EXPECT_FALSE(writeSequence(sequence, texts, out)) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
     }
 }
@@ -461,55 +159,15 @@ TEST_F(SequenceFile, WriterRefusesAGapNoDeltaTimeCanHold)
         track.insertEvent(CEvent(0, CEvent::Channel, {0x80, 0x3C, 0x00}), static_cast<int>(c.noteAt));
         track.makeDelta();
         Bytes out;
-        ASSERT_EQ(writeSequence(sequence, host, out), c.writes) << c.noteAt;
+        ASSERT_EQ(writeSequence(sequence, texts, out), c.writes) << c.noteAt;
         if (!c.writes)
             continue;
-        SequenceHostRecord again;
-        Sequence reread;
-        ASSERT_TRUE(readSequence(out, again, reread).ok());
-        const auto events = eventsOf(reread.track(2));
+        const SequenceReadResult reread = readSequence(out);
+        ASSERT_TRUE(reread.status.ok());
+        const auto events = eventsOf(reread.sequence.track(2));
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(static_cast<std::uint32_t>(events[1].first), c.noteAt);
     }
-}
-
-TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
-{
-    ASSERT_TRUE(read(smf({kEndOfTrack})).ok());
-    host.comments = "";
-    host.keyField = "Err";
-    host.library = {{"A", CEvent(0, CEvent::SysEx, {0xF0, 0x01, 0xF7})},
-                    {"B", CEvent(0, CEvent::SysEx, {0xF0, 0x02, 0xF7})}};
-    const Bytes messages = cat({{0x00, 0xF0, 0x02, 0x01, 0xF7}, {0x00, 0xF0, 0x02, 0x02, 0xF7}});
-    Bytes plain = write();
-    EXPECT_EQ(plain, cat({header("MThd", 6, 1, 1, 480), chunk(cat({messages, kEndOfTrack}))}));
-
-    sequence.fileFormatTag = "Arvq";
-    Bytes own = write();
-    EXPECT_EQ(own, cat({header("Arvq", 6, 1, 1, 480), chunk(cat({{0x00, 0xFF, 0x7F, 0x05},
-                                                                 text("SYSXA"),
-                                                                 {0x00, 0xF0, 0x02, 0x01, 0xF7},
-                                                                 {0x00, 0xFF, 0x7F, 0x05},
-                                                                 text("SYSXB"),
-                                                                 {0x00, 0xF0, 0x02, 0x02, 0xF7},
-                                                                 kEndOfTrack}))}));
-    // Read back: the descriptions and messages reach the librarian in file order.
-    SequenceHostRecord again;
-    Sequence reread;
-    ASSERT_TRUE(readSequence(own, again, reread).ok());
-    ASSERT_EQ(again.loadedLibrary.size(), 4u);
-    EXPECT_EQ(again.loadedLibrary[0].kind(), CEvent::Meta);
-    EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
-    EXPECT_EQ(reread.fileFormatTag, "Arvq");
-    EXPECT_FALSE(again.menus[Item::convertOwn]);
-
-    // Only the own format carries descriptions: in a Standard MIDI File the messages are the song's.
-    std::copy(plain.begin(), plain.begin() + 4, own.begin());
-    SequenceHostRecord midi;
-    Sequence song;
-    ASSERT_TRUE(readSequence(own, midi, song).ok());
-    EXPECT_TRUE(midi.loadedLibrary.empty());
-    EXPECT_EQ(song.track(1).eventCount(), 2u);
 }
 
 TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
@@ -523,10 +181,11 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     t->addEvent(CEvent(5, CEvent::Empty, {})); // left out, its delta kept
     t->addEvent(CEvent(5, CEvent::Channel, {0x80, 0x40, 0x00}));
     s.addTrack(std::move(t));
-    host.comments = "";
-    host.keyField = "";
+    SequenceTexts empty;
+    empty.comments = "";
+    empty.key = "";
     Bytes out;
-    ASSERT_TRUE(writeSequence(s, host, out));
+    ASSERT_TRUE(writeSequence(s, empty, out));
     const Bytes events = cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64},
                               {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
                               {0x00, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00},
@@ -534,131 +193,6 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     EXPECT_EQ(out, cat({header("MThd", 6, 1, 1, 480), chunk(events)}));
     s.track(1).computeLength();
     EXPECT_EQ(s.track(1).trackLength() + 4, events.size()); // what the track says it writes, and End of track
-}
-
-TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
-{
-    const Bytes conductor = cat({{0x00, 0xFF, 0x59, 0x02, 0x01, 0x00},
-                                 {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
-                                 {0x00, 0xFF, 0x01, 0x03},
-                                 text("abc"),
-                                 {0x83, 0x60, 0xFF, 0x06, 0x01, 'B'},
-                                 {0x00, 0xF0, 0x02, 0x41, 0xF7},
-                                 kEndOfTrack});
-    const Bytes t2 = cat({{0x00, 0xFF, 0x03, 0x04},
-                          text("Bass"),
-                          {0x00, 0xB1, 0x00, 0x01, 0x00, 0xC1, 0x21},
-                          {0x60, 0x91, 0x28, 0x50, 0x60, 0x28, 0x00},
-                          {0x00, 0xF7, 0x02, 0x01, 0x02},
-                          {0x00, 0xFF, 0x20, 0x01, 0x02},
-                          kEndOfTrack});
-    for (const char* tag : {"MThd", "Arvq"}) {
-        SCOPED_TRACE(tag);
-        resetModelGlobals();
-        SequenceHostRecord h1;
-        Sequence s1;
-        ASSERT_TRUE(readSequence(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());
-        h1.library.clear();
-        for (std::size_t i = 0; i < h1.loadedLibrary.size(); ++i)
-            if (h1.loadedLibrary[i].kind() == CEvent::SysEx)
-                h1.library.emplace_back("", h1.loadedLibrary[i]);
-        Bytes first;
-        ASSERT_TRUE(writeSequence(s1, h1, first));
-        Bytes firstAgain;
-        ASSERT_TRUE(writeSequence(s1, h1, firstAgain));
-        EXPECT_EQ(first, firstAgain);
-
-        SequenceHostRecord h2;
-        Sequence s2;
-        ASSERT_TRUE(readSequence(first, h2, s2).ok());
-        h2.library.clear();
-        for (const CEvent& e : h2.loadedLibrary)
-            if (e.kind() == CEvent::SysEx)
-                h2.library.emplace_back("", e);
-        Bytes second;
-        ASSERT_TRUE(writeSequence(s2, h2, second));
-        EXPECT_EQ(first, second);
-        EXPECT_EQ(h2.keyField, "G+ ");
-        EXPECT_EQ(h2.comments, "abc");
-        // The key field shows the file's key signature, so saving adds no second one.
-        int keys = 0;
-        for (const CEvent& e : s2.track(1).events())
-            keys += e.kind() == CEvent::Meta && e.firstByte() == 0x59 ? 1 : 0;
-        EXPECT_EQ(keys, 1);
-    }
-}
-
-// Saving keeps every system-exclusive message of a file in its track at its time (a reset at tick 0
-// ahead of the notes, a setup track's messages at their ticks); a message of the library goes to
-// tick 0 of track 1, ahead of its events.
-TEST_F(SequenceFile, SystemExclusiveMessagesKeepTheirTrackAndTime)
-{
-    const Bytes reset{0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
-    const Bytes conductor = cat({reset, {0x60, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEndOfTrack});
-    const Bytes setup = cat({{0x00, 0xF0, 0x03, 0x41, 0x10, 0xF7},
-                             {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, // tick 184
-                             {0x00, 0x90, 0x3C, 0x64},
-                             kEndOfTrack});
-    const Bytes file = smf({conductor, setup});
-    ASSERT_TRUE(read(file).ok());
-    const Bytes saved = write();
-    EXPECT_EQ(keptEvents(saved), keptEvents(file));
-
-    // A message of the library goes first in track 1.
-    host.library = {{"", CEvent(0, CEvent::SysEx, {0xF0, 0x43, 0xF7})}};
-    const Bytes withLibrary = write();
-    const Bytes first{0x00, 0xF0, 0x02, 0x43, 0xF7}; // behind the header and the chunk's head
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), withLibrary.begin() + 22));
-    const auto kept = keptEvents(withLibrary);
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ((*kept)[0].events.front(), (KeptEvent{0, {0xF0, 0x43, 0xF7}}));
-    EXPECT_EQ((*kept)[1], (*keptEvents(file))[1]);
-}
-
-// A port record of a file keeps its tick and its place among the events of that tick (other
-// programs use it as a channel prefix, at the start, in the middle or at the end of a track); a
-// port changed since is saved behind the events, and a track set to no port keeps no record.
-TEST_F(SequenceFile, PortRecordsKeepTheirPlace)
-{
-    const Bytes prefix{0x00, 0xFF, 0x20, 0x01, 0x09};
-    const Bytes notes{0x00, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x20, 0x01, 0x02, 0x00, 0x80, 0x3C, 0x00};
-    const Bytes last{0x10, 0xFF, 0x20, 0x01, 0x02}; // after the notes
-    const Bytes file = smf({kEndOfTrack, cat({prefix, notes, last, kEndOfTrack})});
-    ASSERT_TRUE(read(file).ok());
-    EXPECT_EQ(sequence.track(2).port(), 2); // the last record
-    EXPECT_EQ(host.cell(2, GridColumn::Port), "3");
-    // Written back behind the writer's loop and volume records.
-    const Bytes records =
-        cat({{0x00, 0xFF, 0x7F, 0x07}, text("LOOP000"), {0x00, 0xFF, 0x7F, 0x07}, text("VOLM100")});
-    EXPECT_EQ(write(), smf({kEndOfTrack, cat({records, prefix, notes, last, kEndOfTrack})}));
-
-    struct Case {
-        const char* name;
-        int port;
-        Bytes track;
-    };
-    const std::vector<Case> cases = {
-        {"port changed", 5, cat({records, prefix, notes, last, {0x00, 0xFF, 0x20, 0x01, 0x05}, kEndOfTrack})},
-        {"no port", -1,
-         cat({records, {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x10, 0xFF, 0x2F, 0x00}})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(read(file).ok());
-        sequence.track(2).setPort(c.port);
-        const Bytes saved = write();
-        EXPECT_EQ(saved, smf({kEndOfTrack, c.track}));
-        SequenceHostRecord again;
-        Sequence reread;
-        ASSERT_TRUE(readSequence(saved, again, reread).ok());
-        EXPECT_EQ(reread.track(2).port(), c.port);
-        SequenceHostRecord third;
-        Sequence back;
-        ASSERT_TRUE(readSequence(saved, third, back).ok());
-        Bytes savedAgain;
-        ASSERT_TRUE(writeSequence(back, third, savedAgain));
-        EXPECT_EQ(savedAgain, saved); // the record the writer added is no second one next time
-    }
 }
 
 // The time between a track's last event and its End of track survives a save.
@@ -685,105 +219,6 @@ TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
     // An erased track has no end of its own.
     track.clear();
     EXPECT_EQ((*keptEvents(write()))[1].end, 0u);
-}
-
-// Texts keep their bytes, whatever their encoding, until the user edits them; they are shown as
-// UTF-8 when they are UTF-8 and as Latin-1 otherwise. Of several texts in track 1 the first at
-// tick 0 is the comments; the others stay where they were.
-TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
-{
-    const Bytes shiftJis{0x93, 0xFA, 0x96, 0x7B}; // not UTF-8
-    const Bytes conductor = cat({{0x00, 0xFF, 0x01, 0x04},
-                                 shiftJis,
-                                 {0x00, 0xFF, 0x01, 0x0A},
-                                 text("Created by"),
-                                 {0x00, 0xFF, 0x01, 0x00},
-                                 {0x60, 0xFF, 0x01, 0x0B},
-                                 text("DURATION: 3"),
-                                 kEndOfTrack});
-    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x04},
-                             text("Pi\xF1o"), // Latin-1
-                             {0x00, 0x90, 0x3C, 0x64},
-                             {0x10, 0xFF, 0x03, 0x03},
-                             text("2nd"),
-                             kEndOfTrack});
-    const Bytes utf8 =
-        cat({{0x00, 0xFF, 0x03, 0x05}, text("\xC3\xA9t\xC3\xA9"), {0x00, 0x91, 0x3C, 0x64}, kEndOfTrack});
-    const Bytes file = smf({conductor, piano, utf8});
-    ASSERT_TRUE(read(file).ok());
-    EXPECT_EQ(host.comments, "\xC2\x93\xC3\xBA\xC2\x96\x7B");
-    EXPECT_EQ(host.cell(2, GridColumn::Name), "Pi\xC3\xB1o");
-    EXPECT_EQ(host.cell(3, GridColumn::Name), "\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(keptEvents(write()), keptEvents(file));
-
-    // Edited texts are written as the user typed them.
-    host.comments = "new";
-    host.setCellText(2, GridColumn::Name, "Bass");
-    const auto kept = keptEvents(write());
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ((*kept)[0].events, (std::vector<KeptEvent>{{0, {0xFF, 0x01}},
-                                                         {0, cat({{0xFF, 0x01}, text("Created by")})},
-                                                         {0, cat({{0xFF, 0x01}, text("new")})},
-                                                         {96, cat({{0xFF, 0x01}, text("DURATION: 3")})}}));
-    EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{0, cat({{0xFF, 0x03}, text("Bass")})},
-                                                         {16, cat({{0xFF, 0x03}, text("2nd")})}}));
-}
-
-// The key field shows track 1's first key signature wherever it lies; saving adds no second one,
-// and a key chosen in the field takes that signature's place.
-TEST_F(SequenceFile, KeyFieldShowsTheFirstKeySignatureWhereverItLies)
-{
-    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
-                                 {0x87, 0x40, 0xFF, 0x59, 0x02, 0x02, 0x00}, // D major at tick 960
-                                 kEndOfTrack});
-    const Bytes file = smf({conductor});
-    ASSERT_TRUE(read(file).ok());
-    EXPECT_EQ(host.keyField, "D+ ");
-    EXPECT_EQ(write(), file);
-
-    host.keyField = "A- ";
-    EXPECT_EQ(write(), smf({cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
-                                 {0x87, 0x40, 0xFF, 0x59, 0x02, 0x00, 0x01},
-                                 kEndOfTrack})}));
-    // Without a key signature, C major adds none; another key goes first.
-    ASSERT_TRUE(read(smf({kEndOfTrack})).ok());
-    EXPECT_EQ(host.keyField, "C+ ");
-    EXPECT_EQ(write(), smf({kEndOfTrack}));
-    host.keyField = "G+ ";
-    EXPECT_EQ(write(), smf({cat({{0x00, 0xFF, 0x59, 0x02, 0x01, 0x00}, kEndOfTrack})}));
-}
-
-// Every setting of a track without events survives a save: its channel too.
-TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
-{
-    Bytes seven = header("MThd", 6, 1, 7, 480);
-    for (int n = 0; n < 7; ++n)
-        seven = cat({seven, chunk(kEndOfTrack)});
-    ASSERT_TRUE(read(seven).ok());
-    IMidiTrack& track = sequence.track(7);
-    EXPECT_EQ(track.channel(), 5);
-    track.rechannel(2);
-    track.setPort(1);
-    track.setVolume(70);
-    host.setCellText(7, GridColumn::Name, "Empty");
-    host.setCellText(7, GridColumn::Loop, "3");
-    const Bytes saved = write();
-    SequenceHostRecord again;
-    Sequence reread;
-    ASSERT_TRUE(readSequence(saved, again, reread).ok());
-    const IMidiTrack& back = reread.track(7);
-    EXPECT_EQ(back.channel(), 2);
-    EXPECT_EQ(again.cell(7, GridColumn::Channel), "  3");
-    EXPECT_EQ(back.port(), 1);
-    EXPECT_EQ(back.volume(), 70);
-    EXPECT_EQ(back.loopCount(), 3);
-    EXPECT_EQ(again.cell(7, GridColumn::Name), "Empty");
-    EXPECT_EQ(back.eventCount(), 0u);
-    // A track whose notes tell its channel gets no record: the file stays as other programs wrote it.
-    const Bytes notes = smf({kEndOfTrack, cat({{0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})});
-    ASSERT_TRUE(read(notes).ok());
-    const Bytes plain = write();
-    EXPECT_EQ(std::search(plain.begin(), plain.end(), std::begin("CHAN"), std::end("CHAN") - 1), plain.end());
 }
 
 // The stream forms used by files of one chunk: a chunk written and read back.
@@ -827,24 +262,6 @@ TEST(EventStream, EventsWrittenAndReadOneByOne)
     }
     CEvent end;
     EXPECT_EQ(end.read(s), 0);
-    EXPECT_TRUE(s.fail());
-}
-
-TEST(BigEndian, StreamNumbersAndTheEndOfTheStream)
-{
-    std::stringstream s;
-    writeBE32(s, 0x01020304u);
-    writeBE16(s, 0xA0B0u);
-    s.put('\x12');
-    std::uint32_t a = 0;
-    std::uint16_t b = 0;
-    readBE32(s, a);
-    readBE16(s, b);
-    EXPECT_EQ(a, 0x01020304u);
-    EXPECT_EQ(b, 0xA0B0u);
-    EXPECT_TRUE(s);
-    readBE16(s, b); // one byte left: the missing one reads as 0xFF
-    EXPECT_EQ(b, 0x12FFu);
     EXPECT_TRUE(s.fail());
 }
 

@@ -3,7 +3,6 @@
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
 #include "model/SysExFile.h"
 #include "model/SysExLibrary.h"
@@ -201,11 +200,10 @@ TEST(SysExLibraryList, StoreToTrackWritesDescriptionsWithVariableLengthSizes)
     const Bytes sized{0xF0, 0x81, 0x47, 0x11};
     EXPECT_NE(std::search(file.begin(), file.end(), sized.begin(), sized.end()), file.end());
     resetModelGlobals();
-    SequenceHostRecord host;
-    Sequence reread;
-    ASSERT_TRUE(readSequence(file, host, reread).ok());
+    const SequenceReadResult reread = readSequence(file);
+    ASSERT_TRUE(reread.status.ok());
     ILinkedSequence<CEvent> list;
-    for (const CEvent& e : host.loadedLibrary)
+    for (const CEvent& e : reread.sysEx)
         list.add(e);
     SysExLibrary again;
     again.setModified(1);
@@ -263,15 +261,22 @@ class SongMessages : public ::testing::Test
                                  {0x10, 0x80, 0x3C, 0x00},                   // tick 200
                                  kEndOfTrack});
         file = smf({conductor, setup});
-        ASSERT_TRUE(readSequence(file, host, sequence).ok());
+        SequenceReadResult read = readSequence(file);
+        ASSERT_TRUE(read.status.ok());
+        sequence = std::move(read.sequence);
+        key = read.key;
+        comments = read.comments;
         for (IMidiTrack* t : sequence.tracks())
             tracks.addAsLast(t);
         library.refreshSong(&tracks);
     }
     Bytes save()
     {
-        SequenceTexts texts = sequenceTexts(sequence, host);
-        texts.library.removeAll();
+        // The texts as the windows show them after the read: the file's key and comments.
+        SequenceTexts texts;
+        texts.key = key;
+        texts.comments = comments;
+        texts.tracks.resize(sequence.trackCount());
         library.storeToTrack(texts.library, 0);
         Bytes out;
         EXPECT_TRUE(writeSequence(sequence, texts, out));
@@ -279,7 +284,8 @@ class SongMessages : public ::testing::Test
     }
 
     Bytes file;
-    SequenceHostRecord host;
+    std::string key;
+    std::string comments;
     Sequence sequence;
     ISequence<IMidiTrack*> tracks;
     SysExLibrary library;

@@ -4,10 +4,11 @@
 // as an own-format file) with every track's end time and every system-exclusive and text event's
 // bytes, track and time as the file had them, reads
 // back to the same events, and saving again gives the same bytes.
+#include "mainwindow/SequenceApply.h"
+#include "mainwindow/SequenceWindowRecord.h"
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ std::vector<fs::path> corpusFiles()
 }
 
 // The library the reader handed over, given back to the writer as the librarian would.
-void keepLibrary(SequenceHostRecord& host)
+void keepLibrary(SequenceWindowRecord& host)
 {
     host.library.clear();
     std::string description;
@@ -81,7 +82,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.string());
         resetModelGlobals();
-        SequenceHostRecord host;
+        SequenceWindowRecord host;
         Sequence first;
         const FileStatus status = readSequenceFile(path.string(), host, first);
         if (!status.ok()) {
@@ -118,7 +119,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
             ++compared;
         }
 
-        SequenceHostRecord again;
+        SequenceWindowRecord again;
         Sequence second;
         const FileStatus reread = readSequence(saved, again, second);
         ASSERT_TRUE(reread.ok()) << reread.message;

@@ -1,0 +1,135 @@
+// The window side of the sequence file: a read result shown in the windows, and the windows'
+// texts taken for the writer.
+#include "mainwindow/SequenceApply.h"
+
+#include "model/Conversion.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace
+{
+
+// One track's settings in its grid row, and its bank and program sent to the default output.
+void showTrack(ISequenceWindow& window, IMidiTrack& track, int n, const TrackSettings& s)
+{
+    const int row = track.gridRow();
+    if (s.name && n != 1)
+        window.setCellText(row, GridColumn::Name, *s.name);
+    if (s.loopCell)
+        window.setCellText(row, GridColumn::Loop, *s.loopCell);
+    if (s.volume)
+        track.setVolume(*s.volume);
+    if (s.bankCell)
+        window.setCellText(row, GridColumn::Bank, *s.bankCell);
+    if (s.programCell)
+        window.setCellText(row, GridColumn::Program, *s.programCell);
+    if (s.channelCell)
+        window.setCellText(row, GridColumn::Channel, *s.channelCell);
+    if (s.port)
+        window.setCellText(row, GridColumn::Port, std::to_string(*s.port + 1));
+
+    if (n != 1 && track.channel() >= 0 && track.channel() <= 15) {
+        const auto channel = static_cast<std::uint8_t>(track.channel());
+        const int bank = track.bank();
+        if (bank != -1) {
+            window.sendNow({window.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xB0 | channel), 0,
+                            static_cast<std::uint8_t>(bank), 0});
+            window.setCellText(row, GridColumn::Bank, std::to_string(bank));
+        } else {
+            window.setCellText(row, GridColumn::Bank, "-");
+        }
+        const int program = track.program();
+        if (program != -1) {
+            window.sendNow({window.outputInstance(), 0, 0, static_cast<std::uint8_t>(0xC0 | channel),
+                            static_cast<std::uint8_t>(program), 0, 0});
+            window.setCellText(row, GridColumn::Program,
+                               std::to_string(program + (window.patchesFromOne() ? 1 : 0)));
+        } else {
+            window.setCellText(row, GridColumn::Program, "-");
+        }
+    }
+}
+
+} // namespace
+
+void applySequence(SequenceReadResult&& parsed, ISequenceWindow& window, Sequence& target)
+{
+    Sequence& seq = parsed.sequence;
+    for (IMidiTrack* track : seq.tracks())
+        track->attach(window.trackGrid(), window.connection());
+    showFileTypeMenus(window, seq);
+
+    // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
+    // whatever the format says: a format 0 file of one chunk has 2 rows.
+    const int count = static_cast<int>(seq.trackCount());
+    const int rows = std::max(count, 2);
+    window.layOutGrid(rows);
+    window.setUpTrackGrid(rows - 1);
+    window.setEngineDivision(static_cast<int>(seq.division));
+
+    target = std::move(seq);
+    for (int n = 1; n <= count; ++n) {
+        showTrack(window, target.track(static_cast<std::size_t>(n)), n,
+                  parsed.settings[static_cast<std::size_t>(n - 1)]);
+    }
+
+    IMidiTrack& conductor = target.track(1);
+    window.setTempoField(parsed.tempo);
+    window.setEngineTempo(parsed.tempo);
+    window.setCommentsText(parsed.comments);
+    const int numerator = parsed.meterNumerator;
+    const int denominator = parsed.meterDenominator;
+    window.setEngineMeter(numerator, denominator);
+    window.setMeterFieldText(std::to_string(numerator) + "/" + std::to_string(denominator));
+    conductor.buildMeterMap();
+    conductor.buildTempoMap();
+    window.setKeyFieldText(parsed.key);
+
+    auto& list = IMidiTrack::sysExList();
+    list = std::move(parsed.sysEx);
+    window.loadLibrary(list);
+}
+
+FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceWindow& window, Sequence& sequence)
+{
+    SequenceReadResult read = readSequence(bytes);
+    FileStatus status = read.status;
+    if (status.ok())
+        applySequence(std::move(read), window, sequence);
+    return status;
+}
+
+FileStatus readSequenceFile(const std::string& path, ISequenceWindow& window, Sequence& sequence)
+{
+    SequenceReadResult read = readSequenceFile(path);
+    FileStatus status = read.status;
+    if (status.ok())
+        applySequence(std::move(read), window, sequence);
+    return status;
+}
+
+SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& window)
+{
+    SequenceTexts texts;
+    texts.key = window.keyFieldText();
+    texts.comments = window.commentsText();
+    texts.library = window.libraryEvents(sequence.isOwnFormat());
+    for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
+        const IMidiTrack* track = &sequence.track(n);
+        std::optional<TrackCells> cells;
+        if (n != 1 && track->grid() != nullptr) {
+            const int row = track->gridRow();
+            cells = TrackCells{window.cellText(row, GridColumn::Name), window.cellText(row, GridColumn::Loop),
+                               window.cellText(row, GridColumn::Volume)};
+        }
+        texts.tracks.push_back(std::move(cells));
+    }
+    return texts;
+}
+
+bool writeSequence(const Sequence& sequence, const ISequenceWindow& window, std::vector<std::uint8_t>& out)
+{
+    return writeSequence(sequence, sequenceTexts(sequence, window), out);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The window side of the sequence file: a read result shown in the windows, and the texts the
+// windows show taken for the writer (model/SequenceFile.h is the codec, which touches no window).
+#include "mainwindow/ISequenceWindow.h"
+#include "model/SequenceFile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Makes a read sequence `sequence` and shows it in the windows, in this order: the file-type
+// menus, the grid's layout and default cells, the engine's division, each track's settings (and
+// its bank and program, sent to the default output), tempo, comments, meter, key, and the
+// system-exclusive list handed to the librarian.
+void applySequence(SequenceReadResult&& read, ISequenceWindow& window, Sequence& sequence);
+
+// Reads a sequence file held in `bytes` into `sequence` (readSequence, then applySequence); 0 or
+// a refusal (FileStatus.h), and a refusal changes nothing.
+FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceWindow& window, Sequence& sequence);
+
+// Reads the file at `path` whole and then as readSequence; -13 "Can't open file: " + path when it
+// cannot be opened or read.
+FileStatus readSequenceFile(const std::string& path, ISequenceWindow& window, Sequence& sequence);
+
+// The texts the windows show for the sequence (the writer's input).
+SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& window);
+
+// writeSequence with the texts taken from the windows.
+bool writeSequence(const Sequence& sequence, const ISequenceWindow& window, std::vector<std::uint8_t>& out);

@@ -1,0 +1,55 @@
+#pragma once
+// A sequence read from a file and taken as the main window takes it, for the programs that run the
+// codec without the windows (benchmarks, fuzz targets): the tracks tied to a grid and a connection,
+// each at the volume the file gave it, the conductor's tempo and meter maps built, and the texts the
+// windows would show for it (the grid's defaults where the file gave no cell), for writing it back.
+#include "model/SequenceFile.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+struct ReadBack {
+    FileStatus status;
+    Sequence sequence;
+    SequenceTexts texts;
+};
+
+inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr,
+                         IRealTimeMidi* connection = nullptr)
+{
+    ReadBack back;
+    back.status = read.status;
+    if (!read.status.ok())
+        return back;
+    for (IMidiTrack* track : read.sequence.tracks())
+        track->attach(grid, connection);
+    back.sequence = std::move(read.sequence);
+    back.texts.key = read.key;
+    back.texts.comments = read.comments;
+    // The librarian gives back what it took: in an own-format file each message after its
+    // description, in a Standard MIDI File the messages alone.
+    for (const CEvent& e : read.sysEx)
+        if (back.sequence.isOwnFormat() || e.kind() == CEvent::SysEx)
+            back.texts.library.add(e);
+    for (std::size_t n = 1; n <= back.sequence.trackCount(); ++n) {
+        const TrackSettings& s = read.settings[n - 1];
+        if (s.volume)
+            back.sequence.track(n).setVolume(*s.volume);
+        if (grid != nullptr && n != 1)
+            back.texts.tracks.push_back(TrackCells{s.name.value_or(""), s.loopCell.value_or("0"),
+                                                   std::to_string(back.sequence.track(n).volume())});
+        else
+            back.texts.tracks.push_back(std::nullopt);
+    }
+    back.sequence.track(1).buildMeterMap();
+    back.sequence.track(1).buildTempoMap();
+    return back;
+}
+
+inline ReadBack readBack(std::span<const std::uint8_t> bytes, ITrackGrid* grid = nullptr,
+                         IRealTimeMidi* connection = nullptr)
+{
+    return takeRead(readSequence(bytes), grid, connection);
+}
