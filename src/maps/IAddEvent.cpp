@@ -56,8 +56,9 @@ IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* ev
         m_Radios.emplace_back(offset, radio);
     }
     m_Radios.front().second->setChecked(true);
-    const DialogButtonRow buttons = makeDialogButtonRow(
-        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28}, false);
+    const DialogButtonRow buttons =
+        makeDialogButtonRow(this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28},
+                            {.autoDefault = false, .boldFont = false});
     m_Ok = buttons.ok;
     m_Cancel = buttons.cancel;
     column->addWidget(buttons.canvas);

@@ -144,8 +144,9 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     duration->addWidget(m_DurationTicks);
     grid->addLayout(duration, 4, 1, 1, 3);
 
-    const DialogButtonRow row = makeDialogButtonRow(
-        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28}, false);
+    const DialogButtonRow row =
+        makeDialogButtonRow(this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28},
+                            {.autoDefault = false, .boldFont = false});
     QWidget* buttons = row.canvas;
     buttons->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     buttons->setMinimumSize(255, 50);

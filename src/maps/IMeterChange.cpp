@@ -62,7 +62,7 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
     m_Denominator->setCurrentIndex(2);
 
     const DialogButtonRow row = makeDialogButtonRow(
-        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {83, 29}, false);
+        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {83, 29}, {.autoDefault = false});
     QWidget* buttons = row.canvas;
     buttons->setMinimumSize(194, 47);
     m_Ok = row.ok;

@@ -60,7 +60,7 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
     m_Tempo->setMinimumSize(52, 20);
 
     const DialogButtonRow row = makeDialogButtonRow(
-        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {79, 28}, false);
+        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {79, 28}, {.autoDefault = false});
     QWidget* buttons = row.canvas;
     buttons->setMinimumSize(218, 46);
     m_Ok = row.ok;

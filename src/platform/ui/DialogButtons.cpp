@@ -7,7 +7,7 @@
 #include <QWidget>
 
 DialogButtonRow makeDialogButtonRow(QWidget* parent, const DialogButtonIds& ids, QSize buttonSize,
-                                    bool autoDefault)
+                                    DialogButtonLook look)
 {
     DialogButtonRow row;
     row.canvas = new QWidget(parent);
@@ -19,9 +19,10 @@ DialogButtonRow makeDialogButtonRow(QWidget* parent, const DialogButtonIds& ids,
     row.cancel->setObjectName(QString::number(ids.cancel));
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     for (QPushButton* button : {row.ok, row.cancel}) {
-        button->setFont(buttonFont);
+        if (look.boldFont)
+            button->setFont(buttonFont);
         button->setMinimumSize(buttonSize);
-        if (!autoDefault)
+        if (!look.autoDefault)
             button->setAutoDefault(false);
         layout->addWidget(button);
     }
