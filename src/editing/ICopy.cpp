@@ -1,8 +1,10 @@
 #include "editing/ICopy.h"
 
+#include "editing/DialogParts.h"
 #include "model/BarRange.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
@@ -36,15 +38,8 @@ ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& s
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
       m_Services(services), m_ScreenWidth(screenWidth)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
     const int bars = std::min(std::max(lastBar, 1), 9999);
-
-    auto* frameLayout = new QGridLayout(this);
-    m_Client = named(new QWidget(this), clientId);
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId);
     auto* grid = new QGridLayout(m_Client);
 
     m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Events")), m_Client),
@@ -74,18 +69,11 @@ ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& s
     range->addWidget(m_ToSpin, 1, 1);
     grid->addWidget(m_RangeCanvas, 3, 0);
 
-    m_ButtonCanvas = named(new QWidget(m_Client), id + buttonCanvasOffset);
-    auto* buttons = new QHBoxLayout(m_ButtonCanvas);
-    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
-    m_Ok = named(new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas), id + okOffset);
-    m_Cancel =
-        named(new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas), id + cancelOffset);
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setFont(buttonFont);
-        button->setMinimumSize(66, 28);
-        buttons->addWidget(button);
-    }
-    m_Ok->setDefault(true);
+    const DialogButtonRow buttons =
+        makeDialogButtonRow(m_Client, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {66, 28});
+    m_ButtonCanvas = buttons.canvas;
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
     grid->addWidget(m_ButtonCanvas, 4, 0);
 
     desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
@@ -101,10 +89,7 @@ void ICopy::initializePart()
 
 void ICopy::makeConnections()
 {
-    m_Connections.push_back(
-        std::make_unique<ICopyConnection>(m_Ok, &QPushButton::clicked, this, &ICopy::copyProcedure));
-    m_Connections.push_back(
-        std::make_unique<ICopyConnection>(m_Cancel, &QPushButton::clicked, this, &ICopy::cancelClicked));
+    connectOkCancel(m_Connections, this, m_Ok, &ICopy::copyProcedure, m_Cancel, &ICopy::cancelClicked);
 }
 
 void ICopy::cancelClicked()

@@ -1,8 +1,10 @@
 #include "editing/ICut.h"
 
+#include "editing/DialogParts.h"
 #include "model/BarRange.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
@@ -39,16 +41,9 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
       m_Services(services), m_ScreenWidth(screenWidth)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
     const bool wide = screenWidth > 800;
     const int bars = std::max(lastBar, 1);
-
-    auto* frameLayout = new QGridLayout(this);
-    m_Client = named(new QWidget(this), clientId);
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId);
     auto* grid = new QGridLayout(m_Client);
 
     m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("Events")), m_Client), id + eventsBoxOffset,
@@ -92,19 +87,12 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
     range->addWidget(m_ThruSpin, 1, 1);
     grid->addWidget(m_RangeGroup, 3, 0);
 
-    m_ButtonCanvas = named(new QWidget(m_Client), id + buttonCanvasOffset);
+    const DialogButtonRow buttons =
+        makeDialogButtonRow(m_Client, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {68, 28});
+    m_ButtonCanvas = buttons.canvas;
     m_ButtonCanvas->setMinimumSize(wide ? 120 : 217, 37);
-    auto* buttons = new QHBoxLayout(m_ButtonCanvas);
-    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
-    m_Ok = named(new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas), id + okOffset);
-    m_Cancel =
-        named(new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas), id + cancelOffset);
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setFont(buttonFont);
-        button->setMinimumSize(68, 28);
-        buttons->addWidget(button);
-    }
-    m_Ok->setDefault(true);
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
     grid->addWidget(m_ButtonCanvas, 4, 0);
 
     IRectangle frame = rect;
@@ -123,10 +111,7 @@ void ICut::initializePart()
 
 void ICut::makeConnections()
 {
-    m_Connections.push_back(
-        std::make_unique<ICutConnection>(m_Ok, &QPushButton::clicked, this, &ICut::cutProcedure));
-    m_Connections.push_back(
-        std::make_unique<ICutConnection>(m_Cancel, &QPushButton::clicked, this, &ICut::cancelClicked));
+    connectOkCancel(m_Connections, this, m_Ok, &ICut::cutProcedure, m_Cancel, &ICut::cancelClicked);
 }
 
 void ICut::setDeleteMode()

@@ -16,6 +16,9 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -48,8 +51,45 @@ class NoteNameSpin : public IListSpinButton
     }
 };
 
-// The rows of the table, in the order of the kind boxes.
-enum Kind { note, controller, keyPressure, program, bend, channelPressure };
+// Each kind's flag and the fields of its ranges, with the setting each field shows: the kinds in
+// the order of the kind boxes, the fields in the order they are loaded and stored.
+using Setting = std::int32_t FilterSettings::*;
+struct KindFields {
+    Setting enabled;
+    std::vector<std::pair<IDataFilter::ChildOffset, Setting>> ranges;
+};
+
+const std::array<KindFields, 6>& kindFields()
+{
+    using F = FilterSettings;
+    using D = IDataFilter;
+    static const std::array<KindFields, 6> table{{
+        {&F::noteEnabled,
+         {{D::noteLowOffset, &F::noteLow},
+          {D::noteHighOffset, &F::noteHigh},
+          {D::velocityLowOffset, &F::velocityLow},
+          {D::velocityHighOffset, &F::velocityHigh},
+          {D::durationLowOffset, &F::durationLow},
+          {D::durationHighOffset, &F::durationHigh}}},
+        {&F::controllerEnabled,
+         {{D::controllerLowOffset, &F::controllerLow},
+          {D::controllerHighOffset, &F::controllerHigh},
+          {D::controllerValueLowOffset, &F::controllerValueLow},
+          {D::controllerValueHighOffset, &F::controllerValueHigh}}},
+        {&F::keyPressureEnabled,
+         {{D::keyLowOffset, &F::keyNoteLow},
+          {D::keyHighOffset, &F::keyNoteHigh},
+          {D::keyPressureLowOffset, &F::keyPressureLow},
+          {D::keyPressureHighOffset, &F::keyPressureHigh}}},
+        {&F::programEnabled,
+         {{D::programLowOffset, &F::programLow}, {D::programHighOffset, &F::programHigh}}},
+        {&F::bendEnabled, {{D::bendLowOffset, &F::bendLow}, {D::bendHighOffset, &F::bendHigh}}},
+        {&F::channelPressureEnabled,
+         {{D::channelPressureLowOffset, &F::channelPressureLow},
+          {D::channelPressureHighOffset, &F::channelPressureHigh}}},
+    }};
+    return table;
+}
 
 // Fly-over texts (short, in the tip) and info-area texts (long) of the fields, by id offset.
 struct HelpText {
@@ -317,33 +357,15 @@ FilterSettings& IDataFilter::currentFilter() const
 void IDataFilter::loadFilter()
 {
     const FilterSettings& f = currentFilter();
-    const std::int32_t flags[6] = {f.noteEnabled,    f.controllerEnabled, f.keyPressureEnabled,
-                                   f.programEnabled, f.bendEnabled,       f.channelPressureEnabled};
-    for (int kind = 0; kind < 6; ++kind)
-        m_KindBoxes[static_cast<std::size_t>(kind)]->setChecked(flags[kind] == 1);
+    for (std::size_t kind = 0; kind < kindFields().size(); ++kind)
+        m_KindBoxes[kind]->setChecked(f.*kindFields()[kind].enabled == 1);
     auto set = [&](ChildOffset offset, std::int32_t value) {
         field(offset)->setValue(static_cast<int>(value));
     };
-    set(noteLowOffset, f.noteLow);
-    set(noteHighOffset, f.noteHigh);
-    set(velocityLowOffset, f.velocityLow);
-    set(velocityHighOffset, f.velocityHigh);
-    set(durationLowOffset, f.durationLow);
-    set(durationHighOffset, f.durationHigh);
-    set(controllerLowOffset, f.controllerLow);
-    set(controllerHighOffset, f.controllerHigh);
-    set(controllerValueLowOffset, f.controllerValueLow);
-    set(controllerValueHighOffset, f.controllerValueHigh);
-    set(keyLowOffset, f.keyNoteLow);
-    set(keyHighOffset, f.keyNoteHigh);
-    set(keyPressureLowOffset, f.keyPressureLow);
-    set(keyPressureHighOffset, f.keyPressureHigh);
-    set(programLowOffset, f.programLow);
-    set(programHighOffset, f.programHigh);
-    set(bendLowOffset, f.bendLow);
-    set(bendHighOffset, f.bendHigh);
-    set(channelPressureLowOffset, f.channelPressureLow);
-    set(channelPressureHighOffset, f.channelPressureHigh);
+    for (const KindFields& kind : kindFields()) {
+        for (const auto& [offset, setting] : kind.ranges)
+            set(offset, f.*setting);
+    }
     set(channelLowOffset, f.channelLow + 1);
     set(channelHighOffset, f.channelHigh + 1);
 }
@@ -355,46 +377,15 @@ void IDataFilter::writeControls(FilterSettings& f)
             spin->interpretText();
     }
     auto get = [&](ChildOffset offset) { return static_cast<std::int32_t>(field(offset)->value()); };
-    auto selected = [&](Kind kind) { return m_KindBoxes[kind]->isChecked() ? 1 : 0; };
 
     // A kind that is not selected keeps the ranges it had.
-    f.noteEnabled = selected(note);
-    if (f.noteEnabled == 1) {
-        f.noteLow = get(noteLowOffset);
-        f.noteHigh = get(noteHighOffset);
-        f.velocityLow = get(velocityLowOffset);
-        f.velocityHigh = get(velocityHighOffset);
-        f.durationLow = get(durationLowOffset);
-        f.durationHigh = get(durationHighOffset);
-    }
-    f.controllerEnabled = selected(controller);
-    if (f.controllerEnabled == 1) {
-        f.controllerLow = get(controllerLowOffset);
-        f.controllerHigh = get(controllerHighOffset);
-        f.controllerValueLow = get(controllerValueLowOffset);
-        f.controllerValueHigh = get(controllerValueHighOffset);
-    }
-    f.keyPressureEnabled = selected(keyPressure);
-    if (f.keyPressureEnabled == 1) {
-        f.keyNoteLow = get(keyLowOffset);
-        f.keyNoteHigh = get(keyHighOffset);
-        f.keyPressureLow = get(keyPressureLowOffset);
-        f.keyPressureHigh = get(keyPressureHighOffset);
-    }
-    f.programEnabled = selected(program);
-    if (f.programEnabled == 1) {
-        f.programLow = get(programLowOffset);
-        f.programHigh = get(programHighOffset);
-    }
-    f.bendEnabled = selected(bend);
-    if (f.bendEnabled == 1) {
-        f.bendLow = get(bendLowOffset);
-        f.bendHigh = get(bendHighOffset);
-    }
-    f.channelPressureEnabled = selected(channelPressure);
-    if (f.channelPressureEnabled == 1) {
-        f.channelPressureLow = get(channelPressureLowOffset);
-        f.channelPressureHigh = get(channelPressureHighOffset);
+    for (std::size_t kind = 0; kind < kindFields().size(); ++kind) {
+        const KindFields& fields = kindFields()[kind];
+        f.*fields.enabled = m_KindBoxes[kind]->isChecked() ? 1 : 0;
+        if (f.*fields.enabled != 1)
+            continue;
+        for (const auto& [offset, setting] : fields.ranges)
+            f.*setting = get(offset);
     }
     f.channelLow = get(channelLowOffset) - 1;
     f.channelHigh = get(channelHighOffset) - 1;
@@ -416,12 +407,8 @@ void IDataFilter::storeFilter()
             return;
         }
         // One pass only: the secondary filter selects nothing.
-        secondaryFilter.noteEnabled = 0;
-        secondaryFilter.controllerEnabled = 0;
-        secondaryFilter.keyPressureEnabled = 0;
-        secondaryFilter.programEnabled = 0;
-        secondaryFilter.bendEnabled = 0;
-        secondaryFilter.channelPressureEnabled = 0;
+        for (const KindFields& kind : kindFields())
+            secondaryFilter.*kind.enabled = 0;
         done(1);
         return;
     }

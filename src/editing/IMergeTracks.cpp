@@ -1,5 +1,6 @@
 #include "editing/IMergeTracks.h"
 
+#include "editing/DialogParts.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackTools.h"
 #include "platform/ui/Desktop.h"
@@ -34,16 +35,7 @@ IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, IS
                            const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Tracks(tracks), m_ScreenWidth(screenWidth)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-
-    auto* frameLayout = new QGridLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
 
     const int count = tracks != nullptr ? static_cast<int>(tracks->numberOfElements()) : 0;
     const int lastTrack = std::max(1, count - 1);
@@ -112,10 +104,8 @@ void IMergeTracks::makeConnections()
 {
     if (!m_Connections.empty())
         return;
-    m_Connections.push_back(std::make_unique<IMergeTracksConnection>(m_Ok, &QPushButton::clicked, this,
-                                                                     &IMergeTracks::okClicked));
-    m_Connections.push_back(std::make_unique<IMergeTracksConnection>(m_Cancel, &QPushButton::clicked, this,
-                                                                     &IMergeTracks::cancelClicked));
+    connectOkCancel(m_Connections, this, m_Ok, &IMergeTracks::okClicked, m_Cancel,
+                    &IMergeTracks::cancelClicked);
 }
 
 int IMergeTracks::mergeProcedure()

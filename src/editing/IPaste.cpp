@@ -1,8 +1,10 @@
 #include "editing/IPaste.h"
 
+#include "editing/DialogParts.h"
 #include "model/BarRange.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
@@ -39,15 +41,8 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
       m_Services(services), m_ScreenWidth(screenWidth)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
     const int bars = track != nullptr ? std::min(std::max(track->barCount(), 1), 9999) : 1;
-
-    auto* frameLayout = new QGridLayout(this);
-    m_Client = named(new QWidget(this), clientId);
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId);
     auto* grid = new QGridLayout(m_Client);
 
     grid->addWidget(named(new QLabel(QStringLiteral("Repititions:"), m_Client), id + repetitionsLabelOffset),
@@ -91,19 +86,12 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     m_FromSpin->setValue(1);
     grid->addWidget(m_FromSpin, 4, 1);
 
-    m_ButtonCanvas = named(new QWidget(m_Client), id + buttonCanvasOffset);
+    const DialogButtonRow buttons =
+        makeDialogButtonRow(m_Client, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {73, 28});
+    m_ButtonCanvas = buttons.canvas;
     m_ButtonCanvas->setMinimumSize(190, 43);
-    auto* buttons = new QHBoxLayout(m_ButtonCanvas);
-    const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
-    m_Ok = named(new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas), id + okOffset);
-    m_Cancel =
-        named(new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas), id + cancelOffset);
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setFont(buttonFont);
-        button->setMinimumSize(73, 28);
-        buttons->addWidget(button);
-    }
-    m_Ok->setDefault(true);
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
     grid->addWidget(m_ButtonCanvas, 5, 0, 1, 2);
 
     desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
@@ -119,10 +107,7 @@ void IPaste::initializePart()
 
 void IPaste::makeConnections()
 {
-    m_Connections.push_back(
-        std::make_unique<IPasteConnection>(m_Ok, &QPushButton::clicked, this, &IPaste::pasteProcedure));
-    m_Connections.push_back(
-        std::make_unique<IPasteConnection>(m_Cancel, &QPushButton::clicked, this, &IPaste::cancelClicked));
+    connectOkCancel(m_Connections, this, m_Ok, &IPaste::pasteProcedure, m_Cancel, &IPaste::cancelClicked);
 }
 
 void IPaste::cancelClicked()

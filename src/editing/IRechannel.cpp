@@ -1,5 +1,6 @@
 #include "editing/IRechannel.h"
 
+#include "editing/DialogParts.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 
@@ -28,16 +29,7 @@ IRechannel::IRechannel(unsigned long id, QWidget* parent, QWidget* owner, int cu
                        const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_NewChannel(newChannel)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-
-    auto* frameLayout = new QGridLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
 
     m_Prompt = new QLabel(QStringLiteral("Current channel is: ") + QString::number(currentChannel) +
                               QStringLiteral(" Change to:"),
@@ -95,10 +87,7 @@ void IRechannel::makeConnections()
 {
     if (!m_Connections.empty())
         return;
-    m_Connections.push_back(
-        std::make_unique<IRechannelConnection>(m_Ok, &QPushButton::clicked, this, &IRechannel::okClicked));
-    m_Connections.push_back(std::make_unique<IRechannelConnection>(m_Cancel, &QPushButton::clicked, this,
-                                                                   &IRechannel::cancelClicked));
+    connectOkCancel(m_Connections, this, m_Ok, &IRechannel::okClicked, m_Cancel, &IRechannel::cancelClicked);
 }
 
 void IRechannel::accept()

@@ -1,5 +1,6 @@
 #include "editing/ITrackCopy.h"
 
+#include "editing/DialogParts.h"
 #include "platform/ui/Desktop.h"
 
 #include <QGridLayout>
@@ -29,15 +30,7 @@ ITrackCopy::ITrackCopy(unsigned long id, QWidget* parent, QWidget* owner, int la
                        const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Destination(destination)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-
-    auto* frameLayout = new QGridLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true, .textFont = false});
 
     m_Label = new QLabel(QStringLiteral("Copy To Track:"), m_Client);
     m_Label->setObjectName(QString::number(id + labelOffset));
@@ -97,10 +90,7 @@ void ITrackCopy::makeConnections()
 {
     if (!m_Connections.empty())
         return;
-    m_Connections.push_back(
-        std::make_unique<ITrackCopyConnection>(m_Ok, &QPushButton::clicked, this, &ITrackCopy::okClicked));
-    m_Connections.push_back(std::make_unique<ITrackCopyConnection>(m_Cancel, &QPushButton::clicked, this,
-                                                                   &ITrackCopy::cancelClicked));
+    connectOkCancel(m_Connections, this, m_Ok, &ITrackCopy::okClicked, m_Cancel, &ITrackCopy::cancelClicked);
 }
 
 void ITrackCopy::accept()

@@ -1,11 +1,12 @@
 #include "maps/IAddEvent.h"
 
+#include "maps/MapDialogs.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ IRectangle IAddEvent::defaultFramingSpec()
 
 Qt::WindowFlags IAddEvent::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return mapDialogStyle();
 }
 
 QString IAddEvent::defaultTitle()
@@ -38,9 +39,7 @@ IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* ev
                      const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_EventType(eventType)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
+    setUpMapDialog(this, id, title, QStringLiteral("WarpSans Bold"));
     if (m_EventType != nullptr)
         *m_EventType = 0;
     auto* column = new QVBoxLayout(this);
@@ -57,20 +56,12 @@ IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* ev
         m_Radios.emplace_back(offset, radio);
     }
     m_Radios.front().second->setChecked(true);
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
-    auto* row = new QHBoxLayout(buttons);
-    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
-    m_Ok->setObjectName(QString::number(id + okOffset));
-    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setMinimumSize(58, 28);
-        button->setAutoDefault(false);
-        row->addWidget(button);
-    }
-    m_Ok->setDefault(true);
-    column->addWidget(buttons);
+    const DialogButtonRow buttons =
+        makeDialogButtonRow(this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28},
+                            {.autoDefault = false, .boldFont = false});
+    m_Ok = buttons.ok;
+    m_Cancel = buttons.cancel;
+    column->addWidget(buttons.canvas);
     IRectangle frame = rect;
     if (screenWidth > 800)
         frame = IRectangle::fromSize(rect.left, rect.top - 282, 184, 282);
@@ -95,8 +86,7 @@ void IAddEvent::initializePart()
 
 void IAddEvent::makeConnections()
 {
-    m_Connections.push_back(std::make_unique<IAddEventConnection>(m_Ok, [this] { accept(); }));
-    m_Connections.push_back(std::make_unique<IAddEventConnection>(m_Cancel, [this] { done(0); }));
+    connectOkCancel(m_Connections, this, m_Ok, m_Cancel);
 }
 
 void IAddEvent::accept()

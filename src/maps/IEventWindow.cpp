@@ -1,10 +1,12 @@
 #include "maps/IEventWindow.h"
 
+#include "maps/MapDialogs.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
@@ -74,7 +76,7 @@ IRectangle IEventWindow::defaultFramingSpec()
 
 Qt::WindowFlags IEventWindow::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return mapDialogStyle();
 }
 
 QString IEventWindow::defaultTitle()
@@ -88,9 +90,7 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     : QDialog(owner != nullptr ? owner : parent, style), m_Track(track), m_Index(index), m_Edit(edit),
       m_EventType(eventType), m_Division(track != nullptr ? track->division() : 480)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpMapDialog(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
     auto label = [&](const QString& text, int offset) {
         auto* widget = new QLabel(text, this);
@@ -144,21 +144,14 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     duration->addWidget(m_DurationTicks);
     grid->addLayout(duration, 4, 1, 1, 3);
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    const DialogButtonRow row =
+        makeDialogButtonRow(this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28},
+                            {.autoDefault = false, .boldFont = false});
+    QWidget* buttons = row.canvas;
     buttons->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     buttons->setMinimumSize(255, 50);
-    auto* row = new QHBoxLayout(buttons);
-    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
-    m_Ok->setObjectName(QString::number(id + okOffset));
-    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setMinimumSize(58, 28);
-        button->setAutoDefault(false);
-        row->addWidget(button);
-    }
-    m_Ok->setDefault(true);
+    m_Ok = row.ok;
+    m_Cancel = row.cancel;
     grid->addWidget(buttons, 5, 0, 1, 4);
 
     if (m_Edit && m_Track != nullptr && m_Index >= 1 &&

@@ -1,8 +1,9 @@
 #include "maps/IMeterChange.h"
 
+#include "maps/MapDialogs.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/Fonts.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ IRectangle IMeterChange::defaultFramingSpec()
 
 Qt::WindowFlags IMeterChange::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return mapDialogStyle();
 }
 
 QString IMeterChange::defaultTitle()
@@ -40,9 +41,7 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
                            const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Record(record)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpMapDialog(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
 
     auto label = [&](const char* text, unsigned long offset) {
@@ -62,21 +61,12 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
     m_Denominator->addItems({"1", "2", "4", "8", "16"});
     m_Denominator->setCurrentIndex(2);
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    const DialogButtonRow row = makeDialogButtonRow(
+        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {83, 29}, {.autoDefault = false});
+    QWidget* buttons = row.canvas;
     buttons->setMinimumSize(194, 47);
-    auto* buttonRow = new QHBoxLayout(buttons);
-    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
-    m_Ok->setObjectName(QString::number(id + okOffset));
-    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
-        button->setMinimumSize(83, 29);
-        button->setAutoDefault(false);
-        buttonRow->addWidget(button);
-    }
-    m_Ok->setDefault(true);
+    m_Ok = row.ok;
+    m_Cancel = row.cancel;
 
     grid->addWidget(label("Bar", barLabelOffset), 0, 1, Qt::AlignHCenter);
     grid->addWidget(m_Bar, 1, 1);
@@ -114,8 +104,7 @@ void IMeterChange::initializePart()
 
 void IMeterChange::makeConnections()
 {
-    m_Connections.push_back(std::make_unique<IMeterChangeConnection>(m_Ok, [this] { accept(); }));
-    m_Connections.push_back(std::make_unique<IMeterChangeConnection>(m_Cancel, [this] { done(0); }));
+    connectOkCancel(m_Connections, this, m_Ok, m_Cancel);
 }
 
 void IMeterChange::accept()

@@ -1,8 +1,9 @@
 #include "maps/ITempoChange.h"
 
+#include "maps/MapDialogs.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/Fonts.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
@@ -27,7 +28,7 @@ IRectangle ITempoChange::defaultFramingSpec()
 
 Qt::WindowFlags ITempoChange::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return mapDialogStyle();
 }
 
 QString ITempoChange::defaultTitle()
@@ -39,9 +40,7 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
                            const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Record(record)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpMapDialog(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
 
     auto* barLabel = new QLabel(QStringLiteral("Bar"), this);
@@ -60,21 +59,12 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
     m_Tempo->setValue(120);
     m_Tempo->setMinimumSize(52, 20);
 
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    const DialogButtonRow row = makeDialogButtonRow(
+        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {79, 28}, {.autoDefault = false});
+    QWidget* buttons = row.canvas;
     buttons->setMinimumSize(218, 46);
-    auto* buttonRow = new QHBoxLayout(buttons);
-    m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), buttons);
-    m_Ok->setObjectName(QString::number(id + okOffset));
-    m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
-    for (QPushButton* button : {m_Ok, m_Cancel}) {
-        button->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
-        button->setMinimumSize(79, 28);
-        button->setAutoDefault(false);
-        buttonRow->addWidget(button);
-    }
-    m_Ok->setDefault(true);
+    m_Ok = row.ok;
+    m_Cancel = row.cancel;
 
     grid->addWidget(barLabel, 0, 1, Qt::AlignHCenter);
     grid->addWidget(m_Bar, 1, 1);
@@ -100,8 +90,7 @@ void ITempoChange::initializePart()
 
 void ITempoChange::makeConnections()
 {
-    m_Connections.push_back(std::make_unique<ITempoChangeConnection>(m_Ok, [this] { accept(); }));
-    m_Connections.push_back(std::make_unique<ITempoChangeConnection>(m_Cancel, [this] { done(0); }));
+    connectOkCancel(m_Connections, this, m_Ok, m_Cancel);
 }
 
 void ITempoChange::accept()

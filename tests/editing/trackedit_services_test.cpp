@@ -11,6 +11,8 @@
 #include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
+#include "support/ServiceFakes.h"
+#include "support/TempFolder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,40 +25,18 @@
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace
 {
 
 // Two ports: port 0 is instance 101, port 1 instance 102; the default output is instance 7.
-class FakeMidiPorts : public IMidiPorts
-{
-  public:
-    std::uint32_t outputInstance() const override { return 7; }
-    std::uint32_t inputInstance() const override { return 0; }
-    std::uint32_t applicationInstance(int port) const override
+struct FakeMidiPorts : fakes::FakePorts {
+    FakeMidiPorts()
     {
-        return 101 + static_cast<std::uint32_t>(port);
+        output = 7;
+        input = 0;
+        firstApplication = 101;
+        names = {"Synth Port                      ", "Drum Machine"};
     }
-    std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
-    std::uint32_t stopInstance() const override { return 0; }
-    int portCount() const override { return static_cast<int>(names.size()); }
-    std::vector<std::string> portInstanceNames() const override { return names; }
-    int portNames(char*, int) const override { return -1; }
-    int selectInputPort(const std::string&) override { return -1; }
-    int selectOutputPort(const std::string&) override { return -1; }
-    int version(std::string&) override { return -1; }
-    int createInstance(std::uint32_t*) override { return -1; }
-    int addLink(std::uint32_t, std::uint32_t) override { return 0; }
-    int removeLink(std::uint32_t, std::uint32_t) override { return 0; }
-    int sendNow(const MidiMessage* messages, int count) override
-    {
-        sent.insert(sent.end(), messages, messages + count);
-        return 0;
-    }
-
-    std::vector<std::string> names{"Synth Port                      ", "Drum Machine"};
-    std::vector<MidiMessage> sent;
 };
 
 class FakeMainWindow : public IModifiedFlag, public ITransportState
@@ -75,17 +55,15 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState
     bool running = false;
 };
 
-class TrackEditServicesTest : public ::testing::Test
+// SEQUENCE.INI is opened by its bare name: each test has a folder of its own.
+class TrackEditServicesTest : public InTempFolder
 {
   protected:
+    TrackEditServicesTest() : InTempFolder("arvelo-trackedit-fakes") {}
+
     void SetUp() override
     {
-        // SEQUENCE.INI is opened by its bare name: each test has a folder of its own.
-        m_Previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "arvelo-trackedit-fakes-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        fs::current_path(m_Folder);
+        ASSERT_NO_FATAL_FAILURE(InTempFolder::SetUp());
 
         grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 3, 12, IPair{5, 0},
                                            IPair{0, 0});
@@ -113,9 +91,7 @@ class TrackEditServicesTest : public ::testing::Test
         for (IMidiTrack* track : tracks)
             delete track;
         grid.reset();
-        fs::current_path(m_Previous);
-        std::error_code ignored;
-        fs::remove_all(m_Folder, ignored);
+        InTempFolder::TearDown();
     }
 
     IMidiTrack& track() { return *tracks.elementAtPosition(2); }
@@ -133,10 +109,6 @@ class TrackEditServicesTest : public ::testing::Test
     std::unique_ptr<ICellGrid> grid;
     ISequence<IMidiTrack*> tracks;
     std::unique_ptr<ITrackEdit> dialog;
-
-  private:
-    fs::path m_Previous;
-    fs::path m_Folder;
 };
 
 TEST_F(TrackEditServicesTest, PreviewsGoToTheInstanceOfTheShownPort)

@@ -496,6 +496,53 @@ TEST_F(DataFilterTest, TheSecondPassEditsTheSecondaryFilterInTheSameWindow)
     EXPECT_EQ(primaryFilter.programHigh, 127);
 }
 
+TEST_F(DataFilterTest, EachRangeFieldShowsAndStoresItsOwnSetting)
+{
+    using D = IDataFilter;
+    using F = FilterSettings;
+    const std::pair<D::ChildOffset, std::int32_t F::*> fields[] = {
+        {D::noteLowOffset, &F::noteLow},
+        {D::noteHighOffset, &F::noteHigh},
+        {D::velocityLowOffset, &F::velocityLow},
+        {D::velocityHighOffset, &F::velocityHigh},
+        {D::durationLowOffset, &F::durationLow},
+        {D::durationHighOffset, &F::durationHigh},
+        {D::controllerLowOffset, &F::controllerLow},
+        {D::controllerHighOffset, &F::controllerHigh},
+        {D::controllerValueLowOffset, &F::controllerValueLow},
+        {D::controllerValueHighOffset, &F::controllerValueHigh},
+        {D::keyLowOffset, &F::keyNoteLow},
+        {D::keyHighOffset, &F::keyNoteHigh},
+        {D::keyPressureLowOffset, &F::keyPressureLow},
+        {D::keyPressureHighOffset, &F::keyPressureHigh},
+        {D::programLowOffset, &F::programLow},
+        {D::programHighOffset, &F::programHigh},
+        {D::bendLowOffset, &F::bendLow},
+        {D::bendHighOffset, &F::bendHigh},
+        {D::channelPressureLowOffset, &F::channelPressureLow},
+        {D::channelPressureHighOffset, &F::channelPressureHigh},
+    };
+    // A value of its own per field, so that a field showing or storing another's setting shows.
+    std::int32_t value = 10;
+    for (const auto& [offset, setting] : fields)
+        secondaryFilter.*setting = value++;
+    dialog->useSecondaryBox()->setChecked(true);
+    dialog->okButton()->click(); // on to the secondary filter
+    ASSERT_EQ(dialog->secondaryPass(), 1);
+
+    value = 10;
+    for (const auto& [offset, setting] : fields) {
+        EXPECT_EQ(field(offset)->value(), value) << offset;
+        field(offset)->setValue(value + 50);
+        ++value;
+    }
+    dialog->okButton()->click();
+    ASSERT_EQ(dialog->result(), 1);
+    value = 10;
+    for (const auto& [offset, setting] : fields)
+        EXPECT_EQ(secondaryFilter.*setting, value++ + 50) << offset;
+}
+
 TEST_F(DataFilterTest, CancelKeepsWhatWasStored)
 {
     secondaryFilter.bendEnabled = 0;

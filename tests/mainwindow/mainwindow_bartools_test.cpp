@@ -1,6 +1,6 @@
 // The bar-range commands, Quantize and the scrap viewer as the main window opens them: their
 // refusals, and a copy and paste from one track to another through the dialogs.
-#include "MainWindowFixture.h"
+#include "ShownWindowFixture.h"
 
 #include "editing/ICopy.h"
 #include "editing/ICut.h"
@@ -32,22 +32,9 @@ enum Command : unsigned long {
     cutItem = 15068,
 };
 
-class BarToolsTest : public MainWindowTest
+class BarToolsTest : public ShownWindowTest
 {
   protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        start();
-        showWindow();
-    }
-    void choose(unsigned long id)
-    {
-        QAction* item = window->menuItem(id);
-        ASSERT_NE(item, nullptr) << id;
-        ASSERT_TRUE(item->isEnabled()) << id;
-        item->trigger();
-    }
     // Runs the command; once its modal dialog shows, `act` gets it.
     template <class Dialog> void chooseAndAct(unsigned long id, std::function<void(Dialog&)> act)
     {
@@ -61,7 +48,6 @@ class BarToolsTest : public MainWindowTest
         choose(id);
         EXPECT_TRUE(acted);
     }
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
     // A note in each of the first `bars` bars (4/4 at 480).
     void addBars(std::size_t position, int bars)
     {

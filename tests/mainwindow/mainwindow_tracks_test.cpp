@@ -1,7 +1,7 @@
 // The track commands of the main window: Track > Add, Delete and Append, Edit > Erase and Erase
 // Data Only, with their questions and refusals, reached through their menu items.
-#include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "ShownWindowFixture.h"
 
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
@@ -24,23 +24,9 @@ IColor settingsColor(const IArveloSequencer& window, SequencerSettings::Color wh
     return IColor(static_cast<unsigned long>(window.settings().color(which)));
 }
 
-class TracksTest : public MainWindowTest
+class TracksTest : public ShownWindowTest
 {
   protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        start();
-        showWindow();
-    }
-    void choose(unsigned long id)
-    {
-        QAction* item = window->menuItem(id);
-        ASSERT_NE(item, nullptr) << id;
-        ASSERT_TRUE(item->isEnabled()) << id;
-        item->trigger();
-    }
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
     std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
     void addNotes(std::size_t position, int count)
     {

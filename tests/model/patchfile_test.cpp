@@ -4,6 +4,7 @@
 #include "model/PatchFile.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,35 +25,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// Each test runs in a folder of its own, since the profile is opened by its bare name.
-class PatchFileTest : public ::testing::Test
+class PatchFileTest : public InTempFolder
 {
   protected:
-    void SetUp() override
-    {
-        m_Previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "arvelo-patchfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        fs::current_path(m_Folder);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_Previous);
-        std::error_code ignored;
-        fs::remove_all(m_Folder, ignored);
-    }
+    PatchFileTest() : InTempFolder("arvelo-patchfile") {}
 
-    static std::string fileText()
-    {
-        std::ifstream in(patchFileName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string fileText() { return readWholeFile(patchFileName); }
     static void writeFile(const std::string& text) { std::ofstream(patchFileName, std::ios::binary) << text; }
-
-  private:
-    fs::path m_Previous;
-    fs::path m_Folder;
 };
 
 std::vector<std::string> keysOneTo128()

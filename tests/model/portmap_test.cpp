@@ -3,6 +3,7 @@
 #include "model/PortMap.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,32 +67,12 @@ TEST(PortMapFields, EachFieldIsOneInstanceNameOf32Characters)
     EXPECT_TRUE(portmap::instanceNamesFromFields(full.data(), 350, 0).empty());
 }
 
-class PortMapProfileTest : public ::testing::Test
+class PortMapProfileTest : public InTempFolder
 {
   protected:
-    void SetUp() override
-    {
-        m_Previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "arvelo-portmap-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        fs::current_path(m_Folder);
-    }
-    void TearDown() override
-    {
-        fs::current_path(m_Previous);
-        std::error_code ignored;
-        fs::remove_all(m_Folder, ignored);
-    }
-    static std::string fileText()
-    {
-        std::ifstream in(profileName, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    PortMapProfileTest() : InTempFolder("arvelo-portmap") {}
 
-  private:
-    fs::path m_Previous;
-    fs::path m_Folder;
+    static std::string fileText() { return readWholeFile(profileName); }
 };
 
 TEST_F(PortMapProfileTest, RowsTakeTheNamesStoredUnderTheirPaddedKeys)

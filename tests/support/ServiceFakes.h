@@ -12,19 +12,21 @@
 namespace fakes
 {
 
+// By default: output instance 77, input 1, two ports without names whose instances are 100 + the
+// port's number. A test may set other numbers and names.
 class FakePorts : public IMidiPorts
 {
   public:
-    std::uint32_t outputInstance() const override { return 77; }
-    std::uint32_t inputInstance() const override { return 1; }
+    std::uint32_t outputInstance() const override { return output; }
+    std::uint32_t inputInstance() const override { return input; }
     std::uint32_t applicationInstance(int port) const override
     {
-        return 100 + static_cast<std::uint32_t>(port);
+        return firstApplication + static_cast<std::uint32_t>(port);
     }
     std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
     std::uint32_t stopInstance() const override { return 0; }
-    int portCount() const override { return 2; }
-    std::vector<std::string> portInstanceNames() const override { return {}; }
+    int portCount() const override { return ports; }
+    std::vector<std::string> portInstanceNames() const override { return names; }
     int portNames(char*, int) const override { return -1; }
     int selectInputPort(const std::string&) override { return -1; }
     int selectOutputPort(const std::string&) override { return -1; }
@@ -37,6 +39,12 @@ class FakePorts : public IMidiPorts
         sent.insert(sent.end(), messages, messages + count);
         return 0;
     }
+
+    std::uint32_t output = 77;
+    std::uint32_t input = 1;
+    std::uint32_t firstApplication = 100;
+    int ports = 2;
+    std::vector<std::string> names;
     std::vector<MidiMessage> sent;
 };
 
