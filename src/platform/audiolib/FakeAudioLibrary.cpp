@@ -346,3 +346,20 @@ int FakeAudioLibrary::masterLevel(int control) const
     std::lock_guard lock(m_Lock);
     return audioControlKnown(control) ? m_Levels[control] : -1;
 }
+
+void FakeAudioLibrary::holdDevice(bool hold)
+{
+    std::lock_guard lock(m_Lock);
+    m_Holds += hold ? 1 : -1;
+}
+
+bool FakeAudioLibrary::deviceSleeping() const
+{
+    std::lock_guard lock(m_Lock);
+    if (!m_Open || m_Holds > 0)
+        return false;
+    for (const Voice& v : m_Voices.voices())
+        if (v.taken && v.playing)
+            return false;
+    return true;
+}
