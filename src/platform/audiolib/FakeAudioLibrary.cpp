@@ -1,5 +1,6 @@
 #include "platform/audiolib/FakeAudioLibrary.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -350,7 +351,7 @@ int FakeAudioLibrary::masterLevel(int control) const
 void FakeAudioLibrary::holdDevice(bool hold)
 {
     std::lock_guard lock(m_Lock);
-    m_Holds += hold ? 1 : -1;
+    m_Holds = hold ? m_Holds + 1 : std::max(0, m_Holds - 1);
 }
 
 bool FakeAudioLibrary::deviceSleeping() const

@@ -277,7 +277,11 @@ void OpenAlAudioLibrary::sleeperThread()
 void OpenAlAudioLibrary::holdDevice(bool hold)
 {
     if (!hold) {
-        m_Holds.fetch_sub(1);
+        // Never below none: a letting go without a hold (a library installed meanwhile) must not
+        // cancel the next hold.
+        int holds = m_Holds.load();
+        while (holds > 0 && !m_Holds.compare_exchange_weak(holds, holds - 1)) {
+        }
         poke();
         return;
     }

@@ -263,6 +263,11 @@ TEST_P(AudioLibraryTest, TheDeviceSleepsWhileNothingSounds)
     EXPECT_FALSE(library->deviceSleeping()) << "held";
     library->holdDevice(false);
     EXPECT_TRUE(becomes(sleeping)) << "let go";
+    library->holdDevice(false); // one letting go too many is no debt
+    library->holdDevice(true);
+    EXPECT_FALSE(library->deviceSleeping()) << "held again";
+    library->holdDevice(false);
+    EXPECT_TRUE(becomes(sleeping));
 
     ASSERT_EQ(library->close(), AudioOk);
     EXPECT_FALSE(library->deviceSleeping()) << "closed";
