@@ -11,8 +11,9 @@
 //   fill_playing_pct      the engine's fill thread alone while playing
 //   input_playing_pct     the engine's input thread alone while playing
 //   main_playing_pct      the window's thread (the event loop) alone while playing
-//   others_playing_pct    every other thread while playing: the MIDI service's emitting thread
-//                         and the audio library's mixer (which runs while the device is open)
+//   others_playing_pct    every other thread while playing: the MIDI service's emitting thread,
+//                         the audio library's pausing thread and OpenAL Soft's mixer (which
+//                         sleeps while no voice sounds and the wave click is not in use)
 //   bar                   the bar the song had reached when the playing time ended
 //   mixer_playing_pct     OpenAL Soft's mixer threads while playing (the threads of the process
 //                         that carry no name of their own)
