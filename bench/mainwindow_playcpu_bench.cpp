@@ -11,12 +11,21 @@
 //   fill_playing_pct      the engine's fill thread alone while playing
 //   input_playing_pct     the engine's input thread alone while playing
 //   main_playing_pct      the window's thread (the event loop) alone while playing
-//   others_playing_pct    every other thread while playing: the MIDI service's emitting thread
-//                         and the audio library's mixer (which runs while the device is open)
+//   others_playing_pct    every other thread while playing: the MIDI service's emitting thread,
+//                         the audio library's pausing thread and OpenAL Soft's mixer (which
+//                         sleeps while no voice sounds and the wave click is not in use)
 //   bar                   the bar the song had reached when the playing time ended
+//   mixer_playing_pct     OpenAL Soft's mixer threads while playing (the threads of the process
+//                         that carry no name of their own)
+//   main_wakeups_per_s    how often the window's thread slept and woke while playing
+//   process_wakeups_stopped_per_s
+//                         the sleeps and wake-ups of every thread together while stopped
+//   load_1min             the machine's load average (/proc/loadavg) when the playing time ended
 //   stop_latency_us_p50/p99/max
 //                         how long Stop takes to get the engine's cycle thread parked, measured
 //                         at random points of the playback (mostly while the thread sleeps)
+//
+// Every thread's CPU and wake-ups, playing and stopped, are also printed as a table.
 //
 // --song=PATH picks the song (by default the first openMSX song of the system, else the first
 // example of the mma package); --seconds=N the playing time (default 20). Run it on a quiet
@@ -43,9 +52,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -123,6 +134,84 @@ long voluntarySwitches(int tid)
     return 0;
 }
 
+std::string programName()
+{
+    std::ifstream in("/proc/self/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// The CPU time and sleeps of every thread of this process at one moment, by thread id.
+struct ThreadSample {
+    std::string name;
+    double cpu = 0.0;
+    long wakeups = 0;
+};
+using ProcessSample = std::map<int, ThreadSample>;
+
+ProcessSample sampleThreads()
+{
+    ProcessSample sample;
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr)
+        return sample;
+    while (const dirent* entry = readdir(dir)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0)
+            continue;
+        ThreadSample& thread = sample[tid];
+        std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::getline(in, thread.name);
+        thread.cpu = threadCpuSeconds(tid);
+        thread.wakeups = voluntarySwitches(tid);
+    }
+    closedir(dir);
+    return sample;
+}
+
+struct ThreadFigures {
+    double cpuPct = 0.0;
+    double wakeupsPerSecond = 0.0;
+};
+
+// Per thread name (threads of one name summed): CPU in % of a core and sleeps per second
+// between two samples `wall` seconds apart. Threads that ended in between are left out.
+std::map<std::string, ThreadFigures> threadFigures(const ProcessSample& before, const ProcessSample& after,
+                                                   double wall)
+{
+    std::map<std::string, ThreadFigures> figures;
+    for (const auto& [tid, thread] : after) {
+        const auto earlier = before.find(tid);
+        const double cpu = thread.cpu - (earlier != before.end() ? earlier->second.cpu : 0.0);
+        const long wakeups = thread.wakeups - (earlier != before.end() ? earlier->second.wakeups : 0);
+        // Threads without a name of their own (the audio library's mixer) carry the program's.
+        const std::string name = tid == static_cast<int>(getpid()) ? "main"
+                                 : thread.name == programName()    ? "unnamed " + std::to_string(tid)
+                                                                   : thread.name;
+        ThreadFigures& f = figures[name];
+        f.cpuPct += cpu / wall * 100.0;
+        f.wakeupsPerSecond += static_cast<double>(wakeups) / wall;
+    }
+    return figures;
+}
+
+void printThreads(const char* phase, const std::map<std::string, ThreadFigures>& figures)
+{
+    std::printf("%-10s %-24s %8s %10s\n", phase, "thread", "cpu %", "wakeups/s");
+    for (const auto& [name, f] : figures)
+        std::printf("%-10s %-24s %8.3f %10.1f\n", phase, name.c_str(), f.cpuPct, f.wakeupsPerSecond);
+    std::fflush(stdout);
+}
+
+double loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0.0;
+    in >> load;
+    return load;
+}
+
 void runEventLoop(double seconds)
 {
     QEventLoop loop;
@@ -163,11 +252,18 @@ void PlayRealSong(benchmark::State& state)
             // Stopped with the song loaded.
             runEventLoop(1.0);
             const double stoppedStart = processCpuSeconds();
+            const ProcessSample stoppedThreads = sampleThreads();
             const auto stoppedWall = std::chrono::steady_clock::now();
             runEventLoop(std::min(5.0, g_Seconds / 2));
-            state.counters["cpu_stopped_pct"] =
-                (processCpuSeconds() - stoppedStart) /
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedWall).count() * 100.0;
+            const double stoppedSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedWall).count();
+            state.counters["cpu_stopped_pct"] = (processCpuSeconds() - stoppedStart) / stoppedSeconds * 100.0;
+            const auto stoppedFigures = threadFigures(stoppedThreads, sampleThreads(), stoppedSeconds);
+            double stoppedWakeups = 0.0;
+            for (const auto& [name, f] : stoppedFigures)
+                stoppedWakeups += f.wakeupsPerSecond;
+            state.counters["process_wakeups_stopped_per_s"] = stoppedWakeups;
+            printThreads("stopped", stoppedFigures);
 
             // Playing.
             window->button(IArveloSequencer::Id::playButton)->click();
@@ -178,6 +274,7 @@ void PlayRealSong(benchmark::State& state)
             const double inputStart = threadCpuSeconds(input);
             const double mainStart = threadCpuSeconds(main);
             const long switchesStart = voluntarySwitches(cycle);
+            const ProcessSample playingThreads = sampleThreads();
             const auto wallStart = std::chrono::steady_clock::now();
             runEventLoop(g_Seconds);
             const double wall =
@@ -187,6 +284,16 @@ void PlayRealSong(benchmark::State& state)
             const double fillCpu = threadCpuSeconds(fill) - fillStart;
             const double inputCpu = threadCpuSeconds(input) - inputStart;
             const double mainCpu = threadCpuSeconds(main) - mainStart;
+            const auto playingFigures = threadFigures(playingThreads, sampleThreads(), wall);
+            printThreads("playing", playingFigures);
+            double mixer = 0.0;
+            for (const auto& [name, f] : playingFigures)
+                if (name.rfind("unnamed", 0) == 0 || name.rfind("alsoft", 0) == 0)
+                    mixer += f.cpuPct;
+            state.counters["mixer_playing_pct"] = mixer;
+            state.counters["main_wakeups_per_s"] =
+                static_cast<double>(voluntarySwitches(main) - playingThreads.at(main).wakeups) / wall;
+            state.counters["load_1min"] = loadAverage();
             state.counters["cpu_playing_pct"] = process / wall * 100.0;
             state.counters["cycle_playing_pct"] = cycleCpu / wall * 100.0;
             state.counters["fill_playing_pct"] = fillCpu / wall * 100.0;

@@ -67,6 +67,7 @@ IMidiTimerEngine::~IMidiTimerEngine()
         shuttingDown = 1;
         inputGate.reset();
         inputGate.shutDown();
+        connection.wakeInputWaiters(); // a thread without an input port sleeps there
         // The instance the thread receives on (the selection may have changed since it began).
         // Read after the gate closed: the thread publishes its instance before it checks the
         // gate, so either it sees the gate closed and never receives again, or this sees the

@@ -65,22 +65,40 @@ std::uint64_t takeThruNote(std::atomic<std::uint64_t>& note)
 
 } // namespace
 
+namespace
+{
+constexpr int kFirstBackOffMs = 20;
+constexpr int kLastBackOffMs = 640;
+} // namespace
+
 void IMidiTimerEngine::inputThread()
 {
     pthread_setname_np(pthread_self(), "arvelo input");
+    int backOff = kFirstBackOffMs;
     while (inputGate.pass()) {
         std::uint32_t size = static_cast<std::uint32_t>(sizeof(inputBuffer));
+        const std::uint32_t changes = connection.inputChanges();
         const std::uint32_t instance = connection.inputInstance();
         m_ReceivingOn = instance;
         if (inputGate.isShutDown())
             break; // the destructor may have read the instance before this one: never block now
         const int status = connection.service().receive(instance, inputBuffer.data(), &size);
         if (status != 0) {
-            // No input instance yet, or the port went away: try again a little later.
-            if (!inputGate.pause(20))
+            if (instance == 0) {
+                // No input port chosen: nothing can come in before one is, so sleep until then
+                // (the destructor wakes this too, after closing the gate).
+                if (!inputGate.isShutDown())
+                    connection.waitInputChange(changes);
+                continue;
+            }
+            // The port went away or the service failed: try again later, less often the longer
+            // it lasts, so that a port gone for good costs almost nothing.
+            if (!inputGate.pause(backOff))
                 break;
+            backOff = std::min(backOff * 2, kLastBackOffMs);
             continue;
         }
+        backOff = kFirstBackOffMs;
         receiveBatch(inputBuffer.data(), std::min<std::size_t>(size / sizeof(MidiMessage), kInputSlots));
     }
 }

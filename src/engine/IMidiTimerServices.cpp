@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
 #include "model/TrackSettings.h"
+#include "platform/audiolib/AudioLibrary.h"
 
 #include <algorithm>
 #include <climits>
@@ -65,6 +66,7 @@ IMidiTimerServices::~IMidiTimerServices()
     stop();
     stopRecording();
     m_Engine->halt();
+    holdDeviceForClicks(false);
     {
         std::lock_guard lock(m_ClickMutex);
         m_MetronomeWave.reset();
@@ -84,6 +86,7 @@ void IMidiTimerServices::play()
     if (isPlaying.load() == 1 || isRecording.load() == 1)
         return;
     m_Engine->countoff = metronomeInPlayback == 1 ? countoffValue : 0;
+    holdDeviceForClicks(true);
     m_Engine->start(0);
     m_Paused = false;
     m_Window.startClockTimer(100);
@@ -131,6 +134,7 @@ void IMidiTimerServices::record()
         }
     }
     m_Engine->countoff = metronomeInRecord == 1 ? countoffValue : 0;
+    holdDeviceForClicks(true);
     m_Engine->start(1);
     isRecording = 1;
 }
@@ -155,6 +159,7 @@ void IMidiTimerServices::stop()
         isPlaying = 0;
         m_Paused = false;
         stopWaveClick();
+        holdDeviceForClicks(false);
         allNotesOff();
         if (rewindAfterStop == 1)
             rewind();
@@ -169,6 +174,15 @@ void IMidiTimerServices::stopWaveClick()
     std::lock_guard lock(m_ClickMutex);
     if (m_MetronomeWave && waveClickOn.load() == 1)
         m_MetronomeWave->stop();
+}
+
+void IMidiTimerServices::holdDeviceForClicks(bool running)
+{
+    const bool hold = running && waveClickOn.load() == 1 && metronomeOn.load() != 0;
+    if (hold == m_DeviceHeld)
+        return;
+    m_DeviceHeld = hold;
+    audioLibrary().holdDevice(hold);
 }
 
 void IMidiTimerServices::stopRecording()
@@ -243,6 +257,7 @@ void IMidiTimerServices::pause()
         m_Engine->pauseCycle();
         isPlaying = 0;
         m_Paused = true;
+        holdDeviceForClicks(false);
         if (m_Window.isClockTimerStarted())
             m_Window.stopClockTimer();
         // Nothing sounds on while paused; the notes that were sounding are not sounded again.
@@ -250,6 +265,7 @@ void IMidiTimerServices::pause()
     } else if (m_Paused) {
         // Only a paused playback continues: a pause at rest would run the cycle without a start.
         m_Paused = false;
+        holdDeviceForClicks(true);
         isPlaying = 1;
         m_Engine->resumeCycle();
         m_Window.startClockTimer(100);
@@ -386,11 +402,14 @@ void IMidiTimerServices::setMetronomeModes(int playback, int record)
 
 void IMidiTimerServices::setMetronome(int on)
 {
-    std::lock_guard lock(m_ClickMutex);
-    metronomeOn = on;
-    const auto velocity = static_cast<std::uint8_t>(on != 0 ? clickVelocity.load() : 0);
-    m_ClickMessages[0].data2 = velocity;
-    m_ClickMessages[1].data2 = velocity;
+    {
+        std::lock_guard lock(m_ClickMutex);
+        metronomeOn = on;
+        const auto velocity = static_cast<std::uint8_t>(on != 0 ? clickVelocity.load() : 0);
+        m_ClickMessages[0].data2 = velocity;
+        m_ClickMessages[1].data2 = velocity;
+    }
+    holdDeviceForClicks(isPlaying.load() == 1 || isRecording.load() == 1);
 }
 
 void IMidiTimerServices::setCountoff(int n)
@@ -411,7 +430,7 @@ void IMidiTimerServices::clickDefaults()
 
 void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
 {
-    std::lock_guard lock(m_ClickMutex);
+    std::unique_lock lock(m_ClickMutex);
     clickVelocity = velocity & 0x7F;
     m_ClickMessages = {};
     const std::uint32_t output = m_Connection.outputInstance();
@@ -433,11 +452,13 @@ void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
     midiClickOn = 1;
     waveClickOn = 0;
     m_MetronomeWave.reset();
+    lock.unlock();
+    holdDeviceForClicks(isPlaying.load() == 1 || isRecording.load() == 1);
 }
 
 void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
 {
-    std::lock_guard lock(m_ClickMutex);
+    std::unique_lock lock(m_ClickMutex);
     // Loaded afresh every time: a file named anew in the settings, or the same file replaced on
     // the disk, takes effect at once rather than at the next start.
     if (!m_MetronomeWave)
@@ -453,6 +474,8 @@ void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
             clickDefaults();
         midiClickOn = 1;
     }
+    lock.unlock();
+    holdDeviceForClicks(isPlaying.load() == 1 || isRecording.load() == 1);
 }
 
 void IMidiTimerServices::setTimerSensitivity(int milliseconds)

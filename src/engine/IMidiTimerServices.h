@@ -142,6 +142,10 @@ class IMidiTimerServices
     void click(std::uint32_t at);
     void sendClick(std::uint32_t at);
     void stopWaveClick();
+    // Keeps the sound device awake while the wave click may sound (playing or recording with the
+    // metronome on and a wave as its click): the cycle thread starts the click and must not wait
+    // for a sleeping device to wake. Thread 1 only.
+    void holdDeviceForClicks(bool running);
     void clickDefaults();
     void endRecording();
     void writePosition();
@@ -176,6 +180,7 @@ class IMidiTimerServices
     std::unique_ptr<IMetronomeWave> m_MetronomeWave;
     std::unique_ptr<IMidiTimerEngine> m_Engine;
     bool m_Paused = false;
+    bool m_DeviceHeld = false; // this front holds the sound device awake
     // The song tick at which the shown bar began.
     std::uint64_t m_BarStartTick = 0;
     // The meter set through setMeter (the meter field); meterNumerator/meterDenominator follow the

@@ -155,5 +155,9 @@ bool IArveloFrontWindow::isClockTimerStarted() const
 
 void IArveloTextDisplay::setText(const std::string& text)
 {
-    m_Field->setText(QString::fromStdString(text));
+    // A field given the text it already shows is left alone: setting it again would only repaint
+    // it (and wake the screen) for nothing.
+    const QString shown = QString::fromStdString(text);
+    if (m_Field->text() != shown)
+        m_Field->setText(shown);
 }

@@ -255,7 +255,15 @@ int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t
 
 int IRealTimeMidi::selectInputPort(const std::string& text)
 {
-    return selectPort(text, m_InputInstance);
+    const int status = selectPort(text, m_InputInstance);
+    wakeInputWaiters();
+    return status;
+}
+
+void IRealTimeMidi::wakeInputWaiters()
+{
+    m_InputChanges.fetch_add(1);
+    m_InputChanges.notify_all();
 }
 
 int IRealTimeMidi::selectOutputPort(const std::string& text)

@@ -48,6 +48,11 @@ class IRealTimeMidi
     int selectOutputPort(const std::string& text);
 
     std::uint32_t inputInstance() const { return m_InputInstance.load(std::memory_order_acquire); }
+    // Counts the input selections (and wakeInputWaiters calls): a thread with nothing to receive
+    // from sleeps in waitInputChange until the count moves on from what it saw.
+    std::uint32_t inputChanges() const { return m_InputChanges.load(); }
+    void waitInputChange(std::uint32_t seen) const { m_InputChanges.wait(seen); }
+    void wakeInputWaiters();
     std::uint32_t outputInstance() const { return m_OutputInstance.load(std::memory_order_acquire); }
     std::uint32_t stopInstance() const { return m_StopInstance; }
     // Slot 0 to 7; 0 for an empty slot or a slot outside 0 to 7.
@@ -95,6 +100,7 @@ class IRealTimeMidi
     std::vector<midiservice::InstanceEntry> m_InstanceList;
     std::array<std::uint32_t, kPortSlots> m_Ports{};
     std::atomic<std::uint32_t> m_InputInstance{0};
+    std::atomic<std::uint32_t> m_InputChanges{0};
     std::atomic<std::uint32_t> m_OutputInstance{0};
     std::array<std::uint32_t, kPortSlots> m_ApplicationInstances{};
     std::uint32_t m_StopInstance = 0;

@@ -144,7 +144,7 @@ class Rig
 {
   public:
     explicit Rig(midiservice::ClockMode clockMode = midiservice::ClockMode::Virtual,
-                 std::uint32_t startTime = kStartTime)
+                 std::uint32_t startTime = kStartTime, bool chooseInput = true)
     {
         resetModelGlobals();
         midiservice::VirtualMidiService::Options options;
@@ -157,7 +157,9 @@ class Rig
         EXPECT_EQ(connection->createInstances(), 0);
         EXPECT_EQ(connection->startTimer(), 0);
         EXPECT_EQ(connection->addLinks(), 0);
-        EXPECT_EQ(connection->selectInputPort("MPU Virtual Loopback"), 0);
+        if (chooseInput) {
+            EXPECT_EQ(connection->selectInputPort("MPU Virtual Loopback"), 0);
+        }
         EXPECT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
     }
     ~Rig()

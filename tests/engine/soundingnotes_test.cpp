@@ -452,6 +452,57 @@ TEST(SoundingNotes, StopStopsTheWaveClick)
     installAudioLibrary(std::move(previous));
 }
 
+// The sound device sleeps while nothing sounds; the cycle thread must never have to wake it, so
+// the front holds it awake whenever the wave click may sound, and only then.
+TEST(SoundingNotes, TheDeviceIsHeldAwakeWhileTheWaveClickMaySound)
+{
+    auto fake = std::make_unique<FakeAudioLibrary>(FakeAudioLibrary::Options{AudioOk, 32});
+    FakeAudioLibrary* library = fake.get();
+    std::unique_ptr<IAudioLibrary> previous = installAudioLibrary(std::move(fake));
+    ASSERT_EQ(library->open(AudioOpenParameters{}), AudioOk);
+    int allocated = 0;
+    library->allocateVoices(4, &allocated);
+    freeVoices = 4;
+    totalVoices = 4;
+    {
+        WaveFolder folder;
+        Rig rig;
+        rig.addTrack(-1, {});
+        rig.addTrack(0, {note(0, 0x90, 60, 100), note(38400, 0x80, 60, 0)});
+        IMidiTimerServices& front = rig.makeFront();
+        const std::string click = folder.tone("click.wav", 400, 22050);
+        front.setMetronomeWave(click);
+        ASSERT_EQ(front.waveClickOn.load(), 1);
+        EXPECT_TRUE(library->deviceSleeping()) << "stopped";
+
+        front.play(); // metronome off: no click can sound
+        EXPECT_TRUE(library->deviceSleeping());
+        front.setMetronome(1);
+        EXPECT_FALSE(library->deviceSleeping()) << "metronome turned on while playing";
+        front.pause();
+        EXPECT_TRUE(library->deviceSleeping()) << "paused";
+        front.pause();
+        EXPECT_FALSE(library->deviceSleeping()) << "playing on";
+        front.setMetronomeNote(15, 60, 100);
+        EXPECT_TRUE(library->deviceSleeping()) << "the click became a MIDI note";
+        front.setMetronomeWave(click);
+        EXPECT_FALSE(library->deviceSleeping()) << "a wave click again";
+        front.stop();
+        EXPECT_TRUE(library->deviceSleeping()) << "stopped";
+
+        front.record();
+        EXPECT_FALSE(library->deviceSleeping()) << "awake before the first click of a take";
+        front.stop();
+        front.play();
+        EXPECT_FALSE(library->deviceSleeping());
+        rig.front.reset(); // a front that goes while playing lets go too
+        EXPECT_TRUE(library->deviceSleeping());
+    }
+    freeVoices = 0;
+    totalVoices = 0;
+    installAudioLibrary(std::move(previous));
+}
+
 // Keys held on the input port while a song plays on the engine's own threads: thru goes off
 // while they are down and the song is stopped; Stop ends them all (run under ThreadSanitizer:
 // the input thread and thread 1 share the record of thru notes).

@@ -207,6 +207,28 @@ TEST(EngineThreads, ShutdownAtRestAndWhilePlaying)
     }
 }
 
+// Without an input port the input thread has nothing to receive from: it sleeps until a port is
+// chosen (then receives from it at once) or until the engine goes (which must not hang on it).
+TEST(EngineThreads, TheInputThreadWaitsForAnInputPort)
+{
+    for (const bool chooseLater : {true, false}) {
+        Rig rig(midiservice::ClockMode::Virtual, kStartTime, /*chooseInput=*/false);
+        IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+        front.setThruFilter(4, 0);
+        if (chooseLater) {
+            ASSERT_EQ(rig.connection->selectInputPort("MPU Virtual Loopback"), 0);
+            ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x90, 40, 100}), 0);
+            ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x80, 40, 0}), 0);
+            for (int i = 0; i < 600000 && rig.sentWith({0x83}).empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            EXPECT_EQ(rig.sentWith({0x93}).size(), 1u);
+            EXPECT_EQ(rig.sentWith({0x83}).size(), 1u);
+        }
+        rig.front.reset();
+        rig.engine.reset();
+    }
+}
+
 // On the machine's clock the cycle paces for real: a short play ends by itself on the bar line.
 TEST(EngineThreads, PlaysOnTheRealClock)
 {

@@ -1,5 +1,6 @@
 #include "platform/audiolib/FakeAudioLibrary.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -345,4 +346,21 @@ int FakeAudioLibrary::masterLevel(int control) const
 {
     std::lock_guard lock(m_Lock);
     return audioControlKnown(control) ? m_Levels[control] : -1;
+}
+
+void FakeAudioLibrary::holdDevice(bool hold)
+{
+    std::lock_guard lock(m_Lock);
+    m_Holds = hold ? m_Holds + 1 : std::max(0, m_Holds - 1);
+}
+
+bool FakeAudioLibrary::deviceSleeping() const
+{
+    std::lock_guard lock(m_Lock);
+    if (!m_Open || m_Holds > 0)
+        return false;
+    for (const Voice& v : m_Voices.voices())
+        if (v.taken && v.playing)
+            return false;
+    return true;
 }

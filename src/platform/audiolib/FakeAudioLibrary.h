@@ -3,7 +3,7 @@
 // OpenAL backend (voices exist only while "open", handles, ranges, wave files really read) and
 // records every call as a line of text ("take 257", "state 257", "start 257", "master 5 255",
 // with " !<status>" appended to a call that failed). A started voice plays until it is stopped
-// or the test calls finishPlaying.
+// or the test calls finishPlaying. The device sleeps whenever it is open, unheld and silent.
 #include "platform/audiolib/IAudioLibrary.h"
 #include "platform/audiolib/VoiceTable.h"
 #include "platform/audiolib/WaveTable.h"
@@ -54,6 +54,8 @@ class FakeAudioLibrary final : public IAudioLibrary
     int panning(int voice, int* panning) override;
     int setFrequency(int voice, int samplesPerSecond) override;
     int frequency(int voice, int* samplesPerSecond) override;
+    void holdDevice(bool hold) override;
+    bool deviceSleeping() const override;
     int masterControl(int control, int level) override;
     int masterControlLevel(int control, int* level) override;
 
@@ -78,6 +80,7 @@ class FakeAudioLibrary final : public IAudioLibrary
     mutable std::mutex m_Lock;
     std::vector<std::string> m_Calls;
     bool m_Open = false;
+    int m_Holds = 0;
     VoiceTable<Voice> m_Voices;
     WaveTable m_Waves;
     int m_Levels[6] = {-1, -1, -1, -1, -1, -1};

@@ -74,6 +74,14 @@ class IAudioLibrary
     virtual int setFrequency(int voice, int samplesPerSecond) = 0;
     virtual int frequency(int voice, int* samplesPerSecond) = 0;
 
+    // The device sleeps (its mixer stops) a short while after the last voice fell silent, and
+    // wakes when a voice starts, which plays from its first sample once the device is awake. A
+    // hold keeps it awake for a caller that starts voices where it must not wait for the wake-up
+    // (the engine's cycle thread): holding wakes a sleeping device before it returns. Holds count.
+    virtual void holdDevice(bool hold) = 0;
+    // Whether the open device sleeps now (false while closed).
+    virtual bool deviceSleeping() const = 0;
+
     virtual int masterControl(int control, int level) = 0;
     // The level a master control has on the open device: what was last set, else the device's
     // own (volume, treble and bass 255, reverb 0).

@@ -4,17 +4,46 @@
 #include <AL/alext.h>
 #include <AL/efx.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <numbers>
 #include <string>
 #include <vector>
 
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// How long the device stays awake after the last voice fell silent: longer than the output's
+// buffer, so that pausing (which drops what the buffer holds) never cuts a sound's tail, and
+// long enough that a run of separate sounds keeps it awake.
+constexpr Clock::duration quietBeforePause = std::chrono::milliseconds(500);
+// A voice's end is estimated from its offset and pitch: look again a little after it.
+constexpr Clock::duration afterEnd = std::chrono::milliseconds(10);
+
+} // namespace
+
+OpenAlAudioLibrary::OpenAlAudioLibrary()
+{
+    sem_init(&m_Poke, 0, 0);
+}
+
 OpenAlAudioLibrary::~OpenAlAudioLibrary()
 {
-    std::unique_lock device(m_DeviceLock);
-    std::lock_guard lock(m_Lock);
-    tearDown();
+    std::lock_guard control(m_SleeperControl);
+    stopSleeper();
+    {
+        std::unique_lock device(m_DeviceLock);
+        std::lock_guard lock(m_Lock);
+        tearDown();
+    }
+    sem_destroy(&m_Poke);
 }
 
 int OpenAlAudioLibrary::query()
@@ -29,6 +58,15 @@ int OpenAlAudioLibrary::query()
 void OpenAlAudioLibrary::initialise() {}
 
 int OpenAlAudioLibrary::open(const AudioOpenParameters& parameters)
+{
+    std::lock_guard control(m_SleeperControl);
+    const int status = openDevice(parameters);
+    if (status == AudioOk)
+        startSleeper();
+    return status;
+}
+
+int OpenAlAudioLibrary::openDevice(const AudioOpenParameters& parameters)
 {
     std::unique_lock device(m_DeviceLock);
     std::lock_guard lock(m_Lock);
@@ -57,6 +95,12 @@ int OpenAlAudioLibrary::open(const AudioOpenParameters& parameters)
         return AudioDeviceError;
     }
     m_LoopPoints = alIsExtensionPresent("AL_SOFT_loop_points") == AL_TRUE;
+    // OpenAL Soft's wave file writer loses its place in the file when paused and resumed (what
+    // it writes next lands on the file's header): a recording device keeps running.
+    const ALCchar* name = alcGetString(m_Device, ALC_ALL_DEVICES_SPECIFIER);
+    const bool writer = name != nullptr && std::strcmp(name, "Wave File Writer") == 0;
+    m_CanPause = !writer && alcIsExtensionPresent(m_Device, "ALC_SOFT_pause_device") == ALC_TRUE;
+    m_Paused = false;
     m_Efx = efx && setUpEffects();
     m_Voices.reset();
     m_Levels = AudioMasterLevels{};
@@ -107,7 +151,153 @@ void OpenAlAudioLibrary::tearDown()
     m_Context = nullptr;
     m_Device = nullptr;
     m_Efx = false;
+    m_CanPause = false;
+    m_Paused = false;
     m_Voices.reset();
+}
+
+void OpenAlAudioLibrary::startSleeper()
+{
+    if (!m_CanPause || m_Sleeper.joinable())
+        return;
+    while (sem_trywait(&m_Poke) == 0) {
+    }
+    m_SleeperQuit = false;
+    m_Sleeper = std::thread([this] { sleeperThread(); });
+}
+
+void OpenAlAudioLibrary::stopSleeper()
+{
+    if (!m_Sleeper.joinable())
+        return;
+    m_SleeperQuit = true;
+    poke();
+    m_Sleeper.join();
+}
+
+void OpenAlAudioLibrary::poke()
+{
+    sem_post(&m_Poke);
+}
+
+bool OpenAlAudioLibrary::sounding(std::optional<Clock::duration>& left) const
+{
+    bool any = false;
+    bool endless = false;
+    double longest = 0.0;
+    for (const Voice& v : m_Voices.voices()) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING)
+            continue;
+        any = true;
+        ALint looping = AL_FALSE;
+        ALfloat pitch = 1.0f;
+        ALint offset = 0;
+        alGetSourcei(v.source, AL_LOOPING, &looping);
+        alGetSourcef(v.source, AL_PITCH, &pitch);
+        alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
+        if (looping == AL_TRUE || v.waveRate <= 0 || pitch <= 0.0f) {
+            endless = true;
+            continue;
+        }
+        const double rest =
+            (static_cast<double>(v.samples) - offset) / (v.waveRate * static_cast<double>(pitch));
+        longest = std::max(longest, rest);
+    }
+    left.reset();
+    if (any && !endless)
+        left = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(longest));
+    return any;
+}
+
+void OpenAlAudioLibrary::sleeperThread()
+{
+    pthread_setname_np(pthread_self(), "arvelo audio");
+    bool quiet = false; // nothing has sounded since quietSince
+    Clock::time_point quietSince;
+    while (!m_SleeperQuit.load()) {
+        std::optional<Clock::time_point> wakeAt;
+        {
+            std::shared_lock device(m_DeviceLock);
+            if (m_Device == nullptr)
+                break;
+            std::lock_guard pause(m_PauseLock);
+            bool wanted = m_Holds.load() > 0;
+            {
+                std::lock_guard table(m_Lock);
+                std::optional<Clock::duration> left;
+                const bool playing = sounding(left);
+                wanted = wanted || playing;
+                const Clock::time_point now = Clock::now();
+                if (playing && left)
+                    wakeAt = now + *left + afterEnd;
+                if (wanted || m_Paused.load()) {
+                    quiet = false;
+                } else {
+                    if (!quiet)
+                        quietSince = now;
+                    quiet = true;
+                    if (now - quietSince >= quietBeforePause) {
+                        // With the table lock held no voice starts between the look and the
+                        // pause; one started after it pokes this thread awake again.
+                        alcDevicePauseSOFT(m_Device);
+                        m_Paused = true;
+                        quiet = false;
+                    } else {
+                        wakeAt = quietSince + quietBeforePause;
+                    }
+                }
+            }
+            if (wanted && m_Paused.load()) {
+                // A voice started on the paused device has not moved: it plays from its start.
+                alcDeviceResumeSOFT(m_Device);
+                m_Paused = false;
+            }
+        }
+        // Until poked, or until the next thing falls due; the pokes that came meanwhile are one.
+        if (wakeAt) {
+            // The steady clock is CLOCK_MONOTONIC.
+            const long long ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt->time_since_epoch()).count();
+            timespec until{};
+            until.tv_sec = static_cast<time_t>(ns / 1000000000);
+            until.tv_nsec = static_cast<long>(ns % 1000000000);
+            while (sem_clockwait(&m_Poke, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+            }
+        } else {
+            while (sem_wait(&m_Poke) != 0 && errno == EINTR) {
+            }
+        }
+        while (sem_trywait(&m_Poke) == 0) {
+        }
+    }
+}
+
+void OpenAlAudioLibrary::holdDevice(bool hold)
+{
+    if (!hold) {
+        // Never below none: a letting go without a hold (a library installed meanwhile) must not
+        // cancel the next hold.
+        int holds = m_Holds.load();
+        while (holds > 0 && !m_Holds.compare_exchange_weak(holds, holds - 1)) {
+        }
+        poke();
+        return;
+    }
+    m_Holds.fetch_add(1);
+    // Awake before this returns, so that a voice started next sounds at once.
+    std::shared_lock device(m_DeviceLock);
+    std::lock_guard pause(m_PauseLock);
+    if (m_Device != nullptr && m_Paused.load()) {
+        alcDeviceResumeSOFT(m_Device);
+        m_Paused = false;
+    }
+}
+
+bool OpenAlAudioLibrary::deviceSleeping() const
+{
+    return m_Paused.load();
 }
 
 int OpenAlAudioLibrary::allocateVoices(int count, int* allocated)
@@ -154,6 +344,8 @@ int OpenAlAudioLibrary::allocateVoices(int count, int* allocated)
 
 int OpenAlAudioLibrary::close()
 {
+    std::lock_guard control(m_SleeperControl);
+    stopSleeper();
     std::unique_lock device(m_DeviceLock);
     std::lock_guard lock(m_Lock);
     if (m_Device == nullptr)
@@ -248,6 +440,7 @@ int OpenAlAudioLibrary::releaseVoice(int voice)
         return voiceError(voice);
     resetVoice(*v);
     v->taken = false;
+    poke();
     return AudioOk;
 }
 
@@ -274,6 +467,7 @@ int OpenAlAudioLibrary::stop(int voice)
     if (v == nullptr)
         return voiceError(voice);
     alSourceStop(v->source);
+    poke();
     return AudioOk;
 }
 
@@ -303,6 +497,7 @@ int OpenAlAudioLibrary::start(int voice)
     if (v->position > 0 && v->position < v->samples)
         alSourcei(v->source, AL_SAMPLE_OFFSET, static_cast<ALint>(v->position));
     alSourcePlay(v->source);
+    poke(); // wakes a sleeping device, or tells when this voice ends
     return AudioOk;
 }
 
@@ -362,6 +557,7 @@ int OpenAlAudioLibrary::attachWave(int voice, WaveData* wave)
     v->waveRate = wave != nullptr ? static_cast<int>(wave->sampleRate) : 0;
     v->samples = count;
     applyPitch(*v);
+    poke();
     return AudioOk;
 }
 
@@ -431,6 +627,7 @@ int OpenAlAudioLibrary::setFrequency(int voice, int samplesPerSecond)
     v->frequency = samplesPerSecond;
     applyPitch(*v);
     applyGain(*v);
+    poke(); // a sounding voice now ends at another time
     return AudioOk;
 }
 

@@ -8,6 +8,12 @@
 // keeps the context alive while a buffer is made without the table lock; the table lock guards
 // the voices and is held only for a few OpenAL source calls, so a click on the engine's cycle
 // thread never waits for a wave being copied on thread 1.
+//
+// Where OpenAL Soft offers ALC_SOFT_pause_device, a thread of the library's own pauses the
+// device once no voice has sounded for a while and resumes it when one starts or a hold comes:
+// a paused device mixes nothing, so an idle sequencer costs no CPU for mixing silence. The
+// thread sleeps until a voice's expected end or until it is poked (start, stop, hold, close),
+// never on a period. Poking is a semaphore post: no lock, no allocation.
 #include "platform/audiolib/IAudioLibrary.h"
 #include "platform/audiolib/VoiceTable.h"
 #include "platform/audiolib/WaveTable.h"
@@ -15,13 +21,19 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <semaphore.h>
+
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <thread>
 
 class OpenAlAudioLibrary final : public IAudioLibrary
 {
   public:
-    OpenAlAudioLibrary() = default;
+    OpenAlAudioLibrary();
     ~OpenAlAudioLibrary() override;
     OpenAlAudioLibrary(const OpenAlAudioLibrary&) = delete;
     OpenAlAudioLibrary& operator=(const OpenAlAudioLibrary&) = delete;
@@ -47,6 +59,8 @@ class OpenAlAudioLibrary final : public IAudioLibrary
     int panning(int voice, int* panning) override;
     int setFrequency(int voice, int samplesPerSecond) override;
     int frequency(int voice, int* samplesPerSecond) override;
+    void holdDevice(bool hold) override;
+    bool deviceSleeping() const override;
     int masterControl(int control, int level) override;
     int masterControlLevel(int control, int* level) override;
 
@@ -72,8 +86,17 @@ class OpenAlAudioLibrary final : public IAudioLibrary
     void applyPitch(const Voice& v);
     void applyPanning(const Voice& v);
     void resetVoice(Voice& v);
+    int openDevice(const AudioOpenParameters& parameters);
     bool setUpEffects();
     void tearDown();
+    // The pausing thread, started by open and joined by close before the device goes.
+    void startSleeper();
+    void stopSleeper();
+    void sleeperThread();
+    void poke();
+    // With m_Lock held: whether a voice sounds, and how long the longest one that ends by
+    // itself still has to play (none while a looping voice sounds).
+    bool sounding(std::optional<std::chrono::steady_clock::duration>& left) const;
 
     mutable std::shared_mutex m_DeviceLock;
     mutable std::mutex m_Lock;
@@ -87,4 +110,13 @@ class OpenAlAudioLibrary final : public IAudioLibrary
     AudioMasterLevels m_Levels; // what the master controls are at, reset by open
     VoiceTable<Voice> m_Voices;
     WaveTable m_Waves;
+
+    std::mutex m_SleeperControl; // open, close and the destructor start and join the sleeper
+    std::thread m_Sleeper;
+    sem_t m_Poke{};
+    std::atomic<bool> m_SleeperQuit{false};
+    std::mutex m_PauseLock;  // pauses and resumes; taken after the device lock, before m_Lock
+    bool m_CanPause = false; // under the device lock
+    std::atomic<bool> m_Paused{false};
+    std::atomic<int> m_Holds{0};
 };

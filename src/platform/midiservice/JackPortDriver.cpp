@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -31,6 +32,8 @@ constexpr std::size_t kMaxOwnPorts = 128;
 constexpr std::size_t kOutputRingBytes = 1u << 17; // room for a long system-exclusive message
 constexpr std::size_t kInputRingBytes = 1u << 16;
 constexpr long kWatchMilliseconds = 250;
+// How long after a port went away the list is still looked at.
+constexpr long kWatchAfterNoticeMilliseconds = 2000;
 
 // An emitted message in an output ring: this head, then `length` bytes.
 struct OutputHead {
@@ -244,22 +247,29 @@ struct JackPortDriver::State {
         return received;
     }
 
-    // The worker: hands received messages and vanished ports to the listener.
-    // The port list is also looked at every kWatchMilliseconds: a registration notice can come
-    // while the port is still listed.
+    // The worker: hands received messages and vanished ports to the listener. It sleeps until
+    // woken; only after a port went away (an unregistration notice) does it also look at the
+    // port list every kWatchMilliseconds for a while, as the notice can come while the port is
+    // still listed. With no port coming or going it never wakes by itself.
     void work()
     {
+        std::chrono::steady_clock::time_point watchUntil{};
         while (true) {
-            timespec until{};
-            clock_gettime(CLOCK_REALTIME, &until);
-            until.tv_nsec += kWatchMilliseconds * 1000000L;
-            until.tv_sec += until.tv_nsec / 1000000000L;
-            until.tv_nsec %= 1000000000L;
             bool timedOut = false;
-            while (sem_timedwait(&wake, &until) != 0) {
-                if (errno == ETIMEDOUT) {
-                    timedOut = true;
-                    break;
+            if (std::chrono::steady_clock::now() < watchUntil) {
+                timespec until{};
+                clock_gettime(CLOCK_REALTIME, &until);
+                until.tv_nsec += kWatchMilliseconds * 1000000L;
+                until.tv_sec += until.tv_nsec / 1000000000L;
+                until.tv_nsec %= 1000000000L;
+                while (sem_timedwait(&wake, &until) != 0) {
+                    if (errno == ETIMEDOUT) {
+                        timedOut = true;
+                        break;
+                    }
+                }
+            } else {
+                while (sem_wait(&wake) != 0 && errno == EINTR) {
                 }
             }
             if (stopping.load(std::memory_order_acquire))
@@ -268,7 +278,11 @@ struct JackPortDriver::State {
             while (inputRing->read(&record, sizeof record)) {
                 listener->portInput(slots[record.slot].key, record.bytes, record.length);
             }
-            if (portsChanged.exchange(false) || serverGone.load() || timedOut)
+            const bool notice = portsChanged.exchange(false);
+            if (notice)
+                watchUntil = std::chrono::steady_clock::now() +
+                             std::chrono::milliseconds(kWatchAfterNoticeMilliseconds);
+            if (notice || serverGone.load() || timedOut)
                 reportVanished();
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/midiservice/ServiceState.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -141,7 +143,11 @@ void ServiceCore::State::keep(Instance& to, const Record& record)
         return;
     }
     to.received.push_back(record);
-    receiveCv.notify_all();
+    // Only a receiver waiting on this instance needs waking: the condition is shared by every
+    // instance, and a message for one nobody waits on would wake all other receivers for nothing
+    // (a receive that comes later finds the message queued).
+    if (to.blockedReceivers > 0)
+        receiveCv.notify_all();
 }
 
 // A sent message reaches every instance linked from its sender. `lateness`: how long after
@@ -233,6 +239,7 @@ void ServiceCore::State::serviceThread()
 {
     // Sleeps until the earliest held message is due, or until a send holds an earlier one; with
     // nothing held it sleeps until woken.
+    pthread_setname_np(pthread_self(), "arvelo midi");
     std::unique_lock lock(mutex);
     while (!stopping) {
         std::uint64_t now = now64();

@@ -31,14 +31,16 @@ struct Heard {
     double left = 0; // RMS of each channel over the recording
     double right = 0;
     double peak = 0;
-    double pitch = 0; // Hz of the sounding stretch
+    double pitch = 0;   // Hz of the sounding stretch
+    double seconds = 0; // length of the sounding stretch
 };
 
 struct Play {
     int panning = 128;
     int volume = 64;
     int frequency = 22050;
-    int master = -1; // master volume level, -1 to leave it
+    int master = -1;        // master volume level, -1 to leave it
+    bool idleFirst = false; // start the voice after the device stood idle for a while
 };
 
 // Plays 0.2 s of a 1 kHz tone (22050 samples per second) as `play` says and reads back the mix.
@@ -63,6 +65,11 @@ Heard playAndRecord(const Play& play)
                   play.frequency > 0 ? AudioOk : AudioInvalidParameter);
         if (play.master >= 0) {
             EXPECT_EQ(library.masterControl(AudioMasterVolume, play.master), AudioOk);
+        }
+        if (play.idleFirst) {
+            // Longer than an idle device takes to go to sleep elsewhere.
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            EXPECT_FALSE(library.deviceSleeping());
         }
         EXPECT_EQ(library.start(voice), AudioOk);
         // The writer mixes in real time: wait for the end of the wave (bounded, so a voice
@@ -108,6 +115,7 @@ Heard playAndRecord(const Play& play)
     }
     // The pitch of the sounding stretch, from its zero crossings (two per cycle).
     if (last > first) {
+        heard.seconds = static_cast<double>(last - first + 1) / static_cast<double>(info.samplerate);
         long crossings = 0;
         double previous = 0;
         for (sf_count_t f = first; f <= last; ++f) {
@@ -151,6 +159,21 @@ TEST(OpenAlOutput, VolumeFrequencyAndMasterVolumeAreHeard)
     EXPECT_NEAR(full.pitch, 1000, 30);
     EXPECT_NEAR(playAndRecord({128, 64, 44100}).pitch, 2000, 60);
     EXPECT_NEAR(playAndRecord({128, 64, 11025}).pitch, 500, 15);
+}
+
+// An idle device sleeps, but OpenAL Soft's wave writer cannot pause without spoiling its file:
+// it keeps recording, and a sound after a silence is in the recording whole.
+TEST(OpenAlOutput, TheWaveWriterKeepsRecordingThroughASilence)
+{
+    ASSERT_TRUE(waveDriver);
+    const Heard awake = playAndRecord({128, 64, 22050});
+    Play afterSilence{128, 64, 22050};
+    afterSilence.idleFirst = true;
+    const Heard woken = playAndRecord(afterSilence);
+    EXPECT_NEAR(awake.seconds, 0.2, 0.005);
+    EXPECT_NEAR(woken.seconds, awake.seconds, 0.002);
+    EXPECT_NEAR(woken.peak, awake.peak, awake.peak * 0.05);
+    EXPECT_NEAR(woken.pitch, 1000, 30);
 }
 
 } // namespace
