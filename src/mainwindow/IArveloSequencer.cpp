@@ -406,16 +406,6 @@ void IArveloSequencer::openAutostartWindow(ToolWindow window)
         openSysExLibrary();
 }
 
-void IArveloSequencer::raiseToolWindows()
-{
-    for (QWidget* window :
-         {static_cast<QWidget*>(m_Mixer.get()), static_cast<QWidget*>(m_Controllers.get()),
-          dynamic_cast<QWidget*>(m_SysExWindow.get()), dynamic_cast<QWidget*>(m_BarsWindow.get())}) {
-        if (window != nullptr && window->isVisible())
-            window->raise();
-    }
-}
-
 void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)
 {
     m_PatchRangeType = rangeType;

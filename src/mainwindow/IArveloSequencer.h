@@ -126,9 +126,6 @@ class IArveloSequencer : public QMainWindow,
     // IException, shows its text with Retry and Cancel. Retry repairs the profile and builds a
     // fresh window; Cancel returns null.
     static IArveloSequencer* startUp();
-    // Brings the tool windows that the start-up opened (before this window was shown) in front of
-    // this window.
-    void raiseToolWindows();
 
     // --- Fields other parts read ---
     unsigned short* division() { return &m_Document.division; }

@@ -12,7 +12,6 @@ int main(int argc, char** argv)
         return 0;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
-    window->raiseToolWindows();
     application.exec();
     return 0;
 }
