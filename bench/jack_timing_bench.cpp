@@ -5,7 +5,8 @@
 // and the reference player's share, measured before the engine opens) for the engine's own. For each: missing
 // messages, drift (the last tenth against the first) and the p50 / p99 / max deviation from the song's times
 // once the constant latency is taken out; for the engine also the process's CPU time while playing and while
-// stopped with the song loaded. ARVELO_BENCH_SECONDS sets the song's length (default 60).
+// stopped with the song loaded, and the engine's cycle thread alone while playing (its CPU and how often it
+// slept and woke). ARVELO_BENCH_SECONDS sets the song's length (default 60).
 #include "../tests/platform/midiservice/jack_test_support.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
@@ -22,8 +23,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <map>
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace midiservice;
 
@@ -203,6 +208,50 @@ double cpuSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The thread of this process whose name is `name` (0 when none).
+int threadNamed(const std::string& name)
+{
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr)
+        return 0;
+    int found = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0)
+            continue;
+        std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string comm;
+        std::getline(in, comm);
+        if (comm == name)
+            found = tid;
+    }
+    closedir(dir);
+    return found;
+}
+
+// CPU seconds of one thread of this process (the kernel's per-thread CPU clock).
+double threadCpuSeconds(int tid)
+{
+    if (tid <= 0)
+        return 0.0;
+    // The kernel's clock id of a thread's CPU time: (~tid << 3) | per-thread (4) | scheduler (2).
+    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0)
+        return 0.0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+long voluntarySwitches(int tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+    return 0;
+}
+
 void report(benchmark::State& state, const std::string& who, const Figures& figures)
 {
     state.counters[who + "_missing"] = figures.missing;
@@ -297,6 +346,9 @@ void jackTiming(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::seconds(3));
             state.counters["cpu_stopped_pct"] = (cpuSeconds() - idleCpu) / 3.0 * 100.0;
 
+            const int cycle = threadNamed("arvelo cycle");
+            const double cycleStart = threadCpuSeconds(cycle);
+            const long switchesStart = voluntarySwitches(cycle);
             const auto wallStart = std::chrono::steady_clock::now();
             const double cpuStart = cpuSeconds();
             reference.startAt(jack_frame_time(reference.client()) +
@@ -309,6 +361,9 @@ void jackTiming(benchmark::State& state)
             const double wall =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
             const double cpu = cpuSeconds() - cpuStart;
+            state.counters["cycle_playing_pct"] = (threadCpuSeconds(cycle) - cycleStart) / wall * 100.0;
+            state.counters["cycle_wakeups_per_s"] =
+                static_cast<double>(voluntarySwitches(cycle) - switchesStart) / wall;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             state.SetIterationTime(wall);
             state.counters["cpu_playing_s"] = cpu;
