@@ -1,7 +1,5 @@
 #include "drums/IDrumGridEditor.h"
 
-#include "drums/IDrumFill.h"
-#include "drums/IDrumMapper.h"
 #include "engine/EngineNotifier.h"
 #include "model/DrumLists.h"
 #include "model/IMidiTrack.h"
@@ -11,13 +9,11 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
-#include "platform/ui/IWaitPointer.h"
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -46,12 +42,12 @@ bool isSeparatorColumn(int column)
 {
     return column >= 2 && column <= drumgrid::kColumns && drumgrid::stepOfColumn(column) == 0;
 }
+} // namespace
 
-QString barText(int firstBar)
+QString IDrumGridEditor::barText(int firstBar)
 {
     return QStringLiteral("Bars %1-%2").arg(firstBar).arg(firstBar + 1);
 }
-} // namespace
 
 // The engine's posts for the editor. The engine's cycle thread only marks the notice in an atomic
 // word and, when the word was empty, wakes thread 1 through an event counter (no allocation, no
@@ -516,155 +512,4 @@ void IDrumGridEditor::previousBars()
     m_FirstBar -= 2;
     m_BarLabel->setText(barText(m_FirstBar));
     showBars();
-}
-
-// --- The pattern and its files -------------------------------------------------------------------
-
-bool IDrumGridEditor::closePattern()
-{
-    if (m_Playback->isPlaying())
-        return false; // the engine holds the pattern
-    if (m_ModifiedFlag != 0 && !savePattern())
-        return false;
-    m_ModifiedFlag = 0;
-    m_FileName.clear();
-    m_Pattern->clear();
-    m_Pattern->setNameBytes({});
-    m_Pattern->makeAbsolute();
-    clearGrid();
-    setWindowTitle(defaultTitle());
-    return true;
-}
-
-std::string IDrumGridEditor::chooseFile(const QString& title)
-{
-    if (m_ChooseFile)
-        return m_ChooseFile(title);
-    const QString filter = QStringLiteral("Drum patterns (*.dpf)");
-    const QString path = title == QStringLiteral("Save")
-                             ? QFileDialog::getSaveFileName(this, title, QString(), filter)
-                             : QFileDialog::getOpenFileName(this, title, QString(), filter);
-    return path.toStdString();
-}
-
-bool IDrumGridEditor::savePattern()
-{
-    if (showMessageBox(this, QStringLiteral("Rhythm Editor"),
-                       QStringLiteral("Would you like to save your changes?"),
-                       IMessageBoxKind::question) != IMessageBoxReply::yes)
-        return true;
-    std::string path = m_FileName;
-    if (path.empty()) {
-        path = chooseFile(QStringLiteral("Save"));
-        if (path.empty())
-            return false;
-    }
-    // The path as the user chose it, with the extension the open dialog looks for.
-    if (!QString::fromStdString(path).endsWith(QStringLiteral(".dpf"), Qt::CaseInsensitive))
-        path += ".dpf";
-    if (!writeDrumPatternFile(path, *m_Pattern, m_Header.format)) {
-        showMessage(QString::fromStdString("Can't save " + path));
-        return false;
-    }
-    m_FileName = path;
-    m_ModifiedFlag = 0;
-    return true;
-}
-
-int IDrumGridEditor::readPattern(const std::string& path)
-{
-    const DrumPatternError error = readDrumPatternFile(path, *m_Pattern, m_Header);
-    if (error != DrumPatternError::none) {
-        clearGrid();
-        showMessage(QString::fromStdString(drumPatternMessage(error, path)));
-        return 0;
-    }
-    m_FirstBar = 1;
-    m_BarLabel->setText(barText(1));
-    clearGrid();
-    setupGrid(1);
-    m_ModifiedFlag = 0;
-    return 1;
-}
-
-void IDrumGridEditor::openDrumPattern()
-{
-    if (!closePattern())
-        return;
-    const std::string path = chooseFile(QStringLiteral("Open a drum pattern"));
-    if (path.empty())
-        return;
-    IWaitPointer wait;
-    if (readPattern(path) == 1) {
-        m_FileName = path;
-        setWindowTitle(defaultTitle() + QStringLiteral(" - ") + QString::fromStdString(path));
-    }
-}
-
-// --- Playback and fill ---------------------------------------------------------------------------
-
-void IDrumGridEditor::playPattern()
-{
-    if (m_Grid->isEditorVisible())
-        m_Grid->endEdit();
-    m_Playback->play();
-    enableCommands();
-}
-
-void IDrumGridEditor::stopPattern()
-{
-    m_Playback->stop();
-    enableCommands();
-}
-
-void IDrumGridEditor::openDrumFill()
-{
-    if (m_Playback->isPlaying() || m_Tracks == nullptr)
-        return;
-    DrumFillRange range;
-    const int count = static_cast<int>(m_Tracks->numberOfElements());
-    range.track = count <= 1 ? 1 : count - 1;
-    range.fromBar = 1;
-    range.toBar = 999;
-    int result = 0;
-    if (m_FillDialog) {
-        result = m_FillDialog(range);
-    } else {
-        IDrumFill dialog(fillDialogId, nullptr, this, &range, m_ScreenWidth);
-        dialog.initializePart();
-        result = dialog.exec();
-    }
-    if (result == 1)
-        fillTrack(&range);
-}
-
-void IDrumGridEditor::fillTrack(DrumFillRange* range)
-{
-    if (m_Playback->isPlaying() || m_Tracks == nullptr || range == nullptr)
-        return;
-    if (m_Pattern->eventCount() == 0) {
-        showMessage(QStringLiteral("Pattern is empty"));
-        return;
-    }
-    const std::size_t count = m_Tracks->numberOfElements();
-    const std::size_t position = count == 1 ? 1 : static_cast<std::size_t>(std::max(range->track, 0)) + 1;
-    if (count == 0 || position > count || m_Tracks->elementAtPosition(position) == nullptr)
-        return; // no such track
-    IMidiTrack& destination = *m_Tracks->elementAtPosition(position);
-    if (destination.eventCount() != 0 &&
-        showMessageBox(this, QStringLiteral("Rhythm Editor"),
-                       QStringLiteral("This track has events - Do you want to overwrite?"),
-                       IMessageBoxKind::question) != IMessageBoxReply::yes)
-        return;
-    IWaitPointer wait;
-    fillPattern(*m_Pattern, destination, range->fromBar, range->toBar);
-    if (m_SequenceModified != nullptr)
-        m_SequenceModified->markModified();
-}
-
-void IDrumGridEditor::openDrumMap()
-{
-    IDrumMapper mapper(drumMapId, nullptr, this, m_Ports, m_ScreenWidth);
-    mapper.initializePart();
-    mapper.exec();
 }

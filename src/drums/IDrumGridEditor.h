@@ -140,6 +140,8 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
 
   private:
     class EngineNotices;
+    // The bar label's text for the two bars from `firstBar`.
+    static QString barText(int firstBar);
     void createToolBar();
     void layOutGrid();
     void fillInstrumentRows();

@@ -377,16 +377,29 @@ void ITrackEdit::setParams(int row, int column)
         restoreLiveSettings();
     m_Row = row;
     m_Column = column;
-    m_Track = nullptr;
+    findTrackOfRow(row);
 
+    m_Filling = true;
+    fillSoundFields(row);
+    fillPlaybackFields(row);
+    fillPortFields(row);
+    m_Filling = false;
+}
+
+void ITrackEdit::findTrackOfRow(int row)
+{
+    m_Track = nullptr;
     const std::string number = m_Grid->cellText(row, numberColumn);
     setWindowTitle(QStringLiteral("Track: %1").arg(qt(number)));
     const long position = static_cast<long>(tp::leadingNumber(number)) + 1;
     if (m_Tracks != nullptr && position >= 1 &&
         static_cast<std::size_t>(position) <= m_Tracks->numberOfElements())
         m_Track = m_Tracks->elementAtPosition(static_cast<std::size_t>(position));
+}
 
-    m_Filling = true;
+// Name, channel, program, bank and transposition, each remembered as the row had it.
+void ITrackEdit::fillSoundFields(int row)
+{
     m_CapturedName = m_Grid->cellText(row, nameColumn);
     m_NameField->setText(qt(m_CapturedName));
 
@@ -405,7 +418,10 @@ void ITrackEdit::setParams(int row, int column)
 
     m_TransposeSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
     m_CapturedTransposition = m_TransposeSpin->value();
+}
 
+void ITrackEdit::fillPlaybackFields(int row)
+{
     // The track's own flag: the cell's text is only how the grid shows it.
     if (m_Track != nullptr) {
         m_MuteBox->setChecked(m_Track->isMuted() != 0);
@@ -416,7 +432,11 @@ void ITrackEdit::setParams(int row, int column)
 
     m_LoopSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, loopColumn)));
     m_CapturedLoopCount = m_LoopSpin->value();
+}
 
+// The port spin, and the name beside it from the ports' display names.
+void ITrackEdit::fillPortFields(int row)
+{
     const std::string port = m_Grid->cellText(row, portColumn);
     if (!port.empty() && port.front() == '-') {
         m_CapturedPort = -1;
@@ -435,7 +455,6 @@ void ITrackEdit::setParams(int row, int column)
     m_PortName->setText(shownPort >= 1 && static_cast<std::size_t>(shownPort) <= m_PortNames.size()
                             ? qt(m_PortNames[static_cast<std::size_t>(shownPort - 1)])
                             : QString());
-    m_Filling = false;
 }
 
 // ---- live changes and previews -----------------------------------------------------------------

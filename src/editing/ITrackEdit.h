@@ -185,6 +185,11 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow
     static int shownNumber(const IListSpinButton& spin);
     // Gives the track back the channel and port it had when the dialog was filled.
     void restoreLiveSettings();
+    // The steps of setParams: the title and the track of a row, then the controls from its cells.
+    void findTrackOfRow(int row);
+    void fillSoundFields(int row);
+    void fillPlaybackFields(int row);
+    void fillPortFields(int row);
     void send(std::uint32_t instance, bool bank, int number, int channel);
 
     unsigned long m_Id;

@@ -432,7 +432,13 @@ class IArveloSequencer : public QMainWindow,
     // The grid's colours from the settings block; the armed and the selected row keep their marks.
     void recolorTrackGrid();
 
-    // Menu commands that exist in this build (IArveloSequencerDispatch.cpp).
+    // Menu commands that exist in this build (IArveloSequencerDispatch.cpp): each command with what
+    // it runs, the id passed on for the members that serve several commands.
+    struct MenuCommand {
+        unsigned long id;
+        void (*run)(IArveloSequencer& window, unsigned long id);
+    };
+    static const MenuCommand* findMenuCommand(unsigned long id);
     void showBarsWindow();
     void toggleCheck(unsigned long id);
     // Cut (mode 0) or Delete (mode 1) of bars of the selected track.

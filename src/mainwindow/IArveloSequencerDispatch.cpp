@@ -14,64 +14,74 @@
 namespace
 {
 
-// The commands that act in this build. Submenus count as having an action: they only open.
-constexpr unsigned long actingCommands[] = {
-    IArveloSequencer::fileMenu,
-    IArveloSequencer::editMenu,
-    IArveloSequencer::trackMenu,
-    IArveloSequencer::viewMenu,
-    IArveloSequencer::optionsMenu,
-    IArveloSequencer::windowMenu,
-    IArveloSequencer::settingsMenu,
-    IArveloSequencer::helpMenu,
-    IArveloSequencer::convertMenu,
-    IArveloSequencer::exitItem,
-    IArveloSequencer::barsItem,
-    IArveloSequencer::commentsItem,
-    IArveloSequencer::midiThruItem,
-    IArveloSequencer::endlessLoopItem,
-    IArveloSequencer::autoRewindItem,
-    IArveloSequencer::usingHelpItem,
-    IArveloSequencer::helpIndexItem,
-    IArveloSequencer::generalHelpItem,
-    // Track commands.
-    IArveloSequencer::addTrackItem,
-    IArveloSequencer::deleteTrackItem,
-    IArveloSequencer::eraseItem,
-    IArveloSequencer::eraseDataOnlyItem,
-    IArveloSequencer::appendItem,
-    // The maps.
-    IArveloSequencer::tempoMapItem,
-    IArveloSequencer::meterMapItem,
-    IArveloSequencer::eventListItem,
-    // The port map and the product information.
-    IArveloSequencer::portMapItem,
-    IArveloSequencer::productInformationItem,
-    // The settings notebook.
-    IArveloSequencer::generalSettingsItem,
-    // The drum windows.
-    IArveloSequencer::rhythmEditorItem,
-    // The live MIDI tools.
-    IArveloSequencer::mixerItem,
-    IArveloSequencer::controllersItem,
-    // Digital audio.
-    IArveloSequencer::waveBankItem,
-    IArveloSequencer::audioSettingsItem,
-    IArveloSequencer::stepRecordItem,
-    IArveloSequencer::sysExItem,
+// The submenus act in this build: they only open.
+constexpr unsigned long submenus[] = {
+    IArveloSequencer::fileMenu,     IArveloSequencer::editMenu,    IArveloSequencer::trackMenu,
+    IArveloSequencer::viewMenu,     IArveloSequencer::optionsMenu, IArveloSequencer::windowMenu,
+    IArveloSequencer::settingsMenu, IArveloSequencer::helpMenu,    IArveloSequencer::convertMenu,
 };
 
 } // namespace
+
+const IArveloSequencer::MenuCommand* IArveloSequencer::findMenuCommand(unsigned long id)
+{
+    using W = IArveloSequencer;
+    static constexpr MenuCommand commands[] = {
+        {exitItem, [](W& w, unsigned long) { w.exitCommand(); }},
+        {barsItem, [](W& w, unsigned long) { w.showBarsWindow(); }},
+        {commentsItem, [](W& w, unsigned long) { w.showComments(); }},
+        {midiThruItem, [](W& w, unsigned long item) { w.toggleCheck(item); }},
+        {endlessLoopItem, [](W& w, unsigned long item) { w.toggleCheck(item); }},
+        {autoRewindItem, [](W& w, unsigned long item) { w.toggleCheck(item); }},
+        {usingHelpItem, [](W& w, unsigned long) { w.m_HelpWindow->showUsingHelp(); }},
+        {helpIndexItem, [](W& w, unsigned long) { w.m_HelpWindow->showIndex(); }},
+        {generalHelpItem, [](W& w, unsigned long) { w.m_HelpWindow->showGeneralHelp(w.m_Id); }},
+        // Track commands.
+        {addTrackItem, [](W& w, unsigned long) { w.addNewTrack(); }},
+        {deleteTrackItem, [](W& w, unsigned long) { w.deleteTrack(); }},
+        {eraseItem, [](W& w, unsigned long) { w.emptyTrack(); }},
+        {eraseDataOnlyItem, [](W& w, unsigned long) { w.eraseDataOnly(); }},
+        {appendItem, [](W& w, unsigned long) { w.appendTrack(); }},
+        // The maps.
+        {tempoMapItem, [](W& w, unsigned long item) { w.openMapWindow(item); }},
+        {meterMapItem, [](W& w, unsigned long item) { w.openMapWindow(item); }},
+        {eventListItem, [](W& w, unsigned long) { w.openEventList(); }},
+        // The port map and the product information.
+        {portMapItem, [](W& w, unsigned long) { w.openPortMap(); }},
+        {productInformationItem, [](W& w, unsigned long) { w.openProductInfo(); }},
+        // The settings notebook: its changes apply when it closes with OK.
+        {generalSettingsItem,
+         [](W& w, unsigned long) {
+             if (w.openSettings() == 1)
+                 w.applySettings();
+         }},
+        // The drum windows.
+        {rhythmEditorItem, [](W& w, unsigned long) { w.openRhythmEditor(); }},
+        // The live MIDI tools.
+        {mixerItem, [](W& w, unsigned long) { w.showMixer(); }},
+        {controllersItem, [](W& w, unsigned long) { w.openControllers(); }},
+        // Digital audio.
+        {waveBankItem, [](W& w, unsigned long item) { w.openAudioWindow(item); }},
+        {audioSettingsItem, [](W& w, unsigned long item) { w.openAudioWindow(item); }},
+        {stepRecordItem, [](W& w, unsigned long) { w.stepRecordCommand(); }},
+        {sysExItem, [](W& w, unsigned long) { w.openSysExLibrary(); }},
+    };
+    for (const MenuCommand& command : commands) {
+        if (command.id == id)
+            return &command;
+    }
+    return nullptr;
+}
 
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
     if (isFileCommand(id) || isTrackToolCommand(id) || isBarToolCommand(id))
         return true;
-    for (unsigned long acting : actingCommands) {
-        if (acting == id)
+    for (unsigned long submenu : submenus) {
+        if (submenu == id)
             return true;
     }
-    return false;
+    return findMenuCommand(id) != nullptr;
 }
 
 bool IArveloSequencer::hasButtonAction(unsigned long)
@@ -87,85 +97,9 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
         return;
     if (handleFileCommand(id) || handleTrackToolCommand(id) || handleBarToolCommand(id))
         return;
-    switch (id) {
-    case exitItem:
-        exitCommand();
-        break;
-    case addTrackItem:
-        addNewTrack();
-        break;
-    case deleteTrackItem:
-        deleteTrack();
-        break;
-    case eraseItem:
-        emptyTrack();
-        break;
-    case eraseDataOnlyItem:
-        eraseDataOnly();
-        break;
-    case appendItem:
-        appendTrack();
-        break;
-    case barsItem:
-        showBarsWindow();
-        break;
-    case commentsItem:
-        showComments();
-        break;
-    case tempoMapItem:
-    case meterMapItem:
-        openMapWindow(id);
-        break;
-    case eventListItem:
-        openEventList();
-        break;
-    case portMapItem:
-        openPortMap();
-        break;
-    case productInformationItem:
-        openProductInfo();
-        break;
-    case generalSettingsItem:
-        if (openSettings() == 1)
-            applySettings();
-        break;
-    case rhythmEditorItem:
-        openRhythmEditor();
-        break;
-    case mixerItem:
-        showMixer();
-        break;
-    case controllersItem:
-        openControllers();
-        break;
-    case waveBankItem:
-    case audioSettingsItem:
-        openAudioWindow(id);
-        break;
-    case stepRecordItem:
-        stepRecordCommand();
-        break;
-    case sysExItem:
-        openSysExLibrary();
-        break;
-    case midiThruItem:
-    case endlessLoopItem:
-    case autoRewindItem:
-        toggleCheck(id);
-        break;
-    case usingHelpItem:
-        m_HelpWindow->showUsingHelp();
-        break;
-    case helpIndexItem:
-        m_HelpWindow->showIndex();
-        break;
-    case generalHelpItem:
-        m_HelpWindow->showGeneralHelp(m_Id);
-        break;
-    default:
-        // Every other command belongs to a window or file operation of a later build.
-        break;
-    }
+    // A command not listed belongs to a window or file operation of a later build: it does nothing.
+    if (const MenuCommand* listed = findMenuCommand(id); listed != nullptr)
+        listed->run(*this, id);
 }
 
 void IArveloSequencer::toggleCheck(unsigned long id)

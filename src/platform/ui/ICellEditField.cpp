@@ -138,34 +138,9 @@ bool ICellEditField::acceptCharacter(QKeyEvent* event)
         accept = true;
     }
     if ((m_Style & masked) != 0) {
-        if (m_Decimals != 0) {
-            if (cursorPosition() == 0)
-                clear();
-            if (c == u'.') {
-                if (!text().contains(QLatin1Char('.')))
-                    setText(
-                        rightJustify(text() + QLatin1Char('.'), static_cast<int>(m_TextLimit) - m_Decimals));
-                return false;
-            }
-        }
-        if ((m_Style & time) != 0 && c == u':') {
-            setText(rightJustify(text() + QLatin1Char(':'), 3));
+        if (typeSeparator(c))
             return false;
-        }
-        int position = cursorPosition();
-        QChar slot = maskAt(position);
-        if (!slot.isNull() && slot != QLatin1Char('#') && slot != QLatin1Char('*')) {
-            setText(text().left(position) + slot);
-            position = cursorPosition();
-            slot = maskAt(position);
-        }
-        if (slot == QLatin1Char('#'))
-            accept = c >= u'0' && c <= u'9';
-        else if (slot == QLatin1Char('*'))
-            accept = c >= 65 && c <= 122;
-        if ((m_Style & time) != 0 && slot == QLatin1Char('#') && text().contains(QLatin1Char(':')) &&
-            text().size() == 3 && c >= u'6')
-            accept = false;
+        accept = maskTakes(c, accept);
     }
     if ((m_Style & digits) != 0 && c >= u'0' && c <= u'9')
         accept = true;
@@ -176,6 +151,46 @@ bool ICellEditField::acceptCharacter(QKeyEvent* event)
         if (c >= 45 && c <= 57)
             accept = true;
     }
+    return accept;
+}
+
+bool ICellEditField::typeSeparator(char16_t c)
+{
+    if (m_Decimals != 0) {
+        // Typing at the start replaces the number.
+        if (cursorPosition() == 0)
+            clear();
+        if (c == u'.') {
+            if (!text().contains(QLatin1Char('.')))
+                setText(rightJustify(text() + QLatin1Char('.'), static_cast<int>(m_TextLimit) - m_Decimals));
+            return true;
+        }
+    }
+    if ((m_Style & time) != 0 && c == u':') {
+        setText(rightJustify(text() + QLatin1Char(':'), 3));
+        return true;
+    }
+    return false;
+}
+
+bool ICellEditField::maskTakes(char16_t c, bool accept)
+{
+    // A fixed character of the mask is filled in before the typed one goes to the next slot.
+    int position = cursorPosition();
+    QChar slot = maskAt(position);
+    if (!slot.isNull() && slot != QLatin1Char('#') && slot != QLatin1Char('*')) {
+        setText(text().left(position) + slot);
+        position = cursorPosition();
+        slot = maskAt(position);
+    }
+    if (slot == QLatin1Char('#'))
+        accept = c >= u'0' && c <= u'9';
+    else if (slot == QLatin1Char('*'))
+        accept = c >= 65 && c <= 122;
+    // The first digit after a time's colon stops at 5.
+    if ((m_Style & time) != 0 && slot == QLatin1Char('#') && text().contains(QLatin1Char(':')) &&
+        text().size() == 3 && c >= u'6')
+        accept = false;
     return accept;
 }
 

@@ -53,6 +53,10 @@ class ICellEditField : public QLineEdit
   private:
     // Returns true when the character may reach the field.
     bool acceptCharacter(QKeyEvent* event);
+    // Steps of a masked field: a decimal point or a time's colon put in by the field itself (true
+    // when the key is used up), and whether the mask's next slot takes the character.
+    bool typeSeparator(char16_t c);
+    bool maskTakes(char16_t c, bool accept);
     QChar maskAt(int position) const;
     void lostFocus();
 

@@ -12,17 +12,13 @@ IMessageBoxAnswerer& answerer()
     return installed;
 }
 
-IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
+// The icon and buttons of a kind of box, with the button Enter and Escape press.
+void setUpButtons(QMessageBox& box, IMessageBoxKind kind)
 {
-    QMessageBox box(request.owner);
-    box.setWindowTitle(request.title);
-    box.setText(request.text);
-    box.setTextFormat(Qt::PlainText);
-    switch (request.kind) {
+    switch (kind) {
     case IMessageBoxKind::error:
     case IMessageBoxKind::information:
-        box.setIcon(request.kind == IMessageBoxKind::error ? QMessageBox::Critical
-                                                           : QMessageBox::Information);
+        box.setIcon(kind == IMessageBoxKind::error ? QMessageBox::Critical : QMessageBox::Information);
         box.setStandardButtons(QMessageBox::Ok);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
@@ -46,6 +42,31 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+}
+
+// The answer of a box closed by the window system without a button: the box's safe answer.
+IMessageBoxReply closedReply(IMessageBoxKind kind)
+{
+    switch (kind) {
+    case IMessageBoxKind::question:
+        return IMessageBoxReply::no;
+    case IMessageBoxKind::yesNoCancel:
+    case IMessageBoxKind::retryCancel:
+        return IMessageBoxReply::cancel;
+    case IMessageBoxKind::error:
+    case IMessageBoxKind::information:
+        break;
+    }
+    return IMessageBoxReply::ok;
+}
+
+IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
+{
+    QMessageBox box(request.owner);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setTextFormat(Qt::PlainText);
+    setUpButtons(box, request.kind);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
@@ -59,18 +80,7 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
     case QMessageBox::Ok:
         return IMessageBoxReply::ok;
     default:
-        // Closed by the window system without a button: the box's safe answer.
-        switch (request.kind) {
-        case IMessageBoxKind::question:
-            return IMessageBoxReply::no;
-        case IMessageBoxKind::yesNoCancel:
-        case IMessageBoxKind::retryCancel:
-            return IMessageBoxReply::cancel;
-        case IMessageBoxKind::error:
-        case IMessageBoxKind::information:
-            break;
-        }
-        return IMessageBoxReply::ok;
+        return closedReply(request.kind);
     }
 }
 
