@@ -8,6 +8,7 @@
 // stopped with the song loaded, and the engine's cycle thread alone while playing (its CPU and how often it
 // slept and woke). ARVELO_BENCH_SECONDS sets the song's length (default 60).
 #include "../tests/platform/midiservice/jack_test_support.h"
+#include "ThreadCpu.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
@@ -31,6 +32,8 @@
 #include <time.h>
 
 using namespace midiservice;
+
+using namespace threadcpu;
 
 namespace
 {
@@ -206,50 +209,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// The thread of this process whose name is `name` (0 when none).
-int threadNamed(const std::string& name)
-{
-    DIR* dir = opendir("/proc/self/task");
-    if (dir == nullptr)
-        return 0;
-    int found = 0;
-    while (const dirent* entry = readdir(dir)) {
-        const int tid = std::atoi(entry->d_name);
-        if (tid <= 0)
-            continue;
-        std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string comm;
-        std::getline(in, comm);
-        if (comm == name)
-            found = tid;
-    }
-    closedir(dir);
-    return found;
-}
-
-// CPU seconds of one thread of this process (the kernel's per-thread CPU clock).
-double threadCpuSeconds(int tid)
-{
-    if (tid <= 0)
-        return 0.0;
-    // The kernel's clock id of a thread's CPU time: (~tid << 3) | per-thread (4) | scheduler (2).
-    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec now{};
-    if (clock_gettime(clock, &now) != 0)
-        return 0.0;
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-long voluntarySwitches(int tid)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
-    return 0;
 }
 
 void report(benchmark::State& state, const std::string& who, const Figures& figures)

@@ -30,6 +30,7 @@
 // --song=PATH picks the song (by default the first openMSX song of the system, else the first
 // example of the mma package); --seconds=N the playing time (default 20). Run it on a quiet
 // machine and note the load average: a loaded machine inflates the wake-up costs.
+#include "ThreadCpu.h"
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/VirtualMidiService.h"
 
@@ -62,6 +63,8 @@
 #include <string>
 #include <vector>
 
+using namespace threadcpu;
+
 namespace
 {
 
@@ -88,50 +91,6 @@ double processCpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The thread of this process whose name is `name` (0 when none).
-int threadNamed(const std::string& name)
-{
-    DIR* dir = opendir("/proc/self/task");
-    if (dir == nullptr)
-        return 0;
-    int found = 0;
-    while (const dirent* entry = readdir(dir)) {
-        const int tid = std::atoi(entry->d_name);
-        if (tid <= 0)
-            continue;
-        std::ifstream in(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string comm;
-        std::getline(in, comm);
-        if (comm == name)
-            found = tid;
-    }
-    closedir(dir);
-    return found;
-}
-
-// CPU seconds of one thread of this process, by its id (the kernel's per-thread CPU clock).
-double threadCpuSeconds(int tid)
-{
-    if (tid <= 0)
-        return 0.0;
-    // The kernel's clock id of a thread's CPU time: (~tid << 3) | per-thread (4) | scheduler (2).
-    const auto clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6u);
-    timespec now{};
-    if (clock_gettime(clock, &now) != 0)
-        return 0.0;
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-long voluntarySwitches(int tid)
-{
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
-    return 0;
 }
 
 std::string programName()

@@ -1,5 +1,6 @@
 // Recording, MIDI thru and echo, driven by hand on the virtual clock.
 #include "engine_test_support.h"
+#include "model/TrackEvents.h"
 
 using namespace enginetest;
 
@@ -26,14 +27,6 @@ std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
 }
 
 // The events of a track as (time, bytes) pairs, for comparisons.
-std::vector<std::pair<int, std::vector<std::uint8_t>>> eventsOf(const IMidiTrack& track)
-{
-    std::vector<std::pair<int, std::vector<std::uint8_t>>> result;
-    for (const CEvent& event : track.events())
-        result.emplace_back(event.time(), std::vector<std::uint8_t>(event.begin(), event.end()));
-    return result;
-}
-
 struct RecordRig {
     explicit RecordRig(std::uint32_t startTime = kStartTime) : rig(midiservice::ClockMode::Virtual, startTime)
     {

@@ -7,6 +7,7 @@
 #include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
+#include "model/TrackEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,6 @@ class SequenceFile : public ::testing::Test
     {
         Bytes out;
         EXPECT_TRUE(writeSequence(sequence, texts, out));
-        return out;
-    }
-    // The events of a track as (delta, bytes) for comparisons.
-    static std::vector<std::pair<int, Bytes>> eventsOf(const IMidiTrack& t)
-    {
-        std::vector<std::pair<int, Bytes>> out;
-        for (const CEvent& e : t.events())
-            out.emplace_back(e.time(), Bytes(e.begin(), e.end()));
         return out;
     }
 

@@ -1,0 +1,15 @@
+#pragma once
+// A track's events as (delta time, bytes), to compare what a track holds with what a test expects.
+#include "model/IMidiTrack.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+inline std::vector<std::pair<int, std::vector<std::uint8_t>>> eventsOf(const IMidiTrack& track)
+{
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> result;
+    for (const CEvent& event : track.events())
+        result.emplace_back(event.time(), std::vector<std::uint8_t>(event.begin(), event.end()));
+    return result;
+}
