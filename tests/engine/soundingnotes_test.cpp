@@ -419,17 +419,43 @@ TEST(SoundingNotes, EveryThruNoteIsEndedWhereItWentOut)
     }
 }
 
+// The fake sound library, opened with four voices free, installed for the length of a test.
+class FakeSoundDevice
+{
+  public:
+    FakeSoundDevice()
+    {
+        auto fake = std::make_unique<FakeAudioLibrary>(FakeAudioLibrary::Options{AudioOk, 32});
+        library = fake.get();
+        m_Previous = installAudioLibrary(std::move(fake));
+        opened = library->open(AudioOpenParameters{}) == AudioOk;
+        int allocated = 0;
+        library->allocateVoices(4, &allocated);
+        freeVoices = 4;
+        totalVoices = 4;
+    }
+    ~FakeSoundDevice()
+    {
+        freeVoices = 0;
+        totalVoices = 0;
+        installAudioLibrary(std::move(m_Previous));
+    }
+    FakeSoundDevice(const FakeSoundDevice&) = delete;
+    FakeSoundDevice& operator=(const FakeSoundDevice&) = delete;
+
+    FakeAudioLibrary* library = nullptr;
+    bool opened = false;
+
+  private:
+    std::unique_ptr<IAudioLibrary> m_Previous;
+};
+
 // Stop silences the wave click at once, as it silences the notes.
 TEST(SoundingNotes, StopStopsTheWaveClick)
 {
-    auto fake = std::make_unique<FakeAudioLibrary>(FakeAudioLibrary::Options{AudioOk, 32});
-    FakeAudioLibrary* library = fake.get();
-    std::unique_ptr<IAudioLibrary> previous = installAudioLibrary(std::move(fake));
-    ASSERT_EQ(library->open(AudioOpenParameters{}), AudioOk);
-    int allocated = 0;
-    library->allocateVoices(4, &allocated);
-    freeVoices = 4;
-    totalVoices = 4;
+    FakeSoundDevice device;
+    FakeAudioLibrary* library = device.library;
+    ASSERT_TRUE(device.opened);
     {
         WaveFolder folder;
         Rig rig;
@@ -447,23 +473,15 @@ TEST(SoundingNotes, StopStopsTheWaveClick)
         front.stop();
         EXPECT_FALSE(library->voice(voice)->playing);
     }
-    freeVoices = 0;
-    totalVoices = 0;
-    installAudioLibrary(std::move(previous));
 }
 
 // The sound device sleeps while nothing sounds; the cycle thread must never have to wake it, so
 // the front holds it awake whenever the wave click may sound, and only then.
 TEST(SoundingNotes, TheDeviceIsHeldAwakeWhileTheWaveClickMaySound)
 {
-    auto fake = std::make_unique<FakeAudioLibrary>(FakeAudioLibrary::Options{AudioOk, 32});
-    FakeAudioLibrary* library = fake.get();
-    std::unique_ptr<IAudioLibrary> previous = installAudioLibrary(std::move(fake));
-    ASSERT_EQ(library->open(AudioOpenParameters{}), AudioOk);
-    int allocated = 0;
-    library->allocateVoices(4, &allocated);
-    freeVoices = 4;
-    totalVoices = 4;
+    FakeSoundDevice device;
+    FakeAudioLibrary* library = device.library;
+    ASSERT_TRUE(device.opened);
     {
         WaveFolder folder;
         Rig rig;
@@ -498,9 +516,6 @@ TEST(SoundingNotes, TheDeviceIsHeldAwakeWhileTheWaveClickMaySound)
         rig.front.reset(); // a front that goes while playing lets go too
         EXPECT_TRUE(library->deviceSleeping());
     }
-    freeVoices = 0;
-    totalVoices = 0;
-    installAudioLibrary(std::move(previous));
 }
 
 // Keys held on the input port while a song plays on the engine's own threads: thru goes off
@@ -543,14 +558,9 @@ TEST(SoundingNotes, StopEndsTheThruNotesOfKeysStillDown)
 // same name is the click from then on, not only after a restart.
 TEST(SoundingNotes, TheWaveClickIsReloadedWhenHandedOverAgain)
 {
-    auto fake = std::make_unique<FakeAudioLibrary>(FakeAudioLibrary::Options{AudioOk, 32});
-    FakeAudioLibrary* library = fake.get();
-    std::unique_ptr<IAudioLibrary> previous = installAudioLibrary(std::move(fake));
-    ASSERT_EQ(library->open(AudioOpenParameters{}), AudioOk);
-    int allocated = 0;
-    library->allocateVoices(4, &allocated);
-    freeVoices = 4;
-    totalVoices = 4;
+    FakeSoundDevice device;
+    FakeAudioLibrary* library = device.library;
+    ASSERT_TRUE(device.opened);
     {
         WaveFolder folder;
         Rig rig;
@@ -576,7 +586,4 @@ TEST(SoundingNotes, TheWaveClickIsReloadedWhenHandedOverAgain)
         EXPECT_EQ(heldRates(), std::vector<int>{11025});
         EXPECT_EQ(front.waveClickOn.load(), 1);
     }
-    freeVoices = 0;
-    totalVoices = 0;
-    installAudioLibrary(std::move(previous));
 }
