@@ -5,6 +5,7 @@
 #include "platform/IProfile.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IMidiPorts.h"
+#include "support/ServiceFakes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -32,42 +33,16 @@ namespace
 
 constexpr const char* profileName = "SEQUENCE.INI";
 
-// Lists its instance names as the service does: "%-32.32s" fields while they fit the buffer.
-class FakeMidiPorts : public IMidiPorts
+// Three instances, one of them the application's own.
+class FakeMidiPorts : public fakes::FakePorts
 {
   public:
-    std::uint32_t outputInstance() const override { return 0; }
-    std::uint32_t inputInstance() const override { return 0; }
-    std::uint32_t applicationInstance(int) const override { return 0; }
-    std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
-    std::uint32_t stopInstance() const override { return 0; }
-    int portCount() const override { return 0; }
-    std::vector<std::string> portInstanceNames() const override { return {}; }
-    int portNames(char* buffer, int size) const override
+    FakeMidiPorts()
     {
-        if (names.empty())
-            return -1;
-        std::memset(buffer, 0, static_cast<std::size_t>(size));
-        int written = 0;
-        for (const std::string& name : names) {
-            if (32 * written + 32 >= size)
-                break;
-            char field[33];
-            std::snprintf(field, sizeof field, "%-32.32s", name.c_str());
-            std::memcpy(buffer + std::ptrdiff_t{32} * written, field, 32);
-            ++written;
-        }
-        return written;
+        output = input = firstApplication = 0;
+        ports = 0;
+        names = {"MPU-401 Out", "Application Instance 12345", "Synth Module"};
     }
-    int selectInputPort(const std::string&) override { return -1; }
-    int selectOutputPort(const std::string&) override { return -1; }
-    int version(std::string&) override { return -1; }
-    int createInstance(std::uint32_t*) override { return -1; }
-    int addLink(std::uint32_t, std::uint32_t) override { return 0; }
-    int removeLink(std::uint32_t, std::uint32_t) override { return 0; }
-    int sendNow(const MidiMessage*, int) override { return 0; }
-
-    std::vector<std::string> names{"MPU-401 Out", "Application Instance 12345", "Synth Module"};
 };
 
 std::string padded(const std::string& name)

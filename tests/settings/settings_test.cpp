@@ -11,6 +11,7 @@
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
 #include "services/SequencerSettings.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,30 +44,15 @@ std::string padded(const std::string& name)
 }
 
 // Two ports, "MPU Loopback" and "MPU Sink"; remembers the texts the notebook selects ports with.
-class FakeMidiPorts : public IMidiPorts
+class FakeMidiPorts : public fakes::FakePorts
 {
   public:
-    std::uint32_t outputInstance() const override { return 0; }
-    std::uint32_t inputInstance() const override { return 0; }
-    std::uint32_t applicationInstance(int) const override { return 0; }
-    std::int64_t hardwareInstanceFor(std::uint32_t) const override { return -1; }
-    std::uint32_t stopInstance() const override { return 0; }
-    int portCount() const override { return static_cast<int>(names.size()); }
-    std::vector<std::string> portInstanceNames() const override { return names; }
-    int portNames(char* buffer, int size) const override
+    FakeMidiPorts()
     {
-        if (names.empty())
-            return -1;
-        std::memset(buffer, 0, static_cast<std::size_t>(size));
-        int written = 0;
-        for (const std::string& name : names) {
-            if (32 * written + 32 >= size)
-                break;
-            std::memcpy(buffer + std::ptrdiff_t{32} * written, padded(name).data(), 32);
-            ++written;
-        }
-        return written;
+        output = input = firstApplication = 0;
+        names = {"MPU Loopback", "MPU Sink"};
     }
+    int portCount() const override { return static_cast<int>(names.size()); }
     int selectInputPort(const std::string& text) override
     {
         calls.push_back("input " + text);
@@ -77,13 +63,7 @@ class FakeMidiPorts : public IMidiPorts
         calls.push_back("output " + text);
         return 0;
     }
-    int version(std::string&) override { return -1; }
-    int createInstance(std::uint32_t*) override { return -1; }
-    int addLink(std::uint32_t, std::uint32_t) override { return 0; }
-    int removeLink(std::uint32_t, std::uint32_t) override { return 0; }
-    int sendNow(const MidiMessage*, int) override { return 0; }
 
-    std::vector<std::string> names{"MPU Loopback", "MPU Sink"};
     std::vector<std::string> calls;
 };
 

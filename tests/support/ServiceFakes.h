@@ -5,7 +5,9 @@
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace fakes
 {
 
 // By default: output instance 77, input 1, two ports without names whose instances are 100 + the
-// port's number. A test may set other numbers and names.
+// port's number. A test may set other numbers and names (`names` are the instance names).
 class FakePorts : public IMidiPorts
 {
   public:
@@ -27,7 +29,23 @@ class FakePorts : public IMidiPorts
     std::uint32_t stopInstance() const override { return 0; }
     int portCount() const override { return ports; }
     std::vector<std::string> portInstanceNames() const override { return names; }
-    int portNames(char*, int) const override { return -1; }
+    // The names in 32-character fields, as the service writes them, while they fit the buffer;
+    // -1 without names.
+    int portNames(char* buffer, int size) const override
+    {
+        if (names.empty())
+            return -1;
+        std::memset(buffer, 0, static_cast<std::size_t>(size));
+        int written = 0;
+        for (std::string name : names) {
+            if (32 * written + 32 >= size)
+                break;
+            name.resize(32, ' ');
+            std::memcpy(buffer + std::ptrdiff_t{32} * written, name.data(), 32);
+            ++written;
+        }
+        return written;
+    }
     int selectInputPort(const std::string&) override { return -1; }
     int selectOutputPort(const std::string&) override { return -1; }
     int version(std::string&) override { return -1; }
