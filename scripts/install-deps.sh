@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libxkbcommon-dev libqt6svg6
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   libopenal-dev libsndfile1-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libsmf-dev
   xvfb xauth
   openttd-openmsx mma clang-14 libclang-rt-14-dev clang-tidy-14 clang-format
 )

@@ -4,22 +4,6 @@
 #include <algorithm>
 #include <istream>
 
-std::optional<std::uint8_t> ByteCursor::peek() const
-{
-    if (m_Failed || atEnd())
-        return std::nullopt;
-    return m_Bytes[m_Position];
-}
-
-std::optional<std::uint8_t> ByteCursor::byte()
-{
-    if (m_Failed || atEnd()) {
-        m_Failed = true;
-        return std::nullopt;
-    }
-    return m_Bytes[m_Position++];
-}
-
 std::optional<std::uint16_t> ByteCursor::be16()
 {
     const auto b = bytes(2);
@@ -35,14 +19,6 @@ std::optional<std::uint32_t> ByteCursor::be32()
         return std::nullopt;
     return (std::uint32_t{(*b)[0]} << 24) | (std::uint32_t{(*b)[1]} << 16) | (std::uint32_t{(*b)[2]} << 8) |
            std::uint32_t{(*b)[3]};
-}
-
-std::optional<std::uint32_t> ByteCursor::varLen()
-{
-    const auto value = readVarLen([this] { return byte(); });
-    if (!value)
-        m_Failed = true; // the input ended, or a fifth byte would be needed
-    return value;
 }
 
 std::optional<std::span<const std::uint8_t>> ByteCursor::bytes(std::size_t count)

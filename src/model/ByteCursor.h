@@ -26,14 +26,40 @@ class ByteCursor
     // True once a read asked for more than there was (or met a malformed number).
     bool failed() const { return m_Failed; }
 
-    std::optional<std::uint8_t> peek() const;
-    std::optional<std::uint8_t> byte();
+    // The reads that every event goes through are inline: a reader calls them a few times per byte.
+    std::optional<std::uint8_t> peek() const
+    {
+        if (m_Failed || atEnd())
+            return std::nullopt;
+        return m_Bytes[m_Position];
+    }
+    std::optional<std::uint8_t> byte()
+    {
+        if (m_Failed || atEnd()) {
+            m_Failed = true;
+            return std::nullopt;
+        }
+        return m_Bytes[m_Position++];
+    }
     // Big-endian numbers, most significant byte first.
     std::optional<std::uint16_t> be16();
     std::optional<std::uint32_t> be32();
     // A variable-length number of at most four bytes (values up to 0x0FFFFFFF); a fourth byte
     // with its continuation bit set is malformed and fails the cursor.
-    std::optional<std::uint32_t> varLen();
+    std::optional<std::uint32_t> varLen()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto b = byte();
+            if (!b)
+                return std::nullopt;
+            value = (value << 7) | (*b & 0x7Fu);
+            if ((*b & 0x80u) == 0)
+                return value;
+        }
+        m_Failed = true; // a fifth byte would be needed
+        return std::nullopt;
+    }
     // The next count bytes as a view into the buffer.
     std::optional<std::span<const std::uint8_t>> bytes(std::size_t count);
     // Four bytes read as a chunk tag.

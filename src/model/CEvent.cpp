@@ -44,11 +44,9 @@ std::size_t CEvent::capacity() const
     return capacity;
 }
 
-void CEvent::release() noexcept
+void CEvent::releaseBlock() noexcept
 {
-    if (m_Size > kInlineBytes)
-        std::free(heap());
-    m_Size = 0;
+    std::free(heap());
 }
 
 // Makes room for count bytes, keeping the present ones; m_Size becomes count (the new bytes are
@@ -230,11 +228,6 @@ void CEvent::appendBytes(const unsigned char* bytes, std::size_t count)
     std::memcpy(mutableData() + old, bytes, count);
 }
 
-void CEvent::setBytes(const unsigned char* bytes, std::size_t count)
-{
-    assign(bytes, count);
-}
-
 ILinkedSequence<unsigned char> CEvent::bytes() const
 {
     ILinkedSequence<unsigned char> list;
@@ -245,13 +238,6 @@ ILinkedSequence<unsigned char> CEvent::bytes() const
 void CEvent::setBytes(const ILinkedSequence<unsigned char>& bytes)
 {
     assign(bytes.elements().data(), bytes.numberOfElements());
-}
-
-void CEvent::clear()
-{
-    release();
-    m_Time = 0;
-    m_Kind = Empty;
 }
 
 std::size_t CEvent::metaDataOffset() const

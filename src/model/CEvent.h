@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
@@ -65,7 +66,16 @@ class CEvent
     void removeByteAt(std::size_t position);
     void appendByte(unsigned char value);
     void appendBytes(const unsigned char* bytes, std::size_t count);
-    void setBytes(const unsigned char* bytes, std::size_t count);
+    void setBytes(const unsigned char* bytes, std::size_t count)
+    {
+        // Short bytes into an event that holds no block: the readers' path for almost every event.
+        if (count <= kInlineBytes && m_Size <= kInlineBytes) {
+            std::memmove(m_Store, bytes, count);
+            m_Size = static_cast<std::uint32_t>(count);
+            return;
+        }
+        assign(bytes, count);
+    }
     // The first byte, or 0 for an event without bytes (the status of a channel event, the type of a
     // meta event).
     unsigned char firstByte() const { return m_Size != 0 ? data()[0] : 0; }
@@ -77,7 +87,12 @@ class CEvent
     void setBytes(const ILinkedSequence<unsigned char>& bytes);
 
     // Time 0, kind 4, no bytes.
-    void clear();
+    void clear()
+    {
+        release();
+        m_Time = 0;
+        m_Kind = Empty;
+    }
 
     // Fills this (fresh) event from a received message, expanding running status with the status
     // remembered from earlier calls (one value for the whole process, see ModelGlobals). Returns the
@@ -120,7 +135,13 @@ class CEvent
     unsigned char* mutableData() { return m_Size > kInlineBytes ? heap() : m_Store; }
     std::size_t capacity() const;
     void reserveFor(std::size_t count);
-    void release() noexcept;
+    void release() noexcept
+    {
+        if (m_Size > kInlineBytes)
+            releaseBlock();
+        m_Size = 0;
+    }
+    void releaseBlock() noexcept;
     void assign(const unsigned char* bytes, std::size_t count);
 
     // Inline bytes while m_Size <= kInlineBytes; otherwise the first 8 bytes hold the heap pointer

@@ -155,6 +155,39 @@ bool readEvent(ByteCursor& in, RunningStatus& status, CEvent& event)
     return readFrom(source, status, event);
 }
 
+std::size_t countEvents(ByteCursor in)
+{
+    std::size_t count = 0;
+    std::uint8_t last = 0;
+    while (!in.atEnd()) {
+        if (!in.varLen())
+            return count;
+        const auto first = in.byte();
+        if (!first)
+            return count;
+        const std::uint8_t b = *first;
+        if (b >= 0x80)
+            last = b;
+        if (const int dataBytes = channelDataBytes(last); dataBytes > 0) {
+            if (!in.bytes(static_cast<std::size_t>(b >= 0x80 ? dataBytes : dataBytes - 1)))
+                return count;
+        } else if (b == 0xF0 || b == 0xF7) {
+            const auto size = in.varLen();
+            if (!size || !in.bytes(*size))
+                return count;
+        } else if (b == 0xFF) {
+            const auto type = in.byte();
+            const auto size = type ? in.varLen() : std::nullopt;
+            if (!size || !in.bytes(*size))
+                return count;
+            if (*type == 0x2F)
+                return count + 1;
+        }
+        ++count;
+    }
+    return count;
+}
+
 bool writeEvent(ByteWriter& out, RunningStatus& status, const CEvent& event, std::uint32_t delta)
 {
     const unsigned char* bytes = event.data();

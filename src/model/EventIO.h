@@ -24,6 +24,11 @@ struct RunningStatus {
 // channel message holds a byte of 0x80 or above where a data byte belongs.
 bool readEvent(ByteCursor& in, RunningStatus& status, CEvent& event);
 
+// How many events readEvent would read from the cursor before it ends, fails or passes an End of
+// track; the cursor is a copy and does not move. A reader reserves room for exactly that many
+// before it builds any.
+std::size_t countEvents(ByteCursor in);
+
 // Writes `event` with the delta time: the delta as a variable-length number, then a channel message
 // (its status byte left out when it equals the running status; data bytes cut to 7 bits), a meta
 // event (0xFF, type, size, data), or a system-exclusive or escape event (0xF0 or 0xF7, the

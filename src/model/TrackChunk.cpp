@@ -4,6 +4,7 @@
 #include "model/FileText.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
+#include "platform/Prefault.h"
 
 #include <algorithm>
 #include <climits>
@@ -130,10 +131,15 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
 
     auto& events = track.events();
     const std::size_t eventsBefore = events.numberOfElements();
-    // A guess from the chunk's length (an event takes three bytes or more), capped so that a
-    // length that merely claims much costs no large allocation before the events are there.
-    constexpr std::size_t kMostReservedAhead = std::size_t{1} << 18;
-    events.reserve(events.numberOfElements() + std::min<std::size_t>(*length / 3, kMostReservedAhead));
+    // Room for exactly the events the chunk holds (counted from its bytes, so a length that merely
+    // claims much reserves nothing), mapped in before they are written: each event is built once,
+    // in its final place, in memory that takes no page fault.
+    const std::size_t room = eventsBefore + countEvents(*chunk);
+    if (room > events.elements().capacity()) {
+        events.reserve(room);
+        CEvent* free = events.elements().data() + eventsBefore;
+        prefaultForWrite(free, (room - eventsBefore) * sizeof(CEvent));
+    }
     RunningStatus status;
     bool channelFound = false;         // a channel message gave the channel
     bool commentsFound = false;        // the conductor track's comments were taken
@@ -237,8 +243,8 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
                 return false; // no file could hold this gap before the event
             event.setTime(static_cast<int>(delta));
             carried = 0;
+            // The moved-from event holds nothing; the next read fills it afresh.
             events.add(std::move(event));
-            event = CEvent();
         }
     }
     // A port record that ends the track, at the time of the event before it and of the End of
