@@ -412,8 +412,14 @@ void ISysExWindow::saveFile()
         // The old file stays whole until the new one is complete.
         replaceFileAtomically(path,
                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const IException&) {
-        showMessageBox(this, defaultTitle(), QStringLiteral("Can't create file: ") + *chosen,
+    } catch (const IException& failure) {
+        // The old file is as it was; the system's reason says why.
+        const QString reason =
+            failure.errorId() != 0
+                ? QString::fromLocal8Bit(std::strerror(static_cast<int>(failure.errorId())))
+                : QString::fromUtf8(failure.text());
+        showMessageBox(this, defaultTitle(),
+                       QStringLiteral("Can't create file: ") + *chosen + QStringLiteral(": ") + reason,
                        IMessageBoxKind::error);
     }
 }

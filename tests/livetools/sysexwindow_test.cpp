@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -318,7 +320,8 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
         choose(path("old.syx"));
         window->menuItem(ISysExWindow::saveOffset)->trigger();
         ASSERT_EQ(boxes.count(), 2u);
-        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + path("old.syx")));
+        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + path("old.syx") + ": " +
+                                                            std::strerror(EACCES)));
         EXPECT_EQ(fileBytes(path("old.syx")), (Bytes{0xF0, 0x55, 0xF7}));
     }
     IMessageBoxScript boxes;
@@ -326,14 +329,17 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
     choose(unwritable);
     window->menuItem(ISysExWindow::saveOffset)->trigger();
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + unwritable));
+    EXPECT_EQ(boxes.last().text,
+              QString::fromStdString("Can't create file: " + unwritable + ": " + std::strerror(ENOENT)));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
 
     // A file that cannot be opened is named and changes nothing.
     const SysExBytes before = window->library().at(0).bytes;
     choose(path("nowhere.syx"));
     window->menuItem(ISysExWindow::openOffset)->trigger();
-    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't open file: " + path("nowhere.syx")));
+    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't open file: " + path("nowhere.syx") + ": " +
+                                                        std::strerror(ENOENT)));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_EQ(window->library().at(0).bytes, before);
 }
 
