@@ -56,7 +56,8 @@ ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=
 echo "=== fuzz build ==="
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
-cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz dpf_reader_fuzz syx_reader_fuzz -j "$jobs"
+cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz dpf_reader_fuzz syx_reader_fuzz \
+  profile_text_fuzz wave_reader_fuzz -j "$jobs"
 mkdir -p build/fuzz/corpus
 seeds=(build/fuzz/corpus)
 IFS=: read -r -a corpus_dirs <<<"$MIDI_CORPUS_DIR"
@@ -82,6 +83,20 @@ echo "=== syx fuzz run (20 s) ==="
 mkdir -p build/fuzz/syx-corpus
 env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
   build/fuzz/syx_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/syx-corpus "${seeds[@]:1}"
+# The profile reader (read, write one key, read back), seeded with a profile of both kinds of value.
+echo "=== profile fuzz run (20 s) ==="
+mkdir -p build/fuzz/profile-corpus
+printf '; Arvelo Sequencer profile\n["Connections"]\n"Input Port" = "MPU-401 Out  "\n"Patch Range" = 0\n' \
+  >build/fuzz/profile-corpus/two-keys.ini
+env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
+  build/fuzz/profile_text_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/profile-corpus
+# The wave reader (through libsndfile), seeded with a short 8-bit mono wave.
+echo "=== wave fuzz run (20 s) ==="
+mkdir -p build/fuzz/wave-corpus
+printf 'RIFF\050\0\0\0WAVEfmt \020\0\0\0\1\0\1\0\042\126\0\0\042\126\0\0\1\0\010\0data\4\0\0\0\200\377\200\0' \
+  >build/fuzz/wave-corpus/four-samples.wav
+env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
+  build/fuzz/wave_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/wave-corpus
 
 # clang-tidy (the checks in .clang-tidy) over the sources changed since this branch left main, or
 # over every source with ARVELO_TIDY_ALL=1 (or when there is no main to compare with); the compile

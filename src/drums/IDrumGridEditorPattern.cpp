@@ -58,8 +58,11 @@ bool IDrumGridEditor::savePattern()
     // The path as the user chose it, with the extension the open dialog looks for.
     if (!QString::fromStdString(path).endsWith(QStringLiteral(".dpf"), Qt::CaseInsensitive))
         path += ".dpf";
-    if (!writeDrumPatternFile(path, *m_Pattern, m_Header.format)) {
-        showMessage(QString::fromStdString("Can't save " + path));
+    std::string reason;
+    if (!writeDrumPatternFile(path, *m_Pattern, m_Header.format, reason)) {
+        showMessageBox(this, QStringLiteral("Rhythm Editor"),
+                       QString::fromStdString("Can't save " + path + (reason.empty() ? "" : ": " + reason)),
+                       IMessageBoxKind::error);
         return false;
     }
     m_FileName = path;
@@ -69,10 +72,13 @@ bool IDrumGridEditor::savePattern()
 
 int IDrumGridEditor::readPattern(const std::string& path)
 {
-    const DrumPatternError error = readDrumPatternFile(path, *m_Pattern, m_Header);
+    std::string reason;
+    const DrumPatternError error = readDrumPatternFile(path, *m_Pattern, m_Header, reason);
     if (error != DrumPatternError::none) {
         clearGrid();
-        showMessage(QString::fromStdString(drumPatternMessage(error, path)));
+        showMessageBox(this, QStringLiteral("Rhythm Editor"),
+                       QString::fromStdString(drumPatternMessage(error, path, reason)),
+                       IMessageBoxKind::error);
         return 0;
     }
     m_FirstBar = 1;

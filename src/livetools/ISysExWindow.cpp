@@ -384,6 +384,15 @@ void ISysExWindow::openFile()
         showMessageBox(this, defaultTitle(), QString::fromStdString(read.error), IMessageBoxKind::error);
         return;
     }
+    // A file without a single whole message has nothing to put in: the library stays as it is
+    // and the user is not asked to give it up.
+    if (read.result.messages.empty()) {
+        QString text = QStringLiteral("No system-exclusive message in ") + *chosen;
+        if (read.result.skippedAny())
+            text += QStringLiteral("\n") + QString::fromStdString(read.result.report());
+        showMessageBox(this, defaultTitle(), text, IMessageBoxKind::error);
+        return;
+    }
     // Overwriting replaces the library messages and their descriptions; the song's stay.
     if (m_Library.libraryCount() != 0 &&
         showMessageBox(this, defaultTitle(), QStringLiteral("Overwrite current events?"),
@@ -412,8 +421,14 @@ void ISysExWindow::saveFile()
         // The old file stays whole until the new one is complete.
         replaceFileAtomically(path,
                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const IException&) {
-        showMessageBox(this, defaultTitle(), QStringLiteral("Can't create file: ") + *chosen,
+    } catch (const IException& failure) {
+        // The old file is as it was; the system's reason says why.
+        const QString reason =
+            failure.errorId() != 0
+                ? QString::fromLocal8Bit(std::strerror(static_cast<int>(failure.errorId())))
+                : QString::fromUtf8(failure.text());
+        showMessageBox(this, defaultTitle(),
+                       QStringLiteral("Can't create file: ") + *chosen + QStringLiteral(": ") + reason,
                        IMessageBoxKind::error);
     }
 }

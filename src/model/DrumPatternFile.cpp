@@ -4,10 +4,11 @@
 #include "model/ByteWriter.h"
 #include "model/TrackChunk.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 #include "platform/IException.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -24,13 +25,13 @@ DrumPatternError refuse(IMidiTrack& pattern, DrumPatternError error)
 }
 } // namespace
 
-std::string drumPatternMessage(DrumPatternError error, const std::string& path)
+std::string drumPatternMessage(DrumPatternError error, const std::string& path, const std::string& reason)
 {
     switch (error) {
     case DrumPatternError::none:
         return {};
     case DrumPatternError::cannotOpen:
-        return "Can't open file: " + path;
+        return "Can't open file: " + path + (reason.empty() ? "" : ": " + reason);
     case DrumPatternError::wrongType:
         return "Wrong file type";
     case DrumPatternError::headerLength:
@@ -108,27 +109,32 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
     return DrumPatternError::none;
 }
 
-DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header)
+DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header,
+                                     std::string& reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return refuse(pattern, DrumPatternError::cannotOpen);
-    std::vector<std::uint8_t> bytes;
-    appendStreamBytes(in, kMaxFileBytes + 1, bytes);
-    if (bytes.size() > kMaxFileBytes)
+    reason.clear();
+    const FileReadResult file = readRegularFile(path, kMaxFileBytes);
+    if (file.status == FileReadStatus::tooLarge)
         return refuse(pattern, DrumPatternError::readFailure);
-    return decodeDrumPattern(bytes, pattern, header);
+    if (!file.ok()) {
+        reason = file.reason;
+        return refuse(pattern, DrumPatternError::cannotOpen);
+    }
+    return decodeDrumPattern(file.bytes, pattern, header);
 }
 
-bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format)
+bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format,
+                          std::string& reason)
 {
+    reason.clear();
     const auto bytes = encodeDrumPattern(pattern, format);
     if (!bytes)
         return false;
     try {
         replaceFileAtomically(path,
                               std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    } catch (const IException&) {
+    } catch (const IException& error) {
+        reason = error.errorId() != 0 ? std::strerror(static_cast<int>(error.errorId())) : error.text();
         return false;
     }
     return true;

@@ -31,8 +31,10 @@ enum class DrumPatternError {
     readFailure,   // "Fail on read of file"
 };
 
-// The message shown for a refusal (the path goes after "Can't open file: "); empty for none.
-std::string drumPatternMessage(DrumPatternError error, const std::string& path = {});
+// The message shown for a refusal (the path and the system's reason go after "Can't open file: ");
+// empty for none.
+std::string drumPatternMessage(DrumPatternError error, const std::string& path = {},
+                               const std::string& reason = {});
 
 // The file's bytes: the header with the format field, one track and the pattern's division, then
 // the pattern's events (delta or absolute mode) as a track chunk ending with End of track. Nothing
@@ -44,7 +46,11 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
 // pattern's division. On a refusal the pattern is empty, in absolute times, and `header` as it was.
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
                                    DrumPatternHeader& header);
-// The same from a file; a file larger than any pattern could be is refused unread.
-DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header);
-// Writes the file atomically (the old file stays whole when the write fails); false on failure.
-bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format);
+// The same from a file; a file larger than any pattern could be is refused unread, and so is
+// anything but a regular file. `reason` holds the system's reason when the file cannot be opened.
+DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header,
+                                     std::string& reason);
+// Writes the file atomically (the old file stays whole when the write fails); false on failure,
+// with the system's reason in `reason` (empty when an event's time cannot be written).
+bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format,
+                          std::string& reason);

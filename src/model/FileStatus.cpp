@@ -1,6 +1,6 @@
 #include "model/FileStatus.h"
 
-FileStatus refusal(FileRefusal why, std::string_view path)
+FileStatus refusal(FileRefusal why, std::string_view path, std::string_view reason)
 {
     switch (why) {
     case FileRefusal::NotSequenceFile:
@@ -18,7 +18,8 @@ FileStatus refusal(FileRefusal why, std::string_view path)
     case FileRefusal::ReadError:
         return {-1, "Error reading file - Aborting"};
     case FileRefusal::CannotOpen:
-        return {-13, "Can't open file: " + std::string(path)};
+        return {-13,
+                "Can't open file: " + std::string(path) + (reason.empty() ? "" : ": " + std::string(reason))};
     }
     return {-1, "Error reading file - Aborting"};
 }

@@ -20,7 +20,7 @@ enum class FileRefusal {
     NoTracks,        // no track chunk announced
     SmpteTiming,     // division with bit 15 set
     ReadError,       // a track chunk that is missing, cut short or malformed; a division of 0
-    CannotOpen,      // the file cannot be opened (the path follows the message)
+    CannotOpen,      // the file cannot be opened (the path and the system's reason follow the message)
 };
 
-FileStatus refusal(FileRefusal why, std::string_view path = {});
+FileStatus refusal(FileRefusal why, std::string_view path = {}, std::string_view reason = {});

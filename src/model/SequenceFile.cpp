@@ -6,11 +6,11 @@
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 #include "model/TrackChunk.h"
+#include "platform/FileRead.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
 namespace
@@ -143,21 +143,18 @@ SequenceReadResult readSequence(std::span<const std::uint8_t> bytes)
 
 SequenceReadResult readSequenceFile(const std::string& path)
 {
-    SequenceReadResult result;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        result.status = refusal(FileRefusal::CannotOpen, path);
+    const FileReadResult file = readRegularFile(path, static_cast<std::size_t>(kMaxSequenceFileBytes));
+    if (file.status == FileReadStatus::tooLarge) {
+        SequenceReadResult result;
+        result.status = refusal(FileRefusal::ReadError);
         return result;
     }
-    std::vector<std::uint8_t> bytes;
-    appendStreamBytes(file, kMaxSequenceFileBytes + 1, bytes);
-    if (bytes.size() > kMaxSequenceFileBytes)
-        result.status = refusal(FileRefusal::ReadError);
-    else if (file.bad())
-        result.status = refusal(FileRefusal::CannotOpen, path);
-    else
-        result = readSequence(bytes);
-    return result;
+    if (!file.ok()) {
+        SequenceReadResult result;
+        result.status = refusal(FileRefusal::CannotOpen, path, file.reason);
+        return result;
+    }
+    return readSequence(file.bytes);
 }
 
 bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out)

@@ -61,7 +61,8 @@ struct SequenceTexts {
 // Parses a sequence file held in `bytes`; touches nothing but the result.
 SequenceReadResult readSequence(std::span<const std::uint8_t> bytes);
 // Reads the file at `path` whole (at most kMaxSequenceFileBytes) and then as readSequence; -13
-// "Can't open file: " + path when it cannot be opened or read.
+// "Can't open file: " + path + ": " + the system's reason when it cannot be opened or read or is
+// not a regular file.
 SequenceReadResult readSequenceFile(const std::string& path);
 
 // The file's bytes for the sequence, with the comments, the key, the library and the settings

@@ -1,8 +1,6 @@
 #include "model/SysExFile.h"
 
-#include "model/ByteCursor.h"
-
-#include <fstream>
+#include "platform/FileRead.h"
 
 namespace
 {
@@ -143,24 +141,18 @@ SysExBytes syxBytes(const std::vector<SysExBytes>& messages)
 SyxFileRead readSyxFile(const std::string& path)
 {
     SyxFileRead read;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        read.error = "Can't open file: " + path;
-        return read;
-    }
-    std::vector<std::uint8_t> bytes;
-    appendStreamBytes(file, static_cast<std::size_t>(kMaxSysExFileBytes) + 1, bytes);
-    if (file.bad()) {
-        read.error = "Can't open file: " + path;
-        return read;
-    }
-    if (bytes.size() > kMaxSysExFileBytes) {
+    const FileReadResult file = readRegularFile(path, static_cast<std::size_t>(kMaxSysExFileBytes));
+    if (file.status == FileReadStatus::tooLarge) {
         read.error = "The file is larger than " +
                      std::to_string(kMaxSysExFileBytes / (std::uintmax_t{1024} * 1024)) + " MB: " + path;
         return read;
     }
+    if (!file.ok()) {
+        read.error = "Can't open file: " + path + ": " + file.reason;
+        return read;
+    }
     read.ok = true;
-    read.result = parseSyx(bytes);
+    read.result = parseSyx(file.bytes);
     return read;
 }
 

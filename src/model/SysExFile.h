@@ -37,8 +37,9 @@ SyxReadResult parseSyx(std::span<const std::uint8_t> bytes);
 // The file's bytes: every message in order, back to back.
 SysExBytes syxBytes(const std::vector<SysExBytes>& messages);
 
-// Reading a whole `.syx` file: false with the reason ("Can't open file: " + path, or the size
-// limit) when it cannot be read; nothing is parsed then.
+// Reading a whole `.syx` file: false with the reason ("Can't open file: " + path + ": " + the
+// system's reason, or the size limit) when it cannot be read or is not a regular file; nothing is
+// parsed then.
 struct SyxFileRead {
     bool ok = false;
     std::string error;

@@ -19,9 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace
@@ -220,7 +223,9 @@ TEST_F(RhythmEditorTest, SaveKeepsThePatternUntilItIsWritten)
     m_ChosenPath = m_Folder.file("missing/Groove");
     boxes.then(IMessageBoxReply::yes);
     click(IDrumGridEditor::clearOffset);
-    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't save " + m_ChosenPath + ".dpf"));
+    EXPECT_EQ(boxes.last().text,
+              QString::fromStdString("Can't save " + m_ChosenPath + ".dpf: " + std::strerror(ENOENT)));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
     EXPECT_EQ(m_Editor->isModified(), 1);
     // The path as chosen, with the extension.
@@ -261,7 +266,9 @@ TEST_F(RhythmEditorTest, AFailedSaveOverAFileLeavesItWhole)
                                  std::filesystem::perm_options::remove);
     boxes.then(IMessageBoxReply::yes);
     const bool savedAgain = m_Editor->savePattern();
-    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't save " + m_ChosenPath));
+    EXPECT_EQ(boxes.last().text,
+              QString::fromStdString("Can't save " + m_ChosenPath + ": " + std::strerror(EACCES)));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_FALSE(savedAgain);
     EXPECT_EQ(fileBytes(m_ChosenPath), saved);
     EXPECT_EQ(m_Editor->isModified(), 1);
@@ -286,10 +293,35 @@ TEST_F(RhythmEditorTest, OpenShowsAFileAndRefusesABadOneWithAnEmptyPattern)
     click(IDrumGridEditor::openOffset);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Wrong file type"));
     EXPECT_EQ(boxes.last().title, QStringLiteral("Rhythm Editor"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
     EXPECT_EQ(grid().cellText(5, 7), "");
     type(5, 7, "64");
     EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+}
+
+TEST_F(RhythmEditorTest, OpeningAFolderOrAFifoSaysWhyAtOnce)
+{
+    IMessageBoxScript boxes;
+    std::filesystem::create_directory(m_Folder.file("folder.dpf"));
+    const std::string fifo = m_Folder.file("pipe.dpf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0); // nobody writes into it
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {m_Folder.file("folder.dpf"), std::strerror(EISDIR)},
+        {fifo, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_ChosenPath = c.path;
+        click(IDrumGridEditor::openOffset);
+        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't open file: " + c.path + ": " + c.reason));
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+        EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
+        EXPECT_TRUE(m_Editor->fileName().empty());
+    }
 }
 
 TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)

@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -289,6 +291,35 @@ TEST_F(SysExWindowTest, OverwriteReplacesTheOldMessagesAndTheirDescriptionsAndNo
     EXPECT_EQ(window->library().at(0).bytes, (Bytes{0xF0, 0x09, 0xF7}));
 }
 
+TEST_F(SysExWindowTest, AFileWithoutAWholeMessageChangesNothingAndAsksNothing)
+{
+    openSyx({0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7});
+    const int marks = flag.marks;
+    const struct {
+        const char* name;
+        Bytes file;
+        QString text;
+    } cases[] = {
+        {"empty", {}, QString()},
+        {"no F0", {0x41, 0x42}, QStringLiteral("\nSkipped 2 bytes: 2 bytes outside any message.")},
+        {"no F7",
+         {0xF0, 0x41},
+         QStringLiteral("\nSkipped 2 bytes: a message without its F7 at the end of the file.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMessageBoxScript boxes{IMessageBoxReply::yes};
+        openSyx(c.file);
+        ASSERT_EQ(boxes.count(), 1u); // no "Overwrite current events?"
+        EXPECT_EQ(boxes.last().text, QStringLiteral("No system-exclusive message in ") +
+                                         QString::fromStdString(path("in.syx")) + c.text);
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+        ASSERT_EQ(window->container()->topLevelItemCount(), 2);
+        EXPECT_EQ(window->library().at(1).bytes, (Bytes{0xF0, 0x02, 0xF7}));
+        EXPECT_EQ(flag.marks, marks);
+    }
+}
+
 TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
 {
     openSyx({0xF0, 0x41, 0xF7, 0xF0, 0x42, 0xF7});
@@ -318,7 +349,8 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
         choose(path("old.syx"));
         window->menuItem(ISysExWindow::saveOffset)->trigger();
         ASSERT_EQ(boxes.count(), 2u);
-        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + path("old.syx")));
+        EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + path("old.syx") + ": " +
+                                                            std::strerror(EACCES)));
         EXPECT_EQ(fileBytes(path("old.syx")), (Bytes{0xF0, 0x55, 0xF7}));
     }
     IMessageBoxScript boxes;
@@ -326,14 +358,17 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
     choose(unwritable);
     window->menuItem(ISysExWindow::saveOffset)->trigger();
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't create file: " + unwritable));
+    EXPECT_EQ(boxes.last().text,
+              QString::fromStdString("Can't create file: " + unwritable + ": " + std::strerror(ENOENT)));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
 
     // A file that cannot be opened is named and changes nothing.
     const SysExBytes before = window->library().at(0).bytes;
     choose(path("nowhere.syx"));
     window->menuItem(ISysExWindow::openOffset)->trigger();
-    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't open file: " + path("nowhere.syx")));
+    EXPECT_EQ(boxes.last().text, QString::fromStdString("Can't open file: " + path("nowhere.syx") + ": " +
+                                                        std::strerror(ENOENT)));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_EQ(window->library().at(0).bytes, before);
 }
 

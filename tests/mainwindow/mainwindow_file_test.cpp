@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -207,7 +208,8 @@ TEST_F(FileCommandTest, AHistoryItemWhoseFileIsGoneSaysSo)
 
     command(firstHistoryItem); // entry 0: gone.mid
     ASSERT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't open file: ") + pathOf("gone.mid"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't open file: ") + pathOf("gone.mid") +
+                                     QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(trackPointers(), tracksBefore);
     EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
 
@@ -218,6 +220,34 @@ TEST_F(FileCommandTest, AHistoryItemWhoseFileIsGoneSaysSo)
     EXPECT_EQ(window->fileHistory()[0], stdPathOf("gone.mid"));
     EXPECT_EQ(window->fileHistory()[1], stdPathOf("kept.mid"));
     EXPECT_EQ(window->fileHistory()[2], "");
+}
+
+TEST_F(FileCommandTest, AFifoOrAFolderChosenAsASongIsRefusedWithoutWaiting)
+{
+    seqfile::write(pathOf("kept.mid"), seqfile::typeZero());
+    ASSERT_EQ(::mkfifo(stdPathOf("pipe.mid").c_str(), 0600), 0); // nobody writes into it
+    ASSERT_TRUE(QDir::current().mkdir("folder.mid"));
+    start();
+    openThroughDialog("kept.mid");
+    const auto tracksBefore = trackPointers();
+    const struct {
+        const char* name;
+        QString reason;
+    } cases[] = {
+        {"pipe.mid", QStringLiteral("not a regular file")},
+        {"folder.mid", QString::fromLocal8Bit(std::strerror(EISDIR))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        openThroughDialog(c.name);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("Can't open file: ") + pathOf(c.name) + QStringLiteral(": ") + c.reason);
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+        EXPECT_EQ(trackPointers(), tracksBefore);
+        EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
+    }
 }
 
 TEST_F(FileCommandTest, TheHistoryKeepsTenDifferentFilesNewestFirst)

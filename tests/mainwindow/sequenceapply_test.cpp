@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace
@@ -97,11 +99,11 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
     EXPECT_TRUE(read(good).ok());
 }
 
-TEST_F(SequenceFile, CannotOpenNamesThePath)
+TEST_F(SequenceFile, CannotOpenNamesThePathAndTheReason)
 {
     const FileStatus status = readSequenceFile("/nonexistent/x.mid", host, sequence);
     EXPECT_EQ(status.code, -13);
-    EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid");
+    EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid: " + std::string(std::strerror(ENOENT)));
 }
 
 TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)

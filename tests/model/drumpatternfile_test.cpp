@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -144,13 +146,19 @@ TEST(DrumPatternFile, WritingReplacesTheFileWholeOrNotAtAll)
     const std::string path = (dir / "groove.dpf").string();
     IMidiTrack pattern = newPattern();
     drumpattern::enterNote(pattern, 1, 2, 2, 100);
-    ASSERT_TRUE(writeDrumPatternFile(path, pattern, 1));
+    std::string reason;
+    ASSERT_TRUE(writeDrumPatternFile(path, pattern, 1, reason));
+    EXPECT_EQ(reason, "");
     IMidiTrack read = newPattern();
     DrumPatternHeader h;
-    EXPECT_EQ(readDrumPatternFile(path, read, h), DrumPatternError::none);
+    EXPECT_EQ(readDrumPatternFile(path, read, h, reason), DrumPatternError::none);
     EXPECT_EQ(read.eventCount(), 2u);
-    EXPECT_FALSE(writeDrumPatternFile((dir / "missing" / "x.dpf").string(), pattern, 1));
-    EXPECT_EQ(readDrumPatternFile((dir / "missing.dpf").string(), read, h), DrumPatternError::cannotOpen);
+    // A failure gives the system's reason.
+    EXPECT_FALSE(writeDrumPatternFile((dir / "missing" / "x.dpf").string(), pattern, 1, reason));
+    EXPECT_EQ(reason, std::strerror(ENOENT));
+    EXPECT_EQ(readDrumPatternFile((dir / "missing.dpf").string(), read, h, reason),
+              DrumPatternError::cannotOpen);
+    EXPECT_EQ(reason, std::strerror(ENOENT));
     EXPECT_EQ(read.eventCount(), 0u);
     std::filesystem::remove_all(dir);
 }

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -94,7 +96,7 @@ TEST(SyxReader, FilesReadBackWhatWasWrittenAndMissingFilesAreNamed)
 
     const SyxFileRead missing = readSyxFile(path);
     EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, "Can't open file: " + path);
+    EXPECT_EQ(missing.error, "Can't open file: " + path + ": " + std::strerror(ENOENT));
 }
 
 TEST(SysExText, ParsesTheEditorsTextOrRefusesItWithItsReason)

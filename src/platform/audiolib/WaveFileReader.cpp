@@ -1,5 +1,6 @@
 #include "platform/audiolib/WaveFileReader.h"
 
+#include "platform/FileRead.h"
 #include "platform/audiolib/AudioStatus.h"
 #include "platform/audiolib/IAudioLibrary.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -41,25 +41,24 @@ bool isWaveFormat(int format)
 
 int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, std::uint32_t maxSamples)
 {
-    // Refuse what is not a regular file before libsndfile sees it: a FIFO would block the read.
-    struct stat st {
-    };
-    if (::stat(path.c_str(), &st) != 0) {
-        detail = path + ": " + std::strerror(errno);
+    // Only a regular file reaches libsndfile, opened here so that a FIFO never blocks the read
+    // and nothing can take the checked file's place before the library opens it.
+    std::string reason;
+    // The descriptor stays ours (the library is told not to close it), so that it is closed once
+    // whether the library takes the file or not; declared first, it is closed after the library
+    // let go of it.
+    const OwnedDescriptor descriptor = openRegularFile(path, reason);
+    if (!descriptor.valid()) {
+        detail = path + ": " + reason;
         return AudioFileNotFound;
     }
-    if (!S_ISREG(st.st_mode)) {
-        detail = path + ": not a regular file";
-        return AudioFileNotFound;
-    }
-
     SF_INFO info{};
-    SndFilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    SndFilePtr file(sf_open_fd(descriptor.get(), SFM_READ, &info, SF_FALSE));
     if (!file) {
         const int code = sf_error(nullptr);
         detail = path + ": " + sf_error_number(code);
-        // libsndfile names a file it cannot open for reading a system error; anything else it
-        // could open but not recognise.
+        // libsndfile names a file it cannot read a system error; anything else it could read but
+        // not recognise.
         return code == SF_ERR_SYSTEM ? AudioFileNotFound : AudioNotWave;
     }
     if (!isWaveFormat(info.format)) {

@@ -115,7 +115,7 @@ TEST_F(WaveFileTest, RefusesWhatIsNoReadableWave)
     };
     const Refused cases[] = {
         {"missing", folder.path("absent.wav"), AudioFileNotFound, "absent.wav"},
-        {"a folder", folder.path("folder.wav"), AudioFileNotFound, "not a regular file"},
+        {"a folder", folder.path("folder.wav"), AudioFileNotFound, "Is a directory"},
         {"a pipe, which would block a reader", fifo, AudioFileNotFound, "not a regular file"},
         {"empty file", folder.text("empty.wav", ""), AudioNotWave, "empty.wav"},
         {"text", folder.text("notes.wav", "These are not the samples you are looking for.\n"), AudioNotWave,
