@@ -291,7 +291,11 @@ class IArveloSequencer : public QMainWindow,
 
     // --- Services for the windows of the later subsystems (IArveloSequencerServices.cpp) ---
     int isModified() const override { return m_Document.modified; }
-    void markModified() override { m_Document.modified = 1; }
+    void markModified() override
+    {
+        m_Document.modified = 1;
+        m_Document.changes.modifiedChanged(1);
+    }
     bool isTransportRunning() const override { return transportRunning(); }
     bool isAudioAvailable() const override { return m_AudioAvailable != 0; }
     int audioStatus() const override;
@@ -300,6 +304,8 @@ class IArveloSequencer : public QMainWindow,
     IMidiPorts* midiPorts();
     // The engine front as the windows use it; null without an engine.
     IEngineControl* engineControl();
+    // Where every change of the song is told, and where the windows that show it subscribe.
+    SongChanges& songChanges() { return m_Document.changes; }
     // The later subsystems' windows, each filled in when it exists.
     WindowServices& windowServices() { return m_WindowServices; }
     const WindowServices& windowServices() const { return m_WindowServices; }

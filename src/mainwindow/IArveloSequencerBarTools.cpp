@@ -105,7 +105,8 @@ void IArveloSequencer::runCutDialog(int mode)
     dialog.initializePart();
     if (mode == 1)
         dialog.setDeleteMode();
-    dialog.exec();
+    if (dialog.exec() == 1)
+        m_Document.changes.trackChanged(*track);
 }
 
 void IArveloSequencer::copyBars()
@@ -141,7 +142,8 @@ void IArveloSequencer::paste()
     DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
     IPaste dialog(track, &scrap, EditServices{this, this, &filter}, m_ScreenWidth, 15650, nullptr, this);
     dialog.initializePart();
-    dialog.exec();
+    if (dialog.exec() == 1)
+        m_Document.changes.trackChanged(*track);
 }
 
 void IArveloSequencer::quantizeTrack()
@@ -160,7 +162,8 @@ void IArveloSequencer::quantizeTrack()
     IQuantize dialog(track, conductor, m_Document.division, EditServices{this, this, &filter}, m_ScreenWidth,
                      15000, nullptr, this);
     dialog.initializePart();
-    dialog.exec();
+    if (dialog.exec() == 1)
+        m_Document.changes.trackChanged(*track);
 }
 
 void IArveloSequencer::showScrapViewer()

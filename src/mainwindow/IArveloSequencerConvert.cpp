@@ -69,6 +69,8 @@ void IArveloSequencer::convertSequence(int target)
         m_BarsWindow->postUpdate();
     if (host.refreshAsked())
         updateMixer();
+    if (host.refreshAsked() || replacing)
+        m_Document.changes.mapsChanged();
     if (!replacing)
         return;
     m_SelectedRow = -1;

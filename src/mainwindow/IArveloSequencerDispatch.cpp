@@ -123,6 +123,7 @@ void IArveloSequencer::showBarsWindow()
     if (m_BarsWindow == nullptr) {
         auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Document.tracks);
         window->initializePart();
+        window->followSong(&m_Document.changes);
         m_BarsWindow = std::move(window);
         QAction* item = addMenuItem(m_WindowMenu, barsItem, "~Bars Window");
         item->setEnabled(true);

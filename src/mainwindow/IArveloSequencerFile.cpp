@@ -173,6 +173,7 @@ void IArveloSequencer::createNewSequence()
         m_BarsWindow->postUpdate();
     updateMixer();
     m_Document.modified = 0;
+    m_Document.changes.mapsChanged();
 }
 
 void IArveloSequencer::closeSequencerFile()
@@ -219,6 +220,7 @@ void IArveloSequencer::openSequencerFile(const std::string& path)
 
 void IArveloSequencer::sequenceOpened()
 {
+    m_Document.changes.mapsChanged();
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     updateMixer();

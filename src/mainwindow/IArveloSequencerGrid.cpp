@@ -266,6 +266,7 @@ void IArveloSequencer::aboutToReplaceTracks()
 {
     if (m_TrackEdit != nullptr)
         m_TrackEdit->reset();
+    m_Document.changes.tracksReplaced();
     if (m_WindowServices.maps != nullptr)
         m_WindowServices.maps->closeEventLists();
     clearArming();
@@ -366,6 +367,8 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
         restoreIdleControls();
         // A recording that ran to the end has had its take kept or dropped by now.
         showArmedTrackProgram();
+        if (IMidiTrack* track = trackOfRow(m_ArmedRow))
+            m_Document.changes.trackChanged(*track);
         break;
     case EngineCommand::tempoPlayed:
         if (m_Transport.engine() != nullptr) {

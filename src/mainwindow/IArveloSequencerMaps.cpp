@@ -17,7 +17,7 @@ IMapWindows& IArveloSequencer::mapWindows()
 {
     if (m_MapOpener == nullptr) {
         m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.tracks, this, midiPorts(), m_ScreenWidth,
-                                                          this, this);
+                                                          this, this, &m_Document.changes);
         m_WindowServices.maps = m_MapOpener.get();
     }
     return *m_MapOpener;
@@ -54,8 +54,10 @@ void IArveloSequencer::tempoTypedWhileStopped()
     if (transportRunning() || m_Document.tracks.numberOfElements() < 1)
         return;
     IMidiTrack& conductor = *m_Document.tracks.elementAtPosition(1);
-    if (setStartTempo(conductor, m_TempoSpin->value()))
+    if (setStartTempo(conductor, m_TempoSpin->value())) {
         markModified();
+        m_Document.changes.trackChanged(conductor);
+    }
 }
 
 void IArveloSequencer::openEventList()

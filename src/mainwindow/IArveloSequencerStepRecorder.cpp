@@ -19,8 +19,10 @@ void IArveloSequencer::stepRecordCommand()
                        QStringLiteral("You must select a track for step recording"), IMessageBoxKind::error);
         return;
     }
-    if (openStepRecorder(*track) == 1)
+    if (openStepRecorder(*track) == 1) {
         markModified();
+        m_Document.changes.trackChanged(*track);
+    }
 }
 
 int IArveloSequencer::openStepRecorder(IMidiTrack& track)

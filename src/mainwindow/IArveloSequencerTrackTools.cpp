@@ -42,5 +42,10 @@ bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
     // The bar counter shows the length of the longest track.
     if (changed && m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
+    // Copy and Merge write into another track than the selected one: every view may be stale.
+    if (changed) {
+        for (IMidiTrack* track : m_Document.tracks)
+            m_Document.changes.trackChanged(*track);
+    }
     return true;
 }

@@ -99,6 +99,7 @@ void IArveloSequencer::addNewTrack()
 
     m_TrackGrid->addRow();
     formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
+    m_Document.changes.trackAdded(*m_Document.tracks.lastElement());
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     updateMixer();
@@ -133,6 +134,9 @@ void IArveloSequencer::deleteTrack()
         // The dialog holds a row and a track that are about to move or go.
         if (m_TrackEdit != nullptr)
             m_TrackEdit->reset();
+        // Every window on the track closes while the track is still there.
+        if (track != nullptr)
+            m_Document.changes.trackDeleting(*track);
         // The arming goes with the deleted track, and follows a track that moves up.
         if (m_ArmedRow == row)
             clearArming();
@@ -187,6 +191,7 @@ void IArveloSequencer::emptyTrack()
         m_TrackGrid->setCellText(row, loopColumn, "0");
         // Writes the volume cell too.
         track->setVolume(track->volume());
+        m_Document.changes.trackChanged(*track);
     }
     m_Document.modified = 1;
 }
@@ -209,6 +214,7 @@ void IArveloSequencer::eraseDataOnly()
         track->clear();
         settings.restoreTo(*track);
         track->buildPlayList();
+        m_Document.changes.trackChanged(*track);
     }
     m_Document.modified = 1;
 }
@@ -227,6 +233,7 @@ void IArveloSequencer::appendTrack()
         if (track->repeat() > 0)
             m_Document.modified = 1;
         track->buildPlayList();
+        m_Document.changes.trackChanged(*track);
     }
 }
 

@@ -80,8 +80,11 @@ void IArveloSequencer::stopButtonClicked()
     engine->stopRecording();
     engine->allNotesOff();
     restoreIdleControls();
-    if (recorded)
+    if (recorded) {
         showArmedTrackProgram();
+        if (IMidiTrack* track = trackOfRow(m_ArmedRow))
+            m_Document.changes.trackChanged(*track);
+    }
 }
 
 void IArveloSequencer::showArmedTrackProgram()

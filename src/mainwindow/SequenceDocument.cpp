@@ -1,5 +1,26 @@
 #include "mainwindow/SequenceDocument.h"
 
+SequenceDocument::SequenceDocument()
+{
+    // Time signatures and tempos live in the conductor track; whatever edits it (an event list, a
+    // bar range, a map, the tempo field) changes the bars of the whole song.
+    changes.setTrackRule([this](IMidiTrack& track) { return rebuildMapsFrom(track); });
+}
+
+IMidiTrack* SequenceDocument::conductor() const
+{
+    return tracks.isEmpty() ? nullptr : tracks.elementAtPosition(1);
+}
+
+bool SequenceDocument::rebuildMapsFrom(IMidiTrack& track)
+{
+    if (&track != conductor() || track.isAbsolute() != 0)
+        return false;
+    track.buildMeterMap();
+    track.buildTempoMap();
+    return true;
+}
+
 void SequenceDocument::deleteTracks()
 {
     for (IMidiTrack* track : tracks)

@@ -5,6 +5,7 @@
 #include "mainwindow/SequencerProfile.h"
 #include "model/IMidiTrack.h"
 #include "platform/ISequence.h"
+#include "services/SongChanges.h"
 
 #include <cstddef>
 #include <string>
@@ -14,7 +15,7 @@ class SequenceDocument
   public:
     static constexpr unsigned short startDivision = 480;
 
-    SequenceDocument() = default;
+    SequenceDocument();
     SequenceDocument(const SequenceDocument&) = delete;
     SequenceDocument& operator=(const SequenceDocument&) = delete;
     // The document owns its tracks.
@@ -22,6 +23,10 @@ class SequenceDocument
 
     // Deletes every track and empties the list.
     void deleteTracks();
+    // The conductor track (position 1), null without tracks.
+    IMidiTrack* conductor() const;
+    // Rebuilds the tempo and meter maps from the conductor track when `track` is it: true then.
+    bool rebuildMapsFrom(IMidiTrack& track);
     // Types 0 and 1 are the only Standard MIDI File types written; any other is ignored.
     void setFileType(unsigned short type);
 
@@ -47,4 +52,7 @@ class SequenceDocument
     // Position 1 is the conductor track.
     ISequence<IMidiTrack*> tracks;
     SequencerProfile::FileHistory history;
+    // Every change of the song is told here; the windows that show it subscribe. A change of the
+    // conductor track's events rebuilds the maps first.
+    SongChanges changes;
 };

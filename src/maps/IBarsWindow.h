@@ -18,6 +18,7 @@
 #include "platform/IThread.h"
 #include "platform/ui/IRectangle.h"
 #include "services/IBarCounter.h"
+#include "services/SongChanges.h"
 
 #include <QMainWindow>
 
@@ -30,7 +31,7 @@ class QPlainTextEdit;
 class QSocketNotifier;
 class QWidget;
 
-class IBarsWindow : public QMainWindow, public IBarCounter
+class IBarsWindow : public QMainWindow, public IBarCounter, private ISongObserver
 {
     Q_OBJECT
 
@@ -55,6 +56,8 @@ class IBarsWindow : public QMainWindow, public IBarCounter
     // Wakes the worker for one recount; returns at once. Safe from any thread.
     void postUpdate() override;
     void showCounter() override;
+    // Recounts after every change of the song told there (null: only when posted).
+    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
 
     // Recounts run so far (each walks every track once).
     int recountCount() const { return m_Recounts; }
@@ -68,6 +71,13 @@ class IBarsWindow : public QMainWindow, public IBarCounter
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void tracksReplaced() override { postUpdate(); }
+    void trackAdded(IMidiTrack&) override { postUpdate(); }
+    // The recount runs later, on thread 1's event loop, when the track is gone.
+    void trackDeleting(IMidiTrack&) override { postUpdate(); }
+    void trackChanged(IMidiTrack&) override { postUpdate(); }
+    void mapsChanged() override { postUpdate(); }
+
     void makeConnections();
     void barCountThread();
     void requestRecount();
@@ -92,5 +102,6 @@ class IBarsWindow : public QMainWindow, public IBarCounter
     // The worker adds to this event counter; thread 1 is woken when it is above 0.
     int m_Bell = -1;
     QSocketNotifier* m_BellNotifier = nullptr;
+    SongSubscription m_Song;
     IThread m_Worker; // last: started once everything above exists
 };

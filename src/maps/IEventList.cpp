@@ -184,6 +184,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
 
 IEventList::~IEventList()
 {
+    m_Song.detach();
     stopLoad();
 }
 
@@ -255,6 +256,44 @@ void IEventList::detach()
     m_Buttons->setEnabled(false);
 }
 
+void IEventList::reload()
+{
+    stopLoad();
+    startLoad();
+}
+
+void IEventList::closeOnTrack()
+{
+    m_Song.detach();
+    detach();
+    close();
+}
+
+void IEventList::tracksReplaced()
+{
+    if (m_Source != nullptr)
+        closeOnTrack();
+}
+
+void IEventList::trackDeleting(IMidiTrack& track)
+{
+    if (&track == m_Source)
+        closeOnTrack();
+}
+
+void IEventList::trackChanged(IMidiTrack& track)
+{
+    if (&track == m_Source)
+        reload();
+}
+
+void IEventList::mapsChanged()
+{
+    // Bar numbers and beats of every line follow the meter map.
+    if (m_Source != nullptr)
+        reload();
+}
+
 void IEventList::startLoad()
 {
     if (m_Loader.joinable())
@@ -266,13 +305,15 @@ void IEventList::startLoad()
         return;
     // The loader reads its own copy: the track itself may change as soon as the buttons work.
     auto snapshot = std::make_shared<IMidiTrack>(*m_Source);
+    // And of the meter map, which thread 1 rebuilds whenever the conductor track changes.
+    auto meters = std::make_shared<const MeterMap>(modelGlobals().meterMap);
     m_Stop.store(0);
     m_Loading.store(1);
     const int generation = ++m_Generation;
-    m_Loader = std::thread([this, snapshot, generation] {
+    m_Loader = std::thread([this, snapshot, meters, generation] {
         LineSink sink(*this, generation);
         try {
-            snapshot->eventText(sink);
+            eventText(*snapshot, sink, *meters);
             sink.flush();
             if (m_Stop.load() == 0)
                 sink.setProgress(49);
@@ -345,6 +386,8 @@ void IEventList::changed()
     // which mayEdit made sure of.
     m_Source->buildPlayList();
     m_Source->startAt();
+    if (m_Song.changes() != nullptr)
+        m_Song.changes()->trackChanged(*m_Source, this);
 }
 
 void IEventList::addEvent()

@@ -10,8 +10,11 @@
 // runs, so every edit happens between loads.
 //
 // Edits change the track only while the transport is stopped; the track's play list is rebuilt
-// right after each change.
+// right after each change, and the change is told to the song, so that every other view of the
+// track (another list, the bar counter, the maps) follows. The list follows the song the same way:
+// it loads again when its track or the maps change, and closes when its track goes.
 #include "platform/ui/IRectangle.h"
+#include "services/SongChanges.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +35,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class IEventList : public QWidget
+class IEventList : public QWidget, private ISongObserver
 {
     Q_OBJECT
 
@@ -61,6 +64,8 @@ class IEventList : public QWidget
     ~IEventList() override;
 
     void initializePart();
+    // Tells the song of every edit and follows its changes (null: neither).
+    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
     // Shows the track (count 1) and starts loading it.
     void setTracks(IMidiTrack* track, int count);
     // Empties the list and loads it again (only when no load runs).
@@ -106,6 +111,15 @@ class IEventList : public QWidget
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void tracksReplaced() override;
+    void trackDeleting(IMidiTrack& track) override;
+    void trackChanged(IMidiTrack& track) override;
+    void mapsChanged() override;
+    // Stops a running load and loads the track again.
+    void reload();
+    // Lets go of the track and closes the window.
+    void closeOnTrack();
+
     class IEventListConnection;
     class LineSink;
     void makeConnections();
@@ -137,4 +151,5 @@ class IEventList : public QWidget
     TypeChooser m_Chooser;
     EventEditor m_Editor;
     std::vector<std::unique_ptr<IEventListConnection>> m_Connections;
+    SongSubscription m_Song;
 };

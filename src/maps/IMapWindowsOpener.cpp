@@ -3,11 +3,14 @@
 #include "maps/IEventList.h"
 #include "maps/IMeterMap.h"
 #include "maps/ITempoMap.h"
+#include "model/IMidiTrack.h"
+#include "services/SongChanges.h"
 
 IMapWindowsOpener::IMapWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IMidiPorts* midi,
-                                     int screenWidth, IModifiedFlag* modified, ITransportState* transport)
+                                     int screenWidth, IModifiedFlag* modified, ITransportState* transport,
+                                     SongChanges* changes)
     : m_Tracks(tracks), m_Owner(owner), m_Midi(midi), m_ScreenWidth(screenWidth), m_Modified(modified),
-      m_Transport(transport)
+      m_Transport(transport), m_Changes(changes)
 {
 }
 
@@ -20,7 +23,17 @@ int IMapWindowsOpener::openTempoMap(int division)
 {
     ITempoMap window(15000, nullptr, m_Owner, &m_Tracks, division);
     window.initializePart();
-    return window.exec();
+    const int result = window.exec();
+    // Apply rewrites the conductor's tempo events, even those it leaves as they were.
+    if (result == 1)
+        conductorChanged();
+    return result;
+}
+
+void IMapWindowsOpener::conductorChanged()
+{
+    if (m_Changes != nullptr && !m_Tracks.isEmpty())
+        m_Changes->trackChanged(*m_Tracks.elementAtPosition(1));
 }
 
 int IMapWindowsOpener::openMeterMap(int division)
@@ -33,6 +46,8 @@ int IMapWindowsOpener::openMeterMap(int division)
     IMeterMap window(15000, nullptr, m_Owner, &m_Tracks, division);
     window.initializePart();
     const int result = window.exec();
+    if (result == 1)
+        conductorChanged();
     for (IEventList* list : eventLists())
         list->resetList();
     return result;
@@ -43,6 +58,7 @@ void IMapWindowsOpener::openEventList(IMidiTrack& track)
     auto* list = new IEventList(16500, nullptr, m_Owner, m_Midi, m_ScreenWidth, m_Modified, m_Transport);
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->initializePart();
+    list->followSong(m_Changes);
     list->setTracks(&track, 1);
     list->show();
     m_EventLists.emplace_back(list);

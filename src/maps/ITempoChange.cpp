@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -74,6 +75,11 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
 
     if (m_Record != nullptr) {
         m_Bar->setValue(m_Record->bar);
+        // A tempo read from a file may lie outside what can be typed; Ok gives it back unchanged.
+        if (m_Record->tempo > m_Tempo->maximum())
+            m_Tempo->setMaximum(m_Record->tempo);
+        if (m_Record->tempo < m_Tempo->minimum())
+            m_Tempo->setMinimum(std::max(m_Record->tempo, 1));
         m_Tempo->setValue(m_Record->tempo);
     }
     m_Bar->setFocus();

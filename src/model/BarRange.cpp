@@ -207,6 +207,11 @@ int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const
         ++kept;
     }
     events.erase(events.begin() + static_cast<std::ptrdiff_t>(kept), events.end());
+    // The track's end closes up with its events: an end after the range moves earlier by the gap,
+    // an end inside it comes to the range's start.
+    if (gap != 0 && track.endTime() > walk.rangeStart)
+        track.setEndTime(static_cast<std::uint32_t>(track.endTime() >= walk.rangeEnd ? track.endTime() - gap
+                                                                                     : walk.rangeStart));
 
     track.makeDelta();
     track.computeLength();

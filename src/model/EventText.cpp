@@ -135,27 +135,32 @@ void CEvent::describe(int /*trackIndex*/, std::string& time, std::string& size, 
 
 void IMidiTrack::eventText(IEventTextSink& sink) const
 {
-    const std::size_t count = m_Events.numberOfElements();
+    ::eventText(*this, sink, modelGlobals().meterMap);
+}
+
+void eventText(const IMidiTrack& track, IEventTextSink& sink, const MeterMap& map)
+{
+    const ILinkedSequence<CEvent>& events = track.events();
+    const std::size_t count = events.numberOfElements();
     if (count == 0)
         return;
     const double step = 50.0 / static_cast<double>(count);
     double progress = step;
-    const MeterMap& map = modelGlobals().meterMap;
-    BarWalker walker(map, m_Division);
-    const bool absolute = m_Absolute != 0;
+    BarWalker walker(map, track.division());
+    const bool absolute = track.isAbsolute() != 0;
     std::uint32_t previous = 0;
-    const std::string trackText = std::to_string(m_Number - 1);
+    const std::string trackText = std::to_string(track.number() - 1);
 
     std::size_t index = 0;
     std::string time, size, type, channel, data;
-    for (const CEvent& e : m_Events) {
+    for (const CEvent& e : events) {
         ++index;
         time.clear();
         size.clear();
         type.clear();
         channel.clear();
         data.clear();
-        e.describe(m_Number - 1, time, size, type, channel, data);
+        e.describe(track.number() - 1, time, size, type, channel, data);
 
         std::uint32_t delta = e.utime();
         if (absolute) {
@@ -174,8 +179,8 @@ void IMidiTrack::eventText(IEventTextSink& sink) const
         case 4:
         case 8:
         case 16: {
-            const std::int64_t beatLength =
-                std::max<std::int64_t>(1, static_cast<std::int64_t>(m_Division) * 4 / meter.denominator);
+            const std::int64_t beatLength = std::max<std::int64_t>(
+                1, static_cast<std::int64_t>(track.division()) * 4 / meter.denominator);
             beat = 1 + static_cast<std::int64_t>(position) / beatLength;
             tick = static_cast<std::int64_t>(position) % beatLength;
             break;

@@ -211,6 +211,17 @@ TEST_F(MapWindowsTest, TempoChangeDialogReturnsItsSpinsOnOkOnly)
         EXPECT_EQ(record.tempo, 500);
         EXPECT_EQ(record.ticksPerQuarter, 480);
     }
+    // A tempo only a read file can hold comes back unchanged from Ok, also when the row moves.
+    for (const int fileTempo : {600, 3}) {
+        BarStruct odd{4, fileTempo, 480, 4, 4};
+        ITempoChange dialog(15000, nullptr, nullptr, &odd);
+        dialog.initializePart();
+        dialog.barSpin()->setValue(5);
+        QTimer::singleShot(0, dialog.okButton(), [&] { dialog.okButton()->click(); });
+        EXPECT_EQ(dialog.exec(), 1);
+        EXPECT_EQ(odd.tempo, fileTempo);
+        EXPECT_EQ(odd.bar, 5);
+    }
 }
 
 TEST_F(MapWindowsTest, MeterChangeDialogReturnsItsSpinsOnOkOnly)

@@ -179,6 +179,28 @@ TEST_F(BarRange, GapClosesOnlyByWhatWasRemoved)
     EXPECT_EQ(contentOf(sparse), (Content{{0, 0}, {kBar, 1}}));
 }
 
+TEST_F(BarRange, TheTracksEndClosesUpWithItsEvents)
+{
+    // Events at the start of bars 1 and 4; the track's End of track as a file gave it.
+    const struct {
+        std::uint32_t end;
+        bool closeGap;
+        std::uint32_t after;
+    } cases[] = {
+        {6 * kBar, true, 4 * kBar},  // after the range: earlier by the two bars cut
+        {2 * kBar + 5, true, kBar},  // inside the range: at the range's start
+        {kBar, true, kBar},          // at the range's start: stays
+        {6 * kBar, false, 6 * kBar}, // gap kept: nothing moves
+        {0, true, 0},                // none given
+    };
+    for (const auto& c : cases) {
+        IMidiTrack track = trackAt({0, 3 * kBar});
+        track.setEndTime(c.end);
+        cutBars(track, nullptr, 2, 3, CutOptions{.closeGap = c.closeGap, .keepInScrap = false});
+        EXPECT_EQ(track.endTime(), c.after) << c.end << (c.closeGap ? " closed" : " kept");
+    }
+}
+
 TEST_F(BarRange, FilteredCutKeepsEachNoteWithItsEnd)
 {
     // Key 60 (in the filter's range) and key 40 (outside), overlapping in bar 1.

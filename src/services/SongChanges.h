@@ -1,0 +1,92 @@
+#pragma once
+// How the windows learn that the song changed. Whoever changes the song (the main window's
+// commands, an event list, a map) says so here, once, after the change; every window that shows a
+// part of the song subscribes while it is open and reloads, re-times or closes itself. No window
+// keeps a view of the song that no notice reaches.
+//
+// Thread 1 only. An observer may unsubscribe (or subscribe another) from inside a notice; one that
+// left is not called again.
+#include <functional>
+#include <vector>
+
+class IMidiTrack;
+
+class ISongObserver
+{
+  public:
+    virtual ~ISongObserver() = default;
+    // Every track is about to go (a new, opened or converted song) and still exists: a window on a
+    // track closes. The new song's maps follow as a mapsChanged notice once it is in place.
+    virtual void tracksReplaced() {}
+    virtual void trackAdded(IMidiTrack& /*track*/) {}
+    // The track is about to be deleted, and still exists: a window that shows it closes now.
+    virtual void trackDeleting(IMidiTrack& /*track*/) {}
+    // The track's events changed; its play list is already rebuilt.
+    virtual void trackChanged(IMidiTrack& /*track*/) {}
+    // The tempo or meter map changed: bar numbers and times of every track may have moved.
+    virtual void mapsChanged() {}
+    // The modified flag took this value.
+    virtual void modifiedChanged(int /*modified*/) {}
+};
+
+class SongChanges
+{
+  public:
+    SongChanges() = default;
+    SongChanges(const SongChanges&) = delete;
+    SongChanges& operator=(const SongChanges&) = delete;
+
+    void subscribe(ISongObserver& observer);
+    void unsubscribe(ISongObserver& observer);
+    bool isSubscribed(const ISongObserver& observer) const;
+
+    // What the song's owner does first when a track's events changed: true when it rebuilt the
+    // tempo and meter maps from them (the conductor track), which then become a notice of their own.
+    void setTrackRule(std::function<bool(IMidiTrack&)> rule) { m_TrackRule = std::move(rule); }
+
+    // The notices. `from` (may be null) is the window that made the change and already shows it.
+    void tracksReplaced();
+    void trackAdded(IMidiTrack& track);
+    void trackDeleting(IMidiTrack& track);
+    void trackChanged(IMidiTrack& track, ISongObserver* from = nullptr);
+    void mapsChanged(ISongObserver* from = nullptr);
+    void modifiedChanged(int modified);
+
+  private:
+    void tell(ISongObserver* from, const std::function<void(ISongObserver&)>& notice);
+
+    std::vector<ISongObserver*> m_Observers;
+    std::function<bool(IMidiTrack&)> m_TrackRule;
+};
+
+// Subscribes an observer for as long as it exists; the changes must outlive it.
+class SongSubscription
+{
+  public:
+    SongSubscription() = default;
+    SongSubscription(SongChanges* changes, ISongObserver& observer) { attach(changes, observer); }
+    SongSubscription(const SongSubscription&) = delete;
+    SongSubscription& operator=(const SongSubscription&) = delete;
+    ~SongSubscription() { detach(); }
+
+    void attach(SongChanges* changes, ISongObserver& observer)
+    {
+        detach();
+        m_Changes = changes;
+        m_Observer = &observer;
+        if (m_Changes != nullptr)
+            m_Changes->subscribe(observer);
+    }
+    void detach()
+    {
+        if (m_Changes != nullptr && m_Observer != nullptr)
+            m_Changes->unsubscribe(*m_Observer);
+        m_Changes = nullptr;
+        m_Observer = nullptr;
+    }
+    SongChanges* changes() const { return m_Changes; }
+
+  private:
+    SongChanges* m_Changes = nullptr;
+    ISongObserver* m_Observer = nullptr;
+};
