@@ -19,7 +19,7 @@
 bool IDrumGridEditor::closePattern()
 {
     if (m_Playback->isPlaying())
-        return false; // the engine holds the pattern
+        return false; // nothing replaces the pattern while it plays
     finishEdit();
     if (m_ModifiedFlag != 0 && !savePattern())
         return false;
@@ -96,7 +96,7 @@ int IDrumGridEditor::readPattern(const std::string& path)
 void IDrumGridEditor::openDrumPattern()
 {
     if (m_Playback->isPlaying())
-        return; // the engine holds the pattern
+        return; // nothing replaces the pattern while it plays
     // As the main window opens a song: the question first, then the file; Cancel in either keeps
     // the pattern as it is.
     finishEdit();
