@@ -7,6 +7,7 @@
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/ICellEditField.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IEngineControl.h"
@@ -33,6 +34,7 @@ namespace
 {
 constexpr IColor kFilled(0, 255, 255);
 constexpr IColor kInstrumentBack(204, 204, 204);
+constexpr IColor kOutsideBar(160, 160, 160);
 constexpr IColor kHeadingBack(0, 0, 170);
 constexpr IColor kBeatNumber(255, 0, 0);
 constexpr int kRowHeight = 16;
@@ -157,6 +159,7 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     if (m_Engine != nullptr)
         m_Engine->addListener(m_Notices.get());
     handleEventsFor(this);
+    setupGrid(m_FirstBar);
     enableCommands();
 }
 
@@ -291,7 +294,13 @@ void IDrumGridEditor::makeConnections()
     for (const auto& [offset, action] : actions) {
         QToolButton* source = button(offset);
         disconnect(source, &QToolButton::clicked, this, nullptr);
-        connect(source, &QToolButton::clicked, this, [this, action = action] { runAction(action); });
+        // A tool button takes no focus from the field: what it holds is entered first.
+        connect(source, &QToolButton::clicked, this, [this, action = action] {
+            runAction([&] {
+                finishEdit();
+                action();
+            });
+        });
     }
     disconnect(m_Grid, &QWidget::customContextMenuRequested, this, nullptr);
     connect(m_Grid, &QWidget::customContextMenuRequested, this,
@@ -325,7 +334,10 @@ bool IDrumGridEditor::command(const ICommand& command)
             cellDoubleClicked();
             break;
         case ICellGrid::editDoneCommand:
-            enterNote();
+            if (m_EditOpen) {
+                m_EditOpen = false;
+                enterNote();
+            }
             break;
         case EngineCommand::endOfData:
             if (m_Playback->isPlaying()) {
@@ -394,8 +406,29 @@ void IDrumGridEditor::clearGrid()
     }
 }
 
+void IDrumGridEditor::markBars(int firstBar)
+{
+    for (int step = 1; step <= drumgrid::kSteps; ++step) {
+        const int column = drumgrid::stepColumns[static_cast<std::size_t>(step - 1)];
+        const bool inBar = drumpattern::stepTime(*m_Pattern, firstBar, column) >= 0;
+        if ((step - 1) % 4 == 0)
+            m_Grid->setCellText(1, column, inBar ? std::to_string((step - 1) / 4 % 4 + 1) : std::string());
+        for (int row = drumgrid::kFirstRow; row <= drumgrid::kRows; ++row) {
+            const bool outside = m_Grid->cellBackgroundColor(row, column) == kOutsideBar;
+            if (inBar && outside) {
+                m_Grid->setCellBackgroundColor(row, column, IColor::white());
+            } else if (!inBar && !outside) {
+                m_Grid->setCellBackgroundColor(row, column, kOutsideBar);
+                m_Grid->setCellText(row, column, "");
+                m_Grid->setCellData(row, column, "");
+            }
+        }
+    }
+}
+
 void IDrumGridEditor::setupGrid(int firstBar)
 {
+    markBars(firstBar);
     for (const DrumCell& cell : drumpattern::cellsOf(*m_Pattern, firstBar)) {
         m_Grid->setCellBackgroundColor(cell.row, cell.column, kFilled);
         m_Grid->setCellData(cell.row, cell.column, std::to_string(cell.position).c_str());
@@ -439,8 +472,24 @@ void IDrumGridEditor::cellDoubleClicked()
         m_Ports->sendNow(&message, 1);
         return;
     }
-    if (drumgrid::stepOfColumn(m_CurrentColumn) != 0)
-        m_Grid->beginEdit();
+    if (drumpattern::stepTime(*m_Pattern, m_FirstBar, m_CurrentColumn) >= 0)
+        openEdit();
+}
+
+void IDrumGridEditor::openEdit()
+{
+    m_Grid->beginEdit();
+    // Opened, though the window may not be on the screen yet.
+    m_EditOpen = m_Grid->editField() != nullptr && !m_Grid->editField()->isHidden();
+}
+
+void IDrumGridEditor::finishEdit()
+{
+    if (!m_EditOpen)
+        return;
+    m_Grid->endEdit();
+    m_EditOpen = false;
+    enterNote();
 }
 
 void IDrumGridEditor::makePopUpMenu(const QPoint& position)
@@ -455,8 +504,9 @@ void IDrumGridEditor::popUpCommand(unsigned long id)
     runAction([&] {
         if (id == addEditItem) {
             setCurrentCell(m_Grid->selectedRow(), m_Grid->selectedColumn());
-            if (drumgrid::isInstrumentRow(m_CurrentRow) && drumgrid::stepOfColumn(m_CurrentColumn) != 0)
-                m_Grid->beginEdit();
+            if (drumgrid::isInstrumentRow(m_CurrentRow) &&
+                drumpattern::stepTime(*m_Pattern, m_FirstBar, m_CurrentColumn) >= 0)
+                openEdit();
         } else if (id == deleteItem) {
             deleteEvent();
         }

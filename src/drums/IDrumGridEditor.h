@@ -6,8 +6,13 @@
 // sequence track and opens the drum map editor.
 //
 // The pattern is a track of its own, kept apart from the sequence in absolute times; while it
-// plays it is lent to the track list (PatternPlayback), and the commands that would rewrite it or
-// a sequence track (New, Open, Clear, Fill) are disabled.
+// plays a copy at the song's division is lent to the track list (PatternPlayback), and the
+// commands that would rewrite it or a sequence track (New, Open, Clear, Fill) are disabled.
+//
+// The grid's bars are the pattern's bars under the song's meter: a bar shorter than 4/4 greys the
+// steps beyond its end. A velocity typed into the open field counts as entered before any tool-bar
+// command acts (so New, Open, Close and Play see it); an unsaved pattern is asked about, with
+// Cancel, before New, Clear, Open or Close replaces it.
 #include "drums/PatternPlayback.h"
 #include "model/DrumPattern.h"
 #include "model/DrumPatternFile.h"
@@ -84,14 +89,15 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
 
     // --- Actions (the tool bar, the pop-up menu and the grid's commands call these) ---
     // Empties the pattern after saving it when it changed (the save question); false, with the
-    // pattern kept, when the user wanted it saved and it was not.
+    // pattern kept, when the user cancelled the question or wanted it saved and it was not.
     bool closePattern();
     void saveAndClose() { closePattern(); }
     void clearGrid();
     void setupGrid(int firstBar);
     void deleteEvent();
     void openDrumPattern();
-    // False when the pattern was to be saved and was not (the dialog cancelled, a failed write).
+    // Asks whether to save, with Cancel. False when the question was cancelled, or the pattern was
+    // to be saved and was not (the dialog cancelled, a failed write).
     bool savePattern();
     // 1 when the file is now the pattern; 0 after saying why not (the pattern is then empty).
     int readPattern(const std::string& path);
@@ -106,6 +112,9 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     void openDrumMap();
     // The note entry that ends an in-place edit of the current cell.
     void enterNote();
+    // Ends an open in-place edit at once and enters its velocity (the grid's later notice of the
+    // end is then passed over).
+    void finishEdit();
 
     // --- State ---
     ICellGrid* grid() const { return m_Grid; }
@@ -148,6 +157,11 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     void makePopUpMenu(const QPoint& position);
     void showMessage(const QString& text, const QString& title = QStringLiteral("Rhythm Editor"));
     void showBars();
+    // Greys the steps beyond the end of either bar shown and numbers the beats within them.
+    void markBars(int firstBar);
+    void openEdit();
+    // What New, Clear, Close and Open leave: an empty new pattern.
+    void emptyPattern();
     void enableCommands();
     std::string chooseFile(const QString& title);
     void runAction(const std::function<void()>& action);
@@ -172,6 +186,8 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     int m_FirstBar = 1;
     int m_CurrentRow = 0;
     int m_CurrentColumn = 0;
+    // The editor opened the grid's field and has not yet entered what it holds.
+    bool m_EditOpen = false;
     std::unique_ptr<PatternPlayback> m_Playback;
     std::unique_ptr<EngineNotices> m_Notices;
     FileChooser m_ChooseFile;

@@ -19,9 +19,16 @@
 bool IDrumGridEditor::closePattern()
 {
     if (m_Playback->isPlaying())
-        return false; // the engine holds the pattern
+        return false; // nothing replaces the pattern while it plays
+    finishEdit();
     if (m_ModifiedFlag != 0 && !savePattern())
         return false;
+    emptyPattern();
+    return true;
+}
+
+void IDrumGridEditor::emptyPattern()
+{
     m_ModifiedFlag = 0;
     m_FileName.clear();
     m_Pattern->clear();
@@ -29,7 +36,6 @@ bool IDrumGridEditor::closePattern()
     m_Pattern->makeAbsolute();
     clearGrid();
     setWindowTitle(defaultTitle());
-    return true;
 }
 
 std::string IDrumGridEditor::chooseFile(const QString& title)
@@ -45,9 +51,13 @@ std::string IDrumGridEditor::chooseFile(const QString& title)
 
 bool IDrumGridEditor::savePattern()
 {
-    if (showMessageBox(this, QStringLiteral("Rhythm Editor"),
-                       QStringLiteral("Would you like to save your changes?"),
-                       IMessageBoxKind::question) != IMessageBoxReply::yes)
+    // Escape and the close box answer Cancel: backing out of the question keeps the pattern.
+    const IMessageBoxReply reply =
+        showMessageBox(this, QStringLiteral("Rhythm Editor"),
+                       QStringLiteral("Would you like to save your changes?"), IMessageBoxKind::yesNoCancel);
+    if (reply == IMessageBoxReply::cancel)
+        return false;
+    if (reply != IMessageBoxReply::yes)
         return true;
     std::string path = m_FileName;
     if (path.empty()) {
@@ -91,11 +101,17 @@ int IDrumGridEditor::readPattern(const std::string& path)
 
 void IDrumGridEditor::openDrumPattern()
 {
-    if (!closePattern())
+    if (m_Playback->isPlaying())
+        return; // nothing replaces the pattern while it plays
+    // As the main window opens a song: the question first, then the file; Cancel in either keeps
+    // the pattern as it is.
+    finishEdit();
+    if (m_ModifiedFlag != 0 && !savePattern())
         return;
     const std::string path = chooseFile(QStringLiteral("Open a drum pattern"));
     if (path.empty())
         return;
+    emptyPattern();
     IWaitPointer wait;
     if (readPattern(path) == 1) {
         m_FileName = path;
@@ -107,8 +123,10 @@ void IDrumGridEditor::openDrumPattern()
 
 void IDrumGridEditor::playPattern()
 {
-    if (m_Grid->isEditorVisible())
-        m_Grid->endEdit();
+    if (m_Playback->isPlaying())
+        return;
+    // The velocity still in the field belongs to what plays.
+    finishEdit();
     m_Playback->play();
     enableCommands();
 }

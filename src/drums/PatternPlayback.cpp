@@ -1,5 +1,6 @@
 #include "drums/PatternPlayback.h"
 
+#include "model/DrumPattern.h"
 #include "model/IMidiTrack.h"
 #include "services/IEngineControl.h"
 
@@ -8,19 +9,36 @@ PatternPlayback::PatternPlayback(IEngineControl* engine, ISequence<IMidiTrack*>*
 {
 }
 
+PatternPlayback::~PatternPlayback()
+{
+    // The copy must not stay in the track list once it is gone.
+    stop();
+}
+
 bool PatternPlayback::play()
 {
     if (m_Playing || !canPlay())
         return false;
+    int division = m_Pattern.division();
+    for (const IMidiTrack* track : *m_Tracks) {
+        if (track != nullptr) {
+            division = track->division();
+            break;
+        }
+    }
+    m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), nullptr, m_Pattern.connection(), division);
+    m_Lent->setChannel(m_Pattern.channel());
+    m_Lent->setPort(m_Pattern.port());
+    copyPatternScaled(m_Pattern, *m_Lent);
     for (IMidiTrack* track : *m_Tracks) {
         if (track == nullptr)
             continue;
         track->saveMute();
         track->setMute(1);
     }
-    m_Pattern.setMute(0);
-    m_Pattern.saveMute();
-    m_Tracks->add(&m_Pattern);
+    m_Lent->setMute(0);
+    m_Lent->saveMute();
+    m_Tracks->add(m_Lent.get());
     m_Engine->reset();
     m_Engine->play();
     m_Playing = true;
@@ -34,7 +52,7 @@ void PatternPlayback::stop()
     // The engine first: it plays the track list until it has stopped.
     m_Engine->stop();
     for (std::size_t position = m_Tracks->numberOfElements(); position >= 1; --position) {
-        if (m_Tracks->elementAtPosition(position) == &m_Pattern) {
+        if (m_Tracks->elementAtPosition(position) == m_Lent.get()) {
             m_Tracks->removeAtPosition(position);
             break;
         }
@@ -43,4 +61,5 @@ void PatternPlayback::stop()
         if (track != nullptr)
             track->restoreMute();
     m_Playing = false;
+    m_Lent.reset();
 }

@@ -34,17 +34,6 @@ bool isNoteOffOf(const CEvent& e, int key)
            e.byteAt(2) == key;
 }
 
-// The tick of a step of the bars shown, or -1 when it does not fit an event's time.
-long long stepTime(IMidiTrack& pattern, int firstBar, int column)
-{
-    const int step = drumgrid::stepOfColumn(column);
-    if (step == 0)
-        return -1;
-    const long long time =
-        static_cast<long long>(step - 1) * stepLength(pattern) + barStart(pattern, firstBar);
-    return time + stepLength(pattern) - 1 <= std::numeric_limits<int>::max() ? time : -1;
-}
-
 } // namespace
 
 int stepLength(const IMidiTrack& pattern)
@@ -60,12 +49,28 @@ long long barStart(IMidiTrack& pattern, int firstBar)
     return offset;
 }
 
+long long stepTime(IMidiTrack& pattern, int firstBar, int column)
+{
+    const int step = drumgrid::stepOfColumn(column);
+    if (step == 0)
+        return -1;
+    const bool secondBar = step > drumgrid::kStepsPerBar;
+    const long long offset =
+        static_cast<long long>((step - 1) % drumgrid::kStepsPerBar) * stepLength(pattern);
+    if (offset >= pattern.ticksInBar(secondBar ? firstBar + 1 : firstBar))
+        return -1; // the bar ends before this step
+    const long long time =
+        barStart(pattern, firstBar) + (secondBar ? pattern.ticksInBar(firstBar) : 0) + offset;
+    return time + stepLength(pattern) - 1 <= std::numeric_limits<int>::max() ? time : -1;
+}
+
 std::vector<DrumCell> cellsOf(IMidiTrack& pattern, int firstBar)
 {
     std::vector<DrumCell> cells;
     const long long start = barStart(pattern, firstBar);
+    const long long firstLength = pattern.ticksInBar(firstBar);
     // The two bars shown end here; later events have no cell.
-    const long long end = start + pattern.ticksInBar(firstBar) + pattern.ticksInBar(firstBar + 1);
+    const long long end = start + firstLength + pattern.ticksInBar(firstBar + 1);
     const long long step = stepLength(pattern);
     const ILinkedSequence<CEvent>& events = pattern.events();
     for (std::size_t position = 1; position <= events.numberOfElements(); ++position) {
@@ -75,12 +80,14 @@ std::vector<DrumCell> cellsOf(IMidiTrack& pattern, int firstBar)
             break; // the events are in time order
         if (time < start || !isNoteOn(e))
             continue;
-        const long long offset = time - start;
-        const long long k = offset / step + 1;
+        // Each bar's steps count from its own start.
+        const bool secondBar = time - start >= firstLength;
+        const long long index = (time - start - (secondBar ? firstLength : 0)) / step;
         const int row = drumgrid::rowOfKey(e.byteAt(2));
-        if (k > drumgrid::kSteps || !drumgrid::isInstrumentRow(row))
+        if (index >= drumgrid::kStepsPerBar || !drumgrid::isInstrumentRow(row))
             continue;
-        cells.push_back({row, drumgrid::stepColumns[static_cast<std::size_t>(k - 1)], e.byteAt(3), position});
+        const long long k = index + (secondBar ? drumgrid::kStepsPerBar : 0);
+        cells.push_back({row, drumgrid::stepColumns[static_cast<std::size_t>(k)], e.byteAt(3), position});
     }
     return cells;
 }
@@ -99,6 +106,9 @@ bool enterNote(IMidiTrack& pattern, int firstBar, int row, int column, int veloc
 {
     if (!pattern.isAbsolute() || !drumgrid::isInstrumentRow(row) || velocity < 0 || velocity > 127)
         return false;
+    // A velocity-0 note-on would be a note-off that no cell shows and none could delete.
+    if (velocity == 0)
+        return deleteNote(pattern, firstBar, row, column);
     const long long time = stepTime(pattern, firstBar, column);
     if (time < 0)
         return false;
@@ -140,6 +150,13 @@ bool deleteNote(IMidiTrack& pattern, int firstBar, int row, int column)
 
 } // namespace drumpattern
 
+long long scaleTicks(long long tick, int from, int to)
+{
+    if (from <= 0 || from == to)
+        return tick;
+    return tick * to / from;
+}
+
 int fillPattern(const IMidiTrack& pattern, IMidiTrack& destination, int fromBar, int toBar)
 {
     const ILinkedSequence<CEvent>& events = pattern.events();
@@ -151,9 +168,6 @@ int fillPattern(const IMidiTrack& pattern, IMidiTrack& destination, int fromBar,
         running = pattern.isAbsolute() ? static_cast<long long>(e.utime()) : running + e.utime();
         times.push_back(running);
     }
-    double scale = 1.0;
-    if (destination.division() != pattern.division() && pattern.division() > 0)
-        scale = static_cast<double>(destination.division()) / pattern.division();
 
     destination.makeAbsolute();
     int inserted = 0;
@@ -166,7 +180,7 @@ int fillPattern(const IMidiTrack& pattern, IMidiTrack& destination, int fromBar,
         bool stopped = false;
         while (!stopped && bar <= toBar) {
             for (std::size_t k = 0; k < times.size(); ++k) {
-                const auto s = static_cast<long long>(static_cast<double>(times[k]) * scale);
+                const long long s = scaleTicks(times[k], pattern.division(), destination.division());
                 while (s >= end && bar <= toBar) {
                     ++bar;
                     end += destination.ticksInBar(bar);
@@ -191,4 +205,21 @@ int fillPattern(const IMidiTrack& pattern, IMidiTrack& destination, int fromBar,
     destination.rewind();
     destination.startAt();
     return inserted;
+}
+
+int copyPatternScaled(const IMidiTrack& pattern, IMidiTrack& destination)
+{
+    destination.clear();
+    destination.makeAbsolute();
+    int copied = 0;
+    long long running = 0;
+    for (const CEvent& e : pattern.events()) {
+        running = pattern.isAbsolute() ? static_cast<long long>(e.utime()) : running + e.utime();
+        const long long at = scaleTicks(running, pattern.division(), destination.division());
+        if (at > std::numeric_limits<int>::max())
+            break; // the times only grow
+        destination.insertEvent(e, static_cast<int>(at));
+        ++copied;
+    }
+    return copied;
 }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -105,6 +108,69 @@ TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndGivesTheTracksBack)
     const int ends = editor.count(EngineCommand::endOfData);
     rig.cycles(20);
     EXPECT_EQ(editor.count(EngineCommand::endOfData), ends);
+}
+
+// The song's division and meter are not the pattern's (480, and the bars the grid shows): the
+// pattern is heard whole, a beat every half second at 120 beats per minute, and the end of the
+// data comes after its last note.
+TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
+{
+    struct Case {
+        int division;
+        int numerator;
+    };
+    for (const Case c :
+         {Case{96, 4}, Case{192, 4}, Case{480, 4}, Case{960, 4}, Case{96, 3}, Case{480, 3}, Case{960, 3}}) {
+        SCOPED_TRACE(std::to_string(c.division) + " ticks, " + std::to_string(c.numerator) + "/4");
+        enginetest::RecordingWindow editor;
+        enginetest::Rig rig;
+        const auto n = static_cast<unsigned char>(c.numerator);
+        rig.addTrack(-1, {enginetest::meta(0, {0x58, 0x04, n, 2, 24, 8})}, c.division).buildMeterMap();
+        const auto songEnd = static_cast<std::uint32_t>(2 * c.numerator * c.division);
+        rig.addTrack(0, {note(0, 0x90, 60, 100), note(songEnd, 0x80, 60, 0)}, c.division);
+        rig.makeFront();
+        rig.front->setDivision(c.division);
+        EngineFrontControl control(*rig.front);
+        control.addListener(&editor);
+
+        // A kick on every beat of the two bars, typed into the grid as the editor does.
+        IMidiTrack pattern(3, nullptr, rig.connection.get(), 480);
+        pattern.makeAbsolute();
+        int beats = 0;
+        for (int step = 1; step <= drumgrid::kSteps; step += 4)
+            if (drumpattern::enterNote(pattern, 1, 3,
+                                       drumgrid::stepColumns[static_cast<std::size_t>(step - 1)], 100))
+                ++beats;
+        ASSERT_EQ(beats, 2 * c.numerator);
+
+        PatternPlayback playback(&control, &rig.tracks, pattern);
+        ASSERT_TRUE(playback.play());
+        for (int i = 0; i < 4000 && editor.count(EngineCommand::endOfData) == 0; ++i)
+            rig.cycle();
+        ASSERT_GT(editor.count(EngineCommand::endOfData), 0);
+        std::vector<enginetest::Out> kicks;
+        for (const auto& m : rig.sentWith({0x99}))
+            if (m.bytes.size() >= 3 && m.bytes[2] > 0)
+                kicks.push_back(m);
+        ASSERT_EQ(kicks.size(), static_cast<std::size_t>(beats));
+        for (std::size_t k = 1; k < kicks.size(); ++k)
+            EXPECT_NEAR(static_cast<double>(kicks[k].time - kicks[0].time), 500.0 * static_cast<double>(k),
+                        5.0)
+                << "beat " << k + 1;
+        playback.endOfData();
+        EXPECT_EQ(rig.tracks.numberOfElements(), 2u);
+        EXPECT_EQ(pattern.division(), 480);
+        EXPECT_EQ(pattern.eventCount(), static_cast<std::size_t>(2 * beats));
+        EXPECT_TRUE(rig.noNoteSounds());
+        // Each kick ends a sixteenth after it starts, before the next one (the last one's end is
+        // on its way when the end of the data is told).
+        const std::vector<enginetest::Out> ends = rig.sentWith({0x89});
+        ASSERT_EQ(ends.size(), kicks.size());
+        for (std::size_t k = 0; k < kicks.size(); ++k) {
+            EXPECT_GT(ends[k].time, kicks[k].time + 100) << "beat " << k + 1;
+            EXPECT_LT(ends[k].time, kicks[k].time + 130) << "beat " << k + 1;
+        }
+    }
 }
 
 } // namespace

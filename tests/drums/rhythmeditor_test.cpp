@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <tuple>
@@ -55,8 +56,29 @@ class RhythmEditorTest : public ::testing::Test
     void SetUp() override
     {
         resetModelGlobals();
+        makeSong(480);
+        makeEditor();
+    }
+    void TearDown() override
+    {
+        m_Editor.reset();
+        for (IMidiTrack* track : m_Tracks)
+            delete track;
+        resetModelGlobals();
+    }
+    // Three tracks at the division.
+    void makeSong(int division)
+    {
+        for (IMidiTrack* track : m_Tracks)
+            delete track;
+        m_Tracks.removeAll();
         for (int i = 0; i < 3; ++i)
-            m_Tracks.add(new IMidiTrack(i + 1, nullptr, nullptr, 480));
+            m_Tracks.add(new IMidiTrack(i + 1, nullptr, nullptr, division));
+    }
+    // A new editor, opened as the main window opens it.
+    void makeEditor()
+    {
+        m_Editor.reset();
         m_Editor = std::make_unique<IDrumGridEditor>(IDrumGridEditor::defaultId, nullptr, nullptr, &m_Engine,
                                                      &m_Tracks, nullptr, &m_Ports, &m_Flag, 1024);
         m_Editor->initializePart();
@@ -65,12 +87,6 @@ class RhythmEditorTest : public ::testing::Test
             return m_ChosenPath;
         });
         m_Editor->show();
-    }
-    void TearDown() override
-    {
-        m_Editor.reset();
-        for (IMidiTrack* track : m_Tracks)
-            delete track;
     }
 
     ICellGrid& grid() { return *m_Editor->grid(); }
@@ -82,12 +98,24 @@ class RhythmEditorTest : public ::testing::Test
         QTest::mouseDClick(&grid(), Qt::LeftButton, Qt::NoModifier, at);
         QApplication::processEvents();
     }
-    // Double-clicks the step cell, types the text and ends the edit as Enter does.
-    void type(int row, int column, const QString& text)
+    void click(int row, int column)
+    {
+        const IRectangle& box = grid().cellAt(row, column)->box();
+        const QPoint at((box.left + box.right) / 2, grid().toQtY((box.bottom + box.top) / 2));
+        QTest::mouseClick(&grid(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    // Double-clicks the step cell and types the text into the field, which stays open.
+    void typeOnly(int row, int column, const QString& text)
     {
         doubleClick(row, column);
         ASSERT_TRUE(grid().isEditorVisible()) << row << "," << column;
         grid().editField()->setText(text);
+    }
+    // The same, and ends the edit as Enter does.
+    void type(int row, int column, const QString& text)
+    {
+        typeOnly(row, column, text);
         grid().endEdit();
         QApplication::processEvents();
     }
@@ -331,7 +359,7 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     click(IDrumGridEditor::playOffset);
     EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "play"}));
     ASSERT_EQ(m_Tracks.numberOfElements(), 4u);
-    EXPECT_EQ(m_Tracks.elementAtPosition(4), &m_Editor->pattern());
+    EXPECT_EQ(eventsOf(*m_Tracks.elementAtPosition(4)), eventsOf(m_Editor->pattern()));
     for (int position = 1; position <= 3; ++position)
         EXPECT_EQ(m_Tracks.elementAtPosition(static_cast<std::size_t>(position))->isMuted(), 1);
     for (int offset : {IDrumGridEditor::newOffset, IDrumGridEditor::openOffset, IDrumGridEditor::clearOffset,
@@ -354,6 +382,192 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     const std::size_t calls = m_Engine.calls.size();
     click(IDrumGridEditor::stopOffset);
     EXPECT_EQ(m_Engine.calls.size(), calls);
+}
+
+TEST_F(RhythmEditorTest, PlayLendsThePatternAtTheSongsDivision)
+{
+    struct Case {
+        int division;
+        std::vector<Event> lent;
+    };
+    const Case cases[] = {
+        {96, {{0, 0x99, 35, 100}, {23, 0x89, 35, 64}, {384, 0x99, 37, 90}, {407, 0x89, 37, 64}}},
+        {192, {{0, 0x99, 35, 100}, {47, 0x89, 35, 64}, {768, 0x99, 37, 90}, {815, 0x89, 37, 64}}},
+        {480, {{0, 0x99, 35, 100}, {119, 0x89, 35, 64}, {1920, 0x99, 37, 90}, {2039, 0x89, 37, 64}}},
+        {960, {{0, 0x99, 35, 100}, {238, 0x89, 35, 64}, {3840, 0x99, 37, 90}, {4078, 0x89, 37, 64}}},
+    };
+    for (const Case& c : cases) {
+        makeSong(c.division);
+        makeEditor();
+        type(2, 2, "100");
+        typeOnly(4, 22, "90"); // still in the field when Play is pressed
+        click(IDrumGridEditor::playOffset);
+        ASSERT_EQ(m_Tracks.numberOfElements(), 4u) << c.division;
+        const IMidiTrack& lent = *m_Tracks.elementAtPosition(4);
+        EXPECT_EQ(lent.division(), c.division);
+        EXPECT_EQ(eventsOf(lent), c.lent) << c.division;
+        EXPECT_EQ(m_Editor->pattern().division(), 480);
+        click(IDrumGridEditor::stopOffset);
+        EXPECT_EQ(m_Tracks.numberOfElements(), 3u);
+        IMessageBoxScript boxes{IMessageBoxReply::no};
+        m_Editor.reset();
+    }
+}
+
+TEST_F(RhythmEditorTest, TheGridsBarsFollowTheSongsMeter)
+{
+    IMessageBoxScript boxes;
+    // Bar 1 in 4/4, then 3/4.
+    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
+    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 2});
+    makeEditor();
+    const IColor outside(160, 160, 160);
+    EXPECT_EQ(grid().cellText(1, 17), "4");
+    EXPECT_EQ(grid().cellText(1, 32), "3");
+    EXPECT_EQ(grid().cellText(1, 37), ""); // bar 2 has no fourth beat
+    EXPECT_EQ(grid().cellBackgroundColor(2, 17), IColor::white());
+    EXPECT_EQ(grid().cellBackgroundColor(2, 37), outside);
+    EXPECT_EQ(grid().cellBackgroundColor(48, 40), outside);
+    // No field opens beyond the bar's end.
+    doubleClick(5, 37);
+    EXPECT_FALSE(grid().isEditorVisible());
+    // A note under bar 2's "1" is on bar 2's first beat, and shows there.
+    type(5, 22, "100");
+    EXPECT_EQ(eventsOf(m_Editor->pattern()),
+              (std::vector<Event>{{1920, 0x99, 38, 100}, {2039, 0x89, 38, 64}}));
+    EXPECT_EQ(grid().cellText(5, 22), "100");
+    // Bars 3-4 are both in 3/4.
+    click(IDrumGridEditor::forwardOffset);
+    EXPECT_EQ(grid().cellText(1, 17), "");
+    EXPECT_EQ(grid().cellBackgroundColor(5, 17), outside);
+    EXPECT_EQ(grid().cellText(5, 22), "");
+    type(5, 22, "90");
+    EXPECT_EQ(std::get<0>(eventsOf(m_Editor->pattern())[2]), 1920 + 2 * 1440);
+    click(IDrumGridEditor::backwardOffset);
+    EXPECT_EQ(grid().cellText(1, 17), "4");
+    EXPECT_EQ(grid().cellBackgroundColor(5, 17), IColor::white());
+    EXPECT_EQ(grid().cellText(5, 22), "100");
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(RhythmEditorTest, ClickingAnotherCellEntersTheVelocityWhereItWasTyped)
+{
+    IMessageBoxScript boxes;
+    // A click on an instrument's name.
+    typeOnly(2, 2, "100");
+    click(5, 1);
+    EXPECT_FALSE(grid().isEditorVisible());
+    EXPECT_EQ(grid().cellText(5, 1), "Acoustic Snare");
+    EXPECT_EQ(grid().cellText(2, 2), "100");
+    EXPECT_EQ(grid().cellBackgroundColor(2, 2), kCyan);
+    // A double click on another step opens the field there, after the first note is in.
+    typeOnly(3, 7, "90");
+    doubleClick(4, 12);
+    ASSERT_TRUE(grid().isEditorVisible());
+    grid().editField()->setText("80");
+    QTest::keyClick(grid().editField(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(eventsOf(m_Editor->pattern()), (std::vector<Event>{{0, 0x99, 35, 100},
+                                                                 {119, 0x89, 35, 64},
+                                                                 {480, 0x99, 36, 90},
+                                                                 {599, 0x89, 36, 64},
+                                                                 {960, 0x99, 37, 80},
+                                                                 {1079, 0x89, 37, 64}}));
+    // No text is left where no note is, on this page or the next.
+    for (int page = 0; page < 2; ++page) {
+        for (int row = 2; row <= 48; ++row) {
+            for (int column : drumgrid::stepColumns) {
+                if (grid().cellBackgroundColor(row, column) != kCyan) {
+                    EXPECT_EQ(grid().cellText(row, column), "") << row << "," << column;
+                }
+            }
+        }
+        click(IDrumGridEditor::forwardOffset);
+    }
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST_F(RhythmEditorTest, VelocityZeroDeletesTheNote)
+{
+    IMessageBoxScript boxes;
+    type(2, 2, "100");
+    type(2, 2, "0");
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
+    EXPECT_EQ(grid().cellBackgroundColor(2, 2), IColor::white());
+    EXPECT_EQ(grid().cellText(2, 2), "");
+    EXPECT_EQ(m_Editor->isModified(), 1);
+    // Zero on an empty cell writes nothing either.
+    type(3, 2, "0");
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 0u);
+    EXPECT_EQ(grid().cellText(3, 2), "");
+    m_Editor->setFillDialog([](DrumFillRange&) { return 1; });
+    click(IDrumGridEditor::fillOffset);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Pattern is empty"));
+}
+
+TEST_F(RhythmEditorTest, AnUnsavedPatternIsAskedAboutWithCancelBeforeItIsReplaced)
+{
+    const std::string other = m_Folder.file("other.dpf");
+    {
+        IMessageBoxScript boxes;
+        type(9, 2, "70");
+        m_ChosenPath = other;
+        m_Editor->savePattern();
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        IMessageBoxReply reply;
+        std::string chosen;  // the path the file dialog answers ("" for Cancel)
+        bool kept;           // the typed note is still the pattern
+        std::size_t dialogs; // file dialogs shown
+    };
+    const Case cases[] = {
+        {"New, Cancel", [this] { click(IDrumGridEditor::newOffset); }, IMessageBoxReply::cancel, "", true, 0},
+        {"Clear, Cancel", [this] { click(IDrumGridEditor::clearOffset); }, IMessageBoxReply::cancel, "", true,
+         0},
+        {"Close, Cancel", [this] { click(IDrumGridEditor::closeOffset); }, IMessageBoxReply::cancel, "", true,
+         0},
+        {"Open, Cancel", [this] { click(IDrumGridEditor::openOffset); }, IMessageBoxReply::cancel, other,
+         true, 0},
+        {"Open, No, no file", [this] { click(IDrumGridEditor::openOffset); }, IMessageBoxReply::no, "", true,
+         1},
+        {"Open, No", [this] { click(IDrumGridEditor::openOffset); }, IMessageBoxReply::no, other, false, 1},
+        {"the close box, Cancel", [this] { m_Editor->close(); }, IMessageBoxReply::cancel, "", true, 0},
+        {"Escape, Cancel", [this] { QTest::keyClick(m_Editor.get(), Qt::Key_Escape); },
+         IMessageBoxReply::cancel, "", true, 0},
+    };
+    for (const Case& c : cases) {
+        makeEditor();
+        IMessageBoxScript boxes{c.reply};
+        // The velocity is still in the field when the command comes.
+        typeOnly(2, 2, "100");
+        m_ChosenPath = c.chosen;
+        m_Dialogs.clear();
+        c.act();
+        ASSERT_EQ(boxes.count(), 1u) << c.what;
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?")) << c.what;
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::yesNoCancel) << c.what;
+        EXPECT_EQ(m_Dialogs.size(), c.dialogs) << c.what;
+        if (c.kept) {
+            EXPECT_EQ(eventsOf(m_Editor->pattern()),
+                      (std::vector<Event>{{0, 0x99, 35, 100}, {119, 0x89, 35, 64}}))
+                << c.what;
+            EXPECT_EQ(grid().cellText(2, 2), "100") << c.what;
+            EXPECT_EQ(m_Editor->isModified(), 1) << c.what;
+            EXPECT_TRUE(m_Editor->isVisible()) << c.what;
+        } else {
+            EXPECT_EQ(eventsOf(m_Editor->pattern()),
+                      (std::vector<Event>{{0, 0x99, 42, 70}, {119, 0x89, 42, 64}}))
+                << c.what;
+            EXPECT_EQ(m_Editor->isModified(), 0) << c.what;
+            EXPECT_EQ(m_Editor->fileName(), other) << c.what;
+        }
+        EXPECT_EQ(boxes.mismatches(), 0) << c.what;
+        IMessageBoxScript leave{IMessageBoxReply::no};
+        m_Editor.reset();
+    }
 }
 
 TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)

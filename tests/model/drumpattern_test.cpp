@@ -1,8 +1,10 @@
 #include "model/DrumPattern.h"
+#include "model/MusicalTime.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -136,6 +138,110 @@ TEST(DrumPattern, NotesTheGridCannotShowHaveNoCell)
     EXPECT_EQ(drumpattern::cellsOf(pattern, 1).size(), 1u);
 }
 
+// The meters of the song, one per bar from bar 1 (the last goes on).
+void setMeters(std::initializer_list<std::pair<int, int>> meters)
+{
+    resetModelGlobals();
+    int bar = 1;
+    for (const auto& [numerator, denominator] : meters)
+        modelGlobals().meterMap.add(MeterMapEntry{numerator, denominator, bar++});
+}
+
+TEST(DrumPattern, TheGridsBarsAreThePatternsBarsUnderTheSongsMeter)
+{
+    struct Case {
+        const char* what;
+        std::initializer_list<std::pair<int, int>> meters;
+        int firstBar;
+        int column;
+        int onTick; // -1: the step lies beyond the end of its bar
+    };
+    const Case cases[] = {
+        {"3/4: bar 2, beat 1", {{3, 4}}, 1, 22, 1440},
+        {"3/4: bar 1, last sixteenth", {{3, 4}}, 1, 15, 1320},
+        {"3/4: bar 1 has no fourth beat", {{3, 4}}, 1, 17, -1},
+        {"3/4: bar 2 has no fourth beat", {{3, 4}}, 1, 40, -1},
+        {"3/4: bars 3-4, bar 4 beat 2", {{3, 4}}, 3, 27, 2 * 1440 + 1440 + 480},
+        {"6/8: bar 2, beat 1", {{6, 8}}, 1, 22, 1440},
+        {"5/4: bar 2 starts after five beats", {{5, 4}}, 1, 22, 2400},
+        {"4/4 then 3/4: bar 2's fourth beat", {{4, 4}, {3, 4}}, 1, 37, -1},
+        {"4/4 then 3/4: bar 3 after both", {{4, 4}, {3, 4}}, 3, 2, 1920 + 1440},
+    };
+    for (const Case& c : cases) {
+        setMeters(c.meters);
+        IMidiTrack pattern = newPattern();
+        EXPECT_EQ(drumpattern::stepTime(pattern, c.firstBar, c.column), c.onTick) << c.what;
+        EXPECT_EQ(drumpattern::enterNote(pattern, c.firstBar, 3, c.column, 100), c.onTick >= 0) << c.what;
+        if (c.onTick < 0) {
+            EXPECT_EQ(pattern.eventCount(), 0u) << c.what;
+            continue;
+        }
+        EXPECT_EQ(eventsOf(pattern),
+                  (std::vector<Event>{{c.onTick, 0x99, 36, 100}, {c.onTick + 119, 0x89, 36, 64}}))
+            << c.what;
+        // The note shows where it was typed.
+        EXPECT_EQ(drumpattern::cellsOf(pattern, c.firstBar), (std::vector<DrumCell>{{3, c.column, 100, 1}}))
+            << c.what;
+    }
+    resetModelGlobals();
+}
+
+TEST(DrumPattern, SixteenthsBeyondTheGridsBeatsHaveNoCell)
+{
+    // In 5/4 the fifth beat of bar 1 is neither bar 1's last column nor bar 2's first.
+    setMeters({{5, 4}});
+    IMidiTrack pattern = newPattern();
+    pattern.insertEvent(CEvent(1920, CEvent::Channel, {0x99, 36, 100}), 1920);
+    pattern.insertEvent(CEvent(2400, CEvent::Channel, {0x99, 36, 90}), 2400);
+    EXPECT_EQ(drumpattern::cellsOf(pattern, 1), (std::vector<DrumCell>{{3, 22, 90, 2}}));
+    resetModelGlobals();
+}
+
+TEST(DrumPattern, VelocityZeroDeletesTheNote)
+{
+    IMidiTrack pattern = newPattern();
+    drumpattern::enterNote(pattern, 1, 2, 2, 100);
+    drumpattern::enterNote(pattern, 1, 3, 2, 90);
+    // On an empty cell it writes nothing.
+    EXPECT_FALSE(drumpattern::enterNote(pattern, 1, 4, 2, 0));
+    EXPECT_EQ(pattern.eventCount(), 4u);
+    // On a filled one the note goes, note-off and all, and the other stays.
+    EXPECT_TRUE(drumpattern::enterNote(pattern, 1, 2, 2, 0));
+    EXPECT_EQ(eventsOf(pattern), (std::vector<Event>{{0, 0x99, 36, 90}, {119, 0x89, 36, 64}}));
+    EXPECT_TRUE(drumpattern::enterNote(pattern, 1, 3, 2, 0));
+    EXPECT_EQ(pattern.eventCount(), 0u);
+    // The cell takes a note again.
+    EXPECT_TRUE(drumpattern::enterNote(pattern, 1, 3, 2, 70));
+    EXPECT_EQ(eventsOf(pattern), (std::vector<Event>{{0, 0x99, 36, 70}, {119, 0x89, 36, 64}}));
+}
+
+TEST(DrumPattern, ACopyAtTheSongsDivisionKeepsEachNoteWithinItsStep)
+{
+    IMidiTrack pattern = newPattern();
+    for (int column : {2, 3, 22})
+        drumpattern::enterNote(pattern, 1, 2, column, 100);
+    struct Case {
+        int division;
+        std::vector<int> times;
+    };
+    const Case cases[] = {
+        {96, {0, 23, 24, 47, 384, 407}},
+        {192, {0, 47, 48, 95, 768, 815}},
+        {480, {0, 119, 120, 239, 1920, 2039}},
+        {960, {0, 238, 240, 478, 3840, 4078}},
+    };
+    for (const Case& c : cases) {
+        IMidiTrack song(4, nullptr, nullptr, c.division);
+        EXPECT_EQ(copyPatternScaled(pattern, song), 6) << c.division;
+        EXPECT_TRUE(song.isAbsolute());
+        std::vector<int> times;
+        for (const CEvent& e : song.events())
+            times.push_back(e.time());
+        EXPECT_EQ(times, c.times) << c.division;
+    }
+    EXPECT_EQ(pattern.eventCount(), 6u);
+}
+
 // --- Fill --------------------------------------------------------------------------------------
 
 std::vector<int> noteOnTimes(IMidiTrack& track)
@@ -167,6 +273,7 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
         int toBar;
         int destinationDivision;
         std::vector<int> expected;
+        int numerator = 4; // of the song's meter, in quarters
     };
     const Case cases[] = {
         {"two bars over bars 1-4",
@@ -186,9 +293,15 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
          {0, 2 * kBar, 3 * kBar, 5 * kBar}},
         {"one bar of a two-bar pattern", {0, kBar}, 1, 1, 480, {0}},
         {"division 96", {0, 480}, 1, 2, 96, {0, 96, 384, 480}},
+        {"division 192", {0, 120, 480}, 1, 2, 192, {0, 48, 192, 768, 816, 960}},
+        {"division 960", {0, 120, 480}, 2, 3, 960, {3840, 4080, 4800, 7680, 7920, 8640}},
         {"from above to", {0}, 5, 3, 480, {}},
+        {"3/4 at 96", {0, 1440}, 1, 4, 96, {0, 288, 576, 864}, 3},
+        {"3/4 at 480 from bar 3", {0, 120}, 3, 4, 480, {2880, 3000, 4320, 4440}, 3},
+        {"3/4 at 960", {0, 1440 + 480}, 1, 2, 960, {0, 2880 + 960}, 3},
     };
     for (const Case& c : cases) {
+        setMeters({{c.numerator, 4}});
         IMidiTrack pattern(2, nullptr, nullptr, 480);
         pattern.makeAbsolute();
         for (int t : c.pattern)
@@ -199,6 +312,7 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
         EXPECT_EQ(noteOnTimes(destination), c.expected) << c.what;
         EXPECT_EQ(pattern.eventCount(), c.pattern.size()) << c.what;
     }
+    resetModelGlobals();
 }
 
 TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)

@@ -64,6 +64,14 @@ void ICellGrid::forgetCell(const IGridCell* cell)
 {
     if (cell != nullptr && cell == m_CurrentCell)
         m_CurrentCell = nullptr;
+    if (cell != nullptr && cell == m_EditCell) {
+        // The edit goes with its cell: nothing is left to write into.
+        m_EditCell = nullptr;
+        if (m_EditField != nullptr) {
+            m_EditField->clear();
+            m_EditField->hide();
+        }
+    }
 }
 
 ICellGrid& ICellGrid::setDimensions(int rows, int columns)
@@ -78,6 +86,7 @@ ICellGrid& ICellGrid::setDimensions(int rows, int columns)
 
 ICellGrid& ICellGrid::removeAll()
 {
+    forgetCell(m_EditCell);
     m_CurrentCell = nullptr;
     m_Cells.clear();
     m_Rows = 0;
@@ -375,6 +384,7 @@ ICellGrid& ICellGrid::enableEditing(int on, unsigned long textLimit, int style, 
     } else {
         delete m_EditField;
         m_EditField = nullptr;
+        m_EditCell = nullptr;
     }
     m_Editing = on;
     return *this;
@@ -393,8 +403,9 @@ ICellGrid& ICellGrid::beginEdit()
     return *this;
 }
 
-void ICellGrid::openEditor(const IGridCell& cell)
+void ICellGrid::openEditor(IGridCell& cell)
 {
+    m_EditCell = &cell;
     const IRectangle& box = cell.box();
     m_EditField->setGeometry(box.left, toQtY(box.top - 1), box.width(), box.height());
     m_EditField->setText(QString::fromStdString(cell.text()));
@@ -404,13 +415,15 @@ void ICellGrid::openEditor(const IGridCell& cell)
 
 ICellGrid& ICellGrid::endEdit()
 {
-    // Without a field or a cell to write into there is nothing to end.
-    if (m_EditField == nullptr || m_CurrentCell == nullptr)
+    // Without a field open over a cell there is nothing to end.
+    if (m_EditField == nullptr || m_EditCell == nullptr)
         return *this;
-    m_CurrentCell->setText(m_EditField->text().toStdString());
+    IGridCell& cell = *m_EditCell;
+    m_EditCell = nullptr;
+    cell.setText(m_EditField->text().toStdString());
     m_EditField->clear();
     m_EditField->hide();
-    refreshCell(*m_CurrentCell);
+    refreshCell(cell);
     postCommand(m_Owner, ICommand::plain(editDoneCommand));
     return *this;
 }
@@ -545,6 +558,9 @@ int ICellGrid::edgeAt(const QPoint& at) const
 
 void ICellGrid::mousePressEvent(QMouseEvent* event)
 {
+    // A press beside the field ends the edit where it was opened, before the press picks a cell.
+    if (m_EditCell != nullptr)
+        endEdit();
     const int edge = event->button() == Qt::LeftButton ? edgeAt(event->position().toPoint()) : 0;
     if (edge != 0) {
         // Taking hold of a column's edge is no click on a cell.
@@ -565,6 +581,8 @@ void ICellGrid::mouseReleaseEvent(QMouseEvent* event)
 void ICellGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Qt's own handling of a double click would treat it as a second press (and click).
+    if (m_EditCell != nullptr)
+        endEdit();
     mouseClicked(event, true);
     event->accept();
 }

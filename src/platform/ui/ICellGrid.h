@@ -5,6 +5,11 @@
 // edit field over a cell. Rows and columns count from 1; cell (row, column) is list position
 // column + (row - 1) x columns.
 //
+// An edit belongs to the cell the field was opened over: Enter, endEdit or a mouse press anywhere
+// on the grid (another cell included) writes the field's text into that cell and posts 4248 before
+// the press is handled as a click. The commands are posted, so by the time 4248 arrives the
+// selection may already be another cell: the owner remembers which cell it opened the field over.
+//
 // Cell boxes are kept in window coordinates with the origin at the window's bottom left, as the
 // layout computes them; painting and hit testing turn them into Qt's top-left pixels.
 #include "platform/ITrackGrid.h"
@@ -126,7 +131,7 @@ class ICellGrid : public QWidget, public ITrackGrid
     IGridCell* hitCell(int x, int y) const;
     bool mouseClicked(QMouseEvent* event, bool doubleClick);
     // Lays the edit field over the cell with the cell's text and gives it the focus.
-    void openEditor(const IGridCell& cell);
+    void openEditor(IGridCell& cell);
     void forgetCell(const IGridCell* cell);
     // Widens the columns whose texts do not fit (fitting mode only).
     void fitColumns();
@@ -141,6 +146,7 @@ class ICellGrid : public QWidget, public ITrackGrid
     int m_Rows = 0;
     int m_Columns = 0;
     IGridCell* m_CurrentCell = nullptr;
+    IGridCell* m_EditCell = nullptr; // the cell under the open edit field
     int m_SelectedRow = 0;
     int m_SelectedColumn = 0;
     IPair m_Origin;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -327,6 +328,70 @@ TEST(CellGrid, ASingleClickOpensTheEditFieldAndEnterWritesTheCellAndPosts4248)
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].id(), 4246u);
     EXPECT_EQ(seen[1], ICommand::plain(4248));
+}
+
+TEST(CellGrid, APressBesideTheFieldEndsTheEditOnTheCellBeingEdited)
+{
+    // However the user leaves the field, what was typed goes to the cell it was typed over, never
+    // to the cell pressed next, and the owner hears of the end before the press.
+    struct Case {
+        const char* what;
+        bool suppressed; // editing opened by the owner (double click), not by a single click
+        Qt::MouseButton button;
+        bool doubleClick;
+        int row, column; // 0: below the last row
+    };
+    const Case cases[] = {
+        {"click on another cell", false, Qt::LeftButton, false, 3, 3},
+        {"click on a cell of another column", true, Qt::LeftButton, false, 2, 1},
+        {"double click on another cell", true, Qt::LeftButton, true, 3, 3},
+        {"right click for a pop-up menu", true, Qt::RightButton, false, 3, 2},
+        {"click below the cells", true, Qt::LeftButton, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Owner owner;
+        auto grid = fixedGrid(owner, 3, 3, trackWidths);
+        grid->resize(grid->width(), grid->height() + 40);
+        grid->enableEditing(1, 3, ICellEditField::digits);
+        grid->setEditSuppressed(c.suppressed ? 1 : 0);
+        grid->setCellText(2, 1, "Kick");
+        grid->setCellText(2, 2, "7");
+        grid->setCellText(3, 3, "5");
+        grid->show();
+        QApplication::setActiveWindow(grid.get());
+        QTest::mouseClick(grid.get(), Qt::LeftButton, {}, centreOf(*grid, 2, 2));
+        if (c.suppressed)
+            grid->beginEdit();
+        ASSERT_TRUE(grid->isEditorVisible()) << c.what;
+        grid->editField()->clear();
+        QTest::keyClicks(grid->editField(), QStringLiteral("12"));
+        const std::size_t before = owner.commands().size();
+
+        const QPoint at = c.row != 0 ? centreOf(*grid, c.row, c.column) : QPoint(10, grid->height() - 5);
+        if (c.doubleClick)
+            QTest::mouseDClick(grid.get(), c.button, {}, at);
+        else
+            QTest::mouseClick(grid.get(), c.button, {}, at);
+        EXPECT_EQ(grid->cellText(2, 2), "12") << c.what;
+        EXPECT_EQ(grid->cellText(2, 1), "Kick") << c.what;
+        EXPECT_EQ(grid->cellText(3, 3), "5") << c.what;
+        const auto all = owner.commands();
+        const std::vector<ICommand> seen(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        ASSERT_FALSE(seen.empty()) << c.what;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), ICommand::plain(4248)), 1) << c.what;
+        EXPECT_EQ(seen.front(), ICommand::plain(4248)) << c.what;
+        if (c.row != 0) {
+            EXPECT_EQ(seen.back().row(), c.row) << c.what;
+            EXPECT_EQ(seen.back().column(), c.column) << c.what;
+        }
+        // A field that a single click opened over the pressed cell edits that cell now.
+        if (grid->isEditorVisible()) {
+            EXPECT_FALSE(c.suppressed) << c.what;
+            QTest::keyClick(grid->editField(), Qt::Key_Return);
+            EXPECT_EQ(grid->cellText(2, 2), "12") << c.what;
+            EXPECT_EQ(grid->cellText(3, 3), "5") << c.what;
+        }
+    }
 }
 
 TEST(CellGrid, DoubleClicksAndSuppressedEditingOpenNoField)
