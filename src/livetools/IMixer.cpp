@@ -125,10 +125,7 @@ ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QW
 ITrackMixer::~ITrackMixer()
 {
     m_Connections.clear();
-    while (!m_Strips.empty()) {
-        delete m_Strips.back();
-        m_Strips.pop_back();
-    }
+    dropStrips(0);
 }
 
 void ITrackMixer::buildEchoPanel()
@@ -214,12 +211,45 @@ void ITrackMixer::appendStrip()
 
 void ITrackMixer::placeStrips()
 {
-    for (std::size_t k = 0; k < m_Strips.size(); ++k) {
+    // Strips come and go at the end of the list, so the ones not yet in the grid are the last.
+    const auto placed = static_cast<std::size_t>(m_SetLayout->count());
+    if (placed >= m_Strips.size())
+        return;
+    // A strip shown in a shown canvas lays the whole grid out again and, not yet in its place,
+    // is painted over all the others: thousands of strips (a song of thousands of tracks) took
+    // minutes. In a hidden canvas they are only put in the grid, which lays them all out once
+    // when the canvas shows again.
+    const bool shown = m_SetCanvas->isVisible();
+    if (shown)
+        m_SetCanvas->hide();
+    for (std::size_t k = placed; k < m_Strips.size(); ++k) {
         const int index = static_cast<int>(k);
-        if (m_SetLayout->indexOf(m_Strips[k]) < 0)
-            m_SetLayout->addWidget(m_Strips[k], index / m_Decks, index % m_Decks);
+        m_SetLayout->addWidget(m_Strips[k], index / m_Decks, index % m_Decks);
         m_Strips[k]->show();
     }
+    if (shown)
+        m_SetCanvas->show();
+}
+
+void ITrackMixer::dropStrips(std::size_t wanted)
+{
+    if (m_Strips.size() <= wanted)
+        return;
+    // A strip deleted while in the grid is looked for among all the others: the last ones leave
+    // the grid first, from its end, with the grid switched off.
+    m_SetLayout->setEnabled(false);
+    while (m_Strips.size() > wanted) {
+        IMixerStrip* strip = m_Strips.back();
+        const int last = m_SetLayout->count() - 1;
+        if (last >= 0 && m_SetLayout->itemAt(last)->widget() == strip)
+            delete m_SetLayout->takeAt(last);
+        else
+            m_SetLayout->removeWidget(strip);
+        delete strip;
+        m_Strips.pop_back();
+    }
+    m_SetLayout->setEnabled(true);
+    m_SetLayout->invalidate();
 }
 
 ITrackMixer& ITrackMixer::initializePart()
@@ -250,10 +280,7 @@ void ITrackMixer::updateVolumeList()
 {
     const std::size_t tracks = m_Tracks != nullptr ? m_Tracks->numberOfElements() : 0;
     const std::size_t wanted = tracks > 1 ? tracks - 1 : tracks;
-    while (m_Strips.size() > wanted) {
-        delete m_Strips.back();
-        m_Strips.pop_back();
-    }
+    dropStrips(wanted);
     while (m_Strips.size() < wanted)
         appendStrip();
     placeStrips();

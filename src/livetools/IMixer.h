@@ -96,7 +96,10 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     void buildEchoPanel();
     void buildBars();
     void appendStrip();
+    // Puts the strips not yet in the grid there, laying the grid out once.
     void placeStrips();
+    // Deletes the strips after the first `wanted`.
+    void dropStrips(std::size_t wanted);
     void writeEcho(int IEngineControl::EchoParameters::*field, int value);
 
     unsigned long m_Id;

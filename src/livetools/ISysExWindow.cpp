@@ -17,13 +17,16 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 
@@ -42,6 +45,54 @@ std::string fromDialog(const QString& path)
 }
 
 } // namespace
+
+ISysExListModel::ISysExListModel(const SysExLibrary& library, QObject* parent)
+    : QAbstractTableModel(parent), m_Library(library)
+{
+}
+
+int ISysExListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(m_Library.count(), INT_MAX));
+}
+
+int ISysExListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns);
+}
+
+QVariant ISysExListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    switch (index.column()) {
+    case numberColumn:
+        return QString::number(row + 1);
+    case descriptionColumn:
+        return QString::fromStdString(m_Library.at(row).description);
+    case sizeColumn:
+        return QString::fromStdString(m_Library.at(row).size);
+    default:
+        return {};
+    }
+}
+
+QVariant ISysExListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    static const char* const headings[] = {"Event", "Description", "Size"};
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columns)
+        return {};
+    return QString::fromLatin1(headings[section]);
+}
+
+void ISysExListModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
 
 IRectangle ISysExWindow::defaultFramingSpec()
 {
@@ -90,12 +141,13 @@ ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IR
     auto* client = new QWidget(this);
     client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
     auto* grid = new QGridLayout(client);
-    m_Container = new QTreeWidget(client);
+    m_Container = new QTreeView(client);
     named(m_Container, containerOffset);
-    m_Container->setColumnCount(3);
-    m_Container->setHeaderLabels(
-        {QStringLiteral("Event"), QStringLiteral("Description"), QStringLiteral("Size")});
+    m_List = new ISysExListModel(m_Library, m_Container);
+    m_Container->setModel(m_List);
     m_Container->setRootIsDecorated(false);
+    // Every row is one line high: the list need not measure a row to place the others.
+    m_Container->setUniformRowHeights(true);
     m_Container->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_Container->setMinimumSize(400, 240);
     m_Container->setColumnWidth(0, 50);
@@ -161,9 +213,10 @@ void ISysExWindow::makeConnections()
         std::make_unique<Link>(m_SendAll, &QPushButton::clicked, this, &ISysExWindow::sendAll));
     // The container's open event (a double click, or Enter on a message).
     auto open = std::make_unique<QObject>();
-    connect(m_Container, &QTreeWidget::itemActivated, open.get(), [this](QTreeWidgetItem* item) {
+    connect(m_Container, &QTreeView::activated, open.get(), [this](const QModelIndex& index) {
         try {
-            openMessage(item->data(0, Qt::UserRole).toULongLong());
+            if (index.isValid())
+                openMessage(static_cast<std::size_t>(index.row()));
         } catch (const IException&) {
         }
     });
@@ -192,28 +245,22 @@ QAction* ISysExWindow::menuItem(unsigned long offset) const
 void ISysExWindow::showMessages()
 {
     const std::vector<std::size_t> selected = selectedIndices();
-    m_Container->clear();
-    const auto& messages = m_Library.messages();
-    QList<QTreeWidgetItem*> items;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        auto* item = new QTreeWidgetItem(QStringList{QString::number(i + 1),
-                                                     QString::fromStdString(messages[i].description),
-                                                     QString::fromStdString(messages[i].size)});
-        item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(i));
-        items.append(item);
-    }
-    m_Container->addTopLevelItems(items);
+    m_List->reload();
+    QItemSelection again;
     for (const std::size_t i : selected)
-        if (i < messages.size())
-            items[static_cast<int>(i)]->setSelected(true);
+        if (i < m_Library.count())
+            again.select(m_List->index(static_cast<int>(i), 0),
+                         m_List->index(static_cast<int>(i), ISysExListModel::columns - 1));
+    if (!again.isEmpty())
+        m_Container->selectionModel()->select(again, QItemSelectionModel::Select);
 }
 
 std::vector<std::size_t> ISysExWindow::selectedIndices() const
 {
     std::vector<std::size_t> indices;
-    for (int i = 0; i < m_Container->topLevelItemCount(); ++i)
-        if (m_Container->topLevelItem(i)->isSelected())
-            indices.push_back(static_cast<std::size_t>(i));
+    for (const QModelIndex& index : m_Container->selectionModel()->selectedRows())
+        indices.push_back(static_cast<std::size_t>(index.row()));
+    std::sort(indices.begin(), indices.end());
     return indices;
 }
 
@@ -311,10 +358,8 @@ void ISysExWindow::addMessage()
     const std::size_t at = m_Library.add();
     changed();
     m_Container->clearSelection();
-    if (QTreeWidgetItem* item = m_Container->topLevelItem(static_cast<int>(at))) {
-        item->setSelected(true);
-        m_Container->setCurrentItem(item);
-    }
+    if (at < m_Library.count())
+        m_Container->setCurrentIndex(m_List->index(static_cast<int>(at), 0));
 }
 
 void ISysExWindow::editMessage()

@@ -11,6 +11,7 @@
 #include "platform/ui/IRectangle.h"
 #include "services/ISysExLibrary.h"
 
+#include <QAbstractTableModel>
 #include <QMainWindow>
 #include <QString>
 
@@ -24,9 +25,30 @@ class IRealTimeMidi;
 class ITransportState;
 class QAction;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 template <class Part> class IPartConnection;
+
+// The library as the librarian's list reads it: number, description and size, formatted row by
+// row when the list shows them, so that a library of millions of messages opens at once.
+class ISysExListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+  public:
+    enum Column { numberColumn, descriptionColumn, sizeColumn, columns };
+
+    explicit ISysExListModel(const SysExLibrary& library, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The library changed: the list reads it anew.
+    void reload();
+
+  private:
+    const SysExLibrary& m_Library;
+};
 
 class ISysExWindow : public QMainWindow, public ISysExLibrary
 {
@@ -84,7 +106,7 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary
     void refreshSong();
 
     const SysExLibrary& library() const { return m_Library; }
-    QTreeWidget* container() const { return m_Container; }
+    QTreeView* container() const { return m_Container; }
     QPushButton* button(unsigned long offset) const;
     QAction* menuItem(unsigned long offset) const;
 
@@ -119,7 +141,8 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary
     ISequence<IMidiTrack*>* m_Tracks = nullptr;
     IModifiedFlag* m_Modified = nullptr;
     ITransportState* m_Transport = nullptr;
-    QTreeWidget* m_Container = nullptr;
+    ISysExListModel* m_List = nullptr;
+    QTreeView* m_Container = nullptr;
     QPushButton* m_Transmit = nullptr;
     QPushButton* m_Add = nullptr;
     QPushButton* m_Edit = nullptr;

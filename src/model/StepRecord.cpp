@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -279,18 +281,47 @@ int StepTake::take(const MidiMessage* messages, std::size_t count, bool autoAdva
 
 void StepTake::insertInto(IMidiTrack& track, const ILinkedSequence<CEvent>& events)
 {
-    for (const CEvent& event : events) {
-        const int position = track.insertEvent(event, event.time());
-        if (position < 1 || !isNoteOff(event))
-            continue;
-        // insertEvent puts it after the events at its tick; a note-off goes before every other
-        // event there (after the note-offs already there), so that a note starting where this one
-        // ends is not cut off at once.
-        auto& list = track.events().elements();
-        auto at = list.begin() + (position - 1);
-        auto first = at;
-        while (first != list.begin() && (first - 1)->utime() == at->utime() && !isNoteOff(*(first - 1)))
-            --first;
-        std::rotate(first, at, at + 1);
+    if (events.isEmpty() || !track.isAbsolute())
+        return;
+    // The take in time order; at one tick its note-offs first, each group in the order taken.
+    std::vector<CEvent> added(events.begin(), events.end());
+    std::stable_sort(added.begin(), added.end(), [](const CEvent& a, const CEvent& b) {
+        if (a.utime() != b.utime())
+            return a.utime() < b.utime();
+        return isNoteOff(a) && !isNoteOff(b);
+    });
+
+    // One merge with the track. At a tick that holds events already, the take's note-offs go
+    // after the last note-off there (before the events that follow it), so that a note starting
+    // where this one ends is not cut off at once; everything else goes after the events there.
+    std::vector<CEvent>& list = track.events().elements();
+    std::vector<CEvent> merged;
+    merged.reserve(list.size() + added.size());
+    auto old = list.begin();
+    auto take = added.begin();
+    while (take != added.end()) {
+        const std::uint32_t tick = take->utime();
+        while (old != list.end() && old->utime() < tick)
+            merged.push_back(std::move(*old++));
+        auto oldEnd = old;
+        auto afterOffs = old;
+        for (; oldEnd != list.end() && oldEnd->utime() == tick; ++oldEnd)
+            if (isNoteOff(*oldEnd))
+                afterOffs = oldEnd + 1;
+        auto takeOffsEnd = take;
+        while (takeOffsEnd != added.end() && takeOffsEnd->utime() == tick && isNoteOff(*takeOffsEnd))
+            ++takeOffsEnd;
+        auto takeEnd = takeOffsEnd;
+        while (takeEnd != added.end() && takeEnd->utime() == tick)
+            ++takeEnd;
+        std::move(old, afterOffs, std::back_inserter(merged));
+        std::move(take, takeOffsEnd, std::back_inserter(merged));
+        std::move(afterOffs, oldEnd, std::back_inserter(merged));
+        std::move(takeOffsEnd, takeEnd, std::back_inserter(merged));
+        old = oldEnd;
+        take = takeEnd;
     }
+    std::move(old, list.end(), std::back_inserter(merged));
+    list = std::move(merged);
+    track.computeLength();
 }

@@ -121,7 +121,8 @@ class StepTake
 
     // Inserts recorded events into an absolute-time track: each note-on after the events already at
     // its tick, each note-off after the note-offs there but before everything else, so that at one
-    // tick a note ends before the next begins.
+    // tick a note ends before the next begins. One merge, linear in the track and the take; a track
+    // in delta times is left alone.
     static void insertInto(IMidiTrack& track, const ILinkedSequence<CEvent>& events);
 
   private:

@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -193,14 +193,18 @@ class SysExWindowTest : public ::testing::Test
     void choose(const std::string& file) { replies.push_back(QString::fromStdString(file)); }
     void select(std::initializer_list<int> rows)
     {
-        window->container()->clearSelection();
+        QTreeView* list = window->container();
+        list->clearSelection();
         for (const int row : rows)
-            window->container()->topLevelItem(row)->setSelected(true);
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    int rows() const { return window->container()->model()->rowCount(); }
     QStringList row(int n) const
     {
-        const QTreeWidgetItem* item = window->container()->topLevelItem(n);
-        return {item->text(0), item->text(1), item->text(2)};
+        const QAbstractItemModel* list = window->container()->model();
+        return {list->index(n, 0).data().toString(), list->index(n, 1).data().toString(),
+                list->index(n, 2).data().toString()};
     }
     void openSyx(const Bytes& bytes)
     {
@@ -228,7 +232,7 @@ TEST_F(SysExWindowTest, SendsTheSelectedMessageWholeAndEveryMessageOnSendAll)
     big.front() = 0xF0;
     big.back() = 0xF7;
     openSyx(cat({{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, big}));
-    ASSERT_EQ(window->container()->topLevelItemCount(), 2);
+    ASSERT_EQ(rows(), 2);
 
     window->button(ISysExWindow::transmitOffset)->click(); // nothing selected: nothing sent
     EXPECT_TRUE(sent().empty());
@@ -249,7 +253,7 @@ TEST_F(SysExWindowTest, ReadingAFileNumbersItsMessagesReportsWhatItSkippedAndMar
     IMessageBoxScript boxes;
     openSyx({0x00, 0xF0, 0x41, 0xF7, 0x12, 0xF0, 0x42, 0x10, 0xF7, 0xF0, 0x43, 0xF7, 0xF0, 0x01});
     EXPECT_EQ(chosen.back(), (std::pair<bool, QString>{false, "Open MIDIEX file"}));
-    ASSERT_EQ(window->container()->topLevelItemCount(), 3);
+    ASSERT_EQ(rows(), 3);
     EXPECT_EQ(row(0), (QStringList{"1", "", "3"}));
     EXPECT_EQ(row(1), (QStringList{"2", "", "4"}));
     EXPECT_EQ(row(2), (QStringList{"3", "", "3"}));
@@ -262,7 +266,7 @@ TEST_F(SysExWindowTest, ReadingAFileNumbersItsMessagesReportsWhatItSkippedAndMar
 
     select({1});
     window->button(ISysExWindow::deleteOffset)->click();
-    ASSERT_EQ(window->container()->topLevelItemCount(), 3);
+    ASSERT_EQ(rows(), 3);
     EXPECT_EQ(row(1), (QStringList{"2", "", "3"}));
     EXPECT_EQ(row(2), (QStringList{"3", "", "0"}));
 }
@@ -281,12 +285,12 @@ TEST_F(SysExWindowTest, OverwriteReplacesTheOldMessagesAndTheirDescriptionsAndNo
         openSyx({0xF0, 0x09, 0xF7});
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().text, "Overwrite current events?");
-        EXPECT_EQ(window->container()->topLevelItemCount(), 2);
+        EXPECT_EQ(rows(), 2);
         EXPECT_EQ(flag.marks, 0);
     }
     IMessageBoxScript boxes{IMessageBoxReply::yes};
     openSyx({0xF0, 0x09, 0xF7});
-    ASSERT_EQ(window->container()->topLevelItemCount(), 1);
+    ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "", "3"}));
     EXPECT_EQ(window->library().at(0).bytes, (Bytes{0xF0, 0x09, 0xF7}));
 }
@@ -383,13 +387,13 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
     for (IMidiTrack* t : sequence.tracks())
         tracks.addAsLast(t);
     window->refreshSong();
-    ASSERT_EQ(window->container()->topLevelItemCount(), 1);
+    ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "Track 2 at tick 184", "4"}));
     // Reading an unchanged song again keeps the rows, so a click that activates the window stays
     // on its message and a double click there opens it.
-    QTreeWidgetItem* shown = window->container()->topLevelItem(0);
+    window->container()->setCurrentIndex(window->container()->model()->index(0, 1));
     window->refreshSong();
-    EXPECT_EQ(window->container()->topLevelItem(0), shown);
+    EXPECT_EQ(window->container()->currentIndex(), window->container()->model()->index(0, 1));
 
     auto editTo = [](const QString& text) {
         QTimer::singleShot(0, [text] {
@@ -422,14 +426,14 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
         ASSERT_NE(editor, nullptr);
         editor->cancelButton()->click();
     });
-    emit window->container()->itemActivated(window->container()->topLevelItem(0), 0);
+    emit window->container()->activated(window->container()->model()->index(0, 0));
     EXPECT_EQ(flag.marks, 1);
 
     // The track's event goes with Delete; the library stored with the sequence holds none of them.
     select({0});
     window->button(ISysExWindow::deleteOffset)->click();
     EXPECT_EQ(sequence.track(2).eventCount(), 1u);
-    EXPECT_EQ(window->container()->topLevelItemCount(), 0);
+    EXPECT_EQ(rows(), 0);
     ILinkedSequence<CEvent> stored;
     window->storeToTrack(stored, 1);
     EXPECT_TRUE(stored.isEmpty());

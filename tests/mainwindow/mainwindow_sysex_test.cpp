@@ -8,7 +8,7 @@
 #include "livetools/ISysExWindow.h"
 #include "model/FileEvents.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace
 {
@@ -34,9 +34,9 @@ class SysExMainWindowTest : public MainWindowTest
     QStringList descriptions() const
     {
         QStringList out;
-        QTreeWidget* list = librarian()->container();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            out << list->topLevelItem(i)->text(1);
+        const QAbstractItemModel* list = librarian()->container()->model();
+        for (int i = 0; i < list->rowCount(); ++i)
+            out << list->index(i, 1).data().toString();
         return out;
     }
     static Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }

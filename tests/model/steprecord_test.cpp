@@ -330,4 +330,61 @@ TEST_F(StepTakeTest, NoteOffsGoBeforeNoteOnsAtTheSameTick)
                                                            {1440, 0x90, 62, 0}}));
 }
 
+// Insertion of a whole take into a track that already holds events: the take may be out of time
+// order (a back-up), a tick may already hold note-offs between other events, and a note-off may be
+// a 0x80 message.
+TEST_F(StepTakeTest, ATakeGoesInAtItsTicksWithItsNoteOffsAfterTheOnesThere)
+{
+    struct Case {
+        const char* what;
+        std::vector<Note> track; // absolute times
+        std::vector<Note> take;  // in the order taken
+        std::vector<Note> expected;
+    };
+    const Case cases[] = {
+        {"a take out of time order into an empty track",
+         {},
+         {{960, 0x90, 64, 100}, {1439, 0x90, 64, 0}, {0, 0x90, 60, 100}, {479, 0x90, 60, 0}},
+         {{0, 0x90, 60, 100}, {479, 0x90, 60, 0}, {960, 0x90, 64, 100}, {1439, 0x90, 64, 0}}},
+        {"note-offs after the last note-off of the tick, everything else after the tick's events",
+         {{480, 0x90, 50, 80}, {480, 0x80, 51, 0}, {480, 0xB0, 7, 90}},
+         {{480, 0x90, 60, 100}, {480, 0x90, 61, 0}, {480, 0x80, 62, 64}},
+         {{480, 0x90, 50, 80},
+          {480, 0x80, 51, 0},
+          {480, 0x90, 61, 0},
+          {480, 0x80, 62, 64},
+          {480, 0xB0, 7, 90},
+          {480, 0x90, 60, 100}}},
+        {"a tick without note-offs takes the note-off first",
+         {{0, 0xC0, 5, 0}, {480, 0x90, 50, 80}, {960, 0x90, 50, 0}},
+         {{480, 0x90, 48, 0}},
+         {{0, 0xC0, 5, 0}, {480, 0x90, 48, 0}, {480, 0x90, 50, 80}, {960, 0x90, 50, 0}}},
+        {"ticks before, between and after the track's events",
+         {{100, 0x90, 50, 80}, {300, 0x90, 50, 0}},
+         {{0, 0x90, 60, 100}, {200, 0x90, 60, 0}, {400, 0x90, 62, 100}, {599, 0x90, 62, 0}},
+         {{0, 0x90, 60, 100},
+          {100, 0x90, 50, 80},
+          {200, 0x90, 60, 0},
+          {300, 0x90, 50, 0},
+          {400, 0x90, 62, 100},
+          {599, 0x90, 62, 0}}},
+        {"an empty take leaves the track as it was", {{0, 0x90, 60, 100}}, {}, {{0, 0x90, 60, 100}}},
+    };
+    auto eventsOf = [](const std::vector<Note>& notes) {
+        ILinkedSequence<CEvent> events;
+        for (const auto& [time, status, key, velocity] : notes)
+            events.add(CEvent(time, CEvent::Channel,
+                              {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
+                               static_cast<unsigned char>(velocity)}));
+        return events;
+    };
+    for (const Case& c : cases) {
+        IMidiTrack target(2, nullptr, nullptr, 480);
+        target.makeAbsolute();
+        target.events() = eventsOf(c.track);
+        StepTake::insertInto(target, eventsOf(c.take));
+        EXPECT_EQ(notesOf(target.events()), c.expected) << c.what;
+    }
+}
+
 } // namespace

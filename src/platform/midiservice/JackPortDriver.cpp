@@ -123,11 +123,16 @@ struct JackPortDriver::State {
 
     std::unique_ptr<SpscRing> inputRing;
     // The frame clock on 64 bits, counted from the open (JACK's own wraps after a day at 48 kHz).
+    // It follows JACK's estimate of the current frame and never goes back. That estimate can lag
+    // the start of the period being processed by milliseconds on a loaded machine (its filter
+    // expects the period later than it came), so each period also moves the clock up to its
+    // start: a message handed over in a period is never stamped before the period began, and a
+    // message placed at its due frame never comes back stamped before it was due.
     jack_nframes_t openFrame = 0;
     mutable std::atomic<std::uint64_t> framesCounted{0};
-    std::uint64_t framesNow() const
+    std::uint64_t framesNow() const { return framesAtLeast(jack_frame_time(client)); }
+    std::uint64_t framesAtLeast(jack_nframes_t now) const
     {
-        const jack_nframes_t now = jack_frame_time(client);
         std::uint64_t seen = framesCounted.load(std::memory_order_relaxed);
         while (true) {
             const auto step = static_cast<std::int32_t>(now - static_cast<jack_nframes_t>(seen + openFrame));
@@ -148,6 +153,7 @@ struct JackPortDriver::State {
     int process(jack_nframes_t frames)
     {
         const jack_nframes_t cycleStart = jack_last_frame_time(client);
+        framesAtLeast(cycleStart);
         bool received = false;
         const std::size_t count = slotCount.load(std::memory_order_acquire);
         for (std::size_t i = 0; i < count; ++i) {
@@ -372,6 +378,23 @@ struct JackPortDriver::State {
     }
 };
 
+namespace
+{
+
+// The one mapping between the frame clock and the driver's microseconds: microseconds round down
+// and frames round up, so a time turned into a frame and back is never earlier than it was.
+std::uint64_t microsecondsOf(std::uint64_t frames, jack_nframes_t rate)
+{
+    return frames / rate * 1000000u + frames % rate * 1000000u / rate;
+}
+
+std::uint64_t framesOf(std::uint64_t us, jack_nframes_t rate)
+{
+    return us / 1000000u * rate + (us % 1000000u * rate + 999999u) / 1000000u;
+}
+
+} // namespace
+
 JackPortDriver::JackPortDriver(std::string clientName, std::string serverName) : m(std::make_unique<State>())
 {
     m->clientName = std::move(clientName);
@@ -572,7 +595,8 @@ int JackPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std
     // thread does not move it (up to a period; later ones go at the start of the next period).
     const auto late =
         static_cast<jack_nframes_t>(static_cast<std::uint64_t>(lateness) * m->sampleRate / 1000);
-    return m->emit(key, bytes, length, jack_frame_time(m->client) - late + jack_get_buffer_size(m->client));
+    const auto now = static_cast<jack_nframes_t>(m->framesNow() + m->openFrame);
+    return m->emit(key, bytes, length, now - late + jack_get_buffer_size(m->client));
 }
 
 int JackPortDriver::sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
@@ -582,7 +606,7 @@ int JackPortDriver::sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes
         return kPortVanished;
     // The frame of its due time on the frame clock that the service's clock follows, one period
     // on (as a message for at once).
-    const auto ahead = static_cast<jack_nframes_t>(aheadUs * m->sampleRate / 1000000u);
+    const auto ahead = static_cast<jack_nframes_t>(framesOf(aheadUs, m->sampleRate));
     const auto now = static_cast<jack_nframes_t>(m->framesNow() + m->openFrame);
     return m->emit(key, bytes, length, now + ahead + jack_get_buffer_size(m->client));
 }
@@ -591,8 +615,18 @@ bool JackPortDriver::clockUs(std::uint64_t& us) const
 {
     if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
         return false;
-    const std::uint64_t frames = m->framesNow();
-    us = frames / m->sampleRate * 1000000u + frames % m->sampleRate * 1000000u / m->sampleRate;
+    us = microsecondsOf(m->framesNow(), m->sampleRate);
+    return true;
+}
+
+bool JackPortDriver::clockUsAtFrame(std::uint32_t frame, std::uint64_t& us) const
+{
+    if (m->client == nullptr || m->sampleRate == 0)
+        return false;
+    // The clock starts at JACK's estimate at the open, which may lie ahead of the periods still
+    // being processed: an earlier frame is the clock's start.
+    const auto since = static_cast<std::int32_t>(frame - m->openFrame);
+    us = since > 0 ? microsecondsOf(static_cast<std::uint64_t>(since), m->sampleRate) : 0;
     return true;
 }
 
@@ -600,7 +634,7 @@ bool JackPortDriver::steadyAtClock(std::uint64_t us, std::chrono::steady_clock::
 {
     if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
         return false;
-    const std::uint64_t frames = us / 1000000u * m->sampleRate + us % 1000000u * m->sampleRate / 1000000u;
+    const std::uint64_t frames = framesOf(us, m->sampleRate);
     const jack_time_t jackAt =
         jack_frames_to_time(m->client, static_cast<jack_nframes_t>(frames + m->openFrame));
     const jack_time_t jackNow = jack_get_time();

@@ -45,6 +45,8 @@ class JackPortDriver : public PortDriver
     // of the other JACK clients rather than with the machine's clock.
     bool clockUs(std::uint64_t& us) const override;
     bool steadyAtClock(std::uint64_t us, std::chrono::steady_clock::time_point& at) const override;
+    // The clock's microseconds at a JACK frame of the open's day (0 for one before the open).
+    bool clockUsAtFrame(std::uint32_t frame, std::uint64_t& us) const;
 
     // The JACK name of our client once open (JACK may add a suffix to make it unique).
     std::string clientName() const;

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace midiservice;
@@ -324,6 +326,73 @@ TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
         }
         return "";
     });
+}
+
+// What the driver hands over, with its clock at that moment.
+class ClockAtInput : public PortListener
+{
+  public:
+    explicit ClockAtInput(const JackPortDriver& driver) : m_Driver(driver) {}
+    void portInput(std::uint64_t, const std::uint8_t* bytes, std::size_t length) override
+    {
+        std::uint64_t us = 0;
+        const bool clock = m_Driver.clockUs(us);
+        std::lock_guard lock(m_Mutex);
+        m_Inputs.push_back({length > 1 ? bytes[1] : -1, clock ? us : 0});
+    }
+    void portVanished(std::uint64_t) override {}
+    // (data byte 1, clock in microseconds) of each message handed over.
+    std::vector<std::pair<int, std::uint64_t>> inputs() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Inputs;
+    }
+
+  private:
+    const JackPortDriver& m_Driver;
+    mutable std::mutex m_Mutex;
+    std::vector<std::pair<int, std::uint64_t>> m_Inputs;
+};
+
+// JACK's estimate of the current frame often lags the start of the period being processed (by
+// milliseconds on a loaded machine). A clock that followed the estimate alone read, when a message
+// was handed over, a time before the period the message came in: a message looped back through
+// another program was then stamped before it was due.
+TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
+{
+    JackPortDriver driver("arvelo-clock", s_Server->name());
+    ClockAtInput listener(driver);
+    ASSERT_EQ(driver.open(listener), kOk);
+    const std::string shown = hardwareInstanceNames({peer->outName()})[0];
+    std::uint64_t key = 0;
+    for (const DriverPort& port : driver.ports())
+        if (port.name == shown)
+            key = port.key;
+    ASSERT_NE(key, 0u);
+    ASSERT_EQ(driver.enable(key, kDirectionInput), kOk);
+
+    // One message a period, each sent once the one before has come in or been given up for lost
+    // (an xrun, or a connection that takes effect a period late); each carries its send number.
+    constexpr std::size_t kMessages = 40;
+    std::size_t sent = 0;
+    while (listener.inputs().size() < kMessages && sent < 3 * kMessages) {
+        const std::size_t before = listener.inputs().size();
+        peer->send({0xB0, static_cast<std::uint8_t>(sent++), 0});
+        waitFor([&] { return listener.inputs().size() > before; });
+    }
+    const auto inputs = listener.inputs();
+    ASSERT_FALSE(inputs.empty()) << "nothing came in";
+    for (const auto& [number, handedOverUs] : inputs) {
+        ASSERT_GE(number, 0);
+        std::optional<jack_nframes_t> frame;
+        ASSERT_TRUE(
+            waitFor([&] { return (frame = peer->sentFrame(static_cast<std::size_t>(number))).has_value(); }));
+        std::uint64_t sentUs = 0;
+        ASSERT_TRUE(driver.clockUsAtFrame(*frame, sentUs));
+        EXPECT_GE(handedOverUs, sentUs) << "message " << number << " was handed over while the clock read "
+                                        << (sentUs - handedOverUs) << " us before the frame it came at";
+    }
+    driver.close();
 }
 
 TEST_F(JackBackend, OtherProgramsCanConnectToOurPorts)

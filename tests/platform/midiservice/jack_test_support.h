@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -186,6 +187,14 @@ class TestClient
         m_Queued.store(n + 1, std::memory_order_release);
     }
 
+    // The frame at which the n-th queued message (from 0) went out, once it has.
+    std::optional<jack_nframes_t> sentFrame(std::size_t n) const
+    {
+        if (n >= m_SentPublished.load(std::memory_order_acquire))
+            return std::nullopt;
+        return m_SentFrames[n % kCapacity];
+    }
+
     // Everything received so far.
     std::vector<Event> received() const
     {
@@ -215,7 +224,9 @@ class TestClient
         for (; self->m_Sent < queued; ++self->m_Sent) {
             const Event& event = self->m_Outgoing[self->m_Sent % kCapacity];
             jack_midi_event_write(out, 0, event.bytes.data(), event.length);
+            self->m_SentFrames[self->m_Sent % kCapacity] = start;
         }
+        self->m_SentPublished.store(self->m_Sent, std::memory_order_release);
         std::uint32_t count = jack_midi_get_event_count(in);
         for (std::uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
@@ -245,6 +256,8 @@ class TestClient
     std::array<Event, kCapacity> m_Outgoing{};
     std::atomic<std::size_t> m_Queued{0};
     std::size_t m_Sent = 0; // process thread only
+    std::array<jack_nframes_t, kCapacity> m_SentFrames{};
+    std::atomic<std::size_t> m_SentPublished{0};
 };
 
 } // namespace jacktest
