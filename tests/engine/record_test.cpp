@@ -28,7 +28,8 @@ std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
 
 // The events of a track as (time, bytes) pairs, for comparisons.
 struct RecordRig {
-    explicit RecordRig(std::uint32_t startTime = kStartTime) : rig(midiservice::ClockMode::Virtual, startTime)
+    explicit RecordRig(std::uint32_t startTime = kStartTime, bool chooseInput = true)
+        : rig(midiservice::ClockMode::Virtual, startTime, chooseInput)
     {
         conductor = &rig.addTrack(-1, {});
         armed = &rig.addTrack(0, {note(0, 0x90, 72, 80), note(480, 0x80, 72, 0)});
@@ -121,6 +122,22 @@ TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)
     EXPECT_EQ(eventsOf(*r.armed), r.previous);
     EXPECT_TRUE(r.conductor->events().isEmpty());
     EXPECT_EQ(r.front->isRecording.load(), 0);
+}
+
+// With no input port chosen nothing could come in: the notice says so rather than only that
+// nothing came.
+TEST(EngineRecord, NothingRecordedWithoutAnInputPortSaysWhy)
+{
+    RecordRig r(kStartTime, /*chooseInput=*/false);
+    ASSERT_EQ(r.rig.connection->inputInstance(), 0u);
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(100);
+    r.front->stopRecording();
+    ASSERT_EQ(r.rig.owner.notices.size(), 1u);
+    EXPECT_EQ(r.rig.owner.notices[0], IMidiTimerServices::kNoInputPortText);
+    EXPECT_NE(r.rig.owner.notices[0].find("no input port is selected"), std::string::npos);
+    EXPECT_EQ(eventsOf(*r.armed), r.previous);
 }
 
 // Also when the service clock wraps during the take, and when the count-in ends on the clock's
