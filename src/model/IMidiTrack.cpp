@@ -663,10 +663,15 @@ void IMidiTrack::buildPlayList()
     m_PlayList.removeAll();
     m_PlayList.reserve(m_Events.numberOfElements());
     const std::uint32_t flags = echo() == 1 ? 1u : 0u;
+    // A track that plays to the default output names no instance in its list: the engine sends
+    // such a message to the output selected when it goes out, so a new choice plays at once.
+    const std::uint32_t instance =
+        m_Connection == nullptr || m_Port == -1 ? 0 : m_Connection->applicationInstance(m_Port);
     std::uint32_t sum = 0;
     for (const CEvent& event : m_Events) {
         sum = m_Absolute ? event.utime() : sum + event.utime();
         MidiMessage message = messageOf(event);
+        message.instance = instance;
         message.time = sum;
         message.flags = flags;
         m_PlayList.add(message);
