@@ -71,6 +71,11 @@ class IMidiTimerEngine
     static constexpr std::uint32_t kUnsetTime = 0xFFFFFFFFu;
     // What the stamps add beyond one period: room for a cycle that wakes a little late.
     static constexpr int kStampLeadMs = 2;
+    // MIDI thru passes at most this many messages (note-offs of its own notes apart) per window
+    // of service time: several times what a player or a cable brings, so that a runaway input (a
+    // loop through other gear) costs little and floods nothing.
+    static constexpr int kThruBudget = 500;
+    static constexpr std::uint32_t kThruWindowMs = 100;
 
     // Creates the cycle thread (time-critical, runGate reset), the input thread (time-critical,
     // inputGate posted, so it sits in the service's receive), takeMutex and the fill thread
@@ -242,6 +247,8 @@ class IMidiTimerEngine
     void runCycle(bool followUserTempo);
     void fillThread();
     void inputThread();
+    // Whether thru may pass one more message that came in at `time` (the budget above).
+    bool takeThruBudget(std::uint32_t time);
     void playStep();
     void processDue();
     void flushOutput(std::size_t& count);
@@ -291,6 +298,9 @@ class IMidiTimerEngine
     // that its note-offs do not overtake a note-on still held back).
     std::atomic<std::uint32_t> m_LastThruTime{0};
     std::atomic<bool> m_ThruScheduled{false};
+    // The thru budget's window: its start (service time) and what it has passed (input thread).
+    std::atomic<std::uint32_t> m_ThruWindowStart{0};
+    std::atomic<int> m_ThruWindowCount{-1}; // -1: no window yet
     // The notes MIDI thru sent and has not yet ended, by the channel and key they came in on
     // (channel x 128 + key): where the note-on went (instance, channel) and how many are open.
     // The input thread counts up and down, Stop takes them; each word changes whole.

@@ -138,6 +138,9 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
     const std::uint32_t t0 = messages[0].time;
     const std::uint32_t now = connection.currentTime();
     const std::uint32_t output = connection.outputInstance();
+    // Thru never sends a message back to the port it came in on: with one port as input and
+    // output (a loopback, a device that echoes) it would come in again at once, for ever.
+    const std::int64_t outputPort = connection.hardwareInstanceFor(output);
     const int forcedChannel = thruChannel.load();
     const int forcedVelocity = thruVelocity.load();
     for (std::size_t i = 0; i < count && sent < out.size(); ++i) {
@@ -151,6 +154,9 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
         if (note != nullptr && isNoteOff(message))
             started = takeThruNote(*note);
         if (!thru && started == 0)
+            continue;
+        if (started == 0 &&
+            (static_cast<std::int64_t>(message.instance) == outputPort || !takeThruBudget(message.time)))
             continue;
 
         message.instance = output;
@@ -181,6 +187,22 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
     }
     if (sent > 0)
         send(out.data(), sent);
+}
+
+bool IMidiTimerEngine::takeThruBudget(std::uint32_t time)
+{
+    const int passed = m_ThruWindowCount.load(std::memory_order_relaxed);
+    const std::uint32_t start = m_ThruWindowStart.load(std::memory_order_relaxed);
+    // Service times wrap around: the window is over once `time` is kThruWindowMs past its start.
+    if (passed < 0 || time - start >= kThruWindowMs) {
+        m_ThruWindowStart.store(time, std::memory_order_relaxed);
+        m_ThruWindowCount.store(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (passed >= kThruBudget)
+        return false;
+    m_ThruWindowCount.store(passed + 1, std::memory_order_relaxed);
+    return true;
 }
 
 void IMidiTimerEngine::endThruNotes()

@@ -203,7 +203,8 @@ void IMidiTimerServices::stopRecording()
     // An empty take would only empty the armed track: there is nothing to ask about.
     bool keep = false;
     if (nothingRecorded)
-        m_Owner.tellNothingRecorded(kNothingRecordedText);
+        m_Owner.tellNothingRecorded(m_Connection.inputInstance() == 0 ? kNoInputPortText
+                                                                      : kNothingRecordedText);
     else
         keep = m_Owner.askKeepTake(kKeepTakeQuestion);
     if (!keep) {

@@ -30,6 +30,9 @@ class IMidiTimerServices
   public:
     static constexpr const char* kKeepTakeQuestion = "Do you want to keep the take?";
     static constexpr const char* kNothingRecordedText = "Nothing was recorded. The track is as it was.";
+    static constexpr const char* kNoInputPortText =
+        "Nothing was recorded: no input port is selected. Choose one on the Connections page of "
+        "Settings > General. The track is as it was.";
 
     // `window` delivers posted ids to command() and clock expiries to timerTick() on thread 1;
     // `owner` receives the forwarded commands and the keep-the-take question. Both, the track list

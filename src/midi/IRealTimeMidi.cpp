@@ -3,6 +3,7 @@
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -229,11 +230,12 @@ int IRealTimeMidi::disableInstances()
     return 0;
 }
 
-int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t>& selected)
+int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t>& selected,
+                              std::uint32_t attribute)
 {
     for (const ms::InstanceEntry& entry : m_InstanceList) {
         std::string name = entryName(entry);
-        if (name.empty() || text.find(name) == std::string::npos)
+        if (name.empty() || text.find(name) == std::string::npos || (entry.attributes & attribute) == 0)
             continue;
         // The matched instance selects the application instance of its own port; an instance
         // that is no port (or whose port has no application instance) is no match.
@@ -246,18 +248,57 @@ int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t
     }
     if (selected.load(std::memory_order_acquire) != 0)
         return kFailed;
-    if (m_ApplicationInstances[0] != 0) {
-        selected.store(m_ApplicationInstances[0], std::memory_order_release);
-        return 0;
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
+        if (m_ApplicationInstances[slot] != 0 && instanceCan(m_Ports[slot], attribute)) {
+            selected.store(m_ApplicationInstances[slot], std::memory_order_release);
+            return 0;
+        }
     }
     return kFailed;
 }
 
+bool IRealTimeMidi::instanceCan(std::uint32_t instance, std::uint32_t attribute) const
+{
+    for (const ms::InstanceEntry& entry : m_InstanceList)
+        if (entry.id == instance)
+            return (entry.attributes & attribute) != 0;
+    return m_InstanceList.empty(); // a connection made for one pair reads no list
+}
+
+bool IRealTimeMidi::portCanDo(int index, bool input) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_InstanceList.size())
+        return false;
+    const ms::InstanceEntry& entry = m_InstanceList[static_cast<std::size_t>(index)];
+    if ((entry.attributes & (input ? ms::kAttributeInput : ms::kAttributeOutput)) == 0)
+        return false;
+    return std::find(m_Ports.begin(), m_Ports.end(), entry.id) != m_Ports.end();
+}
+
 int IRealTimeMidi::selectInputPort(const std::string& text)
 {
-    const int status = selectPort(text, m_InputInstance);
+    const std::uint32_t before = inputInstance();
+    const int status = selectPort(text, m_InputInstance, ms::kAttributeInput);
+    if (before != 0 && inputInstance() != before)
+        wakeReceiverOf(before);
     wakeInputWaiters();
     return status;
+}
+
+void IRealTimeMidi::wakeReceiverOf(std::uint32_t instance)
+{
+    // One all-zero message from the Stop Instance: a receive blocked on the instance returns with
+    // it, and a thread about to block there finds it waiting. Receivers pass over such a message.
+    if (m_StopInstance == 0)
+        return;
+    const int linked = addLink(m_StopInstance, instance);
+    if (linked != 0 && linked != ms::kLinkExists)
+        return;
+    MidiMessage wake;
+    wake.instance = m_StopInstance;
+    m_Service->sendMessages(&wake, 1);
+    if (linked == 0)
+        removeLink(m_StopInstance, instance);
 }
 
 void IRealTimeMidi::wakeInputWaiters()
@@ -268,7 +309,7 @@ void IRealTimeMidi::wakeInputWaiters()
 
 int IRealTimeMidi::selectOutputPort(const std::string& text)
 {
-    return selectPort(text, m_OutputInstance);
+    return selectPort(text, m_OutputInstance, ms::kAttributeOutput);
 }
 
 std::uint32_t IRealTimeMidi::applicationInstance(int slot) const

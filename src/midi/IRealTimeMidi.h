@@ -42,10 +42,16 @@ class IRealTimeMidi
     int removeLinks();
     int disableInstances();
 
-    // Port selection by an item text that contains an instance's name. 0 when selected, -1 when
-    // nothing matched and the old selection (if any) stays.
+    // Port selection by an item text that contains an instance's name. Only a port that can do
+    // the direction matches (a sink is no input); with no match and no selection yet, the first
+    // port that can do it is taken. 0 when selected, -1 when nothing matched and the old
+    // selection (if any) stays. A new input takes effect at once: a thread blocked in receive on
+    // the old input instance is woken (through the Stop Instance) to receive from the new one.
     int selectInputPort(const std::string& text);
     int selectOutputPort(const std::string& text);
+    // Whether entry `index` of the instance list (the order of portNames) is a port that can
+    // record (input true) or play.
+    bool portCanDo(int index, bool input) const;
 
     std::uint32_t inputInstance() const { return m_InputInstance.load(std::memory_order_acquire); }
     // Counts the input selections (and wakeInputWaiters calls): a thread with nothing to receive
@@ -92,7 +98,10 @@ class IRealTimeMidi
 
   private:
     int store(int status);
-    int selectPort(const std::string& text, std::atomic<std::uint32_t>& selected);
+    int selectPort(const std::string& text, std::atomic<std::uint32_t>& selected, std::uint32_t attribute);
+    // Whether the hardware instance can do the direction; true when the list does not know it.
+    bool instanceCan(std::uint32_t instance, std::uint32_t attribute) const;
+    void wakeReceiverOf(std::uint32_t instance);
 
     midiservice::MidiService* m_Service;
     std::atomic<int> m_LastStatus{0};

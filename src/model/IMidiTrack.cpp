@@ -83,7 +83,7 @@ IMidiTrack::IMidiTrack(const IMidiTrack& other)
       m_Connection(other.m_Connection), m_Absolute(other.m_Absolute), m_Text(other.m_Text),
       m_NameBytes(other.m_NameBytes), m_EndTime(other.m_EndTime), m_Mute(other.isMuted()),
       m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)), m_Volume(other.volume()),
-      m_Loop(other.m_Loop), m_Echo(other.m_Echo), m_Division(other.m_Division), m_Channel(other.m_Channel),
+      m_Loop(other.m_Loop), m_Echo(other.echo()), m_Division(other.m_Division), m_Channel(other.m_Channel),
       m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_Grid(other.m_Grid),
       m_TicksPerBar(other.ticksPerBar())
 {
@@ -418,7 +418,7 @@ void IMidiTrack::clear()
     m_RecordTarget.store(0, std::memory_order_relaxed);
     m_Mute.store(0, std::memory_order_relaxed);
     m_SavedMute.store(0, std::memory_order_relaxed);
-    m_Echo = 0;
+    m_Echo.store(0, std::memory_order_relaxed);
 }
 
 std::uint32_t IMidiTrack::lastEventTime() const
@@ -662,11 +662,16 @@ void IMidiTrack::buildPlayList()
 {
     m_PlayList.removeAll();
     m_PlayList.reserve(m_Events.numberOfElements());
-    const std::uint32_t flags = m_Echo == 1 ? 1u : 0u;
+    const std::uint32_t flags = echo() == 1 ? 1u : 0u;
+    // A track that plays to the default output names no instance in its list: the engine sends
+    // such a message to the output selected when it goes out, so a new choice plays at once.
+    const std::uint32_t instance =
+        m_Connection == nullptr || m_Port == -1 ? 0 : m_Connection->applicationInstance(m_Port);
     std::uint32_t sum = 0;
     for (const CEvent& event : m_Events) {
         sum = m_Absolute ? event.utime() : sum + event.utime();
         MidiMessage message = messageOf(event);
+        message.instance = instance;
         message.time = sum;
         message.flags = flags;
         m_PlayList.add(message);
@@ -727,6 +732,8 @@ int IMidiTrack::nextMessage(MidiMessage& out)
         return 0;
     }
     out = m_PlayList.elementAtPosition(m_PlayCursor);
+    // The echo box of the mixer counts as it is now, not as it was when the list was built.
+    out.flags = (out.flags & ~0xFFu) | (echo() == 1 ? 1u : 0u);
     if ((out.status & 0xF0) == 0x90 && out.data2 > 0) {
         // A volume above 100 must not push the velocity out of a data byte.
         const long scaled = static_cast<long>(out.data2) * volume() / 100;

@@ -80,8 +80,9 @@ class IMidiTrack
     void restoreMute() { setMute(m_SavedMute.load(std::memory_order_relaxed)); }
     int isRecordTarget() const { return m_RecordTarget.load(std::memory_order_relaxed); }
     void setRecordTarget(int flag) { m_RecordTarget.store(flag, std::memory_order_relaxed); }
-    int echo() const { return m_Echo; }
-    void setEcho(int echo) { m_Echo = echo; }
+    // Read by the fill thread with each message it takes, so a change counts from the next note on.
+    int echo() const { return m_Echo.load(std::memory_order_relaxed); }
+    void setEcho(int echo) { m_Echo.store(echo, std::memory_order_relaxed); }
     // loop count := n; loop := n > 0.
     void setLoopCount(int count);
     int loopCount() const { return m_LoopCount; }
@@ -234,7 +235,7 @@ class IMidiTrack
     std::atomic<int> m_SavedMute{0};
     std::atomic<int> m_Volume{100};
     int m_Loop = 0;
-    int m_Echo = 0;
+    std::atomic<int> m_Echo{0};
     int m_Division;
     int m_Channel = 1;
     int m_PlayIndex = 1;

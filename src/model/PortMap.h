@@ -1,9 +1,9 @@
 #pragma once
 // The user's names for the real-time MIDI instances: the application "Ports" of SEQUENCE.INI, one
 // key per instance, keyed by the instance name left-aligned in exactly 32 characters (trailing
-// blanks belong to the key), holding the user's name for it (any text, possibly empty). The track
-// properties dialog shows a stored name, an empty one included, in place of the instance's own;
-// keys of instances no longer present stay.
+// blanks belong to the key), holding the user's name for it (any text, possibly empty). Readers
+// show a stored name in place of (the track properties) or after (the settings) the instance's
+// own; an empty or blank one is no name. Keys of instances no longer present stay.
 #include <string>
 #include <vector>
 

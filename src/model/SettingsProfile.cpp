@@ -142,7 +142,8 @@ std::vector<std::string> settingsPortItems(const char* fields, int count, const 
         const std::string field(fields + static_cast<std::size_t>(i) * portFieldLength, portFieldLength);
         std::string item = trimmed(field);
         if (mapped) {
-            if (const auto name = textOf(profile, field.c_str(), ports))
+            // The port map writes every row, an unnamed one with an empty name: that is no name.
+            if (const auto name = textOf(profile, field.c_str(), ports); name && !trimmed(*name).empty())
                 item += " - " + *name;
         }
         items.push_back(std::move(item));
@@ -194,11 +195,11 @@ NotebookWrites notebookWrites(const NotebookValues& values)
 
     if (values.inputPort)
         text(connections, "Input Port", portKeyOfItem(*values.inputPort));
-    else if (values.portsListed)
+    else if (values.inputPortAsked)
         out.notApplied.push_back("The default input port: no input port is selected.");
     if (values.outputPort)
         text(connections, "Output Port", portKeyOfItem(*values.outputPort));
-    else if (values.portsListed)
+    else if (values.outputPortAsked)
         out.notApplied.push_back("The default output port: no output port is selected.");
 
     text(metronome, "Speakers", values.speakers ? "1" : "0");

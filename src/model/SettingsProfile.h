@@ -41,8 +41,11 @@ struct NotebookValues {
     // the selected item; none when no item is selected (the key is then not written).
     std::optional<std::string> inputPort;
     std::optional<std::string> outputPort;
-    // Written: false when the connection listed no port, so that there was nothing to select.
-    bool portsListed = true;
+    // Written: false when the list offered no port, or when its page was never shown: there was
+    // nothing to choose, or the user did not look, so an unselected port is nothing to report
+    // (its key keeps what it held).
+    bool inputPortAsked = true;
+    bool outputPortAsked = true;
     // Metronome.
     bool speakers = true;
     bool midiOut = false;
@@ -77,7 +80,7 @@ NotebookValues readNotebookValues(const IProfile& profile);
 
 // The items of the port lists: each name of the 32-character fields (at most `count`, the
 // connection's answer; -1 for none) with its blanks removed, followed by " - " and the port map's
-// name when "Ports" has a key equal to the padded field.
+// name when "Ports" has a key equal to the padded field that holds more than blanks.
 std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile);
 
 // The item of the port that the stored text names: blanks at the end of the text do not count;

@@ -195,7 +195,10 @@ std::vector<std::string> portDisplayNames(const std::vector<std::string>& instan
         const std::string key = paddedInstanceName(instanceName);
         if (userNames && sequencerProfile->containsKeyName(key, portsApplication)) {
             try {
-                shown = sequencerProfile->elementWithKey(key, portsApplication);
+                // The port map writes every row, an unnamed one empty: that keeps the port's own.
+                const std::string name = sequencerProfile->elementWithKey(key, portsApplication);
+                if (!trimmed(name).empty())
+                    shown = name;
             } catch (const IAccessError&) {
                 // A number under the key is no name: the instance's own name stays.
             }

@@ -67,7 +67,8 @@ int sendAtOnce(IRealTimeMidi& connection, const MidiMessage& message);
 std::string paddedInstanceName(const std::string& name);
 // The names shown for the connection's ports 1..portCount, in port order: the name of the port's
 // own instance without the blanks around it, or the user's name for it from the "Ports"
-// application of the sequencer profile (keyed by the padded instance name) when there is one.
+// application of the sequencer profile (keyed by the padded instance name) when there is one
+// that holds more than blanks.
 std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile);
 // The same from the names of the ports' instances (portInstanceNames: in port order, as the
 // service lists them).

@@ -28,6 +28,9 @@ class IMidiPorts
     virtual std::vector<std::string> portInstanceNames() const = 0;
     // The service's instance names in 32-character fields; -1 when it reported none.
     virtual int portNames(char* buffer, int size) const = 0;
+    // Whether name `index` of portNames is a port that can record (input true) or play: the
+    // settings offer each port only for what it can do.
+    virtual bool portCanDo(int index, bool input) const = 0;
     // 0 when an instance named in the text became the input (output) instance, else -1.
     virtual int selectInputPort(const std::string& text) = 0;
     virtual int selectOutputPort(const std::string& text) = 0;

@@ -43,6 +43,11 @@ int RealTimeMidiPorts::portNames(char* buffer, int size) const
     return m_Connection.portNames(buffer, size);
 }
 
+bool RealTimeMidiPorts::portCanDo(int index, bool input) const
+{
+    return m_Connection.portCanDo(index, input);
+}
+
 int RealTimeMidiPorts::selectInputPort(const std::string& text)
 {
     return m_Connection.selectInputPort(text);

@@ -19,6 +19,7 @@ class RealTimeMidiPorts final : public IMidiPorts
     int portCount() const override;
     std::vector<std::string> portInstanceNames() const override;
     int portNames(char* buffer, int size) const override;
+    bool portCanDo(int index, bool input) const override;
     int selectInputPort(const std::string& text) override;
     int selectOutputPort(const std::string& text) override;
     int version(std::string& text) override;

@@ -136,6 +136,12 @@ QWidget* Settings::createConnectionsPage()
     rows->addWidget(m_InputList);
     rows->addWidget(outputLabel);
     rows->addWidget(m_OutputList);
+    // One port may be both: thru then keeps what comes in on it from going back out on it.
+    auto* thruNote =
+        new QLabel(QStringLiteral("MIDI Thru never sends a message back to the port it came in on."), page);
+    thruNote->setObjectName(QStringLiteral("thruNote"));
+    thruNote->setWordWrap(true);
+    rows->addWidget(thruNote);
     return page;
 }
 

@@ -224,6 +224,10 @@ void Settings::makeConnections()
     for (QRadioButton* output : {m_Speakers, m_MidiOut})
         connect(output, &QRadioButton::toggled, this, [this] { enableMetronomeOutput(); });
     connect(m_PatchLists, &QListWidget::itemSelectionChanged, this, [this] { enablePatchButtons(); });
+    connect(m_Notebook, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_Notebook->widget(index) == m_InputList->parentWidget())
+            m_ConnectionsShown = true;
+    });
 }
 
 bool Settings::eventFilter(QObject* watched, QEvent* event)
@@ -256,6 +260,7 @@ void Settings::readProfile()
     const NotebookValues stored = readNotebookValues(*m_Profile);
 
     // The port lists: the connection's ports, with the names the port map gave them.
+    // Each list offers only the ports that can do its direction: a sink is no input.
     std::vector<std::string> items;
     if (m_Midi != nullptr) {
         char names[portNameBufferSize];
@@ -263,12 +268,20 @@ void Settings::readProfile()
         const int count = m_Midi->portNames(names, static_cast<int>(sizeof names));
         items = settingsPortItems(names, count, *m_Profile);
     }
-    for (const std::string& item : items) {
-        m_InputList->addItem(QString::fromStdString(item));
-        m_OutputList->addItem(QString::fromStdString(item));
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (m_Midi->portCanDo(static_cast<int>(i), true))
+            inputs.push_back(items[i]);
+        if (m_Midi->portCanDo(static_cast<int>(i), false))
+            outputs.push_back(items[i]);
     }
-    selectItemContaining(m_InputList, items, stored.inputPort);
-    selectItemContaining(m_OutputList, items, stored.outputPort);
+    for (const std::string& item : inputs)
+        m_InputList->addItem(QString::fromStdString(item));
+    for (const std::string& item : outputs)
+        m_OutputList->addItem(QString::fromStdString(item));
+    selectItemContaining(m_InputList, inputs, stored.inputPort);
+    selectItemContaining(m_OutputList, outputs, stored.outputPort);
 
     fillPatchLists();
     showValues(stored);
@@ -340,7 +353,9 @@ NotebookValues Settings::values() const
     NotebookValues v;
     v.inputPort = selectedText(m_InputList);
     v.outputPort = selectedText(m_OutputList);
-    v.portsListed = m_InputList->count() > 0;
+    // A port left unselected is worth a word only when the user saw the list and it had ports.
+    v.inputPortAsked = m_ConnectionsShown && m_InputList->count() > 0;
+    v.outputPortAsked = m_ConnectionsShown && m_OutputList->count() > 0;
     v.speakers = m_Speakers->isChecked();
     v.midiOut = m_MidiOut->isChecked();
     v.waveFile = m_WaveFile->text().toStdString();

@@ -244,6 +244,8 @@ class Settings : public QDialog
     // Connections.
     QListWidget* m_InputList = nullptr;
     QListWidget* m_OutputList = nullptr;
+    // The Connections page has been the current page.
+    bool m_ConnectionsShown = false;
     // MIDI.
     QSpinBox* m_ThruChannel = nullptr;
     QSpinBox* m_ThruVelocity = nullptr;

@@ -144,12 +144,15 @@ class Rig
 {
   public:
     explicit Rig(midiservice::ClockMode clockMode = midiservice::ClockMode::Virtual,
-                 std::uint32_t startTime = kStartTime, bool chooseInput = true)
+                 std::uint32_t startTime = kStartTime, bool chooseInput = true,
+                 std::vector<midiservice::VirtualMidiService::Port> ports =
+                     midiservice::VirtualMidiService::defaultPorts())
     {
         resetModelGlobals();
         midiservice::VirtualMidiService::Options options;
         options.clock = clockMode;
         options.startTime = startTime;
+        options.ports = std::move(ports);
         service = std::make_shared<midiservice::VirtualMidiService>(options);
         scoped = std::make_unique<midiservice::ScopedMidiService>(service);
         connection = std::make_unique<IRealTimeMidi>();

@@ -106,6 +106,31 @@ TEST(EngineFront, PositionDisplayStepsBySixteenths)
     front.stop();
 }
 
+// An output port chosen in the settings plays at once: tracks on the default output whose play
+// lists were built before the choice go to the new output; a track on a port of its own stays.
+TEST(EngineFront, ANewDefaultOutputPlaysAtOnce)
+{
+    Rig rig;
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(100, 0x80, 60, 0)});
+    IMidiTrack& own = rig.addTrack(1, {note(0, 0x91, 62, 100), note(100, 0x81, 62, 0)});
+    own.setPort(1);
+    own.buildPlayList();
+    ASSERT_EQ(rig.connection->selectOutputPort("MPU Virtual Loopback"), 0);
+    IMidiTimerServices& front = rig.makeFront();
+    front.play();
+    rig.cycles(200);
+    const std::vector<Out> defaults = rig.sentWith({0x90, 0x80});
+    ASSERT_EQ(defaults.size(), 2u);
+    for (const Out& out : defaults)
+        EXPECT_EQ(out.port, rig.loopbackPort());
+    const std::vector<Out> owns = rig.sentWith({0x91, 0x81});
+    ASSERT_EQ(owns.size(), 2u);
+    for (const Out& out : owns)
+        EXPECT_EQ(out.port, rig.portNamed("MPU Virtual Sink"));
+    front.stop();
+}
+
 TEST(EngineFront, PlayToTheEndStopsAtTheBarEndAndAutoRewinds)
 {
     Rig rig;

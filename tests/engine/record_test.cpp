@@ -28,7 +28,8 @@ std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
 
 // The events of a track as (time, bytes) pairs, for comparisons.
 struct RecordRig {
-    explicit RecordRig(std::uint32_t startTime = kStartTime) : rig(midiservice::ClockMode::Virtual, startTime)
+    explicit RecordRig(std::uint32_t startTime = kStartTime, bool chooseInput = true)
+        : rig(midiservice::ClockMode::Virtual, startTime, chooseInput)
     {
         conductor = &rig.addTrack(-1, {});
         armed = &rig.addTrack(0, {note(0, 0x90, 72, 80), note(480, 0x80, 72, 0)});
@@ -123,6 +124,22 @@ TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)
     EXPECT_EQ(r.front->isRecording.load(), 0);
 }
 
+// With no input port chosen nothing could come in: the notice says so rather than only that
+// nothing came.
+TEST(EngineRecord, NothingRecordedWithoutAnInputPortSaysWhy)
+{
+    RecordRig r(kStartTime, /*chooseInput=*/false);
+    ASSERT_EQ(r.rig.connection->inputInstance(), 0u);
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(100);
+    r.front->stopRecording();
+    ASSERT_EQ(r.rig.owner.notices.size(), 1u);
+    EXPECT_EQ(r.rig.owner.notices[0], IMidiTimerServices::kNoInputPortText);
+    EXPECT_NE(r.rig.owner.notices[0].find("no input port is selected"), std::string::npos);
+    EXPECT_EQ(eventsOf(*r.armed), r.previous);
+}
+
 // Also when the service clock wraps during the take, and when the count-in ends on the clock's
 // last millisecond before the wrap.
 TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
@@ -197,6 +214,54 @@ TEST(EngineRecord, ThruKeepsTheSpacingOfABurstAndCanBeOff)
     engine.receiveBatch(burst, 2);
     rig.service->advanceClock(10);
     EXPECT_EQ(rig.sent().size(), 2u);
+}
+
+// Thru sends nothing back to the port a message came in on (the same loopback as input and
+// output would feed it back for ever); from another port it passes as before.
+TEST(EngineRecord, ThruSendsNothingBackToThePortItCameFrom)
+{
+    struct Case {
+        const char* output;
+        std::size_t passed;
+    } cases[] = {{"MPU Virtual Loopback", 0}, {"MPU Virtual Sink", 2}};
+    for (const Case& c : cases) {
+        Rig rig;
+        ASSERT_EQ(rig.connection->selectOutputPort(c.output), 0);
+        IMidiTimerEngine& engine = rig.makeEngine();
+        MidiMessage in[] = {input(rig.service->now(), 0x90, 60, 64), input(rig.service->now(), 0x80, 60, 0)};
+        for (MidiMessage& message : in)
+            message.instance = rig.loopbackPort();
+        engine.receiveBatch(in, 2);
+        EXPECT_EQ(rig.sent().size(), c.passed) << c.output;
+    }
+}
+
+// A runaway input (a loop through other gear) passes thru only up to the budget per window; the
+// note-offs of the notes thru started still go, and the next window passes again.
+TEST(EngineRecord, ThruPassesARunawayInputOnlyUpToItsBudget)
+{
+    Rig rig;
+    IMidiTimerEngine& engine = rig.makeEngine();
+    const std::uint32_t t = rig.service->now();
+    auto batch = [&](int status, std::uint32_t time) {
+        std::vector<MidiMessage> in;
+        for (int key = 0; key < 128; ++key)
+            in.push_back(input(time, status, key, status == 0x80 ? 0 : 64));
+        engine.receiveBatch(in.data(), in.size());
+    };
+    batch(0x90, t);
+    for (int i = 0; i < 8; ++i)
+        batch(0xB0, t + 50);
+    batch(0x80, t + 60);
+    rig.service->advanceClock(200);
+    EXPECT_EQ(rig.sentWith({0x90}).size(), 128u);
+    EXPECT_EQ(rig.sentWith({0xB0}).size(), static_cast<std::size_t>(IMidiTimerEngine::kThruBudget) - 128);
+    EXPECT_EQ(rig.sentWith({0x80}).size(), 128u);
+    EXPECT_TRUE(rig.noNoteSounds());
+
+    batch(0xB0, t + IMidiTimerEngine::kThruWindowMs);
+    rig.service->advanceClock(200);
+    EXPECT_EQ(rig.sentWith({0xB0}).size(), static_cast<std::size_t>(IMidiTimerEngine::kThruBudget));
 }
 
 // Echo with the defaults: repeats every 300 ms after the note ends, each as long as the note, a

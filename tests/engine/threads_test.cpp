@@ -229,6 +229,53 @@ TEST(EngineThreads, TheInputThreadWaitsForAnInputPort)
     }
 }
 
+// The input thread waits in receive on the input port it began with; choosing another port must
+// reach it at once: what the new port brings is played through, with no restart.
+TEST(EngineThreads, AnotherInputPortTakesEffectAtOnce)
+{
+    auto ports = midiservice::VirtualMidiService::defaultPorts();
+    ports.push_back({"MPU Keyboard", midiservice::kAttributeInput, false});
+    Rig rig(midiservice::ClockMode::Virtual, kStartTime, /*chooseInput=*/true, ports);
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    front.setThruFilter(4, 0);
+    const std::uint32_t old = rig.connection->inputInstance();
+    for (int i = 0; i < 600000 && rig.service->blockedReceivers(old) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(rig.service->blockedReceivers(old), 1u);
+    ASSERT_EQ(rig.connection->selectInputPort("MPU Keyboard - my keys"), 0);
+    ASSERT_NE(rig.connection->inputInstance(), old);
+    ASSERT_EQ(rig.service->playInto(rig.portNamed("MPU Keyboard"), {0x90, 40, 100}), 0);
+    ASSERT_EQ(rig.service->playInto(rig.portNamed("MPU Keyboard"), {0x80, 40, 0}), 0);
+    for (int i = 0; i < 600000 && rig.sentWith({0x83}).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_EQ(rig.sentWith({0x93}).size(), 1u);
+    EXPECT_EQ(rig.sentWith({0x83}).size(), 1u);
+    rig.front.reset();
+    rig.engine.reset();
+}
+
+// The same loopback as input and output on the engine's own threads: a note played in goes out
+// nowhere, once, and the input thread comes back to wait (before, it fed the note back to itself
+// for ever at a full core).
+TEST(EngineThreads, ThruDoesNotFeedBackThroughALoopback)
+{
+    Rig rig(midiservice::ClockMode::Virtual, kStartTime);
+    ASSERT_EQ(rig.connection->selectOutputPort("MPU Virtual Loopback"), 0);
+    IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
+    const std::uint32_t input = rig.connection->inputInstance();
+    ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x90, 40, 100}), 0);
+    ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x80, 40, 0}), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && rig.sent().size() < 100 &&
+           !(rig.service->keptMessages(input) == 0 && rig.service->blockedReceivers(input) == 1))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(rig.service->keptMessages(input), 0u);
+    EXPECT_TRUE(rig.sent().empty()) << rig.sent().size() << " messages went out";
+    rig.front.reset();
+    rig.engine.reset();
+    (void)front;
+}
+
 // On the machine's clock the cycle paces for real: a short play ends by itself on the bar line.
 TEST(EngineThreads, PlaysOnTheRealClock)
 {

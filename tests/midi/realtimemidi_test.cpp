@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -125,9 +127,9 @@ TEST_F(RealTimeMidiConnection, NothingMatchingSelectsTheFirstPortOnlyWhenNoneIsS
     startUp();
     EXPECT_EQ(midi->selectInputPort("N/A"), 0);
     EXPECT_EQ(midi->inputInstance(), midi->applicationInstance(0));
-    ASSERT_EQ(midi->selectInputPort("MPU Virtual Sink"), 0);
-    EXPECT_EQ(midi->selectInputPort("N/A"), -1);
-    EXPECT_EQ(midi->inputInstance(), midi->applicationInstance(1)); // the old one stays
+    ASSERT_EQ(midi->selectOutputPort("MPU Virtual Sink"), 0);
+    EXPECT_EQ(midi->selectOutputPort("N/A"), -1);
+    EXPECT_EQ(midi->outputInstance(), midi->applicationInstance(1)); // the old one stays
 }
 
 TEST_F(RealTimeMidiConnection, AMatchSelectsItsOwnPortWhereverItStandsInTheList)
@@ -368,6 +370,73 @@ TEST_F(RealTimeMidiConnection, TheStopInstanceWakesAReceiveOnTheInputInstance)
     ASSERT_EQ(midi->removeLink(midi->stopInstance(), midi->inputInstance()), 0);
     input.join();
     EXPECT_EQ(bytes, 16u);
+}
+
+// A thread blocked in receive on the input instance (the engine's input thread) must hear of a
+// new input at once, or it would go on waiting on the old port until a restart. Choosing the same
+// port again, or a text that matches nothing, leaves it alone.
+TEST_F(RealTimeMidiConnection, ChoosingAnotherInputWakesAReceiveOnTheOldOne)
+{
+    open({{"MPU A", kAttributeInput | kAttributeOutput, false}, {"MPU B", kAttributeInput, false}});
+    startUp();
+    ASSERT_EQ(midi->selectInputPort("MPU A"), 0);
+    const std::uint32_t old = midi->inputInstance();
+    std::atomic<std::uint32_t> bytes{1};
+    std::atomic<int> status{0xFF};
+    std::thread input([&] {
+        MidiMessage buffer[8];
+        std::uint32_t size = sizeof buffer;
+        EXPECT_EQ(midi->service().receive(old, buffer, &size), kOk);
+        status = buffer[0].status;
+        bytes = size;
+    });
+    while (service->blockedReceivers(old) == 0)
+        std::this_thread::yield();
+    ASSERT_EQ(midi->selectInputPort("MPU A"), 0);
+    ASSERT_EQ(midi->selectInputPort("Synth"), -1);
+    EXPECT_EQ(service->blockedReceivers(old), 1u);
+    ASSERT_EQ(midi->selectInputPort("MPU B - keyboard"), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (bytes.load() == 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (bytes.load() == 1) {
+        ADD_FAILURE() << "the receive on the old input was not woken";
+        midi->addLink(midi->stopInstance(), old);
+        MidiMessage wake{midi->stopInstance(), 0, 0, 0, 0, 0, 0};
+        midi->service().sendMessages(&wake, 1);
+        midi->removeLink(midi->stopInstance(), old);
+    }
+    input.join();
+    EXPECT_EQ(bytes.load(), 16u);
+    EXPECT_EQ(status.load(), 0) << "the wake-up is no message";
+    EXPECT_EQ(midi->inputInstance(), midi->applicationInstance(1));
+    // The wake-up's link is gone again.
+    EXPECT_EQ(service->removeLink(midi->stopInstance(), old, 0), kLinkNotFound);
+}
+
+// A port offers only the directions it can do: a sink is never an input, a source never an output,
+// and with no match and no choice yet the first port that can do the direction is taken.
+TEST_F(RealTimeMidiConnection, APortIsChosenOnlyForADirectionItCanDo)
+{
+    open({{"MPU Sink", kAttributeOutput, false},
+          {"MPU Source", kAttributeInput, false},
+          {"Synth", kAttributeInput | kAttributeOutput, false}});
+    startUp();
+    struct Case {
+        int index;
+        bool input;
+        bool can;
+    } cases[] = {{0, true, false}, {0, false, true},  {1, true, true},  {1, false, false},
+                 {2, true, false}, {2, false, false}, {3, true, false}, {-1, false, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(midi->portCanDo(c.index, c.input), c.can) << c.index << " " << c.input;
+
+    EXPECT_EQ(midi->selectInputPort("MPU Sink"), 0); // no match: the first port that can record
+    EXPECT_EQ(midi->inputInstance(), midi->applicationInstance(1));
+    EXPECT_EQ(midi->selectOutputPort("MPU Source"), 0);
+    EXPECT_EQ(midi->outputInstance(), midi->applicationInstance(0));
+    EXPECT_EQ(midi->selectInputPort("MPU Sink"), -1); // the choice stays
+    EXPECT_EQ(midi->inputInstance(), midi->applicationInstance(1));
 }
 
 TEST_F(RealTimeMidiConnection, ShutdownUndoesTheStartUp)

@@ -128,6 +128,28 @@ TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
     }
 }
 
+// The mixer's echo box changes the flag of a track whose list was built long before: the
+// messages handed out carry the flag as it is now, in either direction.
+TEST_F(PlayListTest, TheEchoFlagCountsAsItIsWhenHandedOut)
+{
+    for (const int builtWith : {0, 1}) {
+        IMidiTrack track(2, nullptr, nullptr, 480);
+        track.addEvent(noteOn(0, 60));
+        track.addEvent(noteOn(10, 62));
+        track.setEcho(builtWith);
+        track.buildPlayList();
+        track.rewind();
+        track.startAt();
+        MidiMessage out;
+        ASSERT_EQ(track.nextMessage(out), 1);
+        EXPECT_EQ(out.flags & 0xFF, static_cast<std::uint32_t>(builtWith));
+        track.advance();
+        track.setEcho(1 - builtWith);
+        ASSERT_EQ(track.nextMessage(out), 1);
+        EXPECT_EQ(out.flags & 0xFF, static_cast<std::uint32_t>(1 - builtWith)) << "built with " << builtWith;
+    }
+}
+
 TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
 {
     IMidiTrack track(2, nullptr, nullptr, 480);

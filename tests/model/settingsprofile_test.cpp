@@ -1,5 +1,6 @@
 // The settings notebook's values in SEQUENCE.INI: what it reads (a default for every key that is
 // missing or of the other kind), the port items, and the keys Apply writes in their order.
+#include "model/PortMap.h"
 #include "model/SettingsProfile.h"
 #include "platform/IException.h"
 
@@ -236,6 +237,21 @@ TEST_F(SettingsProfileTest, PortItemsCarryThePortMapsNames)
     EXPECT_EQ(portKeyOfItem("MPU Sink"), "MPU Sink");
 }
 
+// After the port map's Ok every listed port has a key, an unnamed one empty: the items show
+// such a port by its own name, with no " - " after it.
+TEST_F(SettingsProfileTest, AnUnnamedPortOfThePortMapShowsItsOwnName)
+{
+    IProfile ini(path);
+    portmap::writePortRows(
+        {{padded("MPU Loopback"), ""}, {padded("MPU Sink"), "Synth"}, {padded("MPU Keys"), "  "}}, ini);
+    std::string fields(350, '\0');
+    fields.replace(0, 32, padded("MPU Loopback"));
+    fields.replace(32, 32, padded("MPU Sink"));
+    fields.replace(64, 32, padded("MPU Keys"));
+    EXPECT_EQ(settingsPortItems(fields.data(), 3, ini),
+              (std::vector<std::string>{"MPU Loopback", "MPU Sink - Synth", "MPU Keys"}));
+}
+
 // Apply writes the 45 keys in this order; "Note" comes last.
 TEST(SettingsWrites, ApplyWritesEveryKeyInItsOrder)
 {
@@ -319,11 +335,18 @@ TEST(SettingsWrites, AMissingSelectionLeavesOnlyItsKeyOutAndIsReported)
     EXPECT_NE(writes.notApplied[1].find("patch list"), std::string::npos);
 
     v.inputPort.reset();
-    v.portsListed = false;
+    v.inputPortAsked = false;
+    v.outputPortAsked = false;
     const NotebookWrites noPorts = notebookWrites(v);
     EXPECT_EQ(noPorts.elements.size(), 42u);
     ASSERT_EQ(noPorts.notApplied.size(), 1u);
     EXPECT_NE(noPorts.notApplied[0].find("patch list"), std::string::npos);
+
+    // Each list on its own: only a list that was asked about is reported.
+    v.inputPortAsked = true;
+    const NotebookWrites inputOnly = notebookWrites(v);
+    ASSERT_EQ(inputOnly.notApplied.size(), 2u);
+    EXPECT_NE(inputOnly.notApplied[0].find("input port"), std::string::npos);
 }
 
 // The whole of Apply is one change of the file: a profile that cannot be written refuses all of

@@ -277,6 +277,17 @@ TEST_F(PortRig, TheUsersNamesFromThePortsApplicationReplaceTheInstanceNames)
     EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", "Drum machine"}));
 }
 
+// The port map writes a row the user left unnamed with an empty name: the port keeps its own.
+TEST_F(PortRig, AnEmptyOrBlankNameFromThePortMapIsNoName)
+{
+    IProfile profile(folder.file("SEQUENCE.INI"));
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Alpha"), std::string(), "Ports");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Beta"), std::string("   "), "Ports");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Gamma"), std::string(" Drums"), "Ports");
+    const std::vector<std::string> names = tp::portDisplayNames(*connection, &profile);
+    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", " Drums"}));
+}
+
 TEST_F(PortRig, PreviewsGoToThePortOrToTheDefaultOutput)
 {
     struct Case {

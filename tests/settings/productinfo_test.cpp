@@ -25,6 +25,7 @@ class VersionPorts : public IMidiPorts
     int portCount() const override { return 0; }
     std::vector<std::string> portInstanceNames() const override { return {}; }
     int portNames(char*, int) const override { return -1; }
+    bool portCanDo(int, bool) const override { return false; }
     int selectInputPort(const std::string&) override { return -1; }
     int selectOutputPort(const std::string&) override { return -1; }
     int version(std::string& text) override

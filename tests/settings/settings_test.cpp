@@ -370,6 +370,7 @@ TEST_F(SettingsTest, ApplyWithoutAPortOrPatchListAppliesTheRestAndSaysSo)
 {
     writeFirstRun();
     Settings& s = open();
+    s.notebook()->setCurrentIndex(1); // a selection is cleared on its page
     s.outputList()->clearSelection();
     s.patchLists()->clearSelection();
     s.countoffSpin()->setValue(7);
@@ -391,6 +392,77 @@ TEST_F(SettingsTest, ApplyWithoutAPortOrPatchListAppliesTheRestAndSaysSo)
     EXPECT_EQ(ini.integerWithKey("Note", "Metronome"), 60);
     EXPECT_EQ(engine.calls.front(), "timer 3");
     EXPECT_EQ(ports.calls, (std::vector<std::string>{"input MPU Loopback"}));
+}
+
+// Each port list offers only the ports that can do its direction; a stored port of the wrong
+// direction (written before the lists were told apart) selects nothing.
+TEST_F(SettingsTest, EachPortListOffersThePortsOfItsDirection)
+{
+    ports.names = {"MPU Loopback", "MPU Sink", "MPU Keys"};
+    ports.outputOnly = {1};
+    ports.inputOnly = {2};
+    struct Case {
+        const char* storedInput;
+        const char* storedOutput;
+        int inputRow;
+        int outputRow;
+    } cases[] = {
+        {"MPU Keys", "MPU Sink", 1, 1},
+        {"MPU Loopback", "MPU Loopback", 0, 0},
+        {"MPU Sink", "MPU Keys", -1, -1},
+    };
+    for (const Case& c : cases) {
+        writeFirstRun();
+        {
+            IProfile ini("SEQUENCE.INI");
+            ini.addOrReplaceElementWithKey("Input Port", padded(c.storedInput), "Connections");
+            ini.addOrReplaceElementWithKey("Output Port", padded(c.storedOutput), "Connections");
+        }
+        Settings& s = open();
+        QStringList inputs;
+        for (int i = 0; i < s.inputList()->count(); ++i)
+            inputs << s.inputList()->item(i)->text();
+        QStringList outputs;
+        for (int i = 0; i < s.outputList()->count(); ++i)
+            outputs << s.outputList()->item(i)->text();
+        EXPECT_EQ(inputs, (QStringList{"MPU Loopback", "MPU Keys"}));
+        EXPECT_EQ(outputs, (QStringList{"MPU Loopback", "MPU Sink"}));
+        EXPECT_EQ(s.inputList()->currentRow(), c.inputRow) << c.storedInput;
+        EXPECT_EQ(s.outputList()->currentRow(), c.outputRow) << c.storedOutput;
+        notebook.reset();
+    }
+}
+
+// A stored port that no list item names (the first run's "None Available", a port gone since)
+// leaves a list unselected; Apply keeps the stored key and says nothing of it unless the user
+// looked at the Connections page.
+TEST_F(SettingsTest, AnUnselectedPortIsReportedOnlyWhenItsPageWasShown)
+{
+    for (const bool shown : {false, true}) {
+        writeFirstRun();
+        {
+            IProfile ini("SEQUENCE.INI");
+            ini.addOrReplaceElementWithKey("Input Port", std::string("None Available"), "Connections");
+        }
+        boxes.clear();
+        Settings& s = open();
+        ASSERT_EQ(s.inputList()->currentRow(), -1);
+        if (shown) {
+            s.notebook()->setCurrentIndex(1);
+            s.notebook()->setCurrentIndex(0);
+        }
+        ASSERT_EQ(clickModal(s.applyButton()), 1);
+        if (shown) {
+            ASSERT_EQ(boxes.count(), 1u);
+            EXPECT_TRUE(boxes.last().text.contains("no input port is selected"));
+            EXPECT_FALSE(boxes.last().text.contains("output port"));
+        } else {
+            EXPECT_EQ(boxes.count(), 0u);
+        }
+        const IProfile ini("SEQUENCE.INI");
+        EXPECT_EQ(ini.elementWithKey("Input Port", "Connections"), "None Available");
+        notebook.reset();
+    }
 }
 
 // A profile that cannot be written is reported; nothing is half applied and the notebook stays

@@ -5,6 +5,7 @@
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,13 @@ class FakePorts : public IMidiPorts
         }
         return written;
     }
+    // Name i can record unless `outputOnly` holds i, and play unless `inputOnly` does.
+    bool portCanDo(int index, bool forInput) const override
+    {
+        const std::vector<int>& cannot = forInput ? outputOnly : inputOnly;
+        return index >= 0 && index < static_cast<int>(names.size()) &&
+               std::find(cannot.begin(), cannot.end(), index) == cannot.end();
+    }
     int selectInputPort(const std::string&) override { return -1; }
     int selectOutputPort(const std::string&) override { return -1; }
     int version(std::string&) override { return -1; }
@@ -63,6 +71,8 @@ class FakePorts : public IMidiPorts
     std::uint32_t firstApplication = 100;
     int ports = 2;
     std::vector<std::string> names;
+    std::vector<int> inputOnly;
+    std::vector<int> outputOnly;
     std::vector<MidiMessage> sent;
 };
 
