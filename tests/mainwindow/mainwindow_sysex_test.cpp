@@ -61,7 +61,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     command(CommandIds::sysExItem);
     ASSERT_NE(librarian(), nullptr);
     EXPECT_TRUE(librarian()->isVisible());
-    EXPECT_EQ(descriptions(), (QStringList{"Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"Track 0 at tick 0", "Track 1 at tick 280"}));
 
     // An edit of the second message, then a message of the library, then Save As in the own format.
     QTimer::singleShot(0, [] {
@@ -81,12 +81,12 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
         editor->okButton()->click();
     });
     librarian()->openMessage(0);
-    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
 
     // The own format keeps the descriptions.
     command(CommandIds::convertOwnItem);
     QApplication::processEvents();
-    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
     dialogs.choose(pathOf("song.arv"));
     command(CommandIds::saveAsItem);
     const auto kept = keptEvents(bytesOf(seqfile::read(pathOf("song.arv"))));
@@ -103,7 +103,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     QApplication::processEvents();
     EXPECT_EQ(librarian()->library().count(), 0u);
     open("song.arv");
-    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
     EXPECT_EQ(librarian()->library().at(0).bytes,
               (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
     EXPECT_EQ(window->modified(), 0);
