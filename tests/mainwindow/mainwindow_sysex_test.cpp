@@ -7,6 +7,7 @@
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"
 #include "model/FileEvents.h"
+#include "platform/ui/Desktop.h"
 
 #include <QTreeWidget>
 
@@ -121,6 +122,34 @@ TEST_F(SysExMainWindowTest, AnOwnFormatFileWithALibraryOpensTheLibrarian)
     EXPECT_TRUE(librarian()->isVisible());
     EXPECT_EQ(descriptions(), (QStringList{"GS!"}));
     EXPECT_EQ(librarian()->libraryModified(), 0);
+}
+
+// A file with library messages brings the librarian up beside the main window, not over it, and
+// the main window keeps the focus.
+TEST_F(SysExMainWindowTest, TheLibrarianAFileOpensStandsBesideTheMainWindow)
+{
+    using seqfile::events;
+    const std::string conductor = events({0x00, 0xFF, 0x7F, 0x05, 'S', 'Y', 'S', 'X', 'A'}) +
+                                  events({0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7});
+    const std::string piano = events({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+    seqfile::write(pathOf("library.arv"), seqfile::file(1, {conductor, piano}, 480, "Arvq"));
+    start();
+    // A small main window at the top left leaves the screen room beside and below it.
+    desktop::placeFrame(window.get(),
+                        IRectangle::fromSize(0, desktop::height() - 200, desktop::width() / 3, 200));
+    showWindow();
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window.get());
+    ASSERT_EQ(window->sysExLibrary(), nullptr);
+
+    open("library.arv");
+    ASSERT_NE(librarian(), nullptr);
+    ASSERT_EQ(librarian()->library().count(), 1u);
+    EXPECT_TRUE(librarian()->isVisible());
+    EXPECT_FALSE(librarian()->frameGeometry().intersects(window->frameGeometry()))
+        << "librarian " << librarian()->frameGeometry().x() << "," << librarian()->frameGeometry().y();
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
 }
 
 } // namespace
