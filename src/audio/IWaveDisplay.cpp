@@ -5,8 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-IWaveDisplay::IWaveDisplay(unsigned long id, QWidget* parent)
-    : QWidget(parent), m_Voice(std::make_unique<IWaveVoice>())
+#include <algorithm>
+
+IWaveDisplay::IWaveDisplay(unsigned long id, QWidget* parent, int channel)
+    : QWidget(parent), m_Voice(std::make_unique<IWaveVoice>()), m_Channel(channel)
 {
     setObjectName(QString::number(id));
     QPalette colors = palette();
@@ -31,15 +33,17 @@ void IWaveDisplay::paintEvent(QPaintEvent* /*event*/)
         return;
     QPainter painter(this);
     if (m_Redraw || m_Image.size() != size()) {
-        // Window coordinates grow upwards here, as the bars are computed; the image is drawn
-        // from the top, so y becomes height - y. The bars are symmetric about the middle.
         QPixmap image(size());
         image.fill(backgroundColor());
         QPainter pen(&image);
         pen.setPen(waveColor());
-        const int h = height();
-        for (const WaveBar& bar : waveBars(m_Voice->wave->samples, 0, 0, width(), h))
-            pen.drawLine(bar.x, h - 1 - bar.yFrom, bar.x, h - 1 - bar.yTo);
+        const auto& channels = m_Voice->wave->channels;
+        if (!channels.empty()) {
+            const auto& samples = channels[std::min<std::size_t>(
+                static_cast<std::size_t>(std::max(m_Channel, 0)), channels.size() - 1)];
+            for (const WaveBar& bar : waveColumns(samples, width(), height()))
+                pen.drawLine(bar.x, bar.yTop, bar.x, bar.yBottom);
+        }
         pen.end();
         m_Image = image;
         m_Redraw = false;

@@ -229,14 +229,12 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     c.panning->setValue(IAudioLibrary::centrePanning);
     c.panning->setNotchesVisible(true);
     c.panning->setMinimumSize(64, 53);
-    // No frequency is no playing: the voices refuse 0, so the spin starts at 1.
-    c.frequency = spin(first + frequencyOffset, 1, 11520, canvas);
+    c.frequency = spin(first + frequencyOffset, 1, 1, canvas);
     c.frequency->setMinimumSize(63, 24);
     c.frequency->setKeyboardTracking(false);
-    c.panningValue = label(QStringLiteral("64"), first + panningValueOffset, red, Qt::AlignCenter, canvas);
+    c.panningValue = label(QString(), first + panningValueOffset, red, Qt::AlignCenter, canvas);
     c.panningValue->setMinimumSize(41, 15);
-    c.frequencyValue =
-        label(QStringLiteral("23595"), first + frequencyValueOffset, red, Qt::AlignCenter, canvas);
+    c.frequencyValue = label(QString(), first + frequencyValueOffset, red, Qt::AlignCenter, canvas);
     c.frequencyValue->setMinimumSize(49, 17);
     QLabel* panningLabel =
         label(QStringLiteral("Panning"), first + panningLabelOffset, yellow, Qt::AlignCenter, canvas);
@@ -251,7 +249,20 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     cells->addWidget(c.panningValue, 3, 0);
     cells->addWidget(c.frequencyValue, 3, 1);
     c.canvas = canvas;
+    showNoVoice(c);
     return canvas;
+}
+
+void IWavePanel::showNoVoice(Controls& c)
+{
+    // Without a wave there is no frequency or panning to show: the spin and the values are blank
+    // (the spin's 0 is never handed to a voice, which refuses it).
+    const QSignalBlocker block(c.frequency);
+    c.frequency->setRange(0, spinMaximum);
+    c.frequency->setSpecialValueText(QStringLiteral(" "));
+    c.frequency->setValue(0);
+    c.frequencyValue->clear();
+    c.panningValue->clear();
 }
 
 IWavePanel& IWavePanel::initializePart()
@@ -286,6 +297,12 @@ void IWavePanel::makeConnections()
 void IWavePanel::attach(IWaveVoice* rightVoice, IWaveVoice* leftVoice)
 {
     m_Voices = {rightVoice, leftVoice};
+    for (Controls& c : m_Controls) {
+        // No frequency is no playing: the voices refuse 0, so the spin starts at 1.
+        const QSignalBlocker block(c.frequency);
+        c.frequency->setSpecialValueText(QString());
+        c.frequency->setRange(1, spinMaximum);
+    }
     enableControls(true);
     fill(right);
     fill(left);
@@ -344,6 +361,8 @@ void IWavePanel::detach()
     m_Attached = 0;
     m_Voices = {nullptr, nullptr};
     m_WaveWindow = nullptr;
+    for (Controls& c : m_Controls)
+        showNoVoice(c);
     enableControls(false);
 }
 
@@ -466,6 +485,8 @@ void IWavePanel::setReverse(Channel channel)
             v->reversed = 0;
         }
         reverseWaveTail(v->wave->samples);
+        for (auto& samples : v->wave->channels)
+            reverseWaveTail(samples);
     }
     v->attach();
     if (m_WaveWindow != nullptr) {

@@ -118,6 +118,7 @@ class IWavePanel : public QWidget
 
     QWidget* makeChannel(unsigned long canvasId, Controls& controls, int screenWidth);
     void fill(Channel channel);
+    void showNoVoice(Controls& controls);
     void detach();
     void enableControls(bool enabled);
     IWaveVoice* voice(Channel channel) const { return m_Voices[channel]; }

@@ -39,8 +39,8 @@ IWaveWindow::IWaveWindow(unsigned long id, QWidget* parent, unsigned waveNumber)
     m_LeftLabel->setObjectName(QString::number(id + leftLabelOffset));
     m_RightLabel = new QLabel(QStringLiteral("Right"), m_Frame);
     m_RightLabel->setObjectName(QString::number(id + rightLabelOffset));
-    m_Left = new IWaveDisplay(id + leftDisplayOffset, m_Frame);
-    m_Right = new IWaveDisplay(id + rightDisplayOffset, m_Frame);
+    m_Left = new IWaveDisplay(id + leftDisplayOffset, m_Frame, 0);
+    m_Right = new IWaveDisplay(id + rightDisplayOffset, m_Frame, 1);
     for (IWaveDisplay* display : {m_Left, m_Right})
         display->setMinimumSize(640, 40);
     cells->addWidget(m_LeftLabel, 0, 0);

@@ -117,8 +117,10 @@ ISysExEvent::ISysExEvent(unsigned long id, QWidget* parent, QWidget* owner, SysE
 
     if (m_DescriptionText != nullptr)
         m_Description->setText(QString::fromStdString(*m_DescriptionText));
-    if (m_Message != nullptr)
+    if (m_Message != nullptr) {
         m_Bytes->setPlainText(QString::fromStdString(sysExText(*m_Message)));
+        showMaker(*m_Message);
+    }
     desktop::placeFrame(this, rect);
 }
 
@@ -143,6 +145,22 @@ void ISysExEvent::makeConnections()
 void ISysExEvent::setDescriptionFixed(bool fixed)
 {
     m_Description->setReadOnly(fixed);
+}
+
+void ISysExEvent::showMaker(const SysExBytes& message)
+{
+    // The byte after F0 names the maker; a message without one keeps the first entry.
+    if (message.size() < 2 || message[0] != 0xF0 || message[1] >= 0x80)
+        return;
+    const QString id = QString::asprintf("0x%02X", static_cast<unsigned>(message[1]));
+    for (int i = 0; i < m_Company->count(); ++i) {
+        if (m_Company->itemText(i).endsWith(id)) {
+            m_Company->setCurrentIndex(i);
+            return;
+        }
+    }
+    // A maker the list does not name still shows its own id, where Add takes it from.
+    m_Company->setEditText(QString(20, QLatin1Char(' ')) + id);
 }
 
 void ISysExEvent::addCompanyId()

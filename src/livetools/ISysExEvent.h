@@ -78,6 +78,8 @@ class ISysExEvent : public QDialog
 
   private:
     void makeConnections();
+    // Selects the Company ID entry of the message's own maker.
+    void showMaker(const SysExBytes& message);
 
     SysExBytes* m_Message;
     std::string* m_DescriptionText;

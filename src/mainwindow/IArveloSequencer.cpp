@@ -14,8 +14,10 @@
 #include "platform/ui/IMessageBox.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
@@ -396,14 +398,46 @@ void IArveloSequencer::setThruFilter(int channel, int velocity)
 void IArveloSequencer::openAutostartWindow(ToolWindow window)
 {
     // The librarian opens with its own window.
-    if (window == ToolWindow::Mixer)
+    if (window == ToolWindow::Mixer) {
         openMixer();
-    else if (window == ToolWindow::BarsWindow)
+        showBesideMainWindow(m_Mixer.get());
+    } else if (window == ToolWindow::BarsWindow) {
         showBarsWindow();
-    else if (window == ToolWindow::Controllers)
+        showBesideMainWindow(dynamic_cast<QWidget*>(m_BarsWindow.get()));
+    } else if (window == ToolWindow::Controllers) {
         openControllers();
-    else if (window == ToolWindow::SysExWindow)
-        openSysExLibrary();
+        showBesideMainWindow(m_Controllers.get());
+    } else if (window == ToolWindow::SysExWindow) {
+        openSysExLibraryBeside();
+    }
+}
+
+void IArveloSequencer::showBesideMainWindow(QWidget* tool)
+{
+    if (tool == nullptr)
+        return;
+    std::vector<IRectangle> others;
+    for (QWidget* other :
+         {static_cast<QWidget*>(m_Mixer.get()), static_cast<QWidget*>(m_Controllers.get()),
+          dynamic_cast<QWidget*>(m_BarsWindow.get()), dynamic_cast<QWidget*>(m_SysExWindow.get())}) {
+        if (other != nullptr && other != tool && other->isVisible())
+            others.push_back(desktop::wantedFrame(other));
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const IRectangle room = screen != nullptr
+                                ? desktop::fromScreen(screen->availableGeometry(), desktop::height())
+                                : IRectangle{0, 0, desktop::width(), desktop::height()};
+    const IRectangle frame = desktop::wantedFrame(tool);
+    desktop::placeFrame(tool, desktop::besideMainWindow(desktop::wantedFrame(this), frame.width(),
+                                                        frame.height(), room, others));
+    if (!tool->isVisible()) {
+        // Not every window system honours the request not to activate: the focus is given back.
+        const bool hadFocus = isActiveWindow();
+        tool->setAttribute(Qt::WA_ShowWithoutActivating);
+        tool->show();
+        if (hadFocus)
+            activateWindow();
+    }
 }
 
 void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)

@@ -446,6 +446,12 @@ class IArveloSequencer : public QMainWindow,
     };
     static const MenuCommand* findMenuCommand(unsigned long id);
     void showBarsWindow();
+    // Shows the librarian for messages a file brought, beside this window (see showBesideMainWindow).
+    ISysExLibrary* openSysExLibraryBeside();
+    // A tool window that opens by itself (at start-up, or for what a file holds) is placed beside
+    // this window, clear of its tool bar and grid and of the other tool windows as far as the
+    // screen allows, and shown without taking the focus from this window.
+    void showBesideMainWindow(QWidget* tool);
     void toggleCheck(unsigned long id);
     // Cut (mode 0) or Delete (mode 1) of bars of the selected track.
     void runCutDialog(int mode);
@@ -455,6 +461,10 @@ class IArveloSequencer : public QMainWindow,
     class SequenceHost;
     void sequenceOpened();
     void convertSequence(int target);
+    // Makes the sequence one that saves with `tag`, as File > Convert does; a type 0 sequence that
+    // the own format restructures is converted only when the user agrees. False when the sequence
+    // is not of that format afterwards (declined, or the conversion refused).
+    bool convertForSave(const std::string& tag);
 
     // Teardown (IArveloSequencerClosing.cpp).
     void shutDownMidi();

@@ -7,6 +7,7 @@
 #include "model/Conversion.h"
 #include "model/TrackChunk.h"
 #include "platform/ui/ICellGrid.h"
+#include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <optional>
@@ -107,4 +108,30 @@ void IArveloSequencer::convertToType1()
 void IArveloSequencer::convertToTypeA()
 {
     convertSequence(static_cast<int>(Target::own));
+}
+
+bool IArveloSequencer::convertForSave(const std::string& tag)
+{
+    SequenceHost host(*this);
+    host.lendTracks();
+    Sequence& sequence = host.sequence();
+    const bool own = tag == Sequence::kOwnTag;
+    const bool restructures = own && replacesTracks(Target::own, sequence);
+    if (!sequence.hasEvents()) {
+        // Nothing to convert: an empty sequence only takes the format it is saved in.
+        sequence.fileFormatTag = tag;
+        showFileTypeMenus(host, sequence);
+        host.returnTracks();
+        return true;
+    }
+    host.returnTracks();
+    if (restructures &&
+        showMessageBox(
+            this, QStringLiteral("Arvelo Sequencer"),
+            QStringLiteral("The own format (.arv) holds type 1 sequences: saving converts this type 0 "
+                           "sequence to type 1, one track per channel. Convert and save?"),
+            IMessageBoxKind::question) != IMessageBoxReply::yes)
+        return false;
+    convertSequence(static_cast<int>(own ? Target::own : Target::type1));
+    return m_Document.formatTag == tag;
 }

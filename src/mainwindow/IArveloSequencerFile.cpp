@@ -316,6 +316,11 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
         if (reply != IMessageBoxReply::yes)
             return false;
     }
+    // A name with the other format's extension is saved in that format, never in the one the
+    // sequence has: the file's contents must not contradict its name.
+    const std::string tag = sequenceTagOfName(name);
+    if (!tag.empty() && tag != m_Document.formatTag && !convertForSave(tag))
+        return false;
     if (!writeSequencerFile(name))
         return false;
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(name));

@@ -201,7 +201,7 @@ void IArveloSequencer::SequenceHost::loadLibrary(const ILinkedSequence<CEvent>& 
     // existing librarian is emptied by a file without.
     ISysExLibrary* library = m_Window.m_WindowServices.sysExLibrary;
     if (library == nullptr && !list.isEmpty())
-        library = m_Window.openSysExLibrary();
+        library = m_Window.openSysExLibraryBeside();
     if (library == nullptr)
         return;
     ILinkedSequence<CEvent> taken = list;

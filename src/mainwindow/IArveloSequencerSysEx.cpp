@@ -4,15 +4,43 @@
 
 #include "livetools/ISysExWindow.h"
 
+namespace
+{
+
+ISysExWindow* makeLibrarian(std::unique_ptr<ISysExLibrary>& kept, IRealTimeMidi* midi, int screenWidth,
+                            ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
+                            ITransportState* transport)
+{
+    auto window = std::make_unique<ISysExWindow>(CommandIds::windowId, nullptr, nullptr, midi, screenWidth);
+    window->initializePart();
+    window->setSong(tracks, modified, transport);
+    ISysExWindow* made = window.get();
+    kept = std::move(window);
+    return made;
+}
+
+} // namespace
+
+ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
+{
+    if (m_SysExWindow == nullptr) {
+        ISysExWindow* window =
+            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks, this, this);
+        m_WindowServices.sysExLibrary = window;
+    }
+    auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());
+    // A librarian already in sight stays where the user put it, behind this window if it was.
+    if (!window->isVisible())
+        showBesideMainWindow(window);
+    return window;
+}
+
 ISysExLibrary* IArveloSequencer::openSysExLibrary()
 {
     if (m_SysExWindow == nullptr) {
-        auto window =
-            std::make_unique<ISysExWindow>(windowId, nullptr, nullptr, m_RealTimeMidi.get(), m_ScreenWidth);
-        window->initializePart();
-        window->setSong(&m_Document.tracks, this, this);
-        m_WindowServices.sysExLibrary = window.get();
-        m_SysExWindow = std::move(window);
+        ISysExWindow* window =
+            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks, this, this);
+        m_WindowServices.sysExLibrary = window;
     }
     auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());
     window->show();

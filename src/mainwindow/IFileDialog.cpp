@@ -24,8 +24,18 @@ std::optional<QString> showFileDialog(const IFileDialogRequest& request)
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The caller asks about the name it writes, which may still get an extension.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!request.patterns.isEmpty())
+    if (save && request.patterns.size() > 1) {
+        // One filter per format: a name typed without an extension takes the chosen filter's, so
+        // that choosing a format is enough to save in it.
+        dialog.setNameFilters(request.patterns);
+        auto suffixOf = [](const QString& pattern) { return pattern.section(QLatin1Char('.'), -1); };
+        dialog.setDefaultSuffix(suffixOf(request.patterns.first()));
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    } else if (!request.patterns.isEmpty()) {
         dialog.setNameFilter(request.patterns.join(QLatin1Char(' ')));
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

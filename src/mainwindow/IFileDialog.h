@@ -22,7 +22,8 @@ struct IFileDialogRequest {
     IFileDialogKind kind = IFileDialogKind::open;
     QString title;
     // The folder the dialog shows first (empty: the working folder) and the file-name patterns
-    // it lists, in the order given ("*.mid").
+    // it lists, in the order given ("*.mid"). A save dialog lists each pattern as a filter of its
+    // own and gives a name typed without an extension the chosen filter's.
     QString folder;
     QStringList patterns;
 };

@@ -28,3 +28,18 @@ std::string withSequenceExtension(const std::string& path, const std::string& ta
         return path;
     return path + extension;
 }
+
+std::string sequenceTagOfName(const std::string& path)
+{
+    std::string name = fileNameOf(path);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto endsWith = [&name](const std::string& end) {
+        return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (endsWith(".mid") || endsWith(".midi"))
+        return Sequence::kMidiTag;
+    if (endsWith(".arv"))
+        return Sequence::kOwnTag;
+    return {};
+}

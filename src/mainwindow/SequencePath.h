@@ -11,3 +11,7 @@ std::string fileNameOf(const std::string& path);
 // appended unless the file name already contains either of them, in any case ("SONG.MID",
 // "song.midi" and "song.arv" stay as they are). The folders of the path are not looked at.
 std::string withSequenceExtension(const std::string& path, const std::string& tag);
+// The tag a file of this name must be written with: "MThd" for a name ending in ".mid" or
+// ".midi", the own tag for one ending in ".arv" (in any case); empty for any other name, which
+// says nothing about its format.
+std::string sequenceTagOfName(const std::string& path);

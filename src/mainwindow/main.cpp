@@ -12,6 +12,8 @@ int main(int argc, char** argv)
         return 0;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    // The tool windows the start-up opened stand beside the main window; the focus is its own.
+    window->activateWindow();
     application.exec();
     return 0;
 }

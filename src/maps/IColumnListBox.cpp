@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -32,9 +33,10 @@ class IColumnListBox::Painter : public QStyledItemDelegate
     {
         const int lineHeight = option.fontMetrics.height() + option.fontMetrics.leading();
         int width = 0;
-        if (!m_Box.m_Columns.empty()) {
-            const Column& last = m_Box.m_Columns.back();
-            width = (m_Box.m_Style & columnLines) != 0 ? last.rightBoundary : last.x + last.width;
+        for (const Column& column : m_Box.m_Columns) {
+            if (column.width != 0)
+                width = std::max<int>(width, (m_Box.m_Style & columnLines) != 0 ? column.rightBoundary
+                                                                                : column.x + column.width);
         }
         return QSize(width, lineHeight * m_Box.m_LinesPerItem);
     }
@@ -60,7 +62,9 @@ class IColumnListBox::Painter : public QStyledItemDelegate
             const QStringList fields = fieldsOf(text, m_Box.m_Columns.size());
             for (std::size_t i = 0; i < m_Box.m_Columns.size(); ++i) {
                 const Column& column = m_Box.m_Columns[i];
-                const QRect box(item.left() + column.x, item.top(), column.width, item.height());
+                const QRect box = m_Box.fieldRect(i, item);
+                if (box.isEmpty())
+                    continue;
                 const int flags =
                     column.drawFlags != 0 ? column.drawFlags : int(Qt::AlignLeft | Qt::AlignVCenter);
                 painter->drawText(box, flags, fields.at(static_cast<qsizetype>(i)));
@@ -92,16 +96,44 @@ IColumnListBox::~IColumnListBox() = default;
 void IColumnListBox::addColumn(std::uint16_t x, std::uint16_t width, int drawFlags)
 {
     Column column{x, width, drawFlags, 0};
-    if (m_Columns.empty()) {
+    if (width == 0) {
+        column.rightBoundary = x;
+    } else if (auto drawn = std::find_if(m_Columns.rbegin(), m_Columns.rend(),
+                                         [](const Column& c) { return c.width != 0; });
+               drawn == m_Columns.rend()) {
         column.rightBoundary = static_cast<std::uint16_t>(x + width + 10);
     } else {
-        Column& last = m_Columns.back();
+        Column& last = *drawn;
         const int gap = (int(x) - int(last.x) - int(last.width)) / 2;
         last.rightBoundary = static_cast<std::uint16_t>(last.x + last.width + gap);
         column.rightBoundary = static_cast<std::uint16_t>(x + width + gap);
     }
     m_Columns.push_back(column);
     doItemsLayout();
+}
+
+void IColumnListBox::setLastColumnStretches(bool stretches)
+{
+    m_LastStretches = stretches;
+    viewport()->update();
+}
+
+QRect IColumnListBox::fieldRect(std::size_t column, const QRect& item) const
+{
+    if (column >= m_Columns.size() || m_Columns[column].width == 0)
+        return {};
+    const Column& c = m_Columns[column];
+    QRect box(item.left() + c.x, item.top(), c.width, item.height());
+    if (m_LastStretches) {
+        std::size_t lastDrawn = m_Columns.size();
+        for (std::size_t i = 0; i < m_Columns.size(); ++i)
+            if (m_Columns[i].width != 0)
+                lastDrawn = i;
+        // A small margin keeps the text off the list's frame.
+        if (column == lastDrawn)
+            box.setRight(std::max(box.right(), viewport()->rect().right() - 2));
+    }
+    return box;
 }
 
 void IColumnListBox::setSeparator(char separator)

@@ -2,8 +2,11 @@
 // A list box that shows each item's text in columns: a separator character divides an item into
 // fields, and the i-th field is drawn in the i-th column at a fixed horizontal position. A doubled
 // separator stands for one literal separator inside a field; a field keeps its leading blanks and
-// loses its trailing white space.
+// loses its trailing white space. A column of width 0 keeps its field in the item's text without
+// ever drawing it (a key the owner reads back, say); the last drawn column may take the rest of
+// the list's width.
 #include <QListWidget>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +30,15 @@ class IColumnListBox : public QListWidget
     ~IColumnListBox() override;
 
     // Appends a column; the right boundaries lie halfway between a column's end and the next start.
+    // A column of width 0 is never drawn and leaves the boundaries of the others alone.
     void addColumn(std::uint16_t x, std::uint16_t width, int drawFlags = 0);
     const std::vector<Column>& columns() const { return m_Columns; }
+    // The last column that is drawn widens to the right edge of the list (never narrower than
+    // its own width), so that long texts use the room a wide window gives them.
+    void setLastColumnStretches(bool stretches);
+    // Where the field of `column` is drawn in an item occupying `item`: empty for a column that
+    // is never drawn or does not exist.
+    QRect fieldRect(std::size_t column, const QRect& item) const;
 
     // The separator is shared by every column list box (a tab until set).
     static void setSeparator(char separator);
@@ -49,5 +59,6 @@ class IColumnListBox : public QListWidget
 
     std::vector<Column> m_Columns;
     std::uint16_t m_LinesPerItem = 1;
+    bool m_LastStretches = false;
     unsigned m_Style;
 };

@@ -130,10 +130,13 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     palette.setColor(QPalette::Base, Qt::white);
     m_List->setPalette(palette);
     IColumnListBox::setSeparator('~');
+    // The last field, the event's index, is how a line finds its event again: never shown. The
+    // data column takes whatever width the window gives the list.
     const std::pair<int, int> columns[] = {{0, 80},    {85, 30},  {120, 95},  {215, 55},
-                                           {275, 100}, {380, 30}, {415, 175}, {500, 40}};
+                                           {275, 100}, {380, 30}, {415, 175}, {500, 0}};
     for (const auto& [x, width] : columns)
         m_List->addColumn(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(width));
+    m_List->setLastColumnStretches(true);
 
     m_Buttons = new QWidget(this);
     m_Buttons->setObjectName(QString::number(id + buttonCanvasOffset));

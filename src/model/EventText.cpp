@@ -125,6 +125,7 @@ void CEvent::describe(int /*trackIndex*/, std::string& time, std::string& size, 
         break;
     case SysEx:
     case SysExEscape:
+        type = "SysEx";
         for (std::size_t i = 0; i < m_Size; ++i)
             appendHex(data, b[i]);
         break;

@@ -26,6 +26,24 @@ std::optional<std::string> libraryDescription(const CEvent& event)
     return std::string(reinterpret_cast<const char*>(event.data() + offset + 4), length - 4);
 }
 
+namespace
+{
+
+// The number the track grid shows for a track: one less than the track's number (the conductor
+// track is 0, as the event list has it), except that a song whose first track is its only one
+// (a type 0 song) shows that track in the grid's first row, as 1.
+int gridNumber(const IMidiTrack& track, const ISequence<IMidiTrack*>& tracks)
+{
+    if (track.number() != 1)
+        return track.number() - 1;
+    for (const IMidiTrack* other : tracks)
+        if (other != nullptr && other != &track && other->eventCount() != 0)
+            return 0;
+    return 1;
+}
+
+} // namespace
+
 std::vector<SysExMessage> songSysExMessages(const ISequence<IMidiTrack*>& tracks)
 {
     std::vector<SysExMessage> found;
@@ -34,6 +52,7 @@ std::vector<SysExMessage> songSysExMessages(const ISequence<IMidiTrack*>& tracks
         ++trackPosition;
         if (track == nullptr)
             continue;
+        const int shownNumber = gridNumber(*track, tracks);
         const bool absolute = track->isAbsolute() != 0;
         std::uint64_t now = 0;
         std::size_t position = 0;
@@ -46,16 +65,16 @@ std::vector<SysExMessage> songSysExMessages(const ISequence<IMidiTrack*>& tracks
             m.bytes.assign(e.begin(), e.end());
             m.size = std::to_string(m.bytes.size());
             m.song = SysExSongPlace{trackPosition, position, static_cast<std::uint32_t>(now)};
-            m.description = SysExLibrary::placeText(*m.song);
+            m.description = SysExLibrary::placeText(shownNumber, m.song->tick);
             found.push_back(std::move(m));
         }
     }
     return found;
 }
 
-std::string SysExLibrary::placeText(const SysExSongPlace& place)
+std::string SysExLibrary::placeText(int gridTrack, std::uint32_t tick)
 {
-    return "Track " + std::to_string(place.track) + " at tick " + std::to_string(place.tick);
+    return "Track " + std::to_string(gridTrack) + " at tick " + std::to_string(tick);
 }
 
 std::size_t SysExLibrary::libraryCount() const

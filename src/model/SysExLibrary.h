@@ -83,7 +83,7 @@ class SysExLibrary
     std::vector<SysExBytes> allBytes() const;
 
     // The description a song message shows: where it lies.
-    static std::string placeText(const SysExSongPlace& place);
+    static std::string placeText(int gridTrack, std::uint32_t tick);
 
   private:
     bool songEventIsThere(const SysExMessage& message, ISequence<IMidiTrack*>* tracks) const;

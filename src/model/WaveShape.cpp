@@ -1,38 +1,41 @@
 #include "model/WaveShape.h"
 
 #include <algorithm>
-#include <utility>
-
-void reverseWaveTail(std::vector<std::uint8_t>& samples)
-{
-    if (samples.size() <= reverseKeptSamples + 1)
-        return;
-    std::size_t i = samples.size() - 1;
-    std::size_t j = reverseKeptSamples;
-    while (j < i)
-        std::swap(samples[i--], samples[j++]);
-}
+#include <cmath>
+#include <iterator>
 
 bool loopPointsValid(std::uint32_t start, std::uint32_t end, std::uint32_t count)
 {
     return start < end && end <= count;
 }
 
-std::vector<WaveBar> waveBars(const std::vector<std::uint8_t>& samples, int x0, int y0, int x1, int y1)
+namespace
+{
+
+// The row of an amplitude: +32767 the top row, -32768 the bottom row, 0 the middle.
+int rowOf(int sample, int height)
+{
+    const double bottom = height - 1;
+    const double row = bottom / 2.0 - static_cast<double>(sample) * bottom / 65535.0;
+    return std::clamp(static_cast<int>(std::lround(row)), 0, height - 1);
+}
+
+} // namespace
+
+std::vector<WaveBar> waveColumns(const std::vector<std::int16_t>& samples, int width, int height)
 {
     std::vector<WaveBar> bars;
     const std::size_t count = samples.size();
-    const int half = (y1 - y0) / 2;
-    if (count == 0 || half <= 0 || x1 < x0)
+    if (count == 0 || width <= 0 || height <= 0)
         return bars;
-    std::size_t step = 1;
-    if (x1 > 0 && count > static_cast<std::size_t>(x1))
-        step = count / static_cast<std::size_t>(x1);
-    bars.reserve(std::min(count, static_cast<std::size_t>(x1 - x0) + 1));
-    std::size_t p = 0;
-    for (int i = 0; x0 + i <= x1 && p < count; ++i, p += step) {
-        const int r = samples[p] % half;
-        bars.push_back(WaveBar{x0 + i, y1 - half - r, y0 + half + r});
+    const auto columns = static_cast<std::size_t>(width);
+    bars.reserve(columns);
+    for (std::size_t x = 0; x < columns; ++x) {
+        const std::size_t first = x * count / columns;
+        const std::size_t end = std::max((x + 1) * count / columns, first + 1);
+        const auto [low, high] = std::minmax_element(samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                                     samples.begin() + static_cast<std::ptrdiff_t>(end));
+        bars.push_back(WaveBar{static_cast<int>(x), rowOf(*high, height), rowOf(*low, height)});
     }
     return bars;
 }

@@ -30,7 +30,7 @@ class WaveDisplayTest : public AudioWindowsTest
     }
 };
 
-TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
+TEST_F(WaveDisplayTest, EachStripDrawsItsOwnChannelAsAnAmplitudeOverTime)
 {
     struct Case {
         const char* name;
@@ -40,7 +40,7 @@ TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
         int frames;
     };
     const Case cases[] = {
-        {"8-bit mono 8 kHz", 1, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 300},
+        {"8-bit mono 8 kHz", 1, 8000, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 3000},
         {"16-bit stereo 22 kHz", 2, 22050, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5000},
         {"24-bit mono 48 kHz", 1, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000},
         {"24-bit stereo 96 kHz", 2, 96000, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 9600},
@@ -51,17 +51,19 @@ TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
     std::size_t n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A slow ramp on the left and its opposite half on the right: the mono mix is known.
+        // Left: a full-scale tone that dies away to nothing over the file. Right: silence for
+        // the first half, then a half-scale tone. A mono file holds only the left channel.
         std::vector<float> frames;
-        std::vector<std::uint8_t> expected;
+        std::vector<std::uint8_t> expectedMix;
         for (int f = 0; f < c.frames; ++f) {
-            const float l = -0.9f + 1.8f * static_cast<float>(f) / static_cast<float>(c.frames);
-            const float r = -0.5f * l;
+            const double t = static_cast<double>(f) / c.frames;
+            const float l = static_cast<float>(0.99 * (1.0 - t) * (f % 2 == 0 ? 1 : -1));
+            const float r = f < c.frames / 2 ? 0.0f : (f % 2 == 0 ? 0.5f : -0.5f);
             frames.push_back(l);
             if (c.channels == 2)
                 frames.push_back(r);
             const double mix = c.channels == 2 ? (l + r) / 2.0 : l;
-            expected.push_back(static_cast<std::uint8_t>(std::lround(mix * 127.0) + 128));
+            expectedMix.push_back(static_cast<std::uint8_t>(std::lround(mix * 127.0) + 128));
         }
         const std::string file =
             folder.write(std::string(c.name) + ".wav", frames, c.channels, c.rate, c.format);
@@ -71,35 +73,53 @@ TEST_F(WaveDisplayTest, FilesOfEveryFormatAreDrawnFromTheirMonoSamples)
         IWaveVoice& voice = voiceOf(w->leftDisplay());
         ASSERT_TRUE(voice.hasWave());
         EXPECT_EQ(voice.wave->sampleRate, static_cast<std::uint32_t>(c.rate));
-        ASSERT_EQ(voice.wave->samples.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); i += 97)
-            ASSERT_NEAR(voice.wave->samples[i], expected[i],
+        // What plays is still the mono mix.
+        ASSERT_EQ(voice.wave->samples.size(), expectedMix.size());
+        for (std::size_t i = 0; i < expectedMix.size(); i += 97)
+            ASSERT_NEAR(voice.wave->samples[i], expectedMix[i],
                         c.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) ? 2 : 1)
                 << i;
 
-        IWaveDisplay* display = w->leftDisplay();
-        display->resize(display->minimumSize().width(), 40);
-        display->setRedraw();
-        const QImage image = display->grab().toImage();
-        const int width = display->width();
-        const int height = display->height();
-        const auto drawn = columns(image);
-        const auto bars = waveBars(voice.wave->samples, 0, 0, width, height);
-        ASSERT_EQ(bars.size(), std::min<std::size_t>(expected.size(), static_cast<std::size_t>(width) + 1));
-        int compared = 0;
-        for (const WaveBar& bar : bars) {
-            if (bar.x >= width)
-                continue;
-            const int top = height - 1 - std::max(bar.yFrom, bar.yTo);
-            const int bottom = height - 1 - std::min(bar.yFrom, bar.yTo);
-            ASSERT_EQ(drawn[static_cast<std::size_t>(bar.x)], std::make_pair(top, bottom))
-                << "column " << bar.x;
-            ++compared;
+        // Extent of each strip's columns over the first and last tenth and the middle row.
+        struct Extent {
+            int top = 1000;
+            int bottom = -1;
+        };
+        auto extent = [](const std::vector<std::pair<int, int>>& drawn, int from, int to) {
+            Extent e;
+            for (int x = from; x < to; ++x) {
+                const auto& col = drawn[static_cast<std::size_t>(x)];
+                EXPECT_GE(col.first, 0) << "column " << x << " is drawn";
+                e.top = std::min(e.top, col.first);
+                e.bottom = std::max(e.bottom, col.second);
+            }
+            return e;
+        };
+        for (IWaveDisplay* display : {w->leftDisplay(), w->rightDisplay()}) {
+            display->resize(640, 41);
+            display->setRedraw();
         }
-        // A wave shorter than the display leaves the rest black.
-        for (int x = compared; x < width; ++x)
-            ASSERT_EQ(drawn[static_cast<std::size_t>(x)].first, -1) << "column " << x;
-        EXPECT_EQ(compared, std::min(c.frames, width));
+        const auto left = columns(w->leftDisplay()->grab().toImage());
+        const auto right = columns(w->rightDisplay()->grab().toImage());
+        const int width = 640;
+        const int middle = 20;
+        // The wave spans the strip: every column is drawn.
+        const Extent leftStart = extent(left, 0, width / 10);
+        const Extent leftEnd = extent(left, width - width / 10, width);
+        EXPECT_LE(leftStart.top, 1);
+        EXPECT_GE(leftStart.bottom, 39);
+        EXPECT_GE(leftEnd.top, middle - 3) << "the dying tone ends near the middle";
+        EXPECT_LE(leftEnd.bottom, middle + 3);
+        const Extent rightStart = extent(right, 0, width / 10);
+        const Extent rightEnd = extent(right, width - width / 10, width);
+        if (c.channels == 2) {
+            EXPECT_EQ(rightStart.top, middle) << "silence is the middle row";
+            EXPECT_EQ(rightStart.bottom, middle);
+            EXPECT_NEAR(rightEnd.top, middle - 10, 1) << "half scale reaches half way up";
+            EXPECT_NEAR(rightEnd.bottom, middle + 10, 1);
+        } else {
+            EXPECT_EQ(right, left) << "a mono file shows its one channel in both strips";
+        }
     }
 }
 
@@ -108,16 +128,17 @@ TEST_F(WaveDisplayTest, TheStoredDrawingServesUntilTheWaveChanges)
     openSampler();
     menuOpen(tone("a.wav", 50));
     IWaveDisplay* display = wave(1)->leftDisplay();
-    display->resize(640, 40);
+    display->resize(640, 41);
     const QImage first = display->grab().toImage();
     EXPECT_FALSE(display->redraw());
     // New samples show only once the display is told to draw again.
-    std::fill(voiceOf(display).wave->samples.begin(), voiceOf(display).wave->samples.end(), std::uint8_t{19});
+    auto& drawnSamples = voiceOf(display).wave->channels.at(0);
+    std::fill(drawnSamples.begin(), drawnSamples.end(), std::int16_t{0});
     EXPECT_EQ(display->grab().toImage(), first);
     display->setRedraw();
     const auto drawn = columns(display->grab().toImage());
-    EXPECT_EQ(drawn[10], std::make_pair(0, 38)); // 19 mod 20: from 1 to 39, upwards
-    EXPECT_EQ(drawn[60].first, -1);
+    EXPECT_EQ(drawn[10], std::make_pair(20, 20));
+    EXPECT_EQ(drawn[639], std::make_pair(20, 20));
 }
 
 } // namespace

@@ -29,10 +29,13 @@ TEST_F(WavePanelTest, BeforeTheFirstSelectionNoControlActs)
     menuOpen(tone("one.wav"));
     calls();
     IWavePanel& p = panel();
-    EXPECT_EQ(p.frequencySpin(IWavePanel::left)->value(), 11520);
-    EXPECT_EQ(p.panningDial(IWavePanel::left)->value(), 128);
-    EXPECT_EQ(p.panningValue(IWavePanel::left)->text(), "64");
-    EXPECT_EQ(p.frequencyValue(IWavePanel::right)->text(), "23595");
+    // No wave, nothing to show: no frequency or panning figures, the dial at its centre.
+    for (IWavePanel::Channel c : {IWavePanel::left, IWavePanel::right}) {
+        EXPECT_EQ(p.frequencySpin(c)->text().trimmed(), "");
+        EXPECT_EQ(p.frequencyValue(c)->text(), "");
+        EXPECT_EQ(p.panningValue(c)->text(), "");
+        EXPECT_EQ(p.panningDial(c)->value(), 128);
+    }
     EXPECT_FALSE(p.startSpin(IWavePanel::left)->isEnabled());
     p.volumeSlider(IWavePanel::left)->setValue(30);
     p.panningDial(IWavePanel::right)->setValue(20);

@@ -92,6 +92,31 @@ TEST(SysExEditor, ShowsTheMessageAndInsertsAManufacturersId)
     EXPECT_EQ(editor.bytesField()->toPlainText(), "F0 41 F7");
 }
 
+TEST(SysExEditor, TheCompanyIdShownIsTheMessagesOwnMaker)
+{
+    struct Case {
+        SysExBytes message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}, "Roland              0x41"},
+        {{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}, "Yamaha              0x43"},
+        {{0xF0, 0x1B, 0xF7}, "Peavey              0x1B"},
+        // A maker the list does not name shows its id alone, where Add finds it.
+        {{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, "                    0x7E"},
+        // No maker at all: the list's first entry, as for a new message.
+        {{}, "Sequential_Circuits 0x01"},
+        {{0xF0, 0xF7}, "Sequential_Circuits 0x01"},
+    };
+    for (const Case& c : cases) {
+        SysExBytes message = c.message;
+        std::string description;
+        ISysExEvent editor(ISysExWindow::editorId, nullptr, nullptr, &message, &description);
+        editor.initializePart();
+        EXPECT_EQ(editor.companyBox()->currentText(), c.shown) << sysExText(c.message);
+    }
+}
+
 // OK takes a valid text and closes with 1; a refused text leaves the message and the dialog as
 // they were, so Cancel afterwards loses nothing.
 TEST(SysExEditor, OkChangesTheMessageOnlyWhenTheWholeTextIsValid)
@@ -388,7 +413,7 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
         tracks.addAsLast(t);
     window->refreshSong();
     ASSERT_EQ(rows(), 1);
-    EXPECT_EQ(row(0), (QStringList{"1", "Track 2 at tick 184", "4"}));
+    EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 184", "4"}));
     // Reading an unchanged song again keeps the rows, so a click that activates the window stays
     // on its message and a double click there opens it.
     window->container()->setCurrentIndex(window->container()->model()->index(0, 1));

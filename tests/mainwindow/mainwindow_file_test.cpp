@@ -93,6 +93,18 @@ TEST(SequencePathTest, TheExtensionIsLookedForInTheFileNameInAnyCase)
     EXPECT_EQ(fileNameOf("/music/song.mid"), "song.mid");
 }
 
+TEST(SequencePath, ANamesExtensionSaysTheFormatItIsWrittenIn)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/music/song.mid", "MThd"}, {"SONG.MID", "MThd"}, {"song.midi", "MThd"},
+        {"song.arv", "Arvq"},        {"Song.ARV", "Arvq"}, {"song.mid.arv", "Arvq"},
+        {"song.arv.mid", "MThd"},    {"song", ""},         {"song.midnight", ""},
+        {"/music.arv/song", ""},     {".arv", ""},         {"song.arv.bak", ""},
+    };
+    for (const auto& [path, tag] : cases)
+        EXPECT_EQ(sequenceTagOfName(path), tag) << path;
+}
+
 TEST_F(FileCommandTest, TheFileCommandsAreEnabled)
 {
     start();
@@ -481,12 +493,62 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
     EXPECT_EQ(dialogs.last().folder, QDir::current().absolutePath() + "/");
     EXPECT_TRUE(QFileInfo::exists(pathOf("fresh.mid")));
 
-    // A name typed with the own format's extension is not given ".mid" as well.
+    // A name typed with the own format's extension is not given ".mid" as well, and is written in
+    // the own format.
     dialogs.choose(pathOf("mine.arv"));
     command(saveAsItem);
-    EXPECT_TRUE(QFileInfo::exists(pathOf("mine.arv")));
+    EXPECT_EQ(seqfile::read(pathOf("mine.arv")).substr(0, 4), "Arvq");
     EXPECT_FALSE(QFileInfo::exists(pathOf("mine.arv.mid")));
     EXPECT_EQ(window->currentPath(), stdPathOf("mine.arv"));
+}
+
+// A name with the other format's extension saves in that format, converted as File > Convert does;
+// the file's contents never contradict its name.
+TEST_F(FileCommandTest, SaveAsWritesTheFormatItsNameSays)
+{
+    struct Case {
+        const char* name;
+        std::string contents; // the file opened first
+        const char* saveAs;
+        std::vector<Reply> replies;
+        const char* written; // the tag the file has afterwards, "" for no file
+        int writtenType;
+        std::size_t questions;
+    };
+    const Case cases[] = {
+        {"type 1 as the own format", seqfile::threeTracks(), "own.arv", {}, "Arvq", 1, 0},
+        {"own format as a Standard MIDI File", seqfile::threeTracks("Arvq"), "plain.mid", {}, "MThd", 1, 0},
+        {"type 0 as the own format, converted", seqfile::typeZero(), "zero.arv", {Reply::yes}, "Arvq", 1, 1},
+        {"type 0 as the own format, declined", seqfile::typeZero(), "kept.arv", {Reply::no}, "", 0, 1},
+        {"a name without extension keeps the format", seqfile::threeTracks("Arvq"), "same", {}, "Arvq", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seqfile::write(pathOf("source.mid"), c.contents);
+        start();
+        openThroughDialog("source.mid");
+        boxes.clear();
+        for (Reply reply : c.replies)
+            boxes.then(reply);
+        dialogs.choose(pathOf(c.saveAs));
+        command(saveAsItem);
+        EXPECT_EQ(boxes.count(), c.questions);
+        const QString written =
+            QFileInfo::exists(pathOf(c.saveAs)) ? pathOf(c.saveAs) : pathOf(QString(c.saveAs) + ".arv");
+        if (*c.written == '\0') {
+            EXPECT_FALSE(QFileInfo::exists(written));
+            EXPECT_EQ(window->currentPath(), stdPathOf("source.mid"));
+            EXPECT_EQ(window->fileType(), 0) << "a declined conversion leaves the sequence as it was";
+        } else {
+            const std::string bytes = seqfile::read(written);
+            ASSERT_GE(bytes.size(), 10u);
+            EXPECT_EQ(bytes.substr(0, 4), c.written);
+            EXPECT_EQ(bytes[9], static_cast<char>(c.writtenType));
+            EXPECT_EQ(window->currentPath(), written.toStdString());
+            EXPECT_EQ(window->modified(), 0);
+        }
+        window.reset();
+    }
 }
 
 TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)

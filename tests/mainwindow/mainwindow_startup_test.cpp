@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -235,6 +236,42 @@ TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)
     window->turnOffAllNotes();
     window->playButtonClicked();
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+// The tool windows that open with the main window stand beside it, clear of its tool bar and grid,
+// and the main window has the focus. (The test screen is small: the bar counter, which needs most
+// of its width, opens too and is the other window the librarian keeps clear of.)
+TEST_F(MainWindowTest, AutostartedToolWindowsOpenBesideTheMainWindow)
+{
+    start();
+    window.reset();
+    {
+        IProfile ini("SEQUENCE.INI");
+        // A small main window at the top left leaves room beside and below it.
+        ini.addOrReplaceElementWithKey("XValue", 0, "WindowPos");
+        ini.addOrReplaceElementWithKey("YValue", desktop::height() - 300, "WindowPos");
+        ini.addOrReplaceElementWithKey("Width", desktop::width() / 4, "WindowSize");
+        ini.addOrReplaceElementWithKey("Height", 300, "WindowSize");
+        ini.addOrReplaceElementWithKey("Mixer Window", 0, "Autostart");
+        ini.addOrReplaceElementWithKey("Bars Window", 1, "Autostart");
+        ini.addOrReplaceElementWithKey("Controllers Window", 0, "Autostart");
+        ini.addOrReplaceElementWithKey("SysEx Window", 1, "Autostart");
+    }
+    start();
+    showWindow();
+    const QRect main = window->frameGeometry();
+    const auto* bars = dynamic_cast<const QWidget*>(window->barsWindow());
+    const auto* librarian = dynamic_cast<const QWidget*>(window->sysExLibrary());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(librarian, nullptr);
+    EXPECT_TRUE(bars->isVisible());
+    EXPECT_TRUE(librarian->isVisible());
+    const QRect frame = librarian->frameGeometry();
+    EXPECT_FALSE(frame.intersects(main))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height() << ", main "
+        << main.width() << "x" << main.height();
+    EXPECT_TRUE(librarian->screen()->geometry().contains(frame));
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
 }
 
 TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)

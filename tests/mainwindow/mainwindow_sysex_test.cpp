@@ -7,6 +7,7 @@
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"
 #include "model/FileEvents.h"
+#include "platform/ui/Desktop.h"
 
 #include <QTreeView>
 
@@ -61,7 +62,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     command(CommandIds::sysExItem);
     ASSERT_NE(librarian(), nullptr);
     EXPECT_TRUE(librarian()->isVisible());
-    EXPECT_EQ(descriptions(), (QStringList{"Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"Track 0 at tick 0", "Track 1 at tick 280"}));
 
     // An edit of the second message, then a message of the library, then Save As in the own format.
     QTimer::singleShot(0, [] {
@@ -81,12 +82,12 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
         editor->okButton()->click();
     });
     librarian()->openMessage(0);
-    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
 
     // The own format keeps the descriptions.
     command(CommandIds::convertOwnItem);
     QApplication::processEvents();
-    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
     dialogs.choose(pathOf("song.arv"));
     command(CommandIds::saveAsItem);
     const auto kept = keptEvents(bytesOf(seqfile::read(pathOf("song.arv"))));
@@ -103,7 +104,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     QApplication::processEvents();
     EXPECT_EQ(librarian()->library().count(), 0u);
     open("song.arv");
-    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 1 at tick 0", "Track 2 at tick 280"}));
+    EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
     EXPECT_EQ(librarian()->library().at(0).bytes,
               (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
     EXPECT_EQ(window->modified(), 0);
@@ -121,6 +122,34 @@ TEST_F(SysExMainWindowTest, AnOwnFormatFileWithALibraryOpensTheLibrarian)
     EXPECT_TRUE(librarian()->isVisible());
     EXPECT_EQ(descriptions(), (QStringList{"GS!"}));
     EXPECT_EQ(librarian()->libraryModified(), 0);
+}
+
+// A file with library messages brings the librarian up beside the main window, not over it, and
+// the main window keeps the focus.
+TEST_F(SysExMainWindowTest, TheLibrarianAFileOpensStandsBesideTheMainWindow)
+{
+    using seqfile::events;
+    const std::string conductor = events({0x00, 0xFF, 0x7F, 0x05, 'S', 'Y', 'S', 'X', 'A'}) +
+                                  events({0x00, 0xF0, 0x03, 0x43, 0x10, 0xF7});
+    const std::string piano = events({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+    seqfile::write(pathOf("library.arv"), seqfile::file(1, {conductor, piano}, 480, "Arvq"));
+    start();
+    // A small main window at the top left leaves the screen room beside and below it.
+    desktop::placeFrame(window.get(),
+                        IRectangle::fromSize(0, desktop::height() - 200, desktop::width() / 3, 200));
+    showWindow();
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window.get());
+    ASSERT_EQ(window->sysExLibrary(), nullptr);
+
+    open("library.arv");
+    ASSERT_NE(librarian(), nullptr);
+    ASSERT_EQ(librarian()->library().count(), 1u);
+    EXPECT_TRUE(librarian()->isVisible());
+    EXPECT_FALSE(librarian()->frameGeometry().intersects(window->frameGeometry()))
+        << "librarian " << librarian()->frameGeometry().x() << "," << librarian()->frameGeometry().y();
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
 }
 
 } // namespace

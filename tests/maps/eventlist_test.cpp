@@ -9,6 +9,7 @@
 #include "services/ITransportState.h"
 #include "support/ServiceFakes.h"
 
+#include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -60,6 +61,15 @@ TEST(ColumnListBoxTest, FieldsSplitAtTheSeparatorAndBoundariesLieBetweenColumns)
     for (const IColumnListBox::Column& column : box.columns())
         boundaries.push_back(column.rightBoundary);
     EXPECT_EQ(boundaries, (std::vector<int>{82, 117, 215, 272, 377, 412, 545, 495}));
+
+    // A column of width 0 is never drawn and leaves the others' boundaries as they were.
+    IColumnListBox keyed(2, nullptr);
+    keyed.addColumn(0, 80);
+    keyed.addColumn(500, 0);
+    keyed.addColumn(100, 50);
+    EXPECT_EQ(keyed.columns()[0].rightBoundary, 90);
+    EXPECT_TRUE(keyed.fieldRect(1, QRect(0, 0, 600, 20)).isEmpty());
+    EXPECT_EQ(keyed.fieldRect(2, QRect(0, 0, 600, 20)), QRect(100, 0, 50, 20));
 }
 
 class EventListTest : public ::testing::Test
@@ -127,6 +137,42 @@ TEST_F(EventListTest, ListsEveryEventButNoteOffsWithItsIndex)
     EXPECT_TRUE(list->buttonCanvas()->isEnabled());
     EXPECT_EQ(list->progress()->value(), 49);
     EXPECT_EQ(IEventList::timeOfLine(list->listBox()->item(2)->text()).trimmed(), "01:03:000");
+}
+
+TEST_F(EventListTest, DataTakesTheWindowsWidthAndTheIndexIsNeverDrawn)
+{
+    std::vector<unsigned char> copyright{0x02, 0x3C};
+    for (int i = 0; i < 60; ++i)
+        copyright.push_back(static_cast<unsigned char>('a' + i % 26));
+    fill({CEvent(0, CEvent::Meta, copyright.data(), copyright.size()),
+          CEvent(0, CEvent::SysEx, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}),
+          CEvent(480, CEvent::Channel, {0xC2, 0x05})});
+    auto list = open();
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    list->resize(1100, 600);
+    IColumnListBox* box = list->listBox();
+    QTRY_VERIFY_WITH_TIMEOUT(box->viewport()->width() > 900, 5000);
+    ASSERT_EQ(box->count(), 3);
+    box->clearSelection();
+    box->setCurrentRow(-1);
+
+    const QStringList sysex = IColumnListBox::fieldsOf(box->item(1)->text(), box->columns().size());
+    EXPECT_EQ(sysex.at(4).trimmed(), "SysEx");
+
+    const QRect item = box->visualItemRect(box->item(0));
+    const QRect data = box->fieldRect(6, item);
+    EXPECT_GE(data.right(), box->viewport()->width() - 10) << "the data column reaches the list's edge";
+    EXPECT_TRUE(box->fieldRect(7, item).isEmpty());
+
+    // The program change's data ends well before x 500: nothing may be drawn after it, where the
+    // index would be.
+    const QImage image = box->viewport()->grab().toImage();
+    const QRect program = box->visualItemRect(box->item(2));
+    const QColor base = box->palette().color(QPalette::Base);
+    for (int y = program.top(); y <= program.bottom(); ++y)
+        for (int x = program.left() + 495; x < image.width(); ++x)
+            ASSERT_EQ(image.pixelColor(x, y), base) << x << "," << y;
 }
 
 TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)

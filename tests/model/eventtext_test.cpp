@@ -67,8 +67,8 @@ TEST(EventText, ColumnsByKind)
          {"0", "5", "Sequence/track name", "", "F\xC3\xBCr"}},
         {CEvent(0, CEvent::Meta, {0x60, 0x00}), {"0", "2", "Unknown meta event", "", "0x60 0x00 "}},
         {CEvent(0, CEvent::Meta, {0x2F}), {"0", "1", "End of track", "", ""}},
-        {CEvent(0, CEvent::SysEx, sysex.data(), sysex.size()), {"0", "12", "", "", sysexData}},
-        {CEvent(0, CEvent::SysExEscape, {0xF7, 0x01}), {"0", "2", "", "", "0xF7 0x01 "}},
+        {CEvent(0, CEvent::SysEx, sysex.data(), sysex.size()), {"0", "12", "SysEx", "", sysexData}},
+        {CEvent(0, CEvent::SysExEscape, {0xF7, 0x01}), {"0", "2", "SysEx", "", "0xF7 0x01 "}},
         {CEvent(7, CEvent::Empty, {}), {"7", "0", "", "", ""}},
     };
     for (const Case& c : cases) {

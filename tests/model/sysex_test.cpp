@@ -298,7 +298,7 @@ TEST_F(SongMessages, AreListedAtTheirPlacesAndSavedThere)
     ASSERT_EQ(library.count(), 2u);
     EXPECT_EQ(library.at(0).song, (SysExSongPlace{1, 1, 0}));
     EXPECT_EQ(library.at(1).song, (SysExSongPlace{2, 2, 184}));
-    EXPECT_EQ(library.at(1).description, "Track 2 at tick 184");
+    EXPECT_EQ(library.at(1).description, "Track 1 at tick 184");
     EXPECT_EQ(library.at(1).bytes, (Bytes{0xF0, 0x41, 0x11, 0xF7}));
 
     // A library message goes to tick 0 of track 1; the song's stay where they were.
@@ -318,7 +318,7 @@ TEST_F(SongMessages, AreListedAtTheirPlacesAndSavedThere)
 TEST_F(SongMessages, AnEditChangesTheEventInItsTrackAndADeleteKeepsTheNextEventsTime)
 {
     ASSERT_TRUE(library.replace(1, {0xF0, 0x41, 0x12, 0x13, 0xF7}, "ignored", &tracks));
-    EXPECT_EQ(library.at(1).description, "Track 2 at tick 184");
+    EXPECT_EQ(library.at(1).description, "Track 1 at tick 184");
     EXPECT_EQ(library.at(1).size, "5");
     auto kept = keptEvents(save());
     ASSERT_TRUE(kept.has_value());
@@ -363,6 +363,45 @@ TEST_F(SongMessages, AnEmptiedSongMessageLeavesItsTrackAndClearAllKeepsTheSong)
     EXPECT_EQ(library.count(), 1u);
     EXPECT_TRUE(library.at(0).isSong());
     EXPECT_EQ(library.modified(), 0);
+}
+
+TEST(SongMessagePlaces, NameTheTrackAsTheGridNumbersIt)
+{
+    // The grid shows the track numbered n as n - 1 (the conductor track, which it does not show,
+    // is 0 as in the event list); a type 0 song's one track is the grid's track 1.
+    const Bytes gsReset = {0x00, 0xF0, 0x05, 0x41, 0x10, 0x42, 0x12, 0xF7};
+    const Bytes note = {0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00};
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"type 0", smf({cat({gsReset, note, kEndOfTrack})}, 0), {"Track 1 at tick 0"}},
+        {"type 1, in the third track",
+         smf({kEndOfTrack, cat({note, kEndOfTrack}),
+              cat({note, {0x10, 0xF0, 0x05, 0x41, 0x10, 0x42, 0x12, 0xF7}, kEndOfTrack})}),
+         {"Track 2 at tick 112"}},
+        {"type 1, in the conductor and the fourth track",
+         smf({cat({gsReset, kEndOfTrack}), cat({note, kEndOfTrack}), cat({note, kEndOfTrack}),
+              cat({gsReset, kEndOfTrack})}),
+         {"Track 0 at tick 0", "Track 3 at tick 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetModelGlobals();
+        SequenceReadResult read = readSequence(c.file);
+        ASSERT_TRUE(read.status.ok());
+        ISequence<IMidiTrack*> tracks;
+        for (IMidiTrack* t : read.sequence.tracks())
+            tracks.addAsLast(t);
+        SysExLibrary library;
+        library.refreshSong(&tracks);
+        std::vector<std::string> descriptions;
+        for (std::size_t i = 0; i < library.count(); ++i)
+            descriptions.push_back(library.at(i).description);
+        EXPECT_EQ(descriptions, c.expected);
+    }
 }
 
 } // namespace

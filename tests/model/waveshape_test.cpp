@@ -49,39 +49,57 @@ TEST(WaveShape, ALoopNeedsItsStartBeforeItsEndWithinTheWave)
     EXPECT_FALSE(loopPointsValid(0, 0, 0));
 }
 
-TEST(WaveShape, BarsAreCentredWithTheSampleModuloHalfTheHeight)
+TEST(WaveShape, ReverseTurnsRoundTheDrawnSamplesAsThePlayedOnes)
 {
-    // 128 in a display 40 high: half 20, half-length 128 mod 20 = 8.
-    const auto bars = waveBars({128, 0, 19, 20, 255}, 0, 0, 400, 40);
-    ASSERT_EQ(bars.size(), 5u);
-    EXPECT_EQ(bars[0], (WaveBar{0, 12, 28}));
-    EXPECT_EQ(bars[1], (WaveBar{1, 20, 20}));
-    EXPECT_EQ(bars[2], (WaveBar{2, 1, 39}));
-    EXPECT_EQ(bars[3], (WaveBar{3, 20, 20}));
-    EXPECT_EQ(bars[4], (WaveBar{4, 5, 35}));
-    // The paint rectangle's own origin.
-    EXPECT_EQ(waveBars({128}, 10, 5, 50, 45).front(), (WaveBar{10, 17, 33}));
+    std::vector<std::int16_t> drawn(12);
+    std::iota(drawn.begin(), drawn.end(), std::int16_t{0});
+    reverseWaveTail(drawn);
+    EXPECT_EQ(drawn, (std::vector<std::int16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 10, 9}));
 }
 
-TEST(WaveShape, AShortWaveFillsOnlyItsColumnsAndALongOneIsSampled)
+TEST(WaveShape, ColumnsShowEachStretchsHighestAndLowestAmplitudeScaledToTheStrip)
 {
-    const std::vector<std::uint8_t> shortWave(100, 7);
-    const auto few = waveBars(shortWave, 0, 0, 400, 70);
-    ASSERT_EQ(few.size(), 100u);
-    EXPECT_EQ(few.back().x, 99);
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> samples;
+        int width;
+        int height;
+        std::vector<WaveBar> expected;
+    };
+    const std::int16_t top = 32767;
+    const std::int16_t bottom = -32768;
+    const Case cases[] = {
+        {"silence is the middle row", {0, 0, 0, 0}, 2, 41, {{0, 20, 20}, {1, 20, 20}}},
+        {"full scale reaches both edges", {top, bottom}, 1, 41, {{0, 0, 40}}},
+        {"half scale reaches half way", {16384, -16384}, 1, 41, {{0, 10, 30}}},
+        {"each column its own stretch", {top, 0, 0, bottom}, 2, 41, {{0, 0, 20}, {1, 20, 40}}},
+        {"a short wave is stretched over the width",
+         {top, bottom},
+         4,
+         3,
+         {{0, 0, 0}, {1, 0, 0}, {2, 2, 2}, {3, 2, 2}}},
+        {"no samples", {}, 10, 40, {}},
+        {"no height", {1, 2}, 10, 0, {}},
+        {"no width", {1, 2}, 0, 40, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(waveColumns(c.samples, c.width, c.height), c.expected);
+    }
+}
 
-    std::vector<std::uint8_t> longWave(100000, 0);
-    for (std::size_t p = 0; p < longWave.size(); p += 250)
-        longWave[p] = 30; // only every 250th sample shows
-    const auto many = waveBars(longWave, 0, 0, 400, 70);
-    ASSERT_EQ(many.size(), 400u);
-    for (const WaveBar& bar : many)
-        ASSERT_EQ(bar.yTo - bar.yFrom, 60) << bar.x;
-
-    // A wave as long as the width reaches the right edge column.
-    EXPECT_EQ(waveBars(std::vector<std::uint8_t>(401, 1), 0, 0, 400, 70).size(), 401u);
-    EXPECT_TRUE(waveBars({}, 0, 0, 400, 70).empty());
-    EXPECT_TRUE(waveBars({1, 2}, 0, 0, 400, 1).empty()) << "no height, no bars";
+TEST(WaveShape, ALongWaveIsDrawnWholeWithNoSampleSkipped)
+{
+    // One loud sample in a long quiet wave shows in its column, wherever it falls.
+    for (std::size_t loud : {std::size_t{0}, std::size_t{249}, std::size_t{54321}, std::size_t{99999}}) {
+        SCOPED_TRACE(loud);
+        std::vector<std::int16_t> wave(100000, 0);
+        wave[loud] = 32767;
+        const auto columns = waveColumns(wave, 400, 41);
+        ASSERT_EQ(columns.size(), 400u);
+        for (const WaveBar& bar : columns)
+            ASSERT_EQ(bar.yTop, bar.x == static_cast<int>(loud / 250) ? 0 : 20) << bar.x;
+    }
 }
 
 } // namespace

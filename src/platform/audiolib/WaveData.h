@@ -1,7 +1,8 @@
 #pragma once
 // The library's record of a loaded wave file. Callers hold it by pointer (the wave handle) and
-// read and write its fields directly: the wave bank draws the samples, reverses them in place and
-// sets the loop points and flags; attaching the wave to a voice again makes a change audible.
+// read and write its fields directly: the wave bank draws each channel, reverses the samples in
+// place and sets the loop points and flags; attaching the wave to a voice again makes a change
+// audible.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct WaveData {
     // The bytes play in their stored order: reversing is done on the bytes themselves and the
     // reverse flag only records that it was.
     std::vector<std::uint8_t> samples;
+    // The file's first two channels (one for a mono file) on their own, left first, as signed
+    // 16-bit amplitudes whatever the stored format: what the wave bank draws. Not played; reversed
+    // together with the played bytes so that the drawing shows what sounds.
+    std::vector<std::vector<std::int16_t>> channels;
     std::uint32_t loopStart = 0; // sample index where a loop pass starts
     std::uint32_t loopEnd = 0;   // sample index where a loop pass ends (exclusive)
     // Samples per second as the file gives it: 96 kHz and above do not fit in 16 bits.

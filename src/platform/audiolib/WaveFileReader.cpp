@@ -22,6 +22,7 @@ struct SndFileCloser {
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
 constexpr sf_count_t chunkFrames = 4096;
+constexpr int drawnChannels = 2;
 
 std::uint8_t toUnsigned8(double value)
 {
@@ -29,6 +30,13 @@ std::uint8_t toUnsigned8(double value)
         value = 0.0;
     value = std::clamp(value, -1.0, 1.0);
     return static_cast<std::uint8_t>(std::lround(value * 127.0) + 128);
+}
+
+std::int16_t toSigned16(float value)
+{
+    double v = std::isfinite(value) ? static_cast<double>(value) : 0.0;
+    v = std::clamp(v, -1.0, 1.0);
+    return static_cast<std::int16_t>(std::lround(v * 32767.0));
 }
 
 bool isWaveFormat(int format)
@@ -93,6 +101,11 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
     std::vector<float> chunk(static_cast<std::size_t>(chunkFrames) * static_cast<std::size_t>(channels));
     std::vector<std::uint8_t> samples;
     samples.reserve(static_cast<std::size_t>(outFrames));
+    // Only the channels the wave bank draws (left and right) are kept apart.
+    const int kept = std::min(channels, drawnChannels);
+    std::vector<std::vector<std::int16_t>> channelSamples(static_cast<std::size_t>(kept));
+    for (auto& channel : channelSamples)
+        channel.reserve(static_cast<std::size_t>(outFrames));
     sf_count_t readTotal = 0;
     for (;;) {
         const sf_count_t got = sf_readf_float(file.get(), chunk.data(), chunkFrames);
@@ -102,8 +115,11 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
         for (sf_count_t f = 0; f < got; ++f) {
             const float* frame = chunk.data() + f * channels;
             double mix = 0.0;
-            for (int c = 0; c < channels; ++c)
+            for (int c = 0; c < channels; ++c) {
                 mix += frame[c];
+                if (c < kept)
+                    channelSamples[static_cast<std::size_t>(c)].push_back(toSigned16(frame[c]));
+            }
             if (samples.size() >= maxSamples) {
                 detail = path + ": more than " + std::to_string(maxSamples) + " samples";
                 return AudioWaveTooLarge;
@@ -121,6 +137,7 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
     }
 
     wave.samples = std::move(samples);
+    wave.channels = std::move(channelSamples);
     wave.sampleRate = static_cast<std::uint32_t>(info.samplerate);
     wave.loopStart = 0;
     wave.loopEnd = wave.sampleCount();

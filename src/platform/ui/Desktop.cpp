@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <compare>
+#include <cstdlib>
 
 namespace desktop
 {
@@ -224,6 +226,74 @@ IRectangle frameRectangle(const QWidget* frame)
     if (frame == nullptr)
         return {};
     return fromScreen(frame->frameGeometry(), height());
+}
+
+IRectangle wantedFrame(const QWidget* frame)
+{
+    if (frame == nullptr)
+        return {};
+    const QVariant wanted = frame->property(pendingFrame);
+    if (!wanted.isValid())
+        return frameRectangle(frame);
+    // A window's smallest size may make it larger than the rectangle it was given.
+    QRect outer = wanted.toRect();
+    outer.setSize(outer.size().expandedTo(frame->geometry().size()).expandedTo(frame->minimumSizeHint()));
+    return fromScreen(outer, height());
+}
+
+namespace
+{
+
+long long sharedArea(const IRectangle& a, const IRectangle& b)
+{
+    return overlap(Span{a.left, a.bottom, a.right, a.top}, b);
+}
+
+} // namespace
+
+IRectangle besideMainWindow(const IRectangle& main, int width, int height, const IRectangle& screen,
+                            const std::vector<IRectangle>& others)
+{
+    // The edges a good place shares: the screen's, the main window's and the others'.
+    std::vector<long long> lefts{main.right, static_cast<long long>(main.left) - width, main.left,
+                                 screen.left, static_cast<long long>(screen.right) - width};
+    std::vector<long long> tops{main.top, main.bottom, static_cast<long long>(main.top) + height, screen.top,
+                                static_cast<long long>(screen.bottom) + height};
+    for (const IRectangle& other : others) {
+        lefts.insert(lefts.end(), {other.right, static_cast<long long>(other.left) - width, other.left});
+        tops.insert(tops.end(), {other.bottom, static_cast<long long>(other.top) + height, other.top});
+    }
+    struct Score {
+        long long main, others, height, distance;
+        auto operator<=>(const Score&) const = default;
+    };
+    IRectangle best;
+    Score bestScore{};
+    bool found = false;
+    for (long long left : lefts) {
+        for (long long top : tops) {
+            // On the screen: the left and top edges first when the window is larger than it.
+            left = std::max<long long>(
+                std::min<long long>(left, static_cast<long long>(screen.right) - width), screen.left);
+            top = std::min<long long>(
+                std::max<long long>(top, static_cast<long long>(screen.bottom) + height), screen.top);
+            const IRectangle place =
+                IRectangle::fromSize(static_cast<int>(left), static_cast<int>(top - height), width, height);
+            // Where the main window must be covered, its lowest part is the one to give up: its
+            // menu and tool bar stay in sight.
+            const long long covered = sharedArea(place, main);
+            Score score{covered, 0, covered > 0 ? top : 0,
+                        std::abs(left - main.right) + std::abs(top - static_cast<long long>(main.top))};
+            for (const IRectangle& other : others)
+                score.others += sharedArea(place, other);
+            if (!found || score < bestScore) {
+                best = place;
+                bestScore = score;
+                found = true;
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace desktop

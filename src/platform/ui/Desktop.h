@@ -28,6 +28,18 @@ void placeFrame(QWidget* frame, const IRectangle& rect);
 
 // The outer frame of a top-level window in desktop coordinates.
 IRectangle frameRectangle(const QWidget* frame);
+// The outer frame a top-level window is to have: the rectangle placeFrame was given while the
+// window system has not yet told the decorations, else its frame.
+IRectangle wantedFrame(const QWidget* frame);
+
+// Where a window of `width` x `height` goes beside the main window's frame `main` on `screen`
+// without covering it: the place that covers least of the main window, then least of the `others`
+// already placed there, then lies nearest to the main window's top right corner (right of it,
+// else below or left of it, stacked under the others). Only a window that fits nowhere else
+// covers part of the main window, and then as low a part as it can. The result lies on the screen as far as
+// its size allows.
+IRectangle besideMainWindow(const IRectangle& main, int width, int height, const IRectangle& screen,
+                            const std::vector<IRectangle>& others);
 
 // The screens in desktop coordinates, the primary one first (none without a screen).
 std::vector<IRectangle> screens();

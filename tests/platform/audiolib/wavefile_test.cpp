@@ -82,6 +82,43 @@ TEST_F(WaveFileTest, ReadsFormatsIntoUnsignedEightBitMono)
     }
 }
 
+// What the wave bank draws: each of the first two channels apart, as signed 16-bit amplitudes.
+TEST_F(WaveFileTest, KeepsTheFirstTwoChannelsApartForDrawing)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> frame;
+        int format;
+        std::vector<int> expected; // per kept channel, ±1 of full scale 32767
+    };
+    const Case cases[] = {
+        {"8-bit mono", {-0.5f}, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, {-16384}},
+        {"16-bit stereo", {0.5f, -0.25f}, SF_FORMAT_WAV | SF_FORMAT_PCM_16, {16384, -8192}},
+        {"24-bit stereo, silent right", {1.0f, 0.0f}, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, {32767, 0}},
+        {"float stereo", {-1.0f, 0.75f}, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {-32767, 24575}},
+        {"float, four channels: two kept",
+         {0.25f, -0.5f, 0.9f, 0.9f},
+         SF_FORMAT_WAVEX | SF_FORMAT_FLOAT,
+         {8192, -16384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int channels = static_cast<int>(c.frame.size());
+        const std::string file =
+            folder.write(std::string(c.name) + ".wav", constant(40, c.frame), channels, 22050, c.format);
+        WaveData wave;
+        std::string detail;
+        ASSERT_EQ(readWaveFile(file, wave, detail, cap), AudioOk) << detail;
+        ASSERT_EQ(wave.channels.size(), c.expected.size());
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            ASSERT_EQ(wave.channels[k].size(), 40u);
+            const int tolerance = c.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) ? 256 : 2;
+            EXPECT_NEAR(wave.channels[k].front(), c.expected[k], tolerance) << "channel " << k;
+            EXPECT_NEAR(wave.channels[k].back(), c.expected[k], tolerance) << "channel " << k;
+        }
+    }
+}
+
 TEST_F(WaveFileTest, KeepsTheShapeOfTheWave)
 {
     const std::string file = folder.tone("tone.wav", 2205, 22050, 441.0, 1.0);

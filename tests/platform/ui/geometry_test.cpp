@@ -27,6 +27,66 @@ TEST(Desktop, RectanglesTurnBetweenBottomLeftAndTopLeftOrigins)
     }
 }
 
+TEST(Desktop, AToolWindowGoesBesideTheMainWindowNotOverIt)
+{
+    const IRectangle screen{0, 0, 1280, 1024};
+    // The main window's frame at the top left of the screen: x 30 to 722, y 0 to 618 from the top.
+    const IRectangle main = desktop::fromScreen(QRect(30, 0, 692, 618), 1024);
+    const IRectangle beside = IRectangle::fromSize(722, 1024 - 300, 400, 300);
+    struct Case {
+        const char* name;
+        IRectangle main;
+        int width, height;
+        IRectangle screen;
+        std::vector<IRectangle> others;
+        IRectangle expected;
+    };
+    const Case cases[] = {
+        {"right of it, tops level", main, 400, 300, screen, {}, beside},
+        {"too wide for the right: below it",
+         main,
+         778,
+         375,
+         screen,
+         {},
+         IRectangle::fromSize(502, 31, 778, 375)},
+        {"a second one under the first",
+         main,
+         400,
+         200,
+         screen,
+         {beside},
+         IRectangle::fromSize(722, 524, 400, 200)},
+        {"no room on the right: left of it",
+         desktop::fromScreen(QRect(500, 0, 780, 1024), 1024),
+         300,
+         200,
+         screen,
+         {},
+         IRectangle::fromSize(200, 824, 300, 200)},
+        {"no room anywhere: over the main window's lowest part",
+         IRectangle{0, 0, 800, 600},
+         200,
+         100,
+         IRectangle{0, 0, 800, 600},
+         {},
+         IRectangle::fromSize(600, 0, 200, 100)},
+        {"larger than the screen: from its top left",
+         main,
+         2000,
+         1100,
+         screen,
+         {},
+         IRectangle::fromSize(0, -76, 2000, 1100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IRectangle got = desktop::besideMainWindow(c.main, c.width, c.height, c.screen, c.others);
+        EXPECT_EQ(got, c.expected) << got.left << "," << got.bottom << " " << got.width() << "x"
+                                   << got.height();
+    }
+}
+
 TEST(Desktop, AFramePlacedOnTheDesktopReportsTheSameRectangle)
 {
     QWidget frame;
