@@ -343,7 +343,7 @@ TEST_F(SysExWindowTest, AFileWithoutAWholeMessageChangesNothingAndAsksNothing)
         EXPECT_EQ(boxes.last().text, QStringLiteral("No system-exclusive message in ") +
                                          QString::fromStdString(path("in.syx")) + c.text);
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
-        ASSERT_EQ(window->container()->topLevelItemCount(), 2);
+        ASSERT_EQ(rows(), 2);
         EXPECT_EQ(window->library().at(1).bytes, (Bytes{0xF0, 0x02, 0xF7}));
         EXPECT_EQ(flag.marks, marks);
     }
