@@ -448,6 +448,41 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsToldOnceAndTheWindowRuns)
     }
 }
 
+// A start-up refused for a missing key in a profile that cannot be written: Retry's repair cannot
+// give the key its default, and says why before the start-up is tried again.
+TEST_F(MainWindowTest, RetryThatCannotRepairTheProfileSaysWhy)
+{
+    ScratchMount mount;
+    const std::string failure = mount.mount(QDir::currentPath().toStdString(), false, "256k");
+    if (!failure.empty())
+        GTEST_SKIP() << "no read-only folder can be made here (" << failure << ")";
+    mount.enter();
+    useService();
+    writeProfileWithoutTitleColours();
+    ASSERT_EQ(mount.makeReadOnly(), "");
+
+    // Retry once, then Cancel.
+    std::vector<IMessageBoxRequest> shown;
+    const IMessageBoxAnswerer previous = setMessageBoxAnswerer([&shown](const IMessageBoxRequest& request) {
+        shown.push_back(request);
+        if (request.kind != IMessageBoxKind::retryCancel)
+            return defaultReply(request.kind);
+        return shown.size() == 1 ? IMessageBoxReply::retry : IMessageBoxReply::cancel;
+    });
+    std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
+    setMessageBoxAnswerer(previous);
+
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxKind::retryCancel);
+    EXPECT_EQ(shown[1].kind, IMessageBoxKind::error);
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("The settings could not be set to their defaults:")))
+        << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QString::fromLocal8Bit(std::strerror(EROFS))))
+        << shown[1].text.toStdString();
+    EXPECT_EQ(shown[2].kind, IMessageBoxKind::retryCancel);
+}
+
 TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)
 {
     start();
