@@ -253,12 +253,12 @@ void IDrumGridEditor::layOutGrid()
 
 void IDrumGridEditor::fillInstrumentRows()
 {
+    // A profile that cannot be read gives the built-in names, and the user is told why.
+    drumlists::OpenedLists opened = drumlists::openLists("DRUMS.INI");
+    const drumlists::GridRows shown = drumlists::gridRows(opened, "SEQUENCE.INI");
+    m_Drums = std::move(opened.drums);
+    const std::vector<drumlists::Row>& rows = shown.rows;
     try {
-        m_Drums = std::make_unique<IProfile>("DRUMS.INI");
-        drumlists::ensureDefaultList(*m_Drums);
-        const IProfile sequence("SEQUENCE.INI");
-        const std::vector<drumlists::Row> rows =
-            drumlists::readList(*m_Drums, drumlists::gridListName(sequence, *m_Drums));
         int row = drumgrid::kFirstRow;
         // The instrument column grows to the longest name ("Acoustic Bass Drum" is wider than the
         // column in most fonts), with the grid's margin of one average character on each side.
@@ -280,6 +280,12 @@ void IDrumGridEditor::fillInstrumentRows()
     } catch (const IException&) {
         // A profile that cannot be read leaves the names out; the grid still works.
     }
+    if (!shown.problem.empty())
+        showMessageBox(this, windowTitle(),
+                       QString::fromStdString(shown.problem) +
+                           QStringLiteral("\n\nThe instrument names of the built-in list \"") +
+                           QString::fromLatin1(drumlists::kDefaultListName) + QStringLiteral("\" are shown."),
+                       IMessageBoxKind::error);
 }
 
 void IDrumGridEditor::makeConnections()

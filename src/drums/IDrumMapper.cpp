@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 IRectangle IDrumMapper::defaultFramingSpec(int screenWidth)
 {
@@ -100,15 +99,30 @@ IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMid
     grid->addLayout(lower, 3, 1);
     grid->setRowStretch(3, 1);
 
-    try {
-        m_Drums = std::make_unique<IProfile>("DRUMS.INI");
-        drumlists::ensureDefaultList(*m_Drums);
-        for (const std::string& name : m_Drums->applicationNames())
-            m_List->addItem(QString::fromStdString(name));
-    } catch (const IException&) {
+    drumlists::OpenedLists opened = drumlists::openLists("DRUMS.INI");
+    m_Drums = std::move(opened.drums);
+    m_Problem = opened.problem;
+    std::vector<std::string> names;
+    if (m_Drums) {
+        try {
+            names = m_Drums->applicationNames();
+        } catch (const IException& error) {
+            m_Drums.reset();
+            m_Problem = error.text();
+        }
     }
+    // A file that could not be read, or not be given the built-in list, still offers that list.
+    if (names.empty())
+        names.emplace_back(drumlists::kDefaultListName);
+    for (const std::string& name : names)
+        m_List->addItem(QString::fromStdString(name));
     m_Name->setReadOnly(true);
     enableLowerButtons(false);
+    if (!m_Drums)
+        showError(
+            QString::fromStdString(m_Problem) + QStringLiteral("\n\nThe built-in list \"") +
+            QString::fromLatin1(drumlists::kDefaultListName) +
+            QStringLiteral("\" is shown; drum lists cannot be saved or deleted until the file can be read."));
 }
 
 IDrumMapper::~IDrumMapper() = default;
@@ -137,10 +151,11 @@ void IDrumMapper::makeConnections()
     for (const auto& [offset, action] : actions) {
         QPushButton* source = button(offset);
         disconnect(source, &QPushButton::clicked, this, nullptr);
-        connect(source, &QPushButton::clicked, this, [action = action] {
+        connect(source, &QPushButton::clicked, this, [this, action = action] {
             try {
                 action();
-            } catch (const IException&) {
+            } catch (const IException& error) {
+                showError(QString::fromStdString(error.text()));
             }
         });
     }
@@ -148,7 +163,8 @@ void IDrumMapper::makeConnections()
     connect(m_Container, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int) {
         try {
             checkKey(row);
-        } catch (const IException&) {
+        } catch (const IException& error) {
+            showError(QString::fromStdString(error.text()));
         }
     });
 }
@@ -162,6 +178,18 @@ void IDrumMapper::initializePart()
 void IDrumMapper::showMessage(const QString& text)
 {
     showMessageBox(this, defaultTitle(), text, IMessageBoxKind::information);
+}
+
+void IDrumMapper::showError(const QString& text)
+{
+    showMessageBox(this, defaultTitle(), text, IMessageBoxKind::error);
+}
+
+IProfile& IDrumMapper::drums() const
+{
+    if (!m_Drums)
+        throw IAccessError(m_Problem);
+    return *m_Drums;
 }
 
 void IDrumMapper::enableLowerButtons(bool enabled)
@@ -218,8 +246,9 @@ void IDrumMapper::editList()
         showMessage(QStringLiteral("Nothing selected"));
         return;
     }
+    const std::vector<drumlists::Row> rows = drumlists::rowsOf(m_Drums.get(), list);
     m_Container->clear();
-    for (const drumlists::Row& row : drumlists::readList(*m_Drums, list))
+    for (const drumlists::Row& row : rows)
         addRow(row.name, row.key);
     m_Name->setText(QString::fromStdString(list));
     // The rows go back under the name they came from.
@@ -268,25 +297,34 @@ void IDrumMapper::saveList()
         resetRows();
         return;
     }
-    std::vector<IProfile::TextElement> elements;
-    std::set<std::string> keys;
+    std::vector<std::pair<std::string, std::string>> texts;
     for (int i = 0; i < m_Container->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = m_Container->topLevelItem(i);
         const std::string key = row->text(keyColumn).toStdString();
-        if (key.empty())
-            continue;
-        elements.push_back({name, key, row->text(nameColumn).toStdString()});
-        keys.insert(key);
+        if (!key.empty())
+            texts.emplace_back(key, row->text(nameColumn).toStdString());
     }
-    const bool known = m_Drums->containsApplication(name);
-    // The new rows reach the file in one write before any old key goes, so a failed write loses
-    // nothing.
-    m_Drums->addOrReplaceElements(elements);
-    for (const std::string& key : m_Drums->keyNames(name))
-        if (keys.count(key) == 0)
-            m_Drums->deleteElementWithKey(key, name);
-    if (!known)
-        m_List->addItem(QString::fromStdString(name));
+    try {
+        IProfile& profile = drums();
+        const bool listed = !m_List->findItems(QString::fromStdString(name), Qt::MatchExactly).isEmpty();
+        if (m_Mode == newList && (listed || profile.containsApplication(name)) &&
+            showMessageBox(this, defaultTitle(), QStringLiteral("This drum list already exists - Overwrite?"),
+                           IMessageBoxKind::question) != IMessageBoxReply::yes) {
+            // The rows stay for another name.
+            enableLowerButtons(true);
+            m_Name->setFocus();
+            return;
+        }
+        // One write: the list is either wholly the rows or as it was.
+        profile.setApplicationTexts(name, texts);
+        if (!listed)
+            m_List->addItem(QString::fromStdString(name));
+    } catch (const IException& error) {
+        // Nothing was written: the rows stay on the screen to be saved again.
+        enableLowerButtons(true);
+        showError(QStringLiteral("The drum list was not saved: ") + QString::fromStdString(error.text()));
+        return;
+    }
     resetRows();
 }
 
@@ -313,16 +351,40 @@ void IDrumMapper::deleteList()
     if (showMessageBox(this, defaultTitle(), QStringLiteral("Do you really want to delete this patch list?"),
                        IMessageBoxKind::question) != IMessageBoxReply::yes)
         return;
-    m_Drums->deleteElementWithApplication(list);
-    // The rhythm editor's default must name a list that exists.
-    IProfile sequence("SEQUENCE.INI");
     try {
-        if (sequence.containsKeyName(drumlists::kDefaultKey, drumlists::kGridApplication) &&
-            sequence.elementWithKey(drumlists::kDefaultKey, drumlists::kGridApplication) == list)
+        IProfile& profile = drums();
+        // Both files are read before either is written, and the rhythm editor's default (which
+        // must name a list that exists) moves first: a deletion that then fails puts it back.
+        IProfile sequence("SEQUENCE.INI");
+        bool wasDefault = false;
+        if (sequence.containsKeyName(drumlists::kDefaultKey, drumlists::kGridApplication)) {
+            try {
+                wasDefault =
+                    sequence.elementWithKey(drumlists::kDefaultKey, drumlists::kGridApplication) == list;
+            } catch (const IAccessError&) {
+                // A number, not a list's name.
+            }
+        }
+        if (wasDefault)
             sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey,
                                                 std::string(drumlists::kDefaultListName),
                                                 drumlists::kGridApplication);
-    } catch (const IException&) {
+        try {
+            profile.deleteElementWithApplication(list);
+        } catch (const IException&) {
+            if (wasDefault) {
+                try {
+                    sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey, list,
+                                                        drumlists::kGridApplication);
+                } catch (const IException&) {
+                    // The built-in list stays the default; the deleted list's failure is what is told.
+                }
+            }
+            throw;
+        }
+    } catch (const IException& error) {
+        showError(QStringLiteral("The drum list was not deleted: ") + QString::fromStdString(error.text()));
+        return;
     }
     delete m_List->takeItem(m_List->row(m_List->currentItem()));
     showMessage(QStringLiteral("Patch removed"));
@@ -337,8 +399,14 @@ void IDrumMapper::setDefaultList()
         showMessage(QStringLiteral("Nothing selected"));
         return;
     }
-    IProfile sequence("SEQUENCE.INI");
-    sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey, list, drumlists::kGridApplication);
+    try {
+        IProfile sequence("SEQUENCE.INI");
+        sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey, list, drumlists::kGridApplication);
+    } catch (const IException& error) {
+        showError(QStringLiteral("The default drum list was not set: ") +
+                  QString::fromStdString(error.text()));
+        return;
+    }
     showMessage(QString::fromStdString(list) + QStringLiteral(" is now the default drum list"));
 }
 

@@ -5,7 +5,12 @@
 // (SEQUENCE.INI "Drum Grid" / "Default") and sends a row's key to the MIDI output.
 //
 // While a list is being edited its name cannot be changed: Save writes the rows back under the
-// name it was loaded from.
+// name it was loaded from. A new list given the name of one that exists replaces it only when the
+// user agrees.
+//
+// A DRUMS.INI that cannot be read is named with its reason when the editor opens; the editor then
+// offers the built-in list and refuses to save or delete until the file can be read. Every write
+// that fails is shown with its reason and changes nothing: the rows being edited stay.
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -79,6 +84,9 @@ class IDrumMapper : public QDialog
 
   private:
     void showMessage(const QString& text);
+    void showError(const QString& text);
+    // The open DRUMS.INI; throws IAccessError with the reason when it could not be read.
+    IProfile& drums() const;
     void addRow(const std::string& name, const std::string& key);
     void enableLowerButtons(bool enabled);
     // Forgets the edited list, empties the entry field and the rows; the name field read-only.
@@ -90,6 +98,8 @@ class IDrumMapper : public QDialog
     QLineEdit* m_Name;
     QTreeWidget* m_Container;
     std::unique_ptr<IProfile> m_Drums;
+    // Why DRUMS.INI could not be read (m_Drums is then null).
+    std::string m_Problem;
     IMidiPorts* m_Ports;
     std::string m_EditedList;
     Mode m_Mode = idle;

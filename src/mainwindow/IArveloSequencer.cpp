@@ -159,6 +159,16 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
         m_BarsWindow->postUpdate();
     setFocus();
     profile.close();
+    // A profile that cannot be written does not stop the start-up: the user is told once.
+    if (!profile.unsavedReason().empty()) {
+        m_ProfileUnsavedTold = true;
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                       QStringLiteral("The settings will not be saved: ") +
+                           QString::fromLatin1(SequencerProfile::fileName) +
+                           QStringLiteral(" cannot be written.\n") +
+                           QString::fromLocal8Bit(profile.unsavedReason().c_str()),
+                       IMessageBoxKind::error);
+    }
 }
 
 void IArveloSequencer::createConnections()
@@ -239,8 +249,15 @@ IArveloSequencer* IArveloSequencer::startUp()
             std::vector<std::string> resetKeys;
             try {
                 resetKeys = SequencerProfile::repair(desktop::height());
-            } catch (const IException&) {
-                // An unreadable profile fails the next try again, with its own text.
+            } catch (const IException& repairError) {
+                // An unreadable profile fails the next try again, with its own text. A profile
+                // that cannot take the defaults would too: say why, so that Retry is pressed
+                // once something has changed.
+                if (std::string(repairError.text()) != error.text())
+                    showMessageBox(nullptr, QString(),
+                                   QStringLiteral("The settings could not be set to their defaults:\n") +
+                                       QString::fromLocal8Bit(repairError.text()),
+                                   IMessageBoxKind::error);
             }
             if (!resetKeys.empty())
                 showMessageBox(nullptr, QString(), resetKeysText(resetKeys), IMessageBoxKind::error);

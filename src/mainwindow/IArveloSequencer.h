@@ -510,6 +510,8 @@ class IArveloSequencer : public QMainWindow,
     IRectangle m_MixerRect;
     std::unique_ptr<ISoundControl> m_SoundControl;
     int m_AudioAvailable = 0;
+    // The start-up told the user that SEQUENCE.INI cannot be written; closing does not say it again.
+    bool m_ProfileUnsavedTold = false;
     int m_SelectedRow = -1;
     int m_ArmedRow = -1;
     int m_ScreenWidth = 0;

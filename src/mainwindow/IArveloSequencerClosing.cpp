@@ -51,7 +51,7 @@ bool IArveloSequencer::cleanUp()
     // asked for that did not happen, keeps the window open.
     if (!querySaveChanges())
         return true;
-    if (!profileFailure.empty())
+    if (!profileFailure.empty() && !m_ProfileUnsavedTold)
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
                        QStringLiteral("The window's position and the list of files used last could not be "
                                       "saved in ") +

@@ -43,6 +43,13 @@ constexpr int maxTimerPeriod = 250;
 constexpr int minDivision = 1;
 constexpr int maxDivision = 0x7FFF; // the top bit of a file's division means SMPTE time
 
+// The metronome of a first run.
+constexpr const char* firstRunWaveFile = "METNOME.WAV";
+constexpr int firstRunMetronomeChannel = 16;
+constexpr int firstRunMetronomeNote = 60;
+constexpr int firstRunMetronomeVolume = 100;
+constexpr int firstRunCountoff = 4;
+
 struct ColorKey {
     const char* item;
     SequencerSettings::Color fore;
@@ -158,10 +165,25 @@ IProfile& SequencerProfile::profile()
     return *m_Profile;
 }
 
+void SequencerProfile::write(const std::vector<IProfile::Element>& elements)
+{
+    IProfile& ini = profile();
+    if (!m_Unsaved.empty())
+        return;
+    // A file that cannot be read fails here, as it fails every read of the start-up; what fails
+    // below is then the write itself.
+    ini.numberOfApplications();
+    try {
+        ini.addOrReplaceElements(elements);
+    } catch (const IAccessError& error) {
+        m_Unsaved = error.text();
+    }
+}
+
 void SequencerProfile::close()
 {
     if (m_Profile && m_DrumGridMissing)
-        m_Profile->addOrReplaceElementWithKey("Default", std::string(defaultDrumList), drumGrid);
+        write({IProfile::Element::ofText(drumGrid, "Default", defaultDrumList)});
     m_DrumGridMissing = false;
     m_Profile.reset();
 }
@@ -255,7 +277,6 @@ void SequencerProfile::placeFrame()
 
 void SequencerProfile::seedConnectionsAndPatches()
 {
-    IProfile& ini = profile();
     char names[instanceNameBufferSize];
     std::memset(names, 0, sizeof names);
     std::string input = noPort;
@@ -273,35 +294,38 @@ void SequencerProfile::seedConnectionsAndPatches()
         input = field(m_Host.firstPortName(true));
         output = field(m_Host.firstPortName(false));
     }
-    ini.addOrReplaceElementWithKey("Input Port", input, connections);
-    ini.addOrReplaceElementWithKey("Output Port", output, connections);
-    ini.addOrReplaceElementWithKey("Patch Type", std::string(generalMidi), patchNames);
-    ini.addOrReplaceElementWithKey("Patch Range", 0, patchNames);
+    write({
+        IProfile::Element::ofText(connections, "Input Port", input),
+        IProfile::Element::ofText(connections, "Output Port", output),
+        IProfile::Element::ofText(patchNames, "Patch Type", generalMidi),
+        IProfile::Element::ofInteger(patchNames, "Patch Range", 0),
+    });
 }
 
 void SequencerProfile::seedRest(SequencerSettings& settings)
 {
-    IProfile& ini = profile();
-    ini.addOrReplaceElementWithKey("XValue", 30, windowPos);
-    ini.addOrReplaceElementWithKey("YValue", m_Host.desktopHeight() - 588, windowPos);
-    ini.addOrReplaceElementWithKey("Width", 627, windowSize);
-    ini.addOrReplaceElementWithKey("Height", 568, windowSize);
-
-    ini.addOrReplaceElementWithKey("Speakers", std::string("0"), metronome);
-    ini.addOrReplaceElementWithKey("MIDI Out", std::string("1"), metronome);
-    ini.addOrReplaceElementWithKey("Wave File", std::string("METNOME.WAV"), metronome);
-    ini.addOrReplaceElementWithKey("MIDI Channel", 16, metronome);
-    ini.addOrReplaceElementWithKey("Note", 60, metronome);
-    ini.addOrReplaceElementWithKey("Note Name", std::string("C5"), metronome);
-    ini.addOrReplaceElementWithKey("Volume", 100, metronome);
-    ini.addOrReplaceElementWithKey("Countoff", 4, metronome);
-    ini.addOrReplaceElementWithKey("Playback", 1, metronome);
-    ini.addOrReplaceElementWithKey("Record", 1, metronome);
-
+    using E = IProfile::Element;
+    std::vector<E> elements = {
+        E::ofInteger(windowPos, "XValue", 30),
+        E::ofInteger(windowPos, "YValue", m_Host.desktopHeight() - 588),
+        E::ofInteger(windowSize, "Width", 627),
+        E::ofInteger(windowSize, "Height", 568),
+        E::ofText(metronome, "Speakers", "0"),
+        E::ofText(metronome, "MIDI Out", "1"),
+        E::ofText(metronome, "Wave File", firstRunWaveFile),
+        E::ofInteger(metronome, "MIDI Channel", firstRunMetronomeChannel),
+        E::ofInteger(metronome, "Note", firstRunMetronomeNote),
+        E::ofText(metronome, "Note Name", "C5"),
+        E::ofInteger(metronome, "Volume", firstRunMetronomeVolume),
+        E::ofInteger(metronome, "Countoff", firstRunCountoff),
+        E::ofInteger(metronome, "Playback", 1),
+        E::ofInteger(metronome, "Record", 1),
+    };
     for (const ColorKey& key : colorKeys) {
-        ini.addOrReplaceElementWithKey(foreKey(key), key.firstRunFore, colorsApp);
-        ini.addOrReplaceElementWithKey(backKey(key), key.firstRunBack, colorsApp);
+        elements.push_back(E::ofInteger(colorsApp, foreKey(key), key.firstRunFore));
+        elements.push_back(E::ofInteger(colorsApp, backKey(key), key.firstRunBack));
     }
+    write(elements);
     settings.colors = firstRunColors().colors;
     settings.colorsChanged = 0;
 }
@@ -330,6 +354,13 @@ void SequencerProfile::applyMetronome()
     if (!m_Host.hasEngine())
         return;
     IProfile& ini = profile();
+    if (!m_Unsaved.empty() && !ini.containsApplication(metronome)) {
+        // A first run that could not store its values runs with them all the same.
+        m_Host.setCountoff(firstRunCountoff);
+        m_Host.setMetronomeModes(1, 1);
+        m_Host.setMetronomeNote(firstRunMetronomeChannel - 1, firstRunMetronomeNote, firstRunMetronomeVolume);
+        return;
+    }
     m_Host.setCountoff(std::max(0, readInt(ini, "Countoff", metronome)));
     m_Host.setMetronomeModes(readInt(ini, "Playback", metronome), readInt(ini, "Record", metronome));
     if (ini.elementWithKey("MIDI Out", metronome) == "1") {
@@ -431,10 +462,14 @@ namespace
 void repairMetronome(IProfile& ini, std::vector<std::string>& resetKeys)
 {
     static constexpr DefaultKey metronomeKeys[] = {
-        {metronome, "MIDI Out", true, "1", 0},           {metronome, "Wave File", true, "METNOME.WAV", 0},
-        {metronome, "MIDI Channel", false, nullptr, 16}, {metronome, "Note", false, nullptr, 60},
-        {metronome, "Volume", false, nullptr, 100},      {metronome, "Countoff", false, nullptr, 4},
-        {metronome, "Playback", false, nullptr, 1},      {metronome, "Record", false, nullptr, 1},
+        {metronome, "MIDI Out", true, "1", 0},
+        {metronome, "Wave File", true, firstRunWaveFile, 0},
+        {metronome, "MIDI Channel", false, nullptr, firstRunMetronomeChannel},
+        {metronome, "Note", false, nullptr, firstRunMetronomeNote},
+        {metronome, "Volume", false, nullptr, firstRunMetronomeVolume},
+        {metronome, "Countoff", false, nullptr, firstRunCountoff},
+        {metronome, "Playback", false, nullptr, 1},
+        {metronome, "Record", false, nullptr, 1},
     };
     for (const DefaultKey& entry : metronomeKeys)
         reset(ini, entry, resetKeys);

@@ -88,6 +88,11 @@ class SequencerProfile
     // Ends a start-up that got through: only now is a missing "Drum Grid" written, so that a
     // profile the start-up refuses is never changed by it.
     void close();
+    // Why the start-up could not write the profile (a read-only folder, a full disk); empty when
+    // every write went through. A profile that can be read but not written never fails the
+    // start-up: after the first write that fails no other is tried, and a first run goes on with
+    // the first-run values it could not store.
+    const std::string& unsavedReason() const { return m_Unsaved; }
 
     // Gives every key that a start-up reads and that is missing, or holds a value of the other kind,
     // its default, so that a retried start-up can succeed. Returns the keys it set, each as
@@ -107,10 +112,14 @@ class SequencerProfile
     void seedRest(SequencerSettings& settings);
     void readColors(SequencerSettings& settings);
     IProfile& profile();
+    // Writes the elements in one change of the file, unless a write failed before; a write that
+    // fails is remembered in m_Unsaved. A profile that cannot be read still throws.
+    void write(const std::vector<IProfile::Element>& elements);
 
     void placeFrame();
 
     SequencerProfileHost& m_Host;
     std::unique_ptr<IProfile> m_Profile;
     bool m_DrumGridMissing = false;
+    std::string m_Unsaved;
 };

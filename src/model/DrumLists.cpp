@@ -1,5 +1,7 @@
 #include "model/DrumLists.h"
 
+#include "platform/IException.h"
+
 namespace drumlists
 {
 
@@ -71,6 +73,64 @@ bool ensureDefaultList(IProfile& drums)
         return false;
     loadDefaultPatches(drums);
     return true;
+}
+
+std::vector<Row> builtInRows()
+{
+    std::vector<Row> rows;
+    rows.reserve(kKeyCount);
+    for (int i = 0; i < kKeyCount; ++i)
+        rows.push_back({std::to_string(i + kFirstKey), defaultNames()[static_cast<std::size_t>(i)]});
+    return rows;
+}
+
+OpenedLists openLists(const std::string& fileName)
+{
+    OpenedLists opened;
+    try {
+        opened.drums = std::make_unique<IProfile>(fileName);
+    } catch (const IException& error) {
+        opened.problem = error.text();
+        return opened;
+    }
+    try {
+        ensureDefaultList(*opened.drums);
+    } catch (const IException&) {
+        // A folder that cannot be written: the built-in list is shown from memory, and the file
+        // may be readable still. A file spoilt since it was opened shows at its next use.
+    }
+    return opened;
+}
+
+std::vector<Row> rowsOf(const IProfile* drums, const std::string& list)
+{
+    if (drums != nullptr && drums->containsApplication(list))
+        return readList(*drums, list);
+    return list == kDefaultListName ? builtInRows() : std::vector<Row>{};
+}
+
+GridRows gridRows(const OpenedLists& lists, const std::string& sequenceFileName)
+{
+    GridRows shown;
+    if (lists.drums == nullptr) {
+        shown.rows = builtInRows();
+        shown.problem = lists.problem;
+        return shown;
+    }
+    std::string list = kDefaultListName;
+    try {
+        const IProfile sequence(sequenceFileName);
+        list = gridListName(sequence, *lists.drums);
+    } catch (const IException& error) {
+        shown.problem = error.text();
+    }
+    try {
+        shown.rows = rowsOf(lists.drums.get(), list);
+    } catch (const IException& error) {
+        shown.rows = builtInRows();
+        shown.problem = error.text();
+    }
+    return shown;
 }
 
 std::vector<Row> readList(const IProfile& drums, const std::string& list)

@@ -5,6 +5,7 @@
 #include "platform/IProfile.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,31 @@ void loadDefaultPatches(IProfile& drums);
 bool ensureDefaultList(IProfile& drums);
 // The rows of a list in the profile's key order; none for a list that does not exist.
 std::vector<Row> readList(const IProfile& drums, const std::string& list);
+// The rows of the built-in list, keys "35".."81".
+std::vector<Row> builtInRows();
+
+// DRUMS.INI as a window opens it. A file that holds no list gets the built-in list; when that write
+// fails the file stays as it was and the windows show the built-in list from memory. A file that
+// cannot be read (not a profile, too large, not a file, unreadable) gives no profile and the
+// reason, naming the file and what is wrong with it; it is never written over.
+struct OpenedLists {
+    std::unique_ptr<IProfile> drums;
+    std::string problem;
+};
+OpenedLists openLists(const std::string& fileName);
+
+// The rows of a list: those of the profile, else the built-in rows for the built-in list (a
+// profile that did not open, or that could not be given the list), else none.
+std::vector<Row> rowsOf(const IProfile* drums, const std::string& list);
+
+// What the rhythm editor shows: the rows of the default list (gridListName), or the built-in rows
+// with the reason when DRUMS.INI or SEQUENCE.INI cannot be read.
+struct GridRows {
+    std::vector<Row> rows;
+    std::string problem;
+};
+GridRows gridRows(const OpenedLists& lists, const std::string& sequenceFileName);
+
 // The list the rhythm editor shows: SEQUENCE.INI's default when DRUMS.INI holds it, else the
 // built-in list (a default that was deleted, or never set).
 std::string gridListName(const IProfile& sequence, const IProfile& drums);

@@ -100,7 +100,9 @@ void IProfile::refresh() const
     // Until the file has been read whole and parsed, the object knows nothing of it: every read
     // and every write fails rather than act on an old or partial picture.
     m_Loaded = false;
-    const int fd = ::open(m_Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO of that name would hold the open until someone writes into it; a
+    // regular file reads the same either way, and anything else is refused below.
+    const int fd = ::open(m_Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT)
             cannotRead(m_Path, std::strerror(errno));
@@ -311,6 +313,24 @@ void IProfile::replaceApplication(const std::string& applicationName,
     change([&](ProfileContents& contents) {
         contents.removeApplication(applicationName);
         contents.addApplication(applicationName);
+        for (const auto& [key, value] : texts)
+            contents.setText(applicationName, key, value);
+        return true;
+    });
+}
+
+void IProfile::setApplicationTexts(const std::string& applicationName,
+                                   const std::vector<std::pair<std::string, std::string>>& texts)
+{
+    change([&](ProfileContents& contents) {
+        contents.addApplication(applicationName);
+        if (const ProfileApplication* existing = contents.find(applicationName)) {
+            std::vector<std::string> keys;
+            for (const ProfileEntry& entry : existing->entries)
+                keys.push_back(entry.key);
+            for (const std::string& key : keys)
+                contents.removeKey(applicationName, key);
+        }
         for (const auto& [key, value] : texts)
             contents.setText(applicationName, key, value);
         return true;

@@ -89,6 +89,12 @@ class IProfile
     void replaceApplication(const std::string& application,
                             const std::vector<std::pair<std::string, std::string>>& texts);
 
+    // Gives the application exactly the texts given (key, value), in their order, in one write of
+    // the file: an application that exists keeps its place among the others, a new one goes at
+    // the end. When the write fails (IAccessError) the old application stays as it was.
+    void setApplicationTexts(const std::string& application,
+                             const std::vector<std::pair<std::string, std::string>>& texts);
+
     // What identifies the version of the file that was read last.
     struct FileSignature {
         bool exists = false;

@@ -5,17 +5,11 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "platform/IProfile.h"
+#include "support/ScratchMount.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QToolButton>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 namespace
 {
@@ -168,46 +162,6 @@ TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)
     EXPECT_EQ(ini.elementWithKey("File3", "File History"), "/music/song.mid");
     EXPECT_FALSE(ini.containsKeyName("File1", "File History"));
 }
-
-// A small file system mounted over a folder for one test, in a mount namespace of the test's own
-// thread so that nothing outside the test sees it. Tests run as root, to whom a read-only folder
-// is no obstacle: a read-only or a full mount is.
-class ScratchMount
-{
-  public:
-    // Empty when the mount was made; else why it could not be.
-    std::string mount(const std::string& folder, bool readOnly, const char* size)
-    {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return std::string("unshare: ") + std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return std::string("private mounts: ") + std::strerror(errno);
-        const std::string options = std::string("size=") + size;
-        if (::mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) != 0)
-            return std::string("tmpfs: ") + std::strerror(errno);
-        m_Folder = folder;
-        return {};
-    }
-    // Writes into the folder until nothing more fits.
-    void fill() const
-    {
-        const std::string path = m_Folder + "/filler";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        const std::vector<char> block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        ::close(fd);
-    }
-    ~ScratchMount()
-    {
-        if (!m_Folder.empty())
-            ::umount2(m_Folder.c_str(), MNT_DETACH);
-    }
-
-  private:
-    std::string m_Folder;
-};
 
 // A profile that cannot be written never stops the close: the save question comes first (and its
 // save happens), then a box tells of the profile, and the window closes, by the close box and by

@@ -15,6 +15,7 @@
 #include "platform/midiservice/ServiceCore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/IHelpWindow.h"
+#include "support/ScratchMount.h"
 
 #include <QAction>
 #include <QMenu>
@@ -23,7 +24,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace
@@ -429,6 +432,92 @@ TEST_F(MainWindowTest, RetryInTheStartUpBoxRepairsTheProfileAndBuildsAFreshWindo
     EXPECT_EQ(made->tracks().numberOfElements(), 33u);
     IProfile ini("SEQUENCE.INI");
     EXPECT_TRUE(ini.containsKeyName("Title Fore", "Colors"));
+}
+
+// After a first run, a folder that can no longer be written (or a full disk) neither stops the
+// start-up nor sends it round the Retry box: the window opens, says once why its settings will not
+// be saved, and closing does not say it again.
+TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsToldOnceAndTheWindowRuns)
+{
+    struct Case {
+        const char* name;
+        bool readOnly;
+        int error;
+    };
+    const Case cases[] = {{"read-only folder", true, EROFS}, {"full disk", false, ENOSPC}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchMount mount;
+        const std::string failure = mount.mount(QDir::currentPath().toStdString(), false, "256k");
+        if (!failure.empty())
+            GTEST_SKIP() << "no read-only or full folder can be made here (" << failure << ")";
+        mount.enter();
+        start();
+        window.reset();
+        if (c.readOnly)
+            ASSERT_EQ(mount.makeReadOnly(), "");
+        else
+            mount.fill();
+
+        // A Retry box is answered Cancel, so that a start-up that fails ends instead of looping.
+        std::vector<IMessageBoxRequest> shown;
+        const IMessageBoxAnswerer previous =
+            setMessageBoxAnswerer([&shown](const IMessageBoxRequest& request) {
+                shown.push_back(request);
+                return request.kind == IMessageBoxKind::retryCancel ? IMessageBoxReply::cancel
+                                                                    : defaultReply(request.kind);
+            });
+        window.reset(IArveloSequencer::startUp());
+        const bool started = window != nullptr;
+        if (started) {
+            showWindow();
+            window->close();
+        }
+        setMessageBoxAnswerer(previous);
+
+        EXPECT_TRUE(started);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].kind, IMessageBoxKind::error);
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("SEQUENCE.INI"))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QString::fromLocal8Bit(std::strerror(c.error))))
+            << shown[0].text.toStdString();
+        window.reset();
+    }
+}
+
+// A start-up refused for a missing key in a profile that cannot be written: Retry's repair cannot
+// give the key its default, and says why before the start-up is tried again.
+TEST_F(MainWindowTest, RetryThatCannotRepairTheProfileSaysWhy)
+{
+    ScratchMount mount;
+    const std::string failure = mount.mount(QDir::currentPath().toStdString(), false, "256k");
+    if (!failure.empty())
+        GTEST_SKIP() << "no read-only folder can be made here (" << failure << ")";
+    mount.enter();
+    useService();
+    writeProfileWithoutTitleColours();
+    ASSERT_EQ(mount.makeReadOnly(), "");
+
+    // Retry once, then Cancel.
+    std::vector<IMessageBoxRequest> shown;
+    const IMessageBoxAnswerer previous = setMessageBoxAnswerer([&shown](const IMessageBoxRequest& request) {
+        shown.push_back(request);
+        if (request.kind != IMessageBoxKind::retryCancel)
+            return defaultReply(request.kind);
+        return shown.size() == 1 ? IMessageBoxReply::retry : IMessageBoxReply::cancel;
+    });
+    std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
+    setMessageBoxAnswerer(previous);
+
+    EXPECT_EQ(made, nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].kind, IMessageBoxKind::retryCancel);
+    EXPECT_EQ(shown[1].kind, IMessageBoxKind::error);
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("The settings could not be set to their defaults:")))
+        << shown[1].text.toStdString();
+    EXPECT_TRUE(shown[1].text.contains(QString::fromLocal8Bit(std::strerror(EROFS))))
+        << shown[1].text.toStdString();
+    EXPECT_EQ(shown[2].kind, IMessageBoxKind::retryCancel);
 }
 
 TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)

@@ -2,6 +2,7 @@
 #include "mainwindow/SequencerProfile.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
+#include "support/ScratchMount.h"
 
 #include <gtest/gtest.h>
 
@@ -826,6 +827,69 @@ TEST_F(SequencerProfileTest, ARefusedProfileIsNotWritten)
     RecordingHost host;
     EXPECT_THROW(startUp(host), IAccessError);
     EXPECT_EQ(bytes(), before);
+}
+
+// A profile that can be read but not written never fails the start-up: a first run goes on with
+// its first-run values, a later one without adding the drum list, and the reason is kept for the
+// window to tell.
+TEST_F(SequencerProfileTest, AProfileThatCannotBeWrittenNeverFailsTheStartUp)
+{
+    struct Case {
+        const char* name;
+        bool firstRun;
+        bool readOnly;
+        int error;
+    };
+    const Case cases[] = {
+        {"first run, read-only folder", true, true, EROFS},
+        {"first run, full disk", true, false, ENOSPC},
+        {"later run, read-only folder", false, true, EROFS},
+        {"later run, full disk", false, false, ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchMount mount;
+        const std::string failure = mount.mount(std::filesystem::current_path().string(), false, "64k");
+        if (!failure.empty())
+            GTEST_SKIP() << "no read-only or full folder can be made here (" << failure << ")";
+        mount.enter();
+        if (!c.firstRun)
+            seed();
+        const auto bytes = [] {
+            std::ifstream in("SEQUENCE.INI", std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        if (c.readOnly)
+            ASSERT_EQ(mount.makeReadOnly(), "");
+        else
+            mount.fill();
+        const std::string before = bytes();
+
+        RecordingHost host;
+        settings = SequencerSettings{};
+        std::string reason;
+        bool firstRun = false;
+        ASSERT_NO_THROW({
+            SequencerProfile profile(host);
+            firstRun = profile.readOrSeed(settings, history, mixerRect);
+            profile.applyMetronome();
+            profile.readAdvanced(fileTag, division);
+            profile.applyAutostartAndThru();
+            profile.applyPatchNames();
+            profile.close();
+            reason = profile.unsavedReason();
+        });
+        EXPECT_EQ(firstRun, c.firstRun);
+        EXPECT_NE(reason.find("SEQUENCE.INI"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(std::strerror(c.error)), std::string::npos) << reason;
+        EXPECT_EQ(bytes(), before);
+        // Either way the window runs on the values of a first run.
+        EXPECT_EQ(settings.colors, SequencerProfile::firstRunColors().colors);
+        EXPECT_EQ(host.with("note"), (Log{"note 15 60 100"}));
+        EXPECT_EQ(host.with("countoff"), (Log{"countoff 4"}));
+        EXPECT_EQ(host.with("open"), (Log{"open mixer"}));
+        EXPECT_EQ(host.with("patches"), (Log{"patches 0 General MIDI"}));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/DrumLists.h"
 
+#include "support/DamagedProfiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +61,53 @@ TEST_F(DrumLists, TheGridShowsTheDefaultWhileItExists)
     // A deleted default falls back to the built-in list.
     drums.deleteElementWithApplication("Kit 2");
     EXPECT_EQ(drumlists::gridListName(sequence, drums), drumlists::kDefaultListName);
+}
+
+// An unreadable DRUMS.INI gives no profile and says what is wrong; the grid then shows the
+// built-in names, and nothing is written over the file.
+TEST_F(DrumLists, AnUnreadableFileIsRefusedWithItsReasonAndTheBuiltInRowsAreOffered)
+{
+    const std::string path = file("DRUMS.INI");
+    for (const damaged::Kind& kind : damaged::kinds()) {
+        if (!damaged::applies(kind))
+            continue;
+        SCOPED_TRACE(kind.name);
+        damaged::remove(path);
+        kind.make(path);
+        const std::string before = damaged::snapshot(path);
+        const drumlists::OpenedLists opened = drumlists::openLists(path);
+        EXPECT_EQ(opened.drums, nullptr);
+        EXPECT_NE(opened.problem.find(path), std::string::npos) << opened.problem;
+        const drumlists::GridRows shown = drumlists::gridRows(opened, file("SEQUENCE.INI"));
+        EXPECT_EQ(shown.rows, drumlists::builtInRows());
+        EXPECT_EQ(shown.problem, opened.problem);
+        EXPECT_EQ(drumlists::rowsOf(nullptr, drumlists::kDefaultListName), drumlists::builtInRows());
+        EXPECT_TRUE(drumlists::rowsOf(nullptr, "Kit").empty());
+        EXPECT_EQ(damaged::snapshot(path), before);
+    }
+    damaged::remove(path);
+}
+
+// A folder that cannot take the built-in list (here one that is not there) still shows it.
+TEST_F(DrumLists, TheBuiltInListIsShownWhenItCannotBeWritten)
+{
+    const drumlists::OpenedLists opened = drumlists::openLists(file("gone/DRUMS.INI"));
+    ASSERT_NE(opened.drums, nullptr);
+    EXPECT_EQ(opened.drums->numberOfApplications(), 0u);
+    const drumlists::GridRows shown = drumlists::gridRows(opened, file("gone/SEQUENCE.INI"));
+    EXPECT_EQ(shown.rows, drumlists::builtInRows());
+    EXPECT_EQ(shown.problem, "");
+}
+
+// A SEQUENCE.INI that cannot be read leaves the grid on the built-in list, and says why.
+TEST_F(DrumLists, AnUnreadableSequenceProfileShowsTheBuiltInListWithItsReason)
+{
+    IProfile(file("DRUMS.INI")).addOrReplaceElementWithKey("35", "Kick", "Kit");
+    damaged::writeBytes(file("SEQUENCE.INI"), "[\"Drum Grid\"]\n\"Default\" = \"Kit");
+    const drumlists::GridRows shown =
+        drumlists::gridRows(drumlists::openLists(file("DRUMS.INI")), file("SEQUENCE.INI"));
+    EXPECT_EQ(shown.rows, drumlists::builtInRows());
+    EXPECT_NE(shown.problem.find("SEQUENCE.INI"), std::string::npos) << shown.problem;
 }
 
 } // namespace

@@ -260,6 +260,57 @@ TEST_F(ProfileTest, ReplacingAnApplicationPutsANewOneAtTheEndInOneWrite)
     EXPECT_EQ(profile.elementWithKey("1", "Mine"), "Organ");
 }
 
+TEST_F(ProfileTest, SettingAnApplicationsTextsKeepsItsPlaceInOneWrite)
+{
+    IProfile profile(m_Path);
+    profile.addOrReplaceElementWithKey("35", "Kick", "Kit");
+    profile.addOrReplaceElementWithKey("36", "Snare", "Kit");
+    profile.addOrReplaceElementWithKey("k", 1, "Other");
+
+    // Keys that are no longer given go, the rest come in the order given; the application stays
+    // before "Other".
+    profile.setApplicationTexts("Kit", {{"37", "Stick"}, {"35", "Big Kick"}});
+    IProfile reread(m_Path);
+    EXPECT_EQ(reread.applicationNames(), (std::vector<std::string>{"Kit", "Other"}));
+    EXPECT_EQ(reread.keyNames("Kit"), (std::vector<std::string>{"37", "35"}));
+    EXPECT_EQ(reread.elementWithKey("35", "Kit"), "Big Kick");
+    profile.setApplicationTexts("New", {{"40", "Clap"}});
+    EXPECT_EQ(IProfile(m_Path).applicationNames(), (std::vector<std::string>{"Kit", "Other", "New"}));
+
+    const std::string before = readFile();
+    ::chmod(m_Path.c_str(), 0444);
+    EXPECT_THROW(profile.setApplicationTexts("Kit", {{"35", "Harp"}}), IAccessError);
+    EXPECT_EQ(readFile(), before);
+    EXPECT_EQ(profile.keyNames("Kit"), (std::vector<std::string>{"37", "35"}));
+}
+
+// Something other than a file under the profile's name is refused at once, without waiting for
+// it (a FIFO would hold a plain open until someone wrote into it).
+TEST_F(ProfileTest, ANameThatIsNoFileIsRefusedAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<int(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0644); }},
+        {"folder", [](const std::string& path) { return ::mkdir(path.c_str(), 0755); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Path);
+        ASSERT_EQ(c.make(m_Path), 0);
+        try {
+            IProfile profile(m_Path);
+            ADD_FAILURE() << "opened a " << c.name << " as a profile";
+        } catch (const IAccessError& error) {
+            EXPECT_NE(std::string(error.text()).find("not a regular file"), std::string::npos)
+                << error.text();
+        }
+    }
+    fs::remove_all(m_Path);
+}
+
 TEST_F(ProfileTest, HandWrittenFileIsRead)
 {
     // Edited by hand: CR LF line ends, comments, indentation, blanks around '=', an empty
