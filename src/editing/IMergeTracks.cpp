@@ -130,7 +130,7 @@ int IMergeTracks::mergeProcedure()
     }
     const std::string refusal = mergeRefusalText(outcome);
     if (!refusal.empty())
-        showMessageBox(this, boxTitle(), QString::fromStdString(refusal), IMessageBoxKind::error);
+        showMessageBox(this, QString(), QString::fromStdString(refusal), IMessageBoxKind::error);
     return 0;
 }
 
