@@ -16,6 +16,7 @@
 #include "services/ITransportState.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -402,6 +403,10 @@ TEST_F(BarTools, ScrapViewerListsTheScrapAndClearsIt)
     EXPECT_FALSE(model.data(model.index(0, IScrapListModel::channelColumn)).toString().isEmpty());
     EXPECT_TRUE(model.data(model.index(1, IScrapListModel::channelColumn)).toString().isEmpty());
     EXPECT_TRUE(viewer.clearButton()->isEnabled());
+    // Every heading shows whole.
+    const QHeaderView& header = *viewer.container()->horizontalHeader();
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << column;
 
     QTest::mouseClick(viewer.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(scrap.isEmpty());
