@@ -10,6 +10,7 @@
 #include <vector>
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 // Links a dialog's Ok and Cancel buttons to its actions for them.
@@ -34,3 +35,12 @@ struct DialogClientLook {
 // `clientId`, that fills its frame and holds its controls.
 QWidget* makeDialogClient(QDialog* dialog, unsigned long id, const QString& title, unsigned long clientId,
                           DialogClientLook look = {});
+
+// The title of the boxes a dialog shows about its own work (what an edit did, what it needs): the
+// system's name, which tells the user which program speaks.
+QString boxTitle();
+
+// The information area at the foot of a dialog's frame (made with makeDialogClient), with `id` as
+// its object name: it shows the long help text (the status tip) of the control under the pointer,
+// and is empty where the pointer is over no such control. Long texts wrap onto a second line.
+QLabel* addInformationArea(QDialog* dialog, unsigned long id);

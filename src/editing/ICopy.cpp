@@ -75,6 +75,7 @@ ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& s
     m_Ok = buttons.ok;
     m_Cancel = buttons.cancel;
     grid->addWidget(m_ButtonCanvas, 4, 0);
+    m_InformationArea = addInformationArea(this, id + informationAreaOffset);
 
     desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
@@ -117,7 +118,7 @@ void ICopy::copyProcedure()
         count = copyBars(*m_Track, *m_Scrap, static_cast<unsigned>(m_FromSpin->value()),
                          static_cast<unsigned>(m_ToSpin->value()), options);
     }
-    showMessageBox(this, QString(), QStringLiteral("Copied %1 events").arg(count),
+    showMessageBox(this, boxTitle(), QStringLiteral("Copied %1 events").arg(count),
                    IMessageBoxKind::information);
     done(1);
 }

@@ -14,6 +14,7 @@
 class IMidiTrack;
 struct Scrap;
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
@@ -33,7 +34,9 @@ class ICopy : public QDialog
         toSpinOffset = 8,
         buttonCanvasOffset = 9,
         okOffset = 10,
-        cancelOffset = 11
+        cancelOffset = 11,
+        // The frame's information area: the long help of the control under the pointer.
+        informationAreaOffset = 12
     };
     static constexpr unsigned long clientId = 32776;
 
@@ -41,7 +44,8 @@ class ICopy : public QDialog
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // lastBar: the track's bar count. One layout for every screen width.
+    // lastBar: the bar that holds the track's last event (lastRangeBar), where To starts. One
+    // layout for every screen width.
     ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
           unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
           Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
@@ -58,6 +62,7 @@ class ICopy : public QDialog
     QSpinBox* toSpin() const { return m_ToSpin; }
     QPushButton* okButton() const { return m_Ok; }
     QPushButton* cancelButton() const { return m_Cancel; }
+    QLabel* informationArea() const { return m_InformationArea; }
 
   signals:
     void ready();
@@ -78,6 +83,7 @@ class ICopy : public QDialog
     QWidget* m_ButtonCanvas;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
+    QLabel* m_InformationArea;
     std::vector<std::unique_ptr<ICopyConnection>> m_Connections;
 
     IMidiTrack* m_Track;

@@ -94,6 +94,7 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
     m_Ok = buttons.ok;
     m_Cancel = buttons.cancel;
     grid->addWidget(m_ButtonCanvas, 4, 0);
+    m_InformationArea = addInformationArea(this, id + informationAreaOffset);
 
     IRectangle frame = rect;
     if (wide)
@@ -156,7 +157,7 @@ void ICut::cutProcedure()
         m_Track->buildPlayList();
     }
     markModified(m_Services);
-    showMessageBox(this, QString(),
+    showMessageBox(this, boxTitle(),
                    QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count),
                    IMessageBoxKind::information);
     done(1);

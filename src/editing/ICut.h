@@ -17,6 +17,7 @@ class IMidiTrack;
 struct Scrap;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -40,7 +41,9 @@ class ICut : public QDialog
         thruSpinOffset = 11,
         buttonCanvasOffset = 12,
         okOffset = 13,
-        cancelOffset = 14
+        cancelOffset = 14,
+        // The frame's information area: the long help of the control under the pointer.
+        informationAreaOffset = 15
     };
     static constexpr unsigned long clientId = 32776;
 
@@ -49,8 +52,9 @@ class ICut : public QDialog
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // lastBar: the track's bar count (the range spins run 1..lastBar and Thru starts there). The
-    // scrap may be null in delete mode. Wider than 800 pixels makes the frame wider.
+    // lastBar: the bar that holds the track's last event (lastRangeBar; the range spins run
+    // 1..lastBar and Thru starts there, so Ok takes the whole track). The scrap may be null in
+    // delete mode. Wider than 800 pixels makes the frame wider.
     ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
          unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
          Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
@@ -75,6 +79,7 @@ class ICut : public QDialog
     QSpinBox* thruSpin() const { return m_ThruSpin; }
     QPushButton* okButton() const { return m_Ok; }
     QPushButton* cancelButton() const { return m_Cancel; }
+    QLabel* informationArea() const { return m_InformationArea; }
 
   signals:
     void ready();
@@ -98,6 +103,7 @@ class ICut : public QDialog
     QWidget* m_ButtonCanvas;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
+    QLabel* m_InformationArea;
     std::vector<std::unique_ptr<ICutConnection>> m_Connections;
 
     IMidiTrack* m_Track;

@@ -347,6 +347,9 @@ void IDataFilter::makeConnections()
         std::make_unique<IDataFilterConnection>(m_Ok, &QPushButton::clicked, this, &IDataFilter::okClicked));
     m_Connections.push_back(std::make_unique<IDataFilterConnection>(m_Cancel, &QPushButton::clicked, this,
                                                                     &IDataFilter::cancelClicked));
+    for (QCheckBox* box : m_KindBoxes)
+        m_Connections.push_back(std::make_unique<IDataFilterConnection>(box, &QCheckBox::toggled, this,
+                                                                        &IDataFilter::enableKindFields));
 }
 
 FilterSettings& IDataFilter::currentFilter() const
@@ -368,6 +371,16 @@ void IDataFilter::loadFilter()
     }
     set(channelLowOffset, f.channelLow + 1);
     set(channelHighOffset, f.channelHigh + 1);
+    enableKindFields();
+}
+
+void IDataFilter::enableKindFields()
+{
+    for (std::size_t kind = 0; kind < kindFields().size(); ++kind) {
+        const bool selected = m_KindBoxes[kind]->isChecked();
+        for (const auto& range : kindFields()[kind].ranges)
+            field(range.first)->setEnabled(selected);
+    }
 }
 
 void IDataFilter::writeControls(FilterSettings& f)

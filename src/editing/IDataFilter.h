@@ -117,6 +117,9 @@ class IDataFilter : public QDialog
     void cancelClicked() { reject(); }
     FilterSettings& currentFilter() const;
     void writeControls(FilterSettings& filter);
+    // The range fields of a kind take input only while its box is selected: Ok reads them for a
+    // selected kind only.
+    void enableKindFields();
     void addHelp(QWidget* control, const char* shortText, const char* longText);
 
     unsigned long m_Id;

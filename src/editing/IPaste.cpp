@@ -93,6 +93,7 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     m_Ok = buttons.ok;
     m_Cancel = buttons.cancel;
     grid->addWidget(m_ButtonCanvas, 5, 0, 1, 2);
+    m_InformationArea = addInformationArea(this, id + informationAreaOffset);
 
     desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
@@ -128,7 +129,7 @@ void IPaste::pasteProcedure()
         m_Track->buildPlayList();
     }
     markModified(m_Services);
-    showMessageBox(this, QString(), QStringLiteral("Pasted %1 events").arg(count),
+    showMessageBox(this, boxTitle(), QStringLiteral("Pasted %1 events").arg(count),
                    IMessageBoxKind::information);
     done(1);
 }

@@ -17,6 +17,7 @@ class IMidiTrack;
 struct Scrap;
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -38,7 +39,9 @@ class IPaste : public QDialog
         fromSpinOffset = 9,
         buttonCanvasOffset = 10,
         okOffset = 11,
-        cancelOffset = 12
+        cancelOffset = 12,
+        // The frame's information area: the long help of the control under the pointer.
+        informationAreaOffset = 13
     };
     static constexpr unsigned long clientId = 32776;
 
@@ -64,6 +67,7 @@ class IPaste : public QDialog
     QSpinBox* fromSpin() const { return m_FromSpin; }
     QPushButton* okButton() const { return m_Ok; }
     QPushButton* cancelButton() const { return m_Cancel; }
+    QLabel* informationArea() const { return m_InformationArea; }
 
   signals:
     void ready();
@@ -85,6 +89,7 @@ class IPaste : public QDialog
     QWidget* m_ButtonCanvas;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
+    QLabel* m_InformationArea;
     std::vector<std::unique_ptr<IPasteConnection>> m_Connections;
 
     IMidiTrack* m_Track;

@@ -1,5 +1,6 @@
 #include "editing/IQuantize.h"
 
+#include "editing/DialogParts.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/Quantize.h"
@@ -169,7 +170,7 @@ void IQuantize::startQuantize()
     if (m_Worker.joinable() || m_Track == nullptr)
         return;
     if (!m_StartTimes->isChecked() && !m_Duration->isChecked()) {
-        showMessageBox(this, QString(), QStringLiteral("You must select an event(s) to quantize"),
+        showMessageBox(this, boxTitle(), QStringLiteral("You must select an event(s) to quantize"),
                        IMessageBoxKind::error);
         return;
     }
@@ -229,7 +230,7 @@ void IQuantize::workFinished(bool completed, const QString& failure)
     if (!completed) {
         m_Work.clear();
         if (!failure.isEmpty())
-            showMessageBox(this, QString(), failure, IMessageBoxKind::error);
+            showMessageBox(this, boxTitle(), failure, IMessageBoxKind::error);
         QDialog::reject();
         return;
     }
@@ -244,6 +245,6 @@ void IQuantize::workFinished(bool completed, const QString& failure)
     m_Work.clear();
     m_Progress->setValue(progressTicks - 1);
     markModified(m_Services);
-    showMessageBox(this, QString(), QStringLiteral("Quantization complete"), IMessageBoxKind::information);
+    showMessageBox(this, boxTitle(), QStringLiteral("Quantization complete"), IMessageBoxKind::information);
     done(1);
 }

@@ -120,8 +120,11 @@ IScrapViewer::IScrapViewer(Scrap* scrap, int screenWidth, unsigned long id, QWid
     m_Container->verticalHeader()->setDefaultSectionSize(m_Container->fontMetrics().height() + 4);
     m_Container->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_Container->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The widths are the least a column gets: a heading wider in this desktop's font widens it.
     for (int column = 0; column < IScrapListModel::columns; ++column)
-        m_Container->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        m_Container->setColumnWidth(column,
+                                    std::max(widths[static_cast<std::size_t>(column)],
+                                             m_Container->horizontalHeader()->sectionSizeHint(column)));
     m_Container->horizontalHeader()->setStretchLastSection(true);
     grid->addWidget(m_Container, 0, 0);
 

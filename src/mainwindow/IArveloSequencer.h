@@ -417,6 +417,9 @@ class IArveloSequencer : public QMainWindow,
     void showTransportState(TransportController::State state);
     // The program and bank cells of the armed row as its track has them after a take.
     void showArmedTrackProgram();
+    // The Program and Bank cells of a row: the track's first program change and bank select, "-"
+    // where it has none.
+    void showTrackProgram(int row, const IMidiTrack& track);
     // The controls that no running engine may meet: the file, edit and track menus and buttons.
     void enableEditingControls(bool enabled);
 

@@ -1,6 +1,7 @@
 // The bar-range commands (Cut, Copy, Paste, Delete), Quantize and the scrap viewer: each opens
 // its modal dialog on the selected track; the dialogs do the work and mark the sequence as
-// modified themselves.
+// modified themselves. Cut and Copy offer the bars up to the one that holds the track's last
+// event, so that their whole range takes the note-off of a note that ends on a bar line.
 #include "mainwindow/IArveloSequencer.h"
 
 #include "editing/ICopy.h"
@@ -8,6 +9,7 @@
 #include "editing/IPaste.h"
 #include "editing/IQuantize.h"
 #include "editing/IScrapViewer.h"
+#include "model/BarRange.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IDataFilterWindow.h"
 
@@ -94,7 +96,7 @@ void IArveloSequencer::runCutDialog(int mode)
         refuse(this, "You must select a track first");
         return;
     }
-    const int lastBar = track->barCount();
+    const int lastBar = lastRangeBar(*track);
     if (lastBar == 0) {
         refuse(this, "Track is empty");
         return;
@@ -116,7 +118,7 @@ void IArveloSequencer::copyBars()
         refuse(this, "You must select a track first");
         return;
     }
-    const int lastBar = track->barCount();
+    const int lastBar = lastRangeBar(*track);
     if (lastBar == 0) {
         refuse(this, "Track is empty");
         return;

@@ -15,8 +15,12 @@ void IArveloSequencer::stepRecordCommand()
         return;
     IMidiTrack* track = trackOfRow(m_ArmedRow);
     if (track == nullptr) {
-        showMessageBox(this, QStringLiteral("Step Recording"),
-                       QStringLiteral("You must select a track for step recording"), IMessageBoxKind::error);
+        // A selected row is not yet a target: say how it becomes one.
+        const QString text = trackOfRow(m_SelectedRow) != nullptr
+                                 ? QStringLiteral("The selected track is not armed for step recording: "
+                                                  "double-click its Pc cell to arm it")
+                                 : QStringLiteral("You must select a track for step recording");
+        showMessageBox(this, QStringLiteral("Step Recording"), text, IMessageBoxKind::error);
         return;
     }
     if (openStepRecorder(*track) == 1) {

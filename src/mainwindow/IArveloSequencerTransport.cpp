@@ -92,13 +92,18 @@ void IArveloSequencer::showArmedTrackProgram()
     const IMidiTrack* track = trackOfRow(m_ArmedRow);
     if (track == nullptr || track->channel() < 0)
         return;
-    const int program = track->program();
-    const int bank = track->bank();
+    showTrackProgram(m_ArmedRow, *track);
+}
+
+void IArveloSequencer::showTrackProgram(int row, const IMidiTrack& track)
+{
+    const int program = track.program();
+    const int bank = track.bank();
     const std::string programCell =
         program == -1 ? std::string("-") : std::to_string(program + (m_PatchRangeType == 1 ? 1 : 0));
     const std::string bankCell = bank == -1 ? std::string("-") : std::to_string(bank);
-    m_TrackGrid->setCellText(m_ArmedRow, 5, programCell);
-    m_TrackGrid->setCellText(m_ArmedRow, 6, bankCell);
+    m_TrackGrid->setCellText(row, 5, programCell);
+    m_TrackGrid->setCellText(row, 6, bankCell);
 }
 
 void IArveloSequencer::pauseClicked()

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -65,6 +66,8 @@ IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* ev
     IRectangle frame = rect;
     if (screenWidth > 800)
         frame = IRectangle::fromSize(rect.left, rect.top - 282, 184, 282);
+    // The frame is narrow: wide enough at least for its title.
+    frame.right = std::max(frame.right, frame.left + desktop::titleFrameWidth(title));
     desktop::placeFrame(this, frame);
 }
 

@@ -68,7 +68,7 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
     m_Ok = row.ok;
     m_Cancel = row.cancel;
 
-    grid->addWidget(label("Bar", barLabelOffset), 0, 1, Qt::AlignHCenter);
+    grid->addWidget(label("Bar", barLabelOffset), 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addWidget(m_Bar, 1, 1);
     grid->addWidget(label("Numerator", numeratorLabelOffset), 2, 0);
     grid->addWidget(m_Numerator, 2, 1);

@@ -67,7 +67,7 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
     m_Ok = row.ok;
     m_Cancel = row.cancel;
 
-    grid->addWidget(barLabel, 0, 1, Qt::AlignHCenter);
+    grid->addWidget(barLabel, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addWidget(m_Bar, 1, 1);
     grid->addWidget(tempoLabel, 2, 0);
     grid->addWidget(m_Tempo, 2, 1);

@@ -54,6 +54,14 @@ std::int64_t BarTable::barAt(std::uint64_t tick) const
     return run.firstBar + static_cast<std::int64_t>((tick - run.firstTick) / run.length);
 }
 
+int lastRangeBar(const IMidiTrack& track)
+{
+    if (track.eventCount() == 0)
+        return 0;
+    const std::int64_t bar = BarTable(track.division()).barAt(track.lastEventTime());
+    return static_cast<int>(std::min<std::int64_t>(bar, INT_MAX));
+}
+
 // ---- cut and copy ------------------------------------------------------------------------------
 
 namespace
@@ -262,6 +270,12 @@ std::int64_t barsReaching(const BarTable& bars, std::int64_t bar, std::uint64_t 
     return std::max<std::int64_t>(m, 1);
 }
 
+// The number of whole bars from `bar` on that reach beyond `ticks`: at least one.
+std::int64_t barsBeyond(const BarTable& bars, std::int64_t bar, std::uint64_t ticks)
+{
+    return bars.barAt(bars.start(bar) + ticks) - bar + 1;
+}
+
 } // namespace
 
 int pasteBars(IMidiTrack& track, const Scrap& scrap, int bar, unsigned repetitions, bool merge)
@@ -287,15 +301,19 @@ int pasteBars(IMidiTrack& track, const Scrap& scrap, int bar, unsigned repetitio
     block.reserve(source.size() * repetitions);
     std::int64_t startBar = std::max(bar, 1);
     const std::uint64_t pasteAt = bars.start(startBar);
+    std::int64_t lastCopyBar = startBar;
     for (unsigned r = 0; r < repetitions; ++r) {
         const std::uint64_t offset = bars.start(startBar);
         for (std::size_t i = 0; i < source.size(); ++i) {
             block.push_back(source[i]);
             block.back().setTime(tickValue(offset + times[i]));
         }
+        lastCopyBar = startBar;
         startBar += barsReaching(bars, startBar, last);
     }
-    const std::uint64_t room = bars.start(startBar) - pasteAt;
+    // The copies follow each other bar to bar, but the moved events start only after the bar
+    // that holds the last copy's last event.
+    const std::uint64_t room = bars.start(lastCopyBar + barsBeyond(bars, lastCopyBar, last)) - pasteAt;
     // A scrap out of time order would break the merge: order it, equal times keeping their order.
     if (!std::is_sorted(block.begin(), block.end(),
                         [](const CEvent& a, const CEvent& b) { return a.utime() < b.utime(); }))

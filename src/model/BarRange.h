@@ -94,6 +94,12 @@ struct CopyOptions {
     FilterSettings secondary = secondaryFilter;
 };
 
+// The last bar of the track as the ranges count bars: the bar that holds its last event, so that
+// bars 1 to it take every event (a note ending on the bar line after its bar leaves its note-off
+// in the bar that starts there). 0 for an empty track. The track's own bar count
+// (IMidiTrack::barCount) counts such an event in the bar before it and is one less then.
+int lastRangeBar(const IMidiTrack& track);
+
 // Cuts or deletes bars from..thru (both included; from > thru takes nothing). Returns the number
 // of track events removed (tempo changes copied from the tempo map are not counted).
 int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const CutOptions& options);
@@ -106,7 +112,9 @@ int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, cons
 // times, one copy after the other. Each copy takes the whole bars that reach its last event
 // (at least one bar), and the next copy starts right after them. Merge mode lays the copies over
 // the track's events; gap mode first moves every track event from the first copy's first event
-// on later by the room all copies take, so the copies land in empty bars. At equal ticks the
+// on later by the room all copies take, so the copies land in empty bars: the last copy's room
+// is the bars that lie beyond its last event, so that a last event on a bar line (a note-off)
+// comes before the first moved event and not on its tick. At equal ticks the
 // track's events come before the pasted ones and the pasted ones keep the scrap's order. A scrap
 // of another division is rescaled to the track's. Returns the number of events inserted: the
 // scrap's size times the repetitions.

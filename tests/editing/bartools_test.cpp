@@ -16,6 +16,8 @@
 #include "services/ITransportState.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -213,6 +215,76 @@ TEST_F(BarTools, EditsAreRefusedWhileTheTransportRuns)
         EXPECT_EQ(dialog->result(), 0);
 }
 
+// The boxes that tell what an edit did carry the system's name, not the program file's.
+TEST_F(BarTools, ResultBoxesAreTitledWithTheSystemsName)
+{
+    auto track = fourBars();
+    Scrap scrap;
+    ICut cut(track->barCount(), track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
+    cut.initializePart();
+    cut.thruSpin()->setValue(1);
+    cut.cutProcedure();
+    ICopy copy(track->barCount(), track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
+    copy.initializePart();
+    copy.copyProcedure();
+    IPaste paste(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
+    paste.initializePart();
+    paste.pasteProcedure();
+    IQuantize quantize(track.get(), nullptr, 480, window.services(), 1024, 15000, nullptr, nullptr);
+    quantize.initializePart();
+    quantize.startTimesBox()->setChecked(false);
+    quantize.startQuantize(); // refused: nothing chosen to quantize
+    quantize.startTimesBox()->setChecked(true);
+    quantize.startQuantize();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !quantize.isWorking(); }, 60000));
+
+    ASSERT_EQ(boxes.count(), 5U);
+    for (const IMessageBoxRequest& box : boxes.boxes())
+        EXPECT_EQ(box.title, "Arvelo Sequencer") << box.text.toStdString();
+}
+
+// Cut, Copy and Paste show the long help of the control under the pointer in an information area
+// at the foot of the frame, and nothing once the pointer leaves it.
+TEST_F(BarTools, TheInformationAreaShowsTheLongHelpOfTheControlUnderThePointer)
+{
+    auto track = fourBars();
+    Scrap scrap;
+    scrap.events.add(note(0, 99));
+    ICut cut(4, track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
+    ICopy copy(4, track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
+    IPaste paste(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
+    const struct {
+        QDialog* dialog;
+        QLabel* area;
+        unsigned long areaId;
+        QWidget* control;
+        const char* text;
+    } cases[] = {
+        {&cut, cut.informationArea(), 15465, cut.eventsBox(), "Select to cut events from track"},
+        {&cut, cut.informationArea(), 15465, cut.closeGapButton(), "Close gap after removing events"},
+        {&cut, cut.informationArea(), 15465, cut.thruSpin(), "Select bar to remove events thru"},
+        {&copy, copy.informationArea(), 15562, copy.toSpin(), "Select ending bar to copy"},
+        {&paste, paste.informationArea(), 15663, paste.gapButton(),
+         "Create gap on selected track and paste information"},
+        {&paste, paste.informationArea(), 15663, paste.repetitionsSpin(), "Number of repititions to paste"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.dialog->show();
+        ASSERT_NE(c.area, nullptr);
+        EXPECT_EQ(c.area->objectName(), QString::number(c.areaId));
+        EXPECT_TRUE(c.area->isVisible());
+        c.area->setText(QStringLiteral("before"));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(c.control, &enter);
+        EXPECT_EQ(c.area->text(), QString::fromLatin1(c.text));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(c.control, &leave);
+        EXPECT_TRUE(c.area->text().isEmpty());
+        c.dialog->hide();
+    }
+}
+
 TEST_F(BarTools, CopyTakesTheWholeTrackWithoutModifying)
 {
     auto track = fourBars();
@@ -331,6 +403,10 @@ TEST_F(BarTools, ScrapViewerListsTheScrapAndClearsIt)
     EXPECT_FALSE(model.data(model.index(0, IScrapListModel::channelColumn)).toString().isEmpty());
     EXPECT_TRUE(model.data(model.index(1, IScrapListModel::channelColumn)).toString().isEmpty());
     EXPECT_TRUE(viewer.clearButton()->isEnabled());
+    // Every heading shows whole.
+    const QHeaderView& header = *viewer.container()->horizontalHeader();
+    for (int column = 0; column < model.columnCount(); ++column)
+        EXPECT_GE(header.sectionSize(column), header.sectionSizeHint(column)) << column;
 
     QTest::mouseClick(viewer.clearButton(), Qt::LeftButton);
     EXPECT_TRUE(scrap.isEmpty());

@@ -469,6 +469,57 @@ TEST_F(DataFilterTest, OkStoresOnlySelectedKindsAndSwitchesTheSecondaryFilterOff
     EXPECT_EQ(secondaryFilter, off);
 }
 
+// Ok reads the fields of a selected kind only, so the fields of a kind left unselected take no
+// input, from the box's click and from a filter loaded with the kind off.
+TEST_F(DataFilterTest, AnUnselectedKindsFieldsAreDisabled)
+{
+    using D = IDataFilter;
+    const struct {
+        int kind;
+        std::vector<D::ChildOffset> fields;
+    } cases[] = {
+        {0,
+         {D::noteLowOffset, D::noteHighOffset, D::velocityLowOffset, D::velocityHighOffset,
+          D::durationLowOffset, D::durationHighOffset}},
+        {1,
+         {D::controllerLowOffset, D::controllerHighOffset, D::controllerValueLowOffset,
+          D::controllerValueHighOffset}},
+        {2, {D::keyLowOffset, D::keyHighOffset, D::keyPressureLowOffset, D::keyPressureHighOffset}},
+        {3, {D::programLowOffset, D::programHighOffset}},
+        {4, {D::bendLowOffset, D::bendHighOffset}},
+        {5, {D::channelPressureLowOffset, D::channelPressureHighOffset}},
+    };
+    const auto enabledFields = [&] {
+        int count = 0;
+        for (int offset = D::noteLowOffset; offset <= D::durationHighOffset; ++offset)
+            count += field(static_cast<D::ChildOffset>(offset)) != nullptr &&
+                             field(static_cast<D::ChildOffset>(offset))->isEnabled()
+                         ? 1
+                         : 0;
+        return count;
+    };
+    const int all = enabledFields();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        dialog->kindBox(c.kind)->setChecked(false);
+        for (D::ChildOffset offset : c.fields)
+            EXPECT_FALSE(field(offset)->isEnabled()) << offset;
+        EXPECT_EQ(enabledFields(), all - static_cast<int>(c.fields.size()));
+        EXPECT_TRUE(field(D::channelLowOffset)->isEnabled());
+        dialog->kindBox(c.kind)->setChecked(true);
+        EXPECT_EQ(enabledFields(), all);
+    }
+
+    // The second pass loads a secondary filter whose bend kind is off.
+    secondaryFilter.bendEnabled = 0;
+    dialog->useSecondaryBox()->setChecked(true);
+    dialog->okButton()->click();
+    ASSERT_EQ(dialog->secondaryPass(), 1);
+    EXPECT_FALSE(dialog->kindBox(4)->isChecked());
+    EXPECT_FALSE(field(D::bendLowOffset)->isEnabled());
+    EXPECT_TRUE(field(D::programLowOffset)->isEnabled());
+}
+
 TEST_F(DataFilterTest, TheSecondPassEditsTheSecondaryFilterInTheSameWindow)
 {
     secondaryFilter.programLow = 20;

@@ -128,6 +128,39 @@ TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
     EXPECT_EQ(boxes.last().text, "Scrap buffer is empty");
 }
 
+// A whole note: the note-off lies on the line after the track's first bar. Cut, Delete and Copy
+// opened on it and confirmed as they open take the note whole.
+TEST_F(BarToolsTest, OkAsTheRangeDialogsOpenTakesTheWholeTrack)
+{
+    const struct {
+        unsigned long id;
+        std::size_t left;  // events left in the track
+        std::size_t taken; // events in the scrap
+    } cases[] = {{cutItem, 0, 2}, {copyItem, 2, 2}, {deleteItem, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        track(4).clear();
+        track(4).addEvent(CEvent(0, 0, {0x90, 60, 100}));
+        track(4).addEvent(CEvent(1920, 0, {0x80, 60, 0}));
+        track(4).computeLength();
+        window->scrapBuffer().clear();
+        clickCell(4, 3);
+        if (c.id == cutItem || c.id == deleteItem) {
+            chooseAndAct<ICut>(c.id, [](ICut& dialog) {
+                EXPECT_EQ(dialog.thruSpin()->value(), 2);
+                dialog.okButton()->click();
+            });
+        } else {
+            chooseAndAct<ICopy>(c.id, [](ICopy& dialog) {
+                EXPECT_EQ(dialog.toSpin()->value(), 2);
+                dialog.okButton()->click();
+            });
+        }
+        EXPECT_EQ(track(4).eventCount(), c.left);
+        EXPECT_EQ(window->scrapBuffer().size(), c.taken);
+    }
+}
+
 TEST_F(BarToolsTest, CutDeleteAndQuantizeChangeTheSelectedTrack)
 {
     addBars(4, 4);

@@ -139,6 +139,23 @@ TEST_F(ConvertTest, ToType1DistributesByChannelAndShowsTheChannels)
     EXPECT_EQ(window->fileType(), 1);
 }
 
+// Each new track's row shows its program and bank, as opening the converted file would.
+TEST_F(ConvertTest, ToType1ShowsEachTracksProgramAndBank)
+{
+    start();
+    // Channel 1 begins with bank 2 and program 5; channel 10 has neither.
+    open("programs.mid", seqfile::file(0, {seqfile::events({0x00, 0xB0, 0x00, 2,    0x00, 0xC0, 5,   0x00,
+                                                            0x90, 60,   100,  0x00, 0x99, 36,   100, 0x83,
+                                                            0x60, 0x80, 60,   0,    0x00, 0x89, 36,  0})}));
+    command(toType1);
+    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    const int fromOne = window->patchNumbering() == 1 ? 1 : 0;
+    EXPECT_EQ(window->trackGrid()->cellText(2, 5), std::to_string(5 + fromOne));
+    EXPECT_EQ(window->trackGrid()->cellText(2, 6), "2");
+    EXPECT_EQ(window->trackGrid()->cellText(3, 5), "-");
+    EXPECT_EQ(window->trackGrid()->cellText(3, 6), "-");
+}
+
 TEST_F(ConvertTest, ToType1LeavesNoRowWithoutATrack)
 {
     start();

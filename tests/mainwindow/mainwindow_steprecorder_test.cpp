@@ -66,11 +66,18 @@ class StepRecorderCommandTest : public MainWindowTest
 TEST_F(StepRecorderCommandTest, WithoutAnArmedTrackItRefuses)
 {
     start();
-    clickCell(5, 1); // selected, not armed
     sendCommand(window.get(), ICommand::plain(IArveloSequencer::stepRecordItem));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Step Recording"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track for step recording"));
+
+    // A selected row is not armed: the box says how to arm it.
+    clickCell(5, 1);
+    sendCommand(window.get(), ICommand::plain(IArveloSequencer::stepRecordItem));
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Step Recording"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("The selected track is not armed for step recording: "
+                                                "double-click its Pc cell to arm it"));
 }
 
 TEST_F(StepRecorderCommandTest, NotesGoToTheArmedTrackAndOkMarksTheSequence)

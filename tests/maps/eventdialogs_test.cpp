@@ -5,6 +5,7 @@
 #include "maps/IEventWindow.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "platform/ui/Desktop.h"
 #include "services/IModifiedFlag.h"
 
 #include <QApplication>
@@ -30,6 +31,17 @@ int pressLater(QDialog& dialog, QPushButton* button)
 {
     QTimer::singleShot(0, button, [button] { button->click(); });
     return dialog.exec();
+}
+
+// The narrow frame is still wide enough for its title in the title bar.
+TEST(AddEventTest, TheFrameHoldsItsTitle)
+{
+    char type = 0;
+    for (int screenWidth : {640, 1024}) {
+        IAddEvent dialog(16600, nullptr, nullptr, &type, screenWidth);
+        EXPECT_GE(desktop::frameRectangle(&dialog).width(), desktop::titleFrameWidth(dialog.windowTitle()))
+            << screenWidth;
+    }
 }
 
 TEST(AddEventTest, OkGivesTheChosenTypeAndCancelGivesNothing)

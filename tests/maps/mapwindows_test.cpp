@@ -7,6 +7,7 @@
 #include "model/MusicalTime.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -221,6 +222,34 @@ TEST_F(MapWindowsTest, TempoChangeDialogReturnsItsSpinsOnOkOnly)
         EXPECT_EQ(dialog.exec(), 1);
         EXPECT_EQ(odd.tempo, fileTempo);
         EXPECT_EQ(odd.bar, 5);
+    }
+}
+
+// The "Bar" label stands right above its field at the dialogs' own frame sizes.
+TEST_F(MapWindowsTest, TheBarLabelSitsOnItsField)
+{
+    BarStruct tempo{1, 120, 480, 4, 4};
+    MeterStruct meter{1, 4, 4, 480};
+    ITempoChange tempoDialog(15000, nullptr, nullptr, &tempo);
+    IMeterChange meterDialog(15000, nullptr, nullptr, &meter);
+    const struct {
+        QDialog* dialog;
+        QSpinBox* spin;
+        unsigned long labelId;
+    } cases[] = {{&tempoDialog, tempoDialog.barSpin(), 15005}, {&meterDialog, meterDialog.barSpin(), 15004}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        c.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.dialog));
+        const auto* label = c.dialog->findChild<QLabel*>(QString::number(c.labelId));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Bar");
+        const int labelTextBottom = label->geometry().center().y() + label->fontMetrics().height() / 2;
+        const int gap = c.spin->geometry().top() - labelTextBottom;
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, label->fontMetrics().height())
+            << "label at " << label->geometry().top() << ", field at " << c.spin->geometry().top();
+        c.dialog->hide();
     }
 }
 

@@ -137,6 +137,39 @@ TEST_F(BarRange, CutTakesTheBarsEventsAndClosesTheGap)
     EXPECT_EQ(contentOf(scrap), (Content{{0, 0}}));
 }
 
+TEST_F(BarRange, TheLastRangeBarHoldsTheTracksLastEvent)
+{
+    const struct {
+        std::vector<int> ticks;
+        int lastBar;
+    } cases[] = {
+        {{}, 0}, {{0}, 1}, {{0, kBar - 1}, 1}, {{0, kBar}, 2}, {{kBar + 1}, 2}, {{5 * kBar}, 6},
+    };
+    for (const auto& c : cases) {
+        IMidiTrack track = trackAt(c.ticks);
+        EXPECT_EQ(lastRangeBar(track), c.lastBar) << (c.ticks.empty() ? -1 : c.ticks.back());
+        track.makeAbsolute();
+        EXPECT_EQ(lastRangeBar(track), c.lastBar) << "absolute";
+    }
+    // Under the meter map: 3/4 from bar 2.
+    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
+    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 2});
+    EXPECT_EQ(lastRangeBar(trackAt({kBar + 1440})), 3);
+    EXPECT_EQ(lastRangeBar(trackAt({kBar + 1439})), 2);
+}
+
+TEST_F(BarRange, CuttingBarsOneToTheLastRangeBarTakesEveryNoteWhole)
+{
+    // A whole note: its note-off lies on the line after bar 1, in bar 2.
+    IMidiTrack track = trackOf({note(0, 60), note(kBar, 60, 0, 0x80)});
+    Scrap scrap;
+    const auto last = static_cast<unsigned>(lastRangeBar(track));
+    EXPECT_EQ(cutBars(track, &scrap, 1, last, CutOptions{.closeGap = true}), 2);
+    EXPECT_EQ(track.eventCount(), 0u);
+    EXPECT_EQ(contentOf(scrap), (Content{{0, 60}, {kBar, 60}}));
+    expectConsistent(track);
+}
+
 TEST_F(BarRange, DeleteLeavesTheScrapAlone)
 {
     IMidiTrack track = trackAt({0, kBar, 2 * kBar});
@@ -323,12 +356,17 @@ TEST_F(BarRange, RepetitionsStepByTheBarsThatReachTheLastEvent)
         std::vector<int> scrap;
         bool merge;
         std::vector<int> starts; // where each copy's first event lands
+        int own;                 // where the track's own event at tick 0 ends up
     } cases[] = {
-        {{0, 3000}, true, {0, 3840, 7680}},  // last event inside bar 2: two bars each
-        {{0, 3840}, true, {0, 3840, 7680}},  // last event on a bar line: still two bars
-        {{0, 3840}, false, {0, 3840, 7680}}, // the same in gap mode: room and step agree
-        {{0}, true, {0, kBar, 2 * kBar}},    // one event: one bar
-        {{500, 600}, false, {500, kBar + 500, 2 * kBar + 500}},
+        {{0, 3000}, true, {0, 3840, 7680}, 0}, // last event inside bar 2: two bars each
+        {{0, 3840}, true, {0, 3840, 7680}, 0}, // last event on a bar line: still two bars
+        {{0, 3000}, false, {0, 3840, 7680}, 7680 + 2 * kBar},
+        // Gap mode with the last event on a bar line: the copies step by two bars, but the room
+        // reaches past the bar line, so the moved event does not share the last event's tick.
+        {{0, 3840}, false, {0, 3840, 7680}, 7680 + 3 * kBar},
+        {{0}, true, {0, kBar, 2 * kBar}, 0}, // one event: one bar
+        {{0}, false, {0, kBar, 2 * kBar}, 3 * kBar},
+        {{500, 600}, false, {500, kBar + 500, 2 * kBar + 500}, 0}, // the own event lies before them
     };
     for (const auto& c : cases) {
         IMidiTrack track = trackAt({0});
@@ -349,10 +387,8 @@ TEST_F(BarRange, RepetitionsStepByTheBarsThatReachTheLastEvent)
                       content.end())
                 << "copy " << r;
         }
-        // The track's own event: at tick 0 in merge mode, after all copies in gap mode (it lies at
-        // the first scrap event's tick or later only when that is 0).
-        const int own = c.merge || c.scrap.front() > 0 ? 0 : c.starts.back() + 2 * kBar;
-        EXPECT_NE(std::find(content.begin(), content.end(), std::make_pair(own, 0)), content.end());
+        EXPECT_NE(std::find(content.begin(), content.end(), std::make_pair(c.own, 0)), content.end())
+            << c.scrap.back() << (c.merge ? " merge" : " gap");
         expectConsistent(track);
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/ui/Desktop.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -24,6 +26,15 @@ int height()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->geometry().height() : 0;
+}
+
+int titleFrameWidth(const QString& title)
+{
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(title) + 4 * button + 16;
 }
 
 QRect toScreen(const IRectangle& rect, int desktopHeight)

@@ -5,6 +5,7 @@
 #include "platform/ui/IRectangle.h"
 
 #include <QRect>
+#include <QString>
 
 #include <vector>
 
@@ -43,6 +44,11 @@ IRectangle besideMainWindow(const IRectangle& main, int width, int height, const
 
 // The screens in desktop coordinates, the primary one first (none without a screen).
 std::vector<IRectangle> screens();
+
+// The least frame width that shows `title` whole in the window system's title bar: the title in
+// the application's font made bold, with room for the frame's icon and three buttons. (The title
+// bar's own font is the window manager's; the bold application font is the nearest guess.)
+int titleFrameWidth(const QString& title);
 
 // Room kept at the top of a frame for its title bar, and the smallest frame a saved setting gives.
 constexpr int titleBarRoom = 32;

@@ -1,5 +1,8 @@
 #include "platform/ui/IMessageBox.h"
 
+#include "platform/ui/Desktop.h"
+
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -67,6 +70,11 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
     box.setText(request.text);
     box.setTextFormat(Qt::PlainText);
     setUpButtons(box, request.kind);
+    // A box sizes itself to its text; a short text would leave its title cut in the title bar.
+    if (auto* layout = qobject_cast<QGridLayout*>(box.layout()))
+        layout->addItem(new QSpacerItem(desktop::titleFrameWidth(request.title), 0, QSizePolicy::Fixed,
+                                        QSizePolicy::Minimum),
+                        layout->rowCount(), 0, 1, layout->columnCount());
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
