@@ -65,38 +65,34 @@ for d in "${corpus_dirs[@]}"; do [ -d "$d" ] && seeds+=("$d"); done
 # Only the fuzzer's own options: the sanitizer settings of the suites above do not apply here, and
 # -timeout makes a hang a finding well before the job's own time limit.
 fuzz_opts=(-artifact_prefix=build/fuzz/ -max_len=65536 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1)
-echo "=== fuzz run (60 s) ==="
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-  build/fuzz/sequence_reader_fuzz "${fuzz_opts[@]}" -max_total_time=60 "${seeds[@]}"
-echo "=== round-trip fuzz run (30 s) ==="
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-  build/fuzz/sequence_roundtrip_fuzz "${fuzz_opts[@]}" -max_total_time=30 "${seeds[@]}"
+# One fuzz target for a bounded time: title, seconds, target, then its seed folders.
+fuzz_run() {
+  local title=$1 seconds=$2 target=$3
+  shift 3
+  echo "=== $title fuzz run ($seconds s) ==="
+  env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
+    "build/fuzz/$target" "${fuzz_opts[@]}" -max_total_time="$seconds" "$@"
+}
+fuzz_run "sequence reader" 60 sequence_reader_fuzz "${seeds[@]}"
+fuzz_run "round-trip" 30 sequence_roundtrip_fuzz "${seeds[@]}"
 # The drum pattern reader, seeded with a pattern of two notes.
-echo "=== drum pattern fuzz run (20 s) ==="
 mkdir -p build/fuzz/dpf-corpus
 printf 'MDrm\0\0\0\6\0\1\0\1\1\340MTrk\0\0\0\24\0\231#d\167\211#@\0\231&Z\167\211&@\0\377/\0' \
   >build/fuzz/dpf-corpus/two-notes.dpf
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-  build/fuzz/dpf_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/dpf-corpus
+fuzz_run "drum pattern" 20 dpf_reader_fuzz build/fuzz/dpf-corpus
 # The system-exclusive (.syx) reader, on a corpus of its own and the MIDI files' messages.
-echo "=== syx fuzz run (20 s) ==="
 mkdir -p build/fuzz/syx-corpus
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-  build/fuzz/syx_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/syx-corpus "${seeds[@]:1}"
+fuzz_run "syx" 20 syx_reader_fuzz build/fuzz/syx-corpus "${seeds[@]:1}"
 # The profile reader (read, write one key, read back), seeded with a profile of both kinds of value.
-echo "=== profile fuzz run (20 s) ==="
 mkdir -p build/fuzz/profile-corpus
 printf '; Arvelo Sequencer profile\n["Connections"]\n"Input Port" = "MPU-401 Out  "\n"Patch Range" = 0\n' \
   >build/fuzz/profile-corpus/two-keys.ini
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-  build/fuzz/profile_text_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/profile-corpus
+fuzz_run "profile" 20 profile_text_fuzz build/fuzz/profile-corpus
 # The wave reader (through libsndfile), seeded with a short 8-bit mono wave.
-echo "=== wave fuzz run (20 s) ==="
 mkdir -p build/fuzz/wave-corpus
 printf 'RIFF\050\0\0\0WAVEfmt \020\0\0\0\1\0\1\0\042\126\0\0\042\126\0\0\1\0\010\0data\4\0\0\0\200\377\200\0' \
   >build/fuzz/wave-corpus/four-samples.wav
-env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
-  build/fuzz/wave_reader_fuzz "${fuzz_opts[@]}" -max_total_time=20 build/fuzz/wave-corpus
+fuzz_run "wave" 20 wave_reader_fuzz build/fuzz/wave-corpus
 
 # clang-tidy (the checks in .clang-tidy) over the sources changed since this branch left main, or
 # over every source with ARVELO_TIDY_ALL=1 (or when there is no main to compare with); the compile

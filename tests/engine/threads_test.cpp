@@ -95,6 +95,18 @@ std::size_t takeSize(IMidiTimerEngine& engine)
     return engine.take.numberOfElements();
 }
 
+// Plays a note on and off into the port and waits for thru (filter 4: to channel 4) to pass both
+// on: each goes out exactly once.
+void expectNotePassedThrough(Rig& rig, std::uint32_t port)
+{
+    ASSERT_EQ(rig.service->playInto(port, {0x90, 40, 100}), 0);
+    ASSERT_EQ(rig.service->playInto(port, {0x80, 40, 0}), 0);
+    for (int i = 0; i < 600000 && rig.sentWith({0x83}).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    EXPECT_EQ(rig.sentWith({0x93}).size(), 1u);
+    EXPECT_EQ(rig.sentWith({0x83}).size(), 1u);
+}
+
 } // namespace
 
 TEST(EngineThreads, PlaysToTheEndAndStopsThere)
@@ -217,12 +229,7 @@ TEST(EngineThreads, TheInputThreadWaitsForAnInputPort)
         front.setThruFilter(4, 0);
         if (chooseLater) {
             ASSERT_EQ(rig.connection->selectInputPort("MPU Virtual Loopback"), 0);
-            ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x90, 40, 100}), 0);
-            ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x80, 40, 0}), 0);
-            for (int i = 0; i < 600000 && rig.sentWith({0x83}).empty(); ++i)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            EXPECT_EQ(rig.sentWith({0x93}).size(), 1u);
-            EXPECT_EQ(rig.sentWith({0x83}).size(), 1u);
+            expectNotePassedThrough(rig, rig.loopbackPort());
         }
         rig.front.reset();
         rig.engine.reset();
@@ -244,12 +251,7 @@ TEST(EngineThreads, AnotherInputPortTakesEffectAtOnce)
     ASSERT_EQ(rig.service->blockedReceivers(old), 1u);
     ASSERT_EQ(rig.connection->selectInputPort("MPU Keyboard - my keys"), 0);
     ASSERT_NE(rig.connection->inputInstance(), old);
-    ASSERT_EQ(rig.service->playInto(rig.portNamed("MPU Keyboard"), {0x90, 40, 100}), 0);
-    ASSERT_EQ(rig.service->playInto(rig.portNamed("MPU Keyboard"), {0x80, 40, 0}), 0);
-    for (int i = 0; i < 600000 && rig.sentWith({0x83}).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    EXPECT_EQ(rig.sentWith({0x93}).size(), 1u);
-    EXPECT_EQ(rig.sentWith({0x83}).size(), 1u);
+    expectNotePassedThrough(rig, rig.portNamed("MPU Keyboard"));
     rig.front.reset();
     rig.engine.reset();
 }
