@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDial>
 #include <QGridLayout>
 #include <QLabel>
@@ -258,6 +259,10 @@ void ITrackMixer::placeStrips()
             block->show();
     }
     m_Placed = m_Strips.size();
+    // Each new widget waits for its polish in the queue of posted events, and Qt looks through
+    // that whole queue whenever it posts a widget with an event waiting another one (showing
+    // posts one to every widget): polished now, thousands of strips show without those searches.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     if (shown)
         m_SetCanvas->show();
 }
