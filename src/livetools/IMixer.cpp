@@ -297,7 +297,11 @@ void ITrackMixer::dropStrips(std::size_t wanted)
     for (std::size_t b = firstBlock; b < m_Blocks.size(); ++b) {
         blockGrid(m_Blocks[b])->setEnabled(true);
         blockGrid(m_Blocks[b])->invalidate();
+        m_Blocks[b]->updateGeometry();
     }
+    // Laid out at once, so that the canvas takes its new size as soon as when it held one grid.
+    m_SetLayout->invalidate();
+    m_SetLayout->activate();
 }
 
 ITrackMixer& ITrackMixer::initializePart()
