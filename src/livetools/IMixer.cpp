@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDial>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +17,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -34,6 +38,14 @@ enum Offset : unsigned long {
     setCanvasOffset = 10,
     firstBarOffset = 11,
 };
+
+// Rows of strips in one block of the canvas.
+constexpr std::size_t rowsPerBlock = 16;
+
+QGridLayout* blockGrid(QWidget* block)
+{
+    return static_cast<QGridLayout*>(block->layout());
+}
 
 void colour(QWidget* widget, const QColor& text, const QColor& background)
 {
@@ -92,7 +104,7 @@ ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QW
     m_SetCanvas = new QWidget;
     m_SetCanvas->setObjectName(childName("setCanvas", id + setCanvasOffset));
     colour(m_SetCanvas, Qt::green, Qt::black);
-    m_SetLayout = new QGridLayout(m_SetCanvas);
+    m_SetLayout = new QVBoxLayout(m_SetCanvas);
     m_SetLayout->setContentsMargins(2, 2, 2, 2);
     m_SetLayout->setSpacing(2);
     m_SetLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -201,19 +213,33 @@ void ITrackMixer::buildBars()
         grid->setColumnStretch(column, column == 2 * barCount ? 0 : 1);
 }
 
+std::size_t ITrackMixer::stripsPerBlock() const
+{
+    return rowsPerBlock * static_cast<std::size_t>(m_Decks);
+}
+
 void ITrackMixer::appendStrip()
 {
     const std::size_t count = m_Strips.size();
+    if (count / stripsPerBlock() >= m_Blocks.size()) {
+        // Spaced as the rows within a block, so the blocks read as one grid.
+        auto* block = new QWidget(m_SetCanvas);
+        auto* grid = new QGridLayout(block);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(2);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_SetLayout->addWidget(block);
+        m_Blocks.push_back(block);
+    }
+    QWidget* block = m_Blocks[count / stripsPerBlock()];
     IVolumeBar* stripBar = count < static_cast<std::size_t>(barCount) ? m_Bars[count] : nullptr;
-    m_Strips.push_back(
-        new IMixerStrip(IMixerStrip::stripId, m_SetCanvas, m_SetCanvas, m_Tracks, stripBar, m_Midi));
+    m_Strips.push_back(new IMixerStrip(IMixerStrip::stripId, block, block, m_Tracks, stripBar, m_Midi));
 }
 
 void ITrackMixer::placeStrips()
 {
     // Strips come and go at the end of the list, so the ones not yet in the grid are the last.
-    const auto placed = static_cast<std::size_t>(m_SetLayout->count());
-    if (placed >= m_Strips.size())
+    if (m_Placed >= m_Strips.size())
         return;
     // A strip shown in a shown canvas lays the whole grid out again and, not yet in its place,
     // is painted over all the others: thousands of strips (a song of thousands of tracks) took
@@ -222,11 +248,21 @@ void ITrackMixer::placeStrips()
     const bool shown = m_SetCanvas->isVisible();
     if (shown)
         m_SetCanvas->hide();
-    for (std::size_t k = placed; k < m_Strips.size(); ++k) {
-        const int index = static_cast<int>(k);
-        m_SetLayout->addWidget(m_Strips[k], index / m_Decks, index % m_Decks);
+    const std::size_t perBlock = stripsPerBlock();
+    for (std::size_t k = m_Placed; k < m_Strips.size(); ++k) {
+        const auto within = static_cast<int>(k % perBlock);
+        blockGrid(m_Blocks[k / perBlock])->addWidget(m_Strips[k], within / m_Decks, within % m_Decks);
         m_Strips[k]->show();
     }
+    for (QWidget* block : m_Blocks) {
+        if (block->isHidden())
+            block->show();
+    }
+    m_Placed = m_Strips.size();
+    // Each new widget waits for its polish in the queue of posted events, and Qt looks through
+    // that whole queue whenever it posts a widget with an event waiting another one (showing
+    // posts one to every widget): polished now, thousands of strips show without those searches.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
     if (shown)
         m_SetCanvas->show();
 }
@@ -235,21 +271,37 @@ void ITrackMixer::dropStrips(std::size_t wanted)
 {
     if (m_Strips.size() <= wanted)
         return;
-    // A strip deleted while in the grid is looked for among all the others: the last ones leave
-    // the grid first, from its end, with the grid switched off.
-    m_SetLayout->setEnabled(false);
+    // A strip deleted while in a grid is looked for among all the others of its block: the last
+    // ones leave the grid first, from its end, with the grids switched off.
+    const std::size_t perBlock = stripsPerBlock();
+    const std::size_t firstBlock = wanted / perBlock;
+    for (std::size_t b = firstBlock; b < m_Blocks.size(); ++b)
+        blockGrid(m_Blocks[b])->setEnabled(false);
     while (m_Strips.size() > wanted) {
         IMixerStrip* strip = m_Strips.back();
-        const int last = m_SetLayout->count() - 1;
-        if (last >= 0 && m_SetLayout->itemAt(last)->widget() == strip)
-            delete m_SetLayout->takeAt(last);
+        QGridLayout* grid = blockGrid(m_Blocks[(m_Strips.size() - 1) / perBlock]);
+        const int last = grid->count() - 1;
+        if (last >= 0 && grid->itemAt(last)->widget() == strip)
+            delete grid->takeAt(last);
         else
-            m_SetLayout->removeWidget(strip);
+            grid->removeWidget(strip);
         delete strip;
         m_Strips.pop_back();
     }
-    m_SetLayout->setEnabled(true);
+    m_Placed = std::min(m_Placed, wanted);
+    const std::size_t blocksWanted = (wanted + perBlock - 1) / perBlock;
+    while (m_Blocks.size() > blocksWanted) {
+        delete m_Blocks.back();
+        m_Blocks.pop_back();
+    }
+    for (std::size_t b = firstBlock; b < m_Blocks.size(); ++b) {
+        blockGrid(m_Blocks[b])->setEnabled(true);
+        blockGrid(m_Blocks[b])->invalidate();
+        m_Blocks[b]->updateGeometry();
+    }
+    // Laid out at once, so that the canvas takes its new size as soon as when it held one grid.
     m_SetLayout->invalidate();
+    m_SetLayout->activate();
 }
 
 ITrackMixer& ITrackMixer::initializePart()

@@ -33,6 +33,7 @@ class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
+class QVBoxLayout;
 
 class ITrackMixer : public QMainWindow, public IVolumeList
 {
@@ -96,9 +97,11 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     void buildEchoPanel();
     void buildBars();
     void appendStrip();
+    // Strips per block of the canvas: whole rows of the grid.
+    std::size_t stripsPerBlock() const;
     // Puts the strips not yet in the grid there, laying the grid out once.
     void placeStrips();
-    // Deletes the strips after the first `wanted`.
+    // Deletes the strips after the first `wanted`, and the blocks left empty.
     void dropStrips(std::size_t wanted);
     void writeEcho(int IEngineControl::EchoParameters::*field, int value);
 
@@ -119,7 +122,12 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     QWidget* m_BarCanvas = nullptr;
     QScrollArea* m_ViewPort = nullptr;
     QWidget* m_SetCanvas = nullptr;
-    QGridLayout* m_SetLayout = nullptr;
+    // The strips' grid is cut into blocks of rows stacked in the canvas, so that no strip has
+    // thousands of siblings: painting or showing a widget looks at every sibling above it.
+    QVBoxLayout* m_SetLayout = nullptr;
+    std::vector<QWidget*> m_Blocks;
+    // Strips put in their block's grid: the first ones.
+    std::size_t m_Placed = 0;
     std::array<IVolumeBar*, barCount> m_Bars{};
     std::array<QLabel*, barCount> m_BarNumbers{};
     // Owned: deleted from the last.

@@ -80,7 +80,11 @@ IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISeq
         knob->setWrapping(false);
     }
 
-    auto* layout = new QGridLayout(this);
+    // A layout set on its widget first and filled afterwards posts a layout request to a widget
+    // that still waits for its polish, and Qt looks through the whole queue of posted events for
+    // each such post: thousands of strips made in one go took quadratic time. Filled before it is
+    // set, a layout posts nothing; showing the strip lays it out. So also the knobs' boxes.
+    auto* layout = new QGridLayout;
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(1);
     layout->addWidget(m_Label, 0, 0, 1, 2);
@@ -88,6 +92,7 @@ IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISeq
     layout->addWidget(m_Echo, 1, 1, Qt::AlignCenter);
     layout->setColumnMinimumWidth(1, 22);
     layout->addWidget(knobWithCaption(m_Pan, QStringLiteral("Pan 64")), 2, 0);
+    setLayout(layout);
 
     m_Connections.push_back(std::make_unique<IPartConnection<IMixerStrip>>(
         m_Volume, &QDial::valueChanged, this, &IMixerStrip::volumeChanged));
@@ -107,7 +112,7 @@ QWidget* IMixerStrip::knobWithCaption(QDial* knob, const QString& caption)
 {
     // The knob's value under it, as the knob shows it while it is turned.
     auto* box = new QWidget(this);
-    auto* column = new QVBoxLayout(box);
+    auto* column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     knob->setParent(box);
@@ -123,6 +128,7 @@ QWidget* IMixerStrip::knobWithCaption(QDial* knob, const QString& caption)
             [value, name](int position) { value->setText(name + QStringLiteral(" %1").arg(position)); });
     connect(knob, &QDial::valueChanged, value,
             [value, name](int position) { value->setText(name + QStringLiteral(" %1").arg(position)); });
+    box->setLayout(column);
     return box;
 }
 

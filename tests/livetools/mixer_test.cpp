@@ -8,7 +8,9 @@
 #include "livetools/IMixerVolumeBar.h"
 #include "model/IMidiTrack.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDial>
 #include <QSpinBox>
 
@@ -104,6 +106,66 @@ TEST_F(MixerTest, AShorterOrLongerTrackListTrimsOrAddsStrips)
     ASSERT_EQ(mixer->numberOfStrips(), 32);
     EXPECT_EQ(mixer->strip(32)->bar(), mixer->bar(32));
     EXPECT_EQ(mixer->strip(32)->volumeKnob()->value(), 40);
+}
+
+// Strips in track order, `decks` to a row, however many there are; a shorter list gives back the
+// room of the strips it drops.
+TEST_F(MixerTest, ManyStripsFillTheRowsInTrackOrderAndAShorterListShrinksTheCanvas)
+{
+    const auto inOrder = [this] {
+        const int decks = mixer->decks();
+        for (int n = 2; n <= mixer->numberOfStrips(); ++n) {
+            const QPoint previous = mixer->strip(n - 1)->mapTo(mixer.get(), QPoint());
+            const QPoint here = mixer->strip(n)->mapTo(mixer.get(), QPoint());
+            const QPoint rowStart = mixer->strip(n - (n - 1) % decks)->mapTo(mixer.get(), QPoint());
+            if ((n - 1) % decks != 0) {
+                EXPECT_EQ(here.y(), previous.y()) << "strip " << n;
+                EXPECT_GT(here.x(), previous.x()) << "strip " << n;
+            } else {
+                const QPoint above = mixer->strip(n - decks)->mapTo(mixer.get(), QPoint());
+                EXPECT_EQ(here.x(), above.x()) << "strip " << n;
+                EXPECT_GT(here.y(), previous.y()) << "strip " << n;
+            }
+            EXPECT_EQ(here.y(), rowStart.y()) << "strip " << n;
+        }
+    };
+    const auto canvasHeight = [this] {
+        for (QWidget* child : mixer->findChildren<QWidget*>()) {
+            if (child->objectName().startsWith(QStringLiteral("setCanvas")))
+                return child->height();
+        }
+        return -1;
+    };
+    makeTracks(601);
+    open();
+    mixer->show();
+    QApplication::processEvents();
+    ASSERT_EQ(mixer->numberOfStrips(), 600);
+    inOrder();
+    const int full = canvasHeight();
+
+    while (tracks.numberOfElements() > 101) {
+        delete tracks.elementAtPosition(tracks.numberOfElements());
+        tracks.removeLast();
+    }
+    mixer->updateVolumeList();
+    ASSERT_EQ(mixer->numberOfStrips(), 100);
+    // The scroll area takes the canvas's new size over a few rounds of events.
+    const QDeadlineTimer deadline(10000);
+    while (canvasHeight() >= full / 3 && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_LT(canvasHeight(), full / 3);
+    EXPECT_GE(canvasHeight(), mixer->strip(100)->mapTo(mixer.get(), QPoint()).y() -
+                                  mixer->strip(1)->mapTo(mixer.get(), QPoint()).y() +
+                                  mixer->strip(100)->height());
+
+    for (int number = 102; number <= 301; ++number)
+        tracks.addAsLast(new IMidiTrack(number, nullptr, connection.get(), 480));
+    mixer->updateVolumeList();
+    QApplication::processEvents();
+    ASSERT_EQ(mixer->numberOfStrips(), 300);
+    inOrder();
+    EXPECT_EQ(mixer->strip(300)->drivenTrack(), tracks.elementAtPosition(301));
 }
 
 TEST_F(MixerTest, PanKnobSendsAPanChangeToTheTracksOutputAtOnce)
