@@ -186,13 +186,7 @@ TEST_F(DrumListFaultsTest, ANewListReplacesOneOfTheSameNameOnlyWhenTheUserAgrees
 // system's reason, the files stay as they were, and the rows being edited stay.
 TEST_F(DrumListFaultsTest, WritesThatFailAreShownWithTheirReasonAndTheRowsStay)
 {
-    struct Case {
-        const char* name;
-        bool readOnly;
-        int error;
-    };
-    const Case cases[] = {{"read-only folder", true, EROFS}, {"full disk", false, ENOSPC}};
-    for (const Case& c : cases) {
+    for (const UnwritableFolder& c : kUnwritableFolders) {
         SCOPED_TRACE(c.name);
         ScratchMount mount;
         const std::string failure = mount.mount(m_Folder.path().string(), false, "256k");

@@ -439,13 +439,7 @@ TEST_F(MainWindowTest, RetryInTheStartUpBoxRepairsTheProfileAndBuildsAFreshWindo
 // be saved, and closing does not say it again.
 TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsToldOnceAndTheWindowRuns)
 {
-    struct Case {
-        const char* name;
-        bool readOnly;
-        int error;
-    };
-    const Case cases[] = {{"read-only folder", true, EROFS}, {"full disk", false, ENOSPC}};
-    for (const Case& c : cases) {
+    for (const UnwritableFolder& c : kUnwritableFolders) {
         SCOPED_TRACE(c.name);
         ScratchMount mount;
         const std::string failure = mount.mount(QDir::currentPath().toStdString(), false, "256k");

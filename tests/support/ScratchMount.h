@@ -13,6 +13,15 @@
 #include <unistd.h>
 #include <vector>
 
+// The two ways a folder refuses every write, and the error each gives: mounted read-only, or full.
+struct UnwritableFolder {
+    const char* name;
+    bool readOnly;
+    int error;
+};
+inline constexpr UnwritableFolder kUnwritableFolders[] = {{"read-only folder", true, EROFS},
+                                                          {"full disk", false, ENOSPC}};
+
 class ScratchMount
 {
   public:
