@@ -182,7 +182,8 @@ struct Song {
         name = "dense";
         division = 480;
         const int bars = minutes > 0 ? minutes * 60 * 130 / 60 / 4 + 1 : 24;
-        auto* conductor = new IMidiTrack(1, nullptr, connection.get(), division);
+        auto* conductor = new IMidiTrack(1, division);
+        conductor->attach(nullptr, connection.get());
         conductor->setChannel(-1);
         std::uint32_t previous = 0;
         for (int bar = 0; bar < bars; ++bar) {
@@ -197,7 +198,8 @@ struct Song {
         }
         generated.add(conductor);
         for (int t = 0; t < 16; ++t) {
-            auto* track = new IMidiTrack(t + 2, nullptr, connection.get(), division);
+            auto* track = new IMidiTrack(t + 2, division);
+            track->attach(nullptr, connection.get());
             track->setChannel(t % 16);
             const auto status = static_cast<unsigned char>(t % 16);
             int last = 0;

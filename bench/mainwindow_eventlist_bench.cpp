@@ -15,7 +15,7 @@ namespace
 
 std::unique_ptr<IMidiTrack> longTrack()
 {
-    auto track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+    auto track = std::make_unique<IMidiTrack>(2, 480);
     for (int i = 0; i < 50000; ++i) {
         track->events().add(CEvent(i == 0 ? 0 : 60, CEvent::Channel, {0x90, 60, 100}));
         track->events().add(CEvent(60, CEvent::Channel, {0xB0, 7, 100}));

@@ -38,11 +38,11 @@ std::string manyTrackFile(const QTemporaryDir& folder, long tracks)
 {
     const std::string path = folder.filePath(QStringLiteral("tracks%1.mid").arg(tracks)).toStdString();
     Sequence sequence;
-    auto conductor = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    auto conductor = std::make_unique<IMidiTrack>(1, 480);
     conductor->addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
     sequence.addTrack(std::move(conductor));
     for (long n = 2; n <= tracks; ++n)
-        sequence.addTrack(std::make_unique<IMidiTrack>(static_cast<int>(n), nullptr, nullptr, 480));
+        sequence.addTrack(std::make_unique<IMidiTrack>(static_cast<int>(n), 480));
     std::vector<std::uint8_t> bytes;
     writeSequence(sequence, SequenceTexts{}, bytes);
     std::ofstream(path, std::ios::binary)

@@ -28,7 +28,7 @@ namespace
 
 std::unique_ptr<IMidiTrack> trackOf(long count)
 {
-    auto track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+    auto track = std::make_unique<IMidiTrack>(2, 480);
     for (long i = 0; i < count; ++i) {
         const auto key = static_cast<unsigned char>(36 + i % 48);
         const auto velocity = static_cast<unsigned char>(i % 2 == 0 ? 100 : 0);

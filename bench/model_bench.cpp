@@ -37,13 +37,13 @@ const std::vector<std::uint8_t>& type1File(long events)
     if (!bytes.empty())
         return bytes;
     Sequence s;
-    auto conductor = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    auto conductor = std::make_unique<IMidiTrack>(1, 480);
     conductor->addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
     conductor->addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 0x04, 0x02, 0x18, 0x08}));
     s.addTrack(std::move(conductor));
     const long perTrack = events / kChannelTracks;
     for (int c = 0; c < kChannelTracks; ++c) {
-        auto t = std::make_unique<IMidiTrack>(c + 2, nullptr, nullptr, 480);
+        auto t = std::make_unique<IMidiTrack>(c + 2, 480);
         t->setChannel(c);
         t->events().reserve(static_cast<std::size_t>(perTrack));
         const auto status = static_cast<unsigned char>(0x90 | c);

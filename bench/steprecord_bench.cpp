@@ -16,7 +16,7 @@ namespace
 // Notes every 60 ticks, each ended 30 ticks later, in absolute times.
 std::unique_ptr<IMidiTrack> songTrack(long events)
 {
-    auto track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+    auto track = std::make_unique<IMidiTrack>(2, 480);
     track->makeAbsolute();
     track->events().reserve(static_cast<std::size_t>(events));
     for (long i = 0; i < events; ++i) {

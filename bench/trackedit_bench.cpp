@@ -28,7 +28,7 @@ namespace
 // `events` events in delta times (16 bars hold about 1k events).
 std::unique_ptr<IMidiTrack> songTrack(long events, int number = 2, int phase = 0)
 {
-    auto track = std::make_unique<IMidiTrack>(number, nullptr, nullptr, 480);
+    auto track = std::make_unique<IMidiTrack>(number, 480);
     track->events().reserve(static_cast<std::size_t>(events));
     for (long i = 0; i < events; ++i) {
         const auto key = static_cast<unsigned char>(36 + ((i / 2) + phase) % 48);
@@ -62,10 +62,10 @@ void merge(benchmark::State& state)
 {
     const long events = state.range(0);
     ISequence<IMidiTrack*> tracks;
-    auto conductor = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    auto conductor = std::make_unique<IMidiTrack>(1, 480);
     auto a = songTrack(events / 2, 2, 0);
     auto b = songTrack(events / 2, 3, 7);
-    auto target = std::make_unique<IMidiTrack>(4, nullptr, nullptr, 480);
+    auto target = std::make_unique<IMidiTrack>(4, 480);
     for (IMidiTrack* t : {conductor.get(), a.get(), b.get(), target.get()})
         tracks.add(t);
     for (auto _ : state) {

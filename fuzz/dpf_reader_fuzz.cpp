@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     resetModelGlobals();
-    IMidiTrack pattern(2, nullptr, nullptr, 480);
+    IMidiTrack pattern(2, 480);
     pattern.makeAbsolute();
     DrumPatternHeader header;
     const DrumPatternError error =
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto saved = encodeDrumPattern(pattern, header.format);
     if (!saved)
         return 0; // a time the file cannot hold
-    IMidiTrack again(2, nullptr, nullptr, 480);
+    IMidiTrack again(2, 480);
     DrumPatternHeader reread;
     if (decodeDrumPattern(*saved, again, reread) != DrumPatternError::none)
         std::abort();
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (notes(again) != notes(pattern) || reread.format != header.format)
         std::abort();
     // The fill stops at its last bar, whatever the pattern's times.
-    IMidiTrack destination(3, nullptr, nullptr, 96);
+    IMidiTrack destination(3, 96);
     fillPattern(pattern, destination, 1, 4);
     return 0;
 }

@@ -152,7 +152,8 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     m_Header = DrumPatternHeader{};
     m_FirstBar = 1;
     const int trackCount = m_Tracks != nullptr ? static_cast<int>(m_Tracks->numberOfElements()) : 0;
-    m_Pattern = std::make_unique<IMidiTrack>(trackCount + 1, nullptr, m_Connection, 480);
+    m_Pattern = std::make_unique<IMidiTrack>(trackCount + 1, 480);
+    m_Pattern->attach(nullptr, m_Connection);
     m_Pattern->makeAbsolute();
     m_Playback = std::make_unique<PatternPlayback>(m_Engine, m_Tracks, *m_Pattern);
     m_Notices = std::make_unique<EngineNotices>(*this);

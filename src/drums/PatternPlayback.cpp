@@ -26,7 +26,8 @@ bool PatternPlayback::play()
             break;
         }
     }
-    m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), nullptr, m_Pattern.connection(), division);
+    m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), division);
+    m_Lent->attach(nullptr, m_Pattern.connection());
     m_Lent->setChannel(m_Pattern.channel());
     m_Lent->setPort(m_Pattern.port());
     copyPatternScaled(m_Pattern, *m_Lent);

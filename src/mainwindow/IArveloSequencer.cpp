@@ -286,7 +286,8 @@ void IArveloSequencer::createTracks()
 {
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
-        auto* track = new IMidiTrack(trackCount, m_TrackGrid, m_RealTimeMidi.get(), startDivision);
+        auto* track = new IMidiTrack(trackCount, startDivision);
+        track->attach(m_TrackGrid, m_RealTimeMidi.get());
         if (i == 1)
             track->setChannel(-1);
         else if (i <= 17)

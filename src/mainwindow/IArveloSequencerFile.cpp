@@ -142,7 +142,8 @@ void IArveloSequencer::createNewSequence()
     trackCount = 0;
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
-        auto* track = new IMidiTrack(trackCount, m_TrackGrid, m_RealTimeMidi.get(), m_Document.division);
+        auto* track = new IMidiTrack(trackCount, m_Document.division);
+        track->attach(m_TrackGrid, m_RealTimeMidi.get());
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
         m_Document.tracks.addAsLast(track);
     }

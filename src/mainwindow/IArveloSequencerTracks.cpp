@@ -90,8 +90,8 @@ void IArveloSequencer::addNewTrack()
     // Position, number and grid row of the new track are one value.
     const int position = static_cast<int>(m_Document.tracks.numberOfElements()) + 1;
     trackCount = static_cast<unsigned short>(position);
-    auto track =
-        std::make_unique<IMidiTrack>(position, m_TrackGrid, m_RealTimeMidi.get(), m_Document.division);
+    auto track = std::make_unique<IMidiTrack>(position, m_Document.division);
+    track->attach(m_TrackGrid, m_RealTimeMidi.get());
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
     m_Document.tracks.addAsLast(track.get());

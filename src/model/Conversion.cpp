@@ -28,8 +28,8 @@ bool checkNotEmpty(const Sequence& sequence, ISequenceHost& host)
 
 std::unique_ptr<IMidiTrack> newTrack(int number, int channel, const Sequence& sequence, ISequenceHost& host)
 {
-    auto track = std::make_unique<IMidiTrack>(number, host.trackGrid(), host.connection(),
-                                              static_cast<int>(sequence.division));
+    auto track = std::make_unique<IMidiTrack>(number, static_cast<int>(sequence.division));
+    track->attach(host.trackGrid(), host.connection());
     track->setChannel(channel);
     track->makeAbsolute(); // filled with absolute times
     return track;

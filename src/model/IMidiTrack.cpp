@@ -70,8 +70,7 @@ std::uint32_t saturate(std::uint64_t value)
 
 // ---- construction ------------------------------------------------------------------------------
 
-IMidiTrack::IMidiTrack(int number, ITrackGrid* grid, IRealTimeMidi* connection, int division)
-    : m_Number(number), m_Connection(connection), m_Division(division), m_Grid(grid)
+IMidiTrack::IMidiTrack(int number, int division) : m_Number(number), m_Division(division)
 {
     modelGlobals().currentMeter.store(Meter{4, 4});
 }

@@ -39,7 +39,7 @@ class IEventTextSink;
 class IMidiTrack
 {
   public:
-    IMidiTrack(int number, ITrackGrid* grid, IRealTimeMidi* connection, int division);
+    IMidiTrack(int number, int division);
     virtual ~IMidiTrack();
     // A copy holds the other's events and chunk length; its settings are the other's too.
     IMidiTrack(const IMidiTrack& other);
@@ -225,7 +225,7 @@ class IMidiTrack
     std::size_t m_EventCursor = 0;
     ILinkedSequence<MidiMessage> m_PlayList;
     std::size_t m_PlayCursor = 0; // 0: on no message
-    IRealTimeMidi* m_Connection;
+    IRealTimeMidi* m_Connection = nullptr;
     int m_Absolute = 0;
     std::string m_Text;
     std::string m_NameBytes;
@@ -243,6 +243,6 @@ class IMidiTrack
     int m_LoopsDone = 0;
     int m_Port = -1;
     int m_BarCount = 0;
-    ITrackGrid* m_Grid;
+    ITrackGrid* m_Grid = nullptr;
     std::atomic<int> m_TicksPerBar{1920}; // set by bar arithmetic on any thread
 };

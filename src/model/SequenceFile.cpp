@@ -107,7 +107,7 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
     // Tracks are made as their chunks are found, so a header that promises more chunks than the
     // file holds costs nothing before it is refused.
     for (int number = 1; number <= *trackCount; ++number) {
-        auto track = std::make_unique<IMidiTrack>(number, nullptr, nullptr, static_cast<int>(seq.division));
+        auto track = std::make_unique<IMidiTrack>(number, static_cast<int>(seq.division));
         track->setChannel(presetChannel(number));
         TrackSettings settings;
         if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat()))

@@ -29,7 +29,8 @@ class PatternPlaybackTest : public ::testing::Test
         rig.makeFront();
         control = std::make_unique<EngineFrontControl>(*rig.front);
         control->addListener(&editor);
-        pattern = std::make_unique<IMidiTrack>(4, nullptr, rig.connection.get(), 480);
+        pattern = std::make_unique<IMidiTrack>(4, 480);
+        pattern->attach(nullptr, rig.connection.get());
         pattern->makeAbsolute();
         // Two bars of a rock beat: kick on 1 and 3, snare on 2 and 4, closed hi-hat on eighths.
         for (int bar : {1, 2}) {
@@ -134,7 +135,8 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
         control.addListener(&editor);
 
         // A kick on every beat of the two bars, typed into the grid as the editor does.
-        IMidiTrack pattern(3, nullptr, rig.connection.get(), 480);
+        IMidiTrack pattern(3, 480);
+        pattern.attach(nullptr, rig.connection.get());
         pattern.makeAbsolute();
         int beats = 0;
         for (int step = 1; step <= drumgrid::kSteps; step += 4)

@@ -73,7 +73,7 @@ class RhythmEditorTest : public ::testing::Test
             delete track;
         m_Tracks.removeAll();
         for (int i = 0; i < 3; ++i)
-            m_Tracks.add(new IMidiTrack(i + 1, nullptr, nullptr, division));
+            m_Tracks.add(new IMidiTrack(i + 1, division));
     }
     // A new editor, opened as the main window opens it.
     void makeEditor()

@@ -66,7 +66,7 @@ CEvent note(int time, int key, int velocity = 100, unsigned char status = 0x90)
 // A delta-mode track from events given with absolute times.
 std::unique_ptr<IMidiTrack> trackOf(const std::vector<CEvent>& events, int division = 480)
 {
-    auto track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, division);
+    auto track = std::make_unique<IMidiTrack>(2, division);
     int previous = 0;
     for (CEvent e : events) {
         const int t = e.time();

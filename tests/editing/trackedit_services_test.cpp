@@ -68,7 +68,8 @@ class TrackEditServicesTest : public InTempFolder
         grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 3, 12, IPair{5, 0},
                                            IPair{0, 0});
         for (int number = 1; number <= 2; ++number) {
-            auto* track = new IMidiTrack(number, grid.get(), nullptr, 480);
+            auto* track = new IMidiTrack(number, 480);
+            track->attach(grid.get(), nullptr);
             track->setChannel(number == 1 ? -1 : 2);
             tracks.add(track);
         }

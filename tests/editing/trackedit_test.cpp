@@ -85,7 +85,8 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
         grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 33, 12, IPair{5, 0},
                                            IPair{0, 0});
         for (int number = 1; number <= trackCount; ++number) {
-            auto* track = new IMidiTrack(number, grid.get(), connection.get(), 480);
+            auto* track = new IMidiTrack(number, 480);
+            track->attach(grid.get(), connection.get());
             track->setChannel(number == 1 ? -1 : 1);
             tracks.add(track);
         }

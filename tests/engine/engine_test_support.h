@@ -183,8 +183,8 @@ class Rig
     // Track `number` on `channel` (-1 for the conductor) with the events, ready to play.
     IMidiTrack& addTrack(int channel, std::vector<At> events, int division = 480)
     {
-        auto* track = new IMidiTrack(static_cast<int>(tracks.numberOfElements()) + 1, nullptr,
-                                     connection.get(), division);
+        auto* track = new IMidiTrack(static_cast<int>(tracks.numberOfElements()) + 1, division);
+        track->attach(nullptr, connection.get());
         track->setChannel(channel);
         std::stable_sort(events.begin(), events.end(),
                          [](const At& a, const At& b) { return a.tick < b.tick; });

@@ -33,7 +33,8 @@ class MixerTest : public LiveToolsTest
     void makeTracks(int count)
     {
         for (int number = 1; number <= count; ++number) {
-            auto* track = new IMidiTrack(number, nullptr, connection.get(), 480);
+            auto* track = new IMidiTrack(number, 480);
+            track->attach(nullptr, connection.get());
             track->setChannel(number == 1 ? -1 : (number - 2) % 16);
             tracks.addAsLast(track);
         }
@@ -99,7 +100,8 @@ TEST_F(MixerTest, AShorterOrLongerTrackListTrimsOrAddsStrips)
     mixer->updateVolumeList();
     EXPECT_EQ(mixer->numberOfStrips(), 31);
     EXPECT_FALSE(mixer->bar(32)->isEnabled());
-    auto* added = new IMidiTrack(33, nullptr, connection.get(), 480);
+    auto* added = new IMidiTrack(33, 480);
+    added->attach(nullptr, connection.get());
     tracks.addAsLast(added);
     added->setVolume(40);
     mixer->updateVolumeList();
@@ -159,8 +161,11 @@ TEST_F(MixerTest, ManyStripsFillTheRowsInTrackOrderAndAShorterListShrinksTheCanv
                                   mixer->strip(1)->mapTo(mixer.get(), QPoint()).y() +
                                   mixer->strip(100)->height());
 
-    for (int number = 102; number <= 301; ++number)
-        tracks.addAsLast(new IMidiTrack(number, nullptr, connection.get(), 480));
+    for (int number = 102; number <= 301; ++number) {
+        auto* track = new IMidiTrack(number, 480);
+        track->attach(nullptr, connection.get());
+        tracks.addAsLast(track);
+    }
     mixer->updateVolumeList();
     QApplication::processEvents();
     ASSERT_EQ(mixer->numberOfStrips(), 300);

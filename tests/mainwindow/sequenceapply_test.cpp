@@ -86,7 +86,7 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         SCOPED_TRACE(c.name);
         SequenceWindowRecord fresh;
         Sequence kept;
-        kept.addTrack(std::make_unique<IMidiTrack>(1, nullptr, nullptr, 96));
+        kept.addTrack(std::make_unique<IMidiTrack>(1, 96));
         kept.division = 96;
         const FileStatus status = readSequence(c.bytes, fresh, kept);
         EXPECT_EQ(status.code, c.code);

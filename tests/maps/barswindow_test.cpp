@@ -26,8 +26,8 @@ class BarsWindowTest : public ::testing::Test
         resetModelGlobals();
         modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
         modelGlobals().meterMap.add(MeterMapEntry{3, 4, 3});
-        m_Long = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
-        m_Short = std::make_unique<IMidiTrack>(3, nullptr, nullptr, 480);
+        m_Long = std::make_unique<IMidiTrack>(2, 480);
+        m_Short = std::make_unique<IMidiTrack>(3, 480);
         // Bars 1 and 2 of 4/4 (3840 ticks), bar 3 of 3/4 (1440), then 100 ticks into bar 4.
         m_Long->addEvent(CEvent(0, 0, {0x90, 60, 100}));
         m_Long->addEvent(CEvent(3840 + 1440 + 100, 0, {0x80, 60, 0}));
@@ -90,7 +90,7 @@ TEST_F(BarsWindowTest, ShowsTheBarsItCountsAtThePlaceItOpens)
     window.postUpdate();
     ASSERT_TRUE(waitForRecount(window));
     // The first of several tracks is the conductor; a track without events is left out.
-    IMidiTrack empty(4, nullptr, nullptr, 480);
+    IMidiTrack empty(4, 480);
     tracks.add(&empty);
     window.postUpdate();
     ASSERT_TRUE(waitForRecount(window));
@@ -123,7 +123,7 @@ TEST_F(BarsWindowTest, PostAfterARecountGivesAnother)
     ASSERT_TRUE(waitForRecount(window));
 
     // The track list changes, then the window is told: the new track is counted too.
-    IMidiTrack added(4, nullptr, nullptr, 480);
+    IMidiTrack added(4, 480);
     added.addEvent(CEvent(3840 + 1, 0, {0x90, 60, 100}));
     tracks.add(&added);
     window.postUpdate();

@@ -82,7 +82,7 @@ class EventWindowTest : public ::testing::Test
         track.makeAbsolute();
     }
     std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
-    IMidiTrack track{2, nullptr, nullptr, 480};
+    IMidiTrack track{2, 480};
 };
 
 TEST_F(EventWindowTest, AddingToAnEmptyTrackStartsAtTheTemplate)

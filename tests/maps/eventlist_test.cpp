@@ -78,7 +78,7 @@ class EventListTest : public ::testing::Test
     void SetUp() override
     {
         resetModelGlobals();
-        track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+        track = std::make_unique<IMidiTrack>(2, 480);
         track->setChannel(2);
     }
     // Absolute events into the delta-mode track.

@@ -39,7 +39,7 @@ class MapWindowsTest : public ::testing::Test
     void SetUp() override
     {
         resetModelGlobals();
-        conductor = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+        conductor = std::make_unique<IMidiTrack>(1, 480);
         tracks.add(conductor.get());
     }
     void fill(const std::vector<CEvent>& absolute)

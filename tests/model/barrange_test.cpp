@@ -26,7 +26,7 @@ CEvent tempoEvent(int time, unsigned char t3 = 0x20)
 // A delta-mode track from events given with absolute times.
 IMidiTrack trackOf(const std::vector<CEvent>& events, int division = 480)
 {
-    IMidiTrack track(2, nullptr, nullptr, division);
+    IMidiTrack track(2, division);
     int previous = 0;
     for (CEvent e : events) {
         const int t = e.time();
@@ -318,7 +318,7 @@ Scrap scrapOf(const std::vector<int>& ticks, int division = 480, int firstKey = 
 
 TEST_F(BarRange, PasteMergesIntoAnEmptyTrackAtTheScrapTimes)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     const Scrap scrap = scrapOf({0, 480, 1920, 2400});
     EXPECT_EQ(pasteBars(track, scrap, 1, 1, true), 4);
     EXPECT_EQ(contentOf(track), (Content{{0, 100}, {480, 101}, {1920, 102}, {2400, 103}}));
@@ -403,7 +403,7 @@ TEST_F(BarRange, EqualTicksKeepTheTracksEventsFirstAndTheScrapsOrder)
 
 TEST_F(BarRange, PasteRescalesAScrapOfAnotherDivision)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     const Scrap scrap = scrapOf({0, 960, 3841, 7680}, 960); // last event: two bars at 960
     EXPECT_EQ(pasteBars(track, scrap, 1, 2, true), 8);
     EXPECT_EQ(contentOf(track), (Content{{0, 100},
@@ -420,7 +420,7 @@ TEST_F(BarRange, PasteUnderAChangeOfMeterStartsEveryCopyOnABarLine)
 {
     modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
     modelGlobals().meterMap.add(MeterMapEntry{3, 4, 3});
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     const Scrap scrap = scrapOf({0, 1920}); // one 4/4 bar: two 3/4 bars hold it
     pasteBars(track, scrap, 2, 3, true);
     // Bar 2 is 4/4: the second copy starts at bar 3; from there on two 3/4 bars per copy.

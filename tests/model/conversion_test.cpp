@@ -19,7 +19,8 @@ class ConversionTest : public ::testing::Test
     IMidiTrack& addTrack(int channel, const Timed& events)
     {
         const int number = static_cast<int>(sequence.trackCount()) + 1;
-        auto t = std::make_unique<IMidiTrack>(number, &host, nullptr, 480);
+        auto t = std::make_unique<IMidiTrack>(number, 480);
+        t->attach(&host, nullptr);
         t->setChannel(channel);
         unsigned previous = 0;
         for (const auto& [time, bytes] : events) {
@@ -162,7 +163,7 @@ TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
     Sequence zero;
     zero.fileType = 0;
     zero.fileFormatTag = "Arvq";
-    auto t = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    auto t = std::make_unique<IMidiTrack>(1, 480);
     t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
     zero.addTrack(std::move(t));
     ASSERT_EQ(convertToOwnFormat(zero, host), Conversion::Done);

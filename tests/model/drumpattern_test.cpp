@@ -24,7 +24,7 @@ std::vector<Event> eventsOf(const IMidiTrack& track)
 
 IMidiTrack newPattern()
 {
-    IMidiTrack pattern(2, nullptr, nullptr, 480);
+    IMidiTrack pattern(2, 480);
     pattern.makeAbsolute();
     return pattern;
 }
@@ -73,7 +73,7 @@ TEST(DrumPattern, RefusedEntriesChangeNothing)
     EXPECT_FALSE(drumpattern::enterNote(pattern, 1, 2, 21, 100)); // the bar line
     EXPECT_FALSE(drumpattern::enterNote(pattern, 1, 1, 2, 100));  // the heading
     EXPECT_EQ(pattern.eventCount(), 0u);
-    IMidiTrack delta(2, nullptr, nullptr, 480);
+    IMidiTrack delta(2, 480);
     EXPECT_FALSE(drumpattern::enterNote(delta, 1, 2, 2, 100));
 }
 
@@ -231,7 +231,7 @@ TEST(DrumPattern, ACopyAtTheSongsDivisionKeepsEachNoteWithinItsStep)
         {960, {0, 238, 240, 478, 3840, 4078}},
     };
     for (const Case& c : cases) {
-        IMidiTrack song(4, nullptr, nullptr, c.division);
+        IMidiTrack song(4, c.division);
         EXPECT_EQ(copyPatternScaled(pattern, song), 6) << c.division;
         EXPECT_TRUE(song.isAbsolute());
         std::vector<int> times;
@@ -257,7 +257,7 @@ std::vector<int> noteOnTimes(IMidiTrack& track)
 
 IMidiTrack patternWithNotesAt(std::initializer_list<int> ticks, int division = 480)
 {
-    IMidiTrack pattern(2, nullptr, nullptr, division);
+    IMidiTrack pattern(2, division);
     pattern.makeAbsolute();
     for (int t : ticks)
         pattern.insertEvent(CEvent(t, CEvent::Channel, {0x99, 36, 100}), t);
@@ -302,11 +302,11 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
     };
     for (const Case& c : cases) {
         setMeters({{c.numerator, 4}});
-        IMidiTrack pattern(2, nullptr, nullptr, 480);
+        IMidiTrack pattern(2, 480);
         pattern.makeAbsolute();
         for (int t : c.pattern)
             pattern.insertEvent(CEvent(t, CEvent::Channel, {0x99, 36, 100}), t);
-        IMidiTrack destination(3, nullptr, nullptr, c.destinationDivision);
+        IMidiTrack destination(3, c.destinationDivision);
         fillPattern(pattern, destination, c.fromBar, c.toBar);
         EXPECT_FALSE(destination.isAbsolute()) << c.what;
         EXPECT_EQ(noteOnTimes(destination), c.expected) << c.what;
@@ -318,7 +318,7 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
 TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)
 {
     IMidiTrack pattern = patternWithNotesAt({0});
-    IMidiTrack destination(3, nullptr, nullptr, 480);
+    IMidiTrack destination(3, 480);
     destination.addEvent(CEvent(100, CEvent::Channel, {0x90, 60, 100}));
     EXPECT_EQ(fillPattern(pattern, destination, 1, 2), 2);
     EXPECT_EQ(noteOnTimes(destination), (std::vector<int>{0, 100, kBar}));
@@ -327,8 +327,8 @@ TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)
 
 TEST(DrumFill, AnEmptyPatternInsertsNothing)
 {
-    IMidiTrack pattern(2, nullptr, nullptr, 480);
-    IMidiTrack destination(3, nullptr, nullptr, 480);
+    IMidiTrack pattern(2, 480);
+    IMidiTrack destination(3, 480);
     EXPECT_EQ(fillPattern(pattern, destination, 1, 999), 0);
     EXPECT_EQ(destination.eventCount(), 0u);
 }

@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 IMidiTrack newPattern()
 {
-    IMidiTrack pattern(2, nullptr, nullptr, 480);
+    IMidiTrack pattern(2, 480);
     pattern.makeAbsolute();
     return pattern;
 }

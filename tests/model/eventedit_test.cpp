@@ -66,7 +66,7 @@ class PlaceEventTest : public ::testing::Test
             track.events().add(event);
     }
     std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
-    IMidiTrack track{2, nullptr, nullptr, 480};
+    IMidiTrack track{2, 480};
 };
 
 TEST_F(PlaceEventTest, AnUnchangedEditKeepsTheEventInPlace)

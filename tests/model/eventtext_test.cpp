@@ -94,7 +94,7 @@ TEST(EventText, LongTextShowsWhole)
     EXPECT_EQ(c.data, text);
 
     resetModelGlobals();
-    IMidiTrack t(2, nullptr, nullptr, 480);
+    IMidiTrack t(2, 480);
     t.addEvent(CEvent(0, CEvent::Meta, bytes.data(), bytes.size()));
     ListRecord list;
     t.eventText(list);
@@ -105,7 +105,7 @@ TEST(EventText, LongTextShowsWhole)
 TEST(EventText, LinesCarryBarBeatAndTickAndLeaveOutNoteOffs)
 {
     resetModelGlobals();
-    IMidiTrack t(3, nullptr, nullptr, 480);
+    IMidiTrack t(3, 480);
     t.addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
     t.addEvent(CEvent(960, CEvent::Channel, {0xB0, 0x40, 0x7F}));
     t.addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x00})); // note-off: not listed, still counted
@@ -132,7 +132,7 @@ TEST(EventText, BeatsFollowTheMeterOfEachBar)
     resetModelGlobals();
     // 6/8: a beat is an eighth (240 ticks at 480); 720 ticks into the bar is beat 4.
     modelGlobals().meterMap.add({6, 8, 1});
-    IMidiTrack t(2, nullptr, nullptr, 480);
+    IMidiTrack t(2, 480);
     t.addEvent(CEvent(720, CEvent::Channel, {0xB0, 0x07, 0x64}));
     t.addEvent(CEvent(730, CEvent::Channel, {0xB0, 0x07, 0x64}));
     ListRecord list;
@@ -146,7 +146,7 @@ TEST(EventText, BeatsFollowTheMeterOfEachBar)
     modelGlobals().meterMap.add({4, 4, 1});
     modelGlobals().meterMap.add({3, 4, 2});
     modelGlobals().meterMap.add({4, 3, 3});
-    IMidiTrack u(2, nullptr, nullptr, 480);
+    IMidiTrack u(2, 480);
     u.addEvent(CEvent(1920 + 1440 - 1, CEvent::Channel, {0xB0, 0x07, 0x64}));
     u.addEvent(CEvent(1 + 100, CEvent::Channel, {0xB0, 0x07, 0x64}));
     ListRecord l2;
@@ -159,7 +159,7 @@ TEST(EventText, BeatsFollowTheMeterOfEachBar)
 TEST(EventText, ProgressMovesHalfAPositionPerEventForAHundredEvents)
 {
     resetModelGlobals();
-    IMidiTrack t(2, nullptr, nullptr, 480);
+    IMidiTrack t(2, 480);
     for (int i = 0; i < 100; ++i)
         t.addEvent(CEvent(10, CEvent::Channel, {0xB0, 0x07, 0x64}));
     ListRecord list;

@@ -40,7 +40,7 @@ const Reader readers[] = {
     {"system-exclusive", [](const std::string& path) { return readSyxFile(path).error; }},
     {"drum pattern",
      [](const std::string& path) {
-         IMidiTrack pattern(2, nullptr, nullptr, 480);
+         IMidiTrack pattern(2, 480);
          DrumPatternHeader header;
          std::string reason;
          const DrumPatternError error = readDrumPatternFile(path, pattern, header, reason);

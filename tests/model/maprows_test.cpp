@@ -40,7 +40,7 @@ class MapRowsTest : public ::testing::Test
     // A delta-mode conductor track built from absolute events.
     IMidiTrack conductorOf(const std::vector<CEvent>& absolute)
     {
-        IMidiTrack track(1, nullptr, nullptr, 480);
+        IMidiTrack track(1, 480);
         track.makeAbsolute();
         for (const CEvent& event : absolute)
             track.insertEvent(event, event.time());

@@ -98,7 +98,7 @@ TEST_F(MusicalTimeTest, MeterInForceAtABar)
 
 TEST_F(MusicalTimeTest, TicksInBarSetsTheCurrentMeterAndMeterAtBarDoesNot)
 {
-    IMidiTrack track(1, nullptr, nullptr, 480);
+    IMidiTrack track(1, 480);
     EXPECT_EQ(track.ticksInBar(3), 1920) << "empty map";
     EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4}));
 
@@ -118,7 +118,7 @@ TEST_F(MusicalTimeTest, TicksInBarSetsTheCurrentMeterAndMeterAtBarDoesNot)
     IMidiTrack::setMeterNumerator(7);
     IMidiTrack::setMeterDenominator(8);
     EXPECT_EQ(globals().currentMeter.load(), (Meter{7, 8}));
-    IMidiTrack another(2, nullptr, nullptr, 480);
+    IMidiTrack another(2, 480);
     EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4})) << "a new track sets 4/4";
 }
 
@@ -160,14 +160,14 @@ TEST_F(MusicalTimeTest, BarWalksWithOneTickBarsEnd)
     walker.advance(0xFFFFFFFFull);
     EXPECT_EQ(walker.bar(), INT_MAX) << "bar numbers stop at INT_MAX";
 
-    IMidiTrack track(1, nullptr, nullptr, 480);
+    IMidiTrack track(1, 480);
     track.addEvent(note(0x7FFFFFFF));
     EXPECT_EQ(track.barCount(), INT_MAX);
 }
 
 TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
 {
-    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    IMidiTrack conductor(1, 480);
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.addEvent(note(3840)); // bar 3
     conductor.addEvent(timeSignature(0, 3, 2));
@@ -181,7 +181,7 @@ TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
 
 TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignature)
 {
-    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    IMidiTrack conductor(1, 480);
     IMidiTrack::setMeterNumerator(3);
     conductor.addEvent(note(1440));
     conductor.addEvent(timeSignature(0, 4, 2));
@@ -192,7 +192,7 @@ TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignat
 
 TEST_F(MusicalTimeTest, InvalidTimeSignaturesAndTemposAreLeftOut)
 {
-    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    IMidiTrack conductor(1, 480);
     conductor.addEvent(timeSignature(0, 0, 2));                            // numerator 0
     conductor.addEvent(timeSignature(0, 4, 31));                           // exponent overflows
     conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2}));       // too short
@@ -210,7 +210,7 @@ TEST_F(MusicalTimeTest, InvalidTimeSignaturesAndTemposAreLeftOut)
 TEST_F(MusicalTimeTest, BuildTempoMapFindsTheBarOfEachTempo)
 {
     // 4/4 in bars 1 and 2, 3/4 from bar 3; tempos at the start of bar 3 and 1000 ticks into it.
-    IMidiTrack conductor(1, nullptr, nullptr, 480);
+    IMidiTrack conductor(1, 480);
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.addEvent(tempo(0));
     conductor.addEvent(timeSignature(3840, 3, 2));
@@ -246,7 +246,7 @@ TEST_F(MusicalTimeTest, BarCount)
         {"exactly three bars", {5760}, 3},
     };
     for (const Case& c : cases) {
-        IMidiTrack track(2, nullptr, nullptr, 480);
+        IMidiTrack track(2, 480);
         for (int delta : c.deltas)
             track.addEvent(note(delta));
         EXPECT_EQ(track.barCount(), c.expected) << c.what << " (delta)";
@@ -258,7 +258,7 @@ TEST_F(MusicalTimeTest, BarCount)
 TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
 {
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 2}});
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(note(1920 + 1440 + 1)); // into bar 3
     EXPECT_EQ(track.barCount(), 3);
     EXPECT_EQ(track.ticksPerBar(), 1440) << "keeps the ticks of its last bar";
@@ -266,7 +266,7 @@ TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
 
 TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
 {
-    IMidiTrack track(2, nullptr, nullptr, 0);
+    IMidiTrack track(2, 0);
     track.addEvent(note(100));
     EXPECT_EQ(track.ticksInBar(1), 1);
     EXPECT_EQ(track.barCount(), 100);
@@ -276,9 +276,9 @@ TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
 TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
 {
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 3}});
-    IMidiTrack counted(2, nullptr, nullptr, 480);
+    IMidiTrack counted(2, 480);
     counted.addEvent(note(10000)); // 2 bars of 1920, then 4 of 1440 and 400 ticks into bar 7
-    IMidiTrack shown(3, nullptr, nullptr, 480);
+    IMidiTrack shown(3, 480);
     int counts = 0;
     std::thread worker([&] {
         for (int i = 0; i < 2000; ++i)

@@ -52,7 +52,7 @@ class PlayListTest : public ::testing::Test
 
 TEST_F(PlayListTest, EventsBecomeMessages)
 {
-    IMidiTrack track(1, nullptr, nullptr, 480);
+    IMidiTrack track(1, 480);
     track.addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
     track.addEvent(CEvent(10, CEvent::Meta, {0x58, 0x04, 6, 3, 24, 8}));
     track.addEvent(CEvent(0, CEvent::Meta, {0x59, 0x02, 0xFD, 0x01}));
@@ -72,7 +72,7 @@ TEST_F(PlayListTest, EventsBecomeMessages)
 
 TEST_F(PlayListTest, AbsoluteTracksAndTheEchoFlag)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.makeAbsolute();
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(480));
@@ -87,7 +87,7 @@ TEST_F(PlayListTest, AbsoluteTracksAndTheEchoFlag)
 
 TEST_F(PlayListTest, EmptyTrack)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.buildPlayList();
     EXPECT_TRUE(track.playList().isEmpty());
     track.rewind();
@@ -116,7 +116,7 @@ TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
         {50, CEvent(0, CEvent::Channel, {0xB0, 7, 100}), 100},
     };
     for (const Case& c : cases) {
-        IMidiTrack track(2, nullptr, nullptr, 480);
+        IMidiTrack track(2, 480);
         track.addEvent(c.event);
         track.setVolume(c.volume);
         track.buildPlayList();
@@ -133,7 +133,7 @@ TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
 TEST_F(PlayListTest, TheEchoFlagCountsAsItIsWhenHandedOut)
 {
     for (const int builtWith : {0, 1}) {
-        IMidiTrack track(2, nullptr, nullptr, 480);
+        IMidiTrack track(2, 480);
         track.addEvent(noteOn(0, 60));
         track.addEvent(noteOn(10, 62));
         track.setEcho(builtWith);
@@ -152,7 +152,7 @@ TEST_F(PlayListTest, TheEchoFlagCountsAsItIsWhenHandedOut)
 
 TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     for (unsigned char key : std::initializer_list<unsigned char>{60, 62, 64})
         track.addEvent(noteOn(10, key));
     track.buildPlayList();
@@ -173,7 +173,7 @@ TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
 
 TEST_F(PlayListTest, AdvancePastTheEndChangesNothing)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.buildPlayList();
     track.rewind();
@@ -190,7 +190,7 @@ TEST_F(PlayListTest, LoopingPlaysLoopCountPlusOnePasses)
 {
     // Two bars: notes in bar 1 and an event on the end of bar 2 (a bar line counts in the bar
     // before it).
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0, 60));
     track.addEvent(noteOn(480, 62));
     track.addEvent(CEvent(3360, CEvent::Channel, {0x80, 62, 0}));
@@ -216,7 +216,7 @@ TEST_F(PlayListTest, LoopingPlaysLoopCountPlusOnePasses)
 
 TEST_F(PlayListTest, WithoutLoopFinishedAtTheLastMessage)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(5000));
     track.buildPlayList();
@@ -238,7 +238,7 @@ TEST_F(PlayListTest, SeekBar)
         {4, 0, 4, true}, {5, -1, 5, false}, {0, 0, 1, true},
     };
     for (const Case& c : cases) {
-        IMidiTrack track(2, nullptr, nullptr, 480);
+        IMidiTrack track(2, 480);
         for (int delta : {0, 1920, 1920, 1920}) // ticks 0, 1920, 3840, 5760
             track.addEvent(noteOn(delta, static_cast<unsigned char>(60 + track.eventCount())));
         track.buildPlayList();
@@ -256,7 +256,7 @@ TEST_F(PlayListTest, SeekBar)
 TEST_F(PlayListTest, SeekBarFollowsTheMeterMap)
 {
     modelGlobals().meterMap = MeterMap(std::vector<MeterMapEntry>{{3, 4, 1}});
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(1440)); // bar 2 in 3/4
     track.addEvent(noteOn(1440)); // bar 3
@@ -268,7 +268,7 @@ TEST_F(PlayListTest, SeekBarFollowsTheMeterMap)
 TEST_F(PlayListTest, AMillionEventsBuildOnePlayList)
 {
     constexpr int count = 1000000;
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.events().reserve(count);
     for (int i = 0; i < count; ++i)
         track.addEvent(noteOn(10, static_cast<unsigned char>(i % 128)));
@@ -289,7 +289,7 @@ TEST_F(PlayListTest, AMillionEventsBuildOnePlayList)
 // The fill thread walks the play list while thread 1 moves the mixer's faders and mute buttons.
 TEST_F(PlayListTest, MuteAndVolumeChangeWhileAnotherThreadPlays)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     constexpr int count = 20000;
     for (int i = 0; i < count; ++i)
         track.addEvent(noteOn(1, 60, 120));

@@ -190,7 +190,7 @@ TEST(Quantize, StopEndsTheRunAndProgressIsReported)
 
 TEST(Quantize, CommitTurnsTheResultIntoThePlayingTrack)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(controller(50));
     track.addEvent(controller(20)); // absolute 70
     std::vector<CEvent> events = absoluteEventsOf(track);

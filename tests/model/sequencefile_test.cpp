@@ -166,7 +166,7 @@ TEST_F(SequenceFile, WriterRefusesAGapNoDeltaTimeCanHold)
 TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
 {
     Sequence s;
-    auto t = std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480);
+    auto t = std::make_unique<IMidiTrack>(1, 480);
     t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
     t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3E, 0x64}));
     t->addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
@@ -217,14 +217,15 @@ TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
 // The stream forms used by files of one chunk: a chunk written and read back.
 TEST_F(SequenceFile, StreamFormsOfTheTrackChunk)
 {
-    IMidiTrack t(2, nullptr, nullptr, 480);
+    IMidiTrack t(2, 480);
     t.addEvent(CEvent(0, CEvent::Channel, {0x99, 0x24, 0x64}));
     t.addEvent(CEvent(120, CEvent::Channel, {0x99, 0x24, 0x00}));
     t.setPort(4);
     std::stringstream file;
     t.write(file);
     EXPECT_EQ(t.eventCount(), 2u);
-    IMidiTrack back(2, &host, nullptr, 480);
+    IMidiTrack back(2, 480);
+    back.attach(&host, nullptr);
     EXPECT_EQ(back.read(file), 0);
     EXPECT_EQ(back.events(), t.events());
     EXPECT_EQ(back.channel(), 9);

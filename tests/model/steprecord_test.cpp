@@ -32,7 +32,7 @@ struct MeterAt {
 void setMeters(const std::vector<MeterAt>& meters, int division)
 {
     resetModelGlobals();
-    IMidiTrack conductor(1, nullptr, nullptr, division);
+    IMidiTrack conductor(1, division);
     conductor.setChannel(-1);
     int bar = 1;
     int ticksPerBarNow = ticksPerBar(4, 4, division);
@@ -187,7 +187,7 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
     };
     for (const Walk& walk : walks) {
         setMeters(walk.meters, walk.division);
-        IMidiTrack track(2, nullptr, nullptr, walk.division);
+        IMidiTrack track(2, walk.division);
         StepPosition position(track);
         EXPECT_EQ(position.text(), "001:01:0000") << walk.name;
         int index = 0;
@@ -202,7 +202,7 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
 TEST(StepRecordTest, DurationFollowsTheStepUntilChosenApart)
 {
     resetModelGlobals();
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     StepPosition position(track);
     EXPECT_EQ(position.step(), 1920);
     EXPECT_EQ(position.duration(), 1919);
@@ -245,7 +245,7 @@ class StepTakeTest : public ::testing::Test
     void SetUp() override
     {
         resetModelGlobals();
-        track = std::make_unique<IMidiTrack>(2, nullptr, nullptr, 480);
+        track = std::make_unique<IMidiTrack>(2, 480);
         position = std::make_unique<StepPosition>(*track);
         position->chooseStep(quarterStep);
     }
@@ -379,7 +379,7 @@ TEST_F(StepTakeTest, ATakeGoesInAtItsTicksWithItsNoteOffsAfterTheOnesThere)
         return events;
     };
     for (const Case& c : cases) {
-        IMidiTrack target(2, nullptr, nullptr, 480);
+        IMidiTrack target(2, 480);
         target.makeAbsolute();
         target.events() = eventsOf(c.track);
         StepTake::insertInto(target, eventsOf(c.take));

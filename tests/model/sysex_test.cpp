@@ -193,7 +193,7 @@ TEST(SysExLibraryList, StoreToTrackWritesDescriptionsWithVariableLengthSizes)
     // The own format keeps them through a save; the 199 bytes after F0 are sized 0x81 0x47.
     Sequence sequence;
     sequence.fileFormatTag = Sequence::kOwnTag;
-    sequence.addTrack(std::make_unique<IMidiTrack>(1, nullptr, nullptr, 480));
+    sequence.addTrack(std::make_unique<IMidiTrack>(1, 480));
     SequenceTexts texts;
     texts.library = own;
     texts.tracks.resize(1);

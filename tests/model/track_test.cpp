@@ -58,7 +58,7 @@ std::vector<int> absoluteTimesOf(const IMidiTrack& track)
 
 IMidiTrack absoluteTrack(std::initializer_list<int> times)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.makeAbsolute();
     for (int time : times)
         track.addEvent(noteOn(time));
@@ -73,7 +73,7 @@ class TrackTest : public ::testing::Test
 
 TEST_F(TrackTest, NewTrackDefaults)
 {
-    IMidiTrack track(5, nullptr, nullptr, 96);
+    IMidiTrack track(5, 96);
     EXPECT_EQ(track.number(), 5);
     EXPECT_EQ(track.division(), 96);
     EXPECT_EQ(track.channel(), 1);
@@ -105,7 +105,7 @@ TEST_F(TrackTest, InsertEventGoesAfterEventsAtTheSameTick)
 
 TEST_F(TrackTest, TimeEditsRefuseOnADeltaTrack)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.addEvent(tempo(10));
     const IMidiTrack before(track);
@@ -155,7 +155,7 @@ TEST_F(TrackTest, DeleteEvent)
 
 TEST_F(TrackTest, ComputeLengthCountsRunningStatusLikeTheWriter)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(0, 62)); // running status: no status byte
     track.addEvent(tempo(0));      // cancels running status
@@ -185,7 +185,7 @@ TEST_F(TrackTest, ComputeLengthOfOtherKinds)
         {"different channels keep their status", {noteOn(0, 60, 0), noteOn(0, 60, 1)}, 4 + 4},
     };
     for (const Case& c : cases) {
-        IMidiTrack track(2, nullptr, nullptr, 480);
+        IMidiTrack track(2, 480);
         for (const CEvent& event : c.events)
             track.addEvent(event);
         track.computeLength();
@@ -195,7 +195,7 @@ TEST_F(TrackTest, ComputeLengthOfOtherKinds)
 
 TEST_F(TrackTest, AddMessageRecordsChannelMessagesOnly)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     MidiMessage on;
     on.status = 0x92;
     on.data1 = 60;
@@ -217,7 +217,7 @@ TEST_F(TrackTest, AddMessageRecordsChannelMessagesOnly)
 TEST_F(TrackTest, SetProgramKeepsEveryOtherEventInPlace)
 {
     for (bool absolute : {false, true}) {
-        IMidiTrack track(2, nullptr, nullptr, 480);
+        IMidiTrack track(2, 480);
         // Absolute ticks 0, 0, 480, 960, 1440.
         track.addEvent(programChange(0, 1));
         track.addEvent(noteOn(0));
@@ -242,7 +242,7 @@ TEST_F(TrackTest, SetProgramKeepsEveryOtherEventInPlace)
 
 TEST_F(TrackTest, SetBankTouchesOnlyBankSelects)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.setChannel(3);
     track.addEvent(controller(0, 7, 100));
     track.addEvent(controller(0, 0, 1));
@@ -258,14 +258,14 @@ TEST_F(TrackTest, SetBankTouchesOnlyBankSelects)
 
 TEST_F(TrackTest, ModeConversions)
 {
-    IMidiTrack single(2, nullptr, nullptr, 480);
+    IMidiTrack single(2, 480);
     single.makeAbsolute();
     single.addEvent(noteOn(700));
     single.makeDelta();
     EXPECT_EQ(single.isAbsolute(), 0);
     EXPECT_EQ(timesOf(single), (std::vector<int>{700}));
 
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     for (int delta : {0, 10, 0, 2000, 5})
         track.addEvent(noteOn(delta));
     track.makeAbsolute();
@@ -286,7 +286,8 @@ TEST_F(TrackTest, GridCellsOfChannelAndVolume)
     } cases[] = {{3, 9, 3, " 10"}, {3, 0, 3, "  1"}, {1, 15, 2, " 16"}, {7, 8, 7, "  9"}};
     for (const Case& c : cases) {
         RecordingGrid grid;
-        IMidiTrack track(c.number, &grid, nullptr, 480);
+        IMidiTrack track(c.number, 480);
+        track.attach(&grid, nullptr);
         track.addEvent(noteOn(0, 60, 2));
         track.rechannel(c.channel);
         EXPECT_EQ(track.channel(), c.channel);
@@ -296,7 +297,7 @@ TEST_F(TrackTest, GridCellsOfChannelAndVolume)
         EXPECT_EQ((grid.cells[{c.row, 12}]), "75");
         EXPECT_EQ(track.volume(), 75);
     }
-    IMidiTrack noGrid(2, nullptr, nullptr, 480);
+    IMidiTrack noGrid(2, 480);
     noGrid.setVolume(10);
     noGrid.rechannel(4);
     EXPECT_EQ(noGrid.volume(), 10);
@@ -304,7 +305,7 @@ TEST_F(TrackTest, GridCellsOfChannelAndVolume)
 
 TEST_F(TrackTest, FindMeta)
 {
-    IMidiTrack track(1, nullptr, nullptr, 480);
+    IMidiTrack track(1, 480);
     track.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2})); // too short: passed over
     track.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 6, 3, 24, 8}));
     track.addEvent(CEvent(0, CEvent::Meta, {0x59, 0x02, 0xFD, 0x00}));
@@ -323,7 +324,7 @@ TEST_F(TrackTest, FindMeta)
         EXPECT_EQ(a, c.a) << c.type;
         EXPECT_EQ(b, c.b) << c.type;
     }
-    IMidiTrack empty(1, nullptr, nullptr, 480);
+    IMidiTrack empty(1, 480);
     int a = 99;
     int b = 99;
     EXPECT_EQ(empty.findMeta(0x59, a, b), -1);
@@ -332,7 +333,7 @@ TEST_F(TrackTest, FindMeta)
 
 TEST_F(TrackTest, FindTempo)
 {
-    IMidiTrack track(1, nullptr, nullptr, 480);
+    IMidiTrack track(1, 480);
     track.addEvent(tempo(0, 0)); // tempo 0: passed over, never a division by zero
     track.addEvent(tempo(0, 600000));
     track.addEvent(CEvent(0, CEvent::Meta, {0x03, 0x01, 0x41}));
@@ -349,7 +350,7 @@ TEST_F(TrackTest, FindTempo)
 
 TEST_F(TrackTest, TextAndKeySignatureGoFirst)
 {
-    IMidiTrack track(1, nullptr, nullptr, 480);
+    IMidiTrack track(1, 480);
     track.addEvent(noteOn(100));
     track.addText("Hello");
     EXPECT_EQ(track.events().firstElement(), CEvent(0, CEvent::Meta, {0x01, 0x05, 'H', 'e', 'l', 'l', 'o'}));
@@ -364,7 +365,7 @@ TEST_F(TrackTest, TextAndKeySignatureGoFirst)
         EXPECT_EQ(track.eventCount(), 3u) << sf << "/" << minor;
     }
 
-    IMidiTrack longText(1, nullptr, nullptr, 480);
+    IMidiTrack longText(1, 480);
     longText.addText(std::string(200, 'x'));
     EXPECT_EQ(longText.events().firstElement().size(), 1u + 2u + 200u);
     EXPECT_EQ(longText.events().firstElement().metaDataLength(), 200u);
@@ -372,7 +373,7 @@ TEST_F(TrackTest, TextAndKeySignatureGoFirst)
 
 TEST_F(TrackTest, ClearKeepsIdentityAndResetsTheRest)
 {
-    IMidiTrack track(4, nullptr, nullptr, 480);
+    IMidiTrack track(4, 480);
     track.setChannel(5);
     track.setPort(2);
     track.setText("Strings");
@@ -406,7 +407,7 @@ TEST_F(TrackTest, ClearKeepsIdentityAndResetsTheRest)
 
 TEST_F(TrackTest, RepeatAppendsTheTrackAfterItsLastBar)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(1000));
     track.addEvent(noteOn(1000)); // tick 2000: bar 2
@@ -417,14 +418,14 @@ TEST_F(TrackTest, RepeatAppendsTheTrackAfterItsLastBar)
     check.computeLength();
     EXPECT_EQ(track.trackLength(), check.trackLength());
 
-    IMidiTrack empty(2, nullptr, nullptr, 480);
+    IMidiTrack empty(2, 480);
     EXPECT_EQ(empty.repeat(), 0);
     EXPECT_EQ(empty.eventCount(), 0u);
 }
 
 TEST_F(TrackTest, TransposeEveryEvent)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.addEvent(noteOn(0, 60));
     track.addEvent(CEvent(0, CEvent::Channel, {0x80, 64, 0}));
     track.addEvent(controller(0, 7, 100));
@@ -436,7 +437,7 @@ TEST_F(TrackTest, TransposeEveryEvent)
 
 TEST_F(TrackTest, CopyAssignAndCompare)
 {
-    IMidiTrack source(3, nullptr, nullptr, 480);
+    IMidiTrack source(3, 480);
     source.addEvent(noteOn(0));
     source.addEvent(noteOn(10));
     source.setChannel(6);
@@ -446,7 +447,7 @@ TEST_F(TrackTest, CopyAssignAndCompare)
     IMidiTrack copy(source);
     EXPECT_EQ(copy, source);
 
-    IMidiTrack target(9, nullptr, nullptr, 480);
+    IMidiTrack target(9, 480);
     target.addEvent(tempo(0));
     target.setVolume(30);
     target = source;
@@ -467,7 +468,7 @@ TEST_F(TrackTest, CopyAssignAndCompare)
 
 TEST_F(TrackTest, CurrentEventNeedsTheCursorOnAnEvent)
 {
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     CEvent out;
     EXPECT_EQ(track.currentEvent(out), 0);
     track.addEvent(noteOn(5));
@@ -481,7 +482,7 @@ TEST_F(TrackTest, CurrentEventNeedsTheCursorOnAnEvent)
 TEST_F(TrackTest, AMillionEventsAppendConvertAndCount)
 {
     constexpr int count = 1000000;
-    IMidiTrack track(2, nullptr, nullptr, 480);
+    IMidiTrack track(2, 480);
     track.events().reserve(count);
     for (int i = 0; i < count; ++i)
         track.addEvent(noteOn(i % 2 == 0 ? 0 : 120, static_cast<unsigned char>(i % 128)));
@@ -509,7 +510,8 @@ TEST_F(TrackTest, PlayEventSendsOneMessageOnTheTracksPort)
         ASSERT_EQ(midi.createInstances(), 0);
         ASSERT_EQ(midi.addLinks(), 0);
 
-        IMidiTrack track(2, nullptr, &midi, 480);
+        IMidiTrack track(2, 480);
+        track.attach(nullptr, &midi);
         track.addEvent(noteOn(0, 61));
         track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
         track.setPort(1);

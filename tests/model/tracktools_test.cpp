@@ -30,7 +30,7 @@ CEvent meta(int time, unsigned char type)
 std::unique_ptr<IMidiTrack> trackAt(int number, const std::vector<int>& ticks, unsigned char firstKey = 0,
                                     unsigned char channel = 0)
 {
-    auto track = std::make_unique<IMidiTrack>(number, nullptr, nullptr, 480);
+    auto track = std::make_unique<IMidiTrack>(number, 480);
     int previous = 0;
     unsigned char key = firstKey;
     for (int t : ticks) {
@@ -99,7 +99,7 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
 {
     auto source = trackAt(2, {100, 200});
     source->makeAbsolute();
-    IMidiTrack destination(3, nullptr, nullptr, 480);
+    IMidiTrack destination(3, 480);
     copyTrack(*source, destination);
     EXPECT_FALSE(destination.isAbsolute());
     EXPECT_EQ(content(destination), (std::vector<std::pair<int, int>>{{100, 0}, {200, 1}}));
@@ -113,7 +113,8 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
 TEST(RechannelTrack, MovesChannelEventsShowsTheChannelAndRebuildsThePlayList)
 {
     RecordingGrid grid;
-    IMidiTrack track(4, &grid, nullptr, 480);
+    IMidiTrack track(4, 480);
+    track.attach(&grid, nullptr);
     track.addEvent(on(0, 60, 9));
     track.addEvent(meta(10, 0x01));
     track.addEvent(CEvent(10, CEvent::Channel, {0xB9, 7, 100}));
