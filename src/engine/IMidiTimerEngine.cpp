@@ -472,21 +472,28 @@ void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
     recomputePeriods();
 }
 
-std::uint32_t IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
+IMidiTimerEngine::Stamp IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
 {
     const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load())) * 256u;
     const std::int64_t excessUs = static_cast<std::int64_t>(excessUnits / division);
     const std::int64_t aheadUs = stampLatencyUs() - excessUs + (song ? m_SongShiftUs : 0);
-    // To the nearest millisecond of the service clock (which wraps: 32-bit arithmetic).
-    const std::int64_t aheadMs = aheadUs >= 0 ? (aheadUs + 500) / 1000 : -((-aheadUs + 500) / 1000);
-    std::uint32_t stamp = m_CycleTime + static_cast<std::uint32_t>(static_cast<std::int32_t>(aheadMs));
+    // The millisecond of the service clock (which wraps: 32-bit arithmetic) and the microseconds
+    // past it, to the microsecond.
+    const std::int64_t aheadMs = aheadUs >= 0 ? aheadUs / 1000 : -((-aheadUs + 999) / 1000);
+    Stamp stamp{m_CycleTime + static_cast<std::uint32_t>(static_cast<std::int32_t>(aheadMs)),
+                static_cast<std::uint32_t>(aheadUs - aheadMs * 1000)};
+    if (stamp.time == 0)
+        stamp = Stamp{1, 0}; // 0 would mean "at once"
+    if (!song)
+        return stamp;
     // Never before an earlier stamp: cycles that catch up on the clock, or that run before it
     // (their time held back to the clock's), must not put messages out of their order.
-    if (m_StampsGiven && static_cast<std::int32_t>(stamp - m_LastStamp) < 0)
+    const auto apart = static_cast<std::int32_t>(stamp.time - m_LastStamp.time);
+    if (m_StampsGiven && (apart < 0 || (apart == 0 && stamp.us < m_LastStamp.us)))
         stamp = m_LastStamp;
     m_LastStamp = stamp;
     m_StampsGiven = true;
-    return stamp == 0 ? 1 : stamp; // 0 would mean "at once"
+    return stamp;
 }
 
 std::uint32_t IMidiTimerEngine::afterStamps() const
@@ -530,10 +537,11 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
         quarterAccumulator = (quarterAccumulator - quarter) % quarter;
         // The beat fell quarterAccumulator microseconds before the cycle's time.
         const std::int64_t division = static_cast<std::int64_t>(std::max(1, ticksPerQuarter.load())) * 256;
-        IMidiTimerServices::metronomeTick(
+        const Stamp click =
             stampFor(static_cast<std::uint64_t>(std::max<std::int64_t>(0, quarterAccumulator)) *
                          static_cast<std::uint64_t>(division),
-                     false));
+                     false);
+        IMidiTimerServices::metronomeTick(click.time, click.us);
         if (countoffPending.load() == 1)
             quartersCounted.fetch_add(1);
     }
@@ -602,7 +610,9 @@ void IMidiTimerEngine::playStep()
         ticksSinceDequeue -= message.time;
         // The ticks still counted beyond it, with the fraction, say how long ago it fell due.
         const std::uint64_t tempoNow = std::max<std::uint32_t>(1, m_CycleTempo);
-        message.time = stampFor(ticksSinceDequeue * tempoNow * 256u + tickRemainder);
+        const Stamp stamp = stampFor(ticksSinceDequeue * tempoNow * 256u + tickRemainder);
+        message.time = stamp.time;
+        m_DueMicroseconds[m_DueCount] = static_cast<std::uint16_t>(stamp.us);
         if (message.status == 0x51) {
             // A tempo event acts at once, so that the ticks after it in this cycle (and the
             // messages they make due) are counted at the new tempo. An unchanged tempo or a
@@ -674,6 +684,7 @@ void IMidiTimerEngine::processDue()
     std::size_t slots = 0;
     for (std::size_t i = 0; i < m_DueCount; ++i) {
         MidiMessage message = m_Due[i];
+        const std::uint32_t stampUs = m_DueMicroseconds[i];
         switch (message.status) {
         case 0x51: // already in force (playStep)
             post(EngineCommand::tempoPlayed);
@@ -695,7 +706,7 @@ void IMidiTimerEngine::processDue()
         if (!isSendable(message))
             continue;
         echoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
-        message.flags = 0; // the time is the stamp of playStep
+        message.flags = stampUs; // the time is the stamp of playStep, to the microsecond
         // A play list built before an output was selected names no instance: the default
         // output plays it.
         if (message.instance == 0)

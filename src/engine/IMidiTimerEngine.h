@@ -162,6 +162,13 @@ class IMidiTimerEngine
     std::uint64_t songTick() const { return m_SongTick.load(std::memory_order_relaxed); }
     // The service time at which the cycle thread last came out of its gate (a run began).
     std::uint32_t runStartTime() const { return m_RunStartTime.load(std::memory_order_relaxed); }
+    // A service time to send at: its millisecond and the microseconds (0 to 999) past it, which a
+    // send carries in its flags word so that a port that places messages at their frame plays
+    // them to the frame.
+    struct Stamp {
+        std::uint32_t time = 0;
+        std::uint32_t us = 0;
+    };
     // How long after its exact time a played message is stamped to go out: one period and
     // kStampLeadMs, in microseconds.
     std::int64_t stampLatencyUs() const
@@ -290,10 +297,13 @@ class IMidiTimerEngine
     // period in which playback began: the song's stamps are later by this much (cycle thread).
     std::int64_t m_SongShiftUs = 0;
     // excessUnits: how long before the cycle's time the message fell due, in 1/(division x 256)
-    // microseconds; `song`: a message of the song (shifted as above) rather than a click.
-    std::uint32_t stampFor(std::uint64_t excessUnits, bool song = true);
-    std::uint32_t m_LastStamp = 0; // cycle thread: stamps never go back
+    // microseconds; `song`: a message of the song (shifted as above, and never stamped before an
+    // earlier one) rather than a click (which keeps its beat and holds no message of the song back).
+    Stamp stampFor(std::uint64_t excessUnits, bool song = true);
+    Stamp m_LastStamp; // cycle thread: the song's stamps never go back
     bool m_StampsGiven = false;
+    // The microseconds past the millisecond of each due message's stamp (cycle thread only).
+    std::array<std::uint16_t, kQueueCapacity> m_DueMicroseconds{};
     // The latest time a thru message was sent for (written by the input thread; Stop reads it so
     // that its note-offs do not overtake a note-on still held back).
     std::atomic<std::uint32_t> m_LastThruTime{0};

@@ -820,13 +820,13 @@ void IMidiTimerServices::showTimeAtBar(int target)
 
 // --- Metronome ----------------------------------------------------------------------------------
 
-void IMidiTimerServices::metronomeTick(std::uint32_t at)
+void IMidiTimerServices::metronomeTick(std::uint32_t at, std::uint32_t us)
 {
     if (IMidiTimerServices* front = s_Instance.load(std::memory_order_acquire))
-        front->click(at);
+        front->click(at, us);
 }
 
-void IMidiTimerServices::click(std::uint32_t at)
+void IMidiTimerServices::click(std::uint32_t at, std::uint32_t us)
 {
     if (metronomeOn.load() == 0)
         return;
@@ -834,17 +834,20 @@ void IMidiTimerServices::click(std::uint32_t at)
     if (!lock.owns_lock())
         return; // a setter is changing the click: this one is skipped rather than waited for
     if (midiClickOn.load() == 1)
-        sendClick(at);
+        sendClick(at, us);
     if (waveClickOn.load() == 1 && m_MetronomeWave)
         m_MetronomeWave->click();
 }
 
-void IMidiTimerServices::sendClick(std::uint32_t at)
+void IMidiTimerServices::sendClick(std::uint32_t at, std::uint32_t us)
 {
-    // The click goes out with the notes of its beat (the engine stamps both the same way).
+    // The click goes out with the notes of its beat (the engine stamps both the same way, to the
+    // microsecond).
     const std::uint32_t now = at != 0 ? at : m_Connection.currentTime();
     std::array<MidiMessage, 2> messages = m_ClickMessages;
     messages[0].time = now;
+    messages[0].flags = at != 0 ? us : 0;
     messages[1].time = now + 900;
+    messages[1].flags = messages[0].flags;
     m_Engine->send(messages.data(), messages.size());
 }

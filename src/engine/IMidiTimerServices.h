@@ -100,7 +100,7 @@ class IMidiTimerServices
 
     // The cycle thread's quarter-note click.
     // `at`: the service time the click is due at (0: now).
-    static void metronomeTick(std::uint32_t at = 0);
+    static void metronomeTick(std::uint32_t at = 0, std::uint32_t us = 0);
 
     IMidiTimerEngine& engine() { return *m_Engine; }
     const IMidiTimerEngine& engine() const { return *m_Engine; }
@@ -142,8 +142,8 @@ class IMidiTimerServices
 
   private:
     void setUp(IMidiTimerEngine::Threads threads);
-    void click(std::uint32_t at);
-    void sendClick(std::uint32_t at);
+    void click(std::uint32_t at, std::uint32_t us);
+    void sendClick(std::uint32_t at, std::uint32_t us);
     void stopWaveClick();
     // Keeps the sound device awake while the wave click may sound (playing or recording with the
     // metronome on and a wave as its click): the cycle thread starts the click and must not wait

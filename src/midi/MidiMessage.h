@@ -14,8 +14,10 @@ struct MidiMessage {
     // received message: the service's time stamp. Inside the system the field also carries ticks
     // (absolute in a play list, delta in the play queue, since the previous message in a take).
     std::uint32_t time = 0;
-    // 0 in every message handed to the service; in a play list the low byte carries the track's
-    // echo flag.
+    // In a send: the microseconds (0 to 999) past the millisecond of `time` at which it is due, so
+    // that a port that places messages at their frame plays them to the frame (0 when the
+    // millisecond is all there is). 0 in a received message; in a play list the low byte carries
+    // the track's echo flag.
     std::uint32_t flags = 0;
     // MIDI status byte; in a play list a meta event carries its meta type here (below 0x80).
     std::uint8_t status = 0;

@@ -1,5 +1,6 @@
 #include "platform/midiservice/JackPortDriver.h"
 
+#include "platform/midiservice/FrameClock.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/midiservice/PortNames.h"
@@ -129,6 +130,7 @@ struct JackPortDriver::State {
     // start: a message handed over in a period is never stamped before the period began, and a
     // message placed at its due frame never comes back stamped before it was due.
     jack_nframes_t openFrame = 0;
+    FrameClock frameClock; // from openFrame at the sample rate: set at the open
     mutable std::atomic<std::uint64_t> framesCounted{0};
     std::uint64_t framesNow() const { return framesAtLeast(jack_frame_time(client)); }
     std::uint64_t framesAtLeast(jack_nframes_t now) const
@@ -378,23 +380,6 @@ struct JackPortDriver::State {
     }
 };
 
-namespace
-{
-
-// The one mapping between the frame clock and the driver's microseconds: microseconds round down
-// and frames round up, so a time turned into a frame and back is never earlier than it was.
-std::uint64_t microsecondsOf(std::uint64_t frames, jack_nframes_t rate)
-{
-    return frames / rate * 1000000u + frames % rate * 1000000u / rate;
-}
-
-std::uint64_t framesOf(std::uint64_t us, jack_nframes_t rate)
-{
-    return us / 1000000u * rate + (us % 1000000u * rate + 999999u) / 1000000u;
-}
-
-} // namespace
-
 JackPortDriver::JackPortDriver(std::string clientName, std::string serverName) : m(std::make_unique<State>())
 {
     m->clientName = std::move(clientName);
@@ -432,6 +417,7 @@ int JackPortDriver::open(PortListener& listener)
     m->listener = &listener;
     m->sampleRate = jack_get_sample_rate(m->client);
     m->openFrame = jack_frame_time(m->client);
+    m->frameClock = FrameClock(m->openFrame, m->sampleRate);
     m->framesCounted.store(0);
     m->inputRing = std::make_unique<SpscRing>(kInputRingBytes);
     jack_set_process_callback(
@@ -599,23 +585,22 @@ int JackPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std
     return m->emit(key, bytes, length, now - late + jack_get_buffer_size(m->client));
 }
 
-int JackPortDriver::sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                                    std::uint64_t aheadUs)
+int JackPortDriver::sendToPortAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                 std::uint64_t dueUs)
 {
     if (m->client == nullptr)
         return kPortVanished;
     // The frame of its due time on the frame clock that the service's clock follows, one period
-    // on (as a message for at once).
-    const auto ahead = static_cast<jack_nframes_t>(framesOf(aheadUs, m->sampleRate));
-    const auto now = static_cast<jack_nframes_t>(m->framesNow() + m->openFrame);
-    return m->emit(key, bytes, length, now + ahead + jack_get_buffer_size(m->client));
+    // on: a message stamped ahead by less than a period (or a little late) never falls in a
+    // period already written, and its place does not depend on when it was handed over.
+    return m->emit(key, bytes, length, m->frameClock.frameAt(dueUs) + jack_get_buffer_size(m->client));
 }
 
 bool JackPortDriver::clockUs(std::uint64_t& us) const
 {
     if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
         return false;
-    us = microsecondsOf(m->framesNow(), m->sampleRate);
+    us = m->frameClock.microsecondsOf(m->framesNow());
     return true;
 }
 
@@ -625,8 +610,7 @@ bool JackPortDriver::clockUsAtFrame(std::uint32_t frame, std::uint64_t& us) cons
         return false;
     // The clock starts at JACK's estimate at the open, which may lie ahead of the periods still
     // being processed: an earlier frame is the clock's start.
-    const auto since = static_cast<std::int32_t>(frame - m->openFrame);
-    us = since > 0 ? microsecondsOf(static_cast<std::uint64_t>(since), m->sampleRate) : 0;
+    us = m->frameClock.microsecondsAt(frame);
     return true;
 }
 
@@ -634,9 +618,7 @@ bool JackPortDriver::steadyAtClock(std::uint64_t us, std::chrono::steady_clock::
 {
     if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
         return false;
-    const std::uint64_t frames = framesOf(us, m->sampleRate);
-    const jack_time_t jackAt =
-        jack_frames_to_time(m->client, static_cast<jack_nframes_t>(frames + m->openFrame));
+    const jack_time_t jackAt = jack_frames_to_time(m->client, m->frameClock.frameAt(us));
     const jack_time_t jackNow = jack_get_time();
     const auto steadyNow = std::chrono::steady_clock::now();
     at = steadyNow +

@@ -36,10 +36,11 @@ class JackPortDriver : public PortDriver
     int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                    std::uint32_t time) override;
     // Timed messages go straight to the port's ring with their frame: the process callback
-    // writes each at its frame, with no thread of ours waking for it.
+    // writes each at its frame, one period after the frame of its due time, with no thread of
+    // ours waking for it.
     bool placesInTime() const override { return true; }
-    int sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                        std::uint64_t aheadUs) override;
+    int sendToPortAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                     std::uint64_t dueUs) override;
 
     // JACK's frame clock: the service's clock follows it, so the song keeps time with the audio
     // of the other JACK clients rather than with the machine's clock.

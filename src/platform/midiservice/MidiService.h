@@ -54,7 +54,9 @@ class MidiService
     // message came from, time = the service time it arrived, flags = 0, then the message bytes.
     virtual int receive(std::uint32_t instance, void* buffer, std::uint32_t* size) = 0;
     // Ordinal 18. `count` 16-byte records at `messages`. Time 0 or a time already past: at once;
-    // a later time is held until the clock reaches it; equal times keep their order. A record
+    // a later time is held until the clock reaches it; equal times keep their order. The flags
+    // word may carry the microseconds past the record's millisecond (timeMicroseconds): a port
+    // that places messages at their frame plays them to the frame. A record
     // whose instance is unknown, vanished or not enabled for output is dropped alone: the rest
     // go out, and the status of the first dropped record is returned.
     virtual int sendMessages(const void* messages, std::uint32_t count) = 0;

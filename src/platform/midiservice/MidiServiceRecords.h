@@ -25,6 +25,15 @@ struct MessageRecord {
 };
 static_assert(sizeof(MessageRecord) == kMessageRecordSize && std::is_trivially_copyable_v<MessageRecord>);
 
+// In a send, the flags word may carry the microseconds (0 to 999) past the millisecond of the
+// record's time at which the message is due, so that timing finer than the clock's millisecond
+// reaches a port that places messages at their frame. Any other value counts as 0.
+constexpr std::uint32_t kMaxTimeMicroseconds = 999;
+constexpr std::uint32_t timeMicroseconds(std::uint32_t flags)
+{
+    return flags <= kMaxTimeMicroseconds ? flags : 0;
+}
+
 // Directions of enable and disable. Input: messages coming from a port into the service (a
 // hardware instance passes them to the instances linked from it). Output: messages leaving
 // the service to a port (a hardware instance emits what reaches it).

@@ -52,11 +52,12 @@ class PortDriver
     virtual int sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                            std::uint32_t lateness) = 0;
     // A driver that places messages in time itself (at their frame) takes a timed message as soon
-    // as it is sent, `aheadUs` microseconds before it is due, instead of at its due time from the
-    // service thread. Same rules as sendToPort.
+    // as it is sent, with `dueUs`, the reading of its own clock (clockUs) at which the message is
+    // due, instead of at its due time from the service thread. A due time already past goes out
+    // as soon as it can. Same rules as sendToPort. The service uses it only while the driver's
+    // clock runs.
     virtual bool placesInTime() const { return false; }
-    virtual int sendToPortAhead(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                                std::uint64_t)
+    virtual int sendToPortAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, std::uint64_t)
     {
         return sendToPort(key, bytes, length, 0);
     }

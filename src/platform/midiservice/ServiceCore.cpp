@@ -393,6 +393,9 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
     m->dispatchDue(now); // what is due already goes before what is sent now
     const bool wasEmpty = m->held.empty();
     const std::uint64_t earliest = wasEmpty ? 0 : m->earliestDue();
+    const bool placing = m->driver->placesInTime() && m->driverClock.load(std::memory_order_acquire) &&
+                         m->clock == ClockMode::Real;
+    const auto nowUs = placing ? static_cast<std::int64_t>(m->nowUs()) : 0;
     bool wake = false;
     // A record whose sender cannot send is dropped on its own: the others of the batch still go
     // out (one track on a port that went away must not silence every other track). The status
@@ -414,23 +417,38 @@ int ServiceCore::sendMessages(const void* messages, std::uint32_t count)
             m->dropped.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
-        auto ahead = static_cast<std::int32_t>(record.time - now32);
-        if (record.time == 0 || ahead <= 0) {
+        const auto ahead = static_cast<std::int32_t>(record.time - now32);
+        if (record.time == 0) {
             m->deliver(record.instance, record, now32);
-        } else {
-            const std::uint64_t due = (now + static_cast<std::uint64_t>(ahead)) * 1000;
-            bool applicationsOnly = false;
-            if (m->driver->placesInTime()) {
-                // The driver places it at its time: no thread of ours wakes for it on the way.
-                const std::uint64_t nowUs = m->nowUs();
-                const std::uint64_t aheadUs = due > nowUs ? due - nowUs : 0;
-                if (!m->deliverAhead(record.instance, record, record.time, aheadUs))
-                    continue;
-                applicationsOnly = true;
-            }
-            m->hold(Held{due, m->sendOrder++, record.instance, record, applicationsOnly});
-            wake |= wasEmpty || due < earliest;
+            continue;
         }
+        // The due time in microseconds, with the fraction of a millisecond the flags carry.
+        const std::int64_t dueUs = (static_cast<std::int64_t>(now) + ahead) * 1000 +
+                                   static_cast<std::int64_t>(timeMicroseconds(record.flags));
+        if (placing && dueUs + kLatePlacedUs > nowUs) {
+            // The driver places it at its frame, even one just past (a cycle that ran late keeps
+            // its spacing): no thread of ours wakes for it on the way. What application instances
+            // it reaches is held for them as for any driver.
+            if (!m->deliverAt(record.instance, record, record.time, m->driverUs(dueUs)))
+                continue;
+            if (ahead <= 0) {
+                m->deliver(record.instance, record, now32, 0, true);
+                continue;
+            }
+            const auto due = static_cast<std::uint64_t>(dueUs);
+            m->hold(Held{due, m->sendOrder++, record.instance, record, true});
+            wake |= wasEmpty || due < earliest;
+            continue;
+        }
+        if (ahead <= 0) {
+            m->deliver(record.instance, record, now32);
+            continue;
+        }
+        // A clock that moves by whole milliseconds (virtual, manual) emits at the nearest one.
+        const auto due = m->clock == ClockMode::Real ? static_cast<std::uint64_t>(dueUs)
+                                                     : static_cast<std::uint64_t>(dueUs + 500) / 1000 * 1000;
+        m->hold(Held{due, m->sendOrder++, record.instance, record, false});
+        wake |= wasEmpty || due < earliest;
     }
     if (wake)
         m->heldChanged();

@@ -177,8 +177,8 @@ void ServiceCore::State::deliver(std::uint32_t senderId, Record record, std::uin
     }
 }
 
-bool ServiceCore::State::deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due,
-                                      std::uint64_t aheadUs)
+bool ServiceCore::State::deliverAt(std::uint32_t senderId, const Record& record, std::uint32_t due,
+                                   std::uint64_t dueDriverUs)
 {
     Instance* sender = find(senderId);
     if (sender == nullptr)
@@ -195,7 +195,7 @@ bool ServiceCore::State::deliverAhead(std::uint32_t senderId, const Record& reco
         const std::size_t length = messageLength(record.status);
         const std::uint8_t bytes[3] = {record.status, record.data1, record.data2};
         if (to->vanished || !to->outputEnabled || length == 0 ||
-            driver->sendToPortAhead(to->portKey, bytes, length, aheadUs) != kOk) {
+            driver->sendToPortAt(to->portKey, bytes, length, dueDriverUs) != kOk) {
             dropped.fetch_add(1, std::memory_order_relaxed);
             continue;
         }

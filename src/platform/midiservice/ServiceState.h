@@ -48,6 +48,10 @@ struct Held {
     bool applicationsOnly = false; // its ports have it already (a driver that places in time)
 };
 
+// How long past its due time a timed message is still placed at its own frame by a driver that
+// places messages in time; one later than that goes at once.
+constexpr std::int64_t kLatePlacedUs = 1000000;
+
 // Orders the held heap so that its front is the earliest (then the first sent).
 struct HeldLater {
     bool operator()(const Held& a, const Held& b) const
@@ -82,6 +86,7 @@ using detail::Held;
 using detail::HeldLater;
 using detail::Injected;
 using detail::Instance;
+using detail::kLatePlacedUs;
 using detail::LogEntry;
 using detail::messageLength;
 using detail::Record;
@@ -196,8 +201,17 @@ struct ServiceCore::State {
     void deliver(std::uint32_t senderId, Record record, std::uint32_t time, std::uint32_t lateness = 0,
                  bool applicationsOnly = false);
     // A timed message handed at once to the ports linked from its sender, for a driver that places
-    // messages in time; true when an application instance is linked too (it must be held for them).
-    bool deliverAhead(std::uint32_t senderId, const Record& record, std::uint32_t due, std::uint64_t aheadUs);
+    // messages in time, with its due time on the driver's clock; true when an application instance
+    // is linked too (it must be held for them).
+    bool deliverAt(std::uint32_t senderId, const Record& record, std::uint32_t due,
+                   std::uint64_t dueDriverUs);
+    // The driver's clock reading (clockUs) at service time `us` (microseconds; 0 for one before
+    // the driver's clock began).
+    std::uint64_t driverUs(std::int64_t us) const
+    {
+        const std::int64_t since = us - static_cast<std::int64_t>(startTime) * 1000 - driverOffsetUs;
+        return since > 0 ? static_cast<std::uint64_t>(since) : 0;
+    }
     // Emits every held message due at or before `time`, each at its own due time when the clock
     // is not real (the virtual clock passes through it), else at `time`.
     void dispatchDue(std::uint64_t time);

@@ -176,39 +176,39 @@ TEST_F(JackBackend, ThePortsOfOtherClientsAreHardwareInstances)
     EXPECT_EQ(service->enableInstance(port, kDirectionInput), kCanOnlyReceive);
 }
 
-TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacing)
+// Each timed message is written at the frame of its time, to the microsecond its flags carry: the
+// spacing of the frames is that of the times, within the frame that a time rounds up to.
+TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacingToTheFrame)
 {
     std::uint32_t port = instanceOf(peer->inName());
     ASSERT_NE(port, 0u);
     ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
     std::uint32_t app = createApp(*service, "app");
     ASSERT_EQ(service->addLink(app, port, 0), kOk);
-    const double framesPerMs = peer->sampleRate() / 1000.0;
-    const double period = s_Server->period();
+    const double framesPerUs = peer->sampleRate() / 1e6;
 
     withXrunRetry([&]() -> std::string {
         std::size_t before = peer->received().size();
         // Well ahead, so that every message is held before its time, even on a slow send.
         std::uint32_t start = service->now() + 100;
-        const std::uint32_t offsets[] = {0, 37, 74, 150, 151};
+        const std::uint32_t offsetsUs[] = {0, 250, 37020, 74999, 150000, 150500, 151001};
         std::vector<Message> batch;
-        for (std::size_t i = 0; i < std::size(offsets); ++i)
-            batch.push_back(
-                Message{app, start + offsets[i], 0, 0x90, static_cast<std::uint8_t>(60 + i), 100, 0});
+        for (std::size_t i = 0; i < std::size(offsetsUs); ++i)
+            batch.push_back(Message{app, start + offsetsUs[i] / 1000, offsetsUs[i] % 1000, 0x90,
+                                    static_cast<std::uint8_t>(60 + i), 100, 0});
         if (send(*service, batch) != kOk)
             return "the send was refused";
-        if (!waitFor([&] { return peer->received().size() >= before + std::size(offsets); }))
+        if (!waitFor([&] { return peer->received().size() >= before + std::size(offsetsUs); }))
             return "not every message arrived";
         auto got = peer->received();
         got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
-        for (std::size_t i = 0; i < std::size(offsets); ++i) {
+        for (std::size_t i = 0; i < std::size(offsetsUs); ++i) {
             if (got[i].length != 3 || got[i].bytes[0] != 0x90 || got[i].bytes[1] != 60 + i ||
                 got[i].bytes[2] != 100)
                 return "message " + std::to_string(i) + " has the wrong bytes or place";
             double frames = static_cast<std::int32_t>(got[i].frame - got[0].frame);
-            double expected = offsets[i] * framesPerMs;
-            // Within one period (and the millisecond of the service clock).
-            if (std::abs(frames - expected) > period + framesPerMs)
+            double expected = offsetsUs[i] * framesPerUs;
+            if (std::abs(frames - expected) > 1.0)
                 return "message " + std::to_string(i) + " is " + std::to_string(frames) +
                        " frames after the first, " + "not " + std::to_string(expected);
         }

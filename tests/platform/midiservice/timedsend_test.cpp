@@ -1,6 +1,8 @@
 // Timed sends on the virtual clock: at once, held until due, order kept, across the wrap.
 #include "platform/midiservice/service_test_support.h"
 
+#include <mutex>
+
 using namespace midiservice;
 using namespace servicetest;
 
@@ -196,6 +198,113 @@ TEST(ServiceRealClockSend, NothingHeldNothingWakes)
     while (service.emitted().empty())
         ASSERT_EQ(service.pace(1), kOk);
     EXPECT_GE(service.serviceThreadWakeups() - before, 1u);
+}
+
+// A driver that places messages at their frame, with a clock that stands still while the test
+// runs: what the service hands it, and when each message is due on its clock.
+class PlacingDriver : public PortDriver
+{
+  public:
+    static constexpr std::uint64_t kClockUs = 7000000; // the driver's clock during the test
+
+    const char* name() const override { return "placing"; }
+    int open(PortListener&) override { return kOk; }
+    void close() override {}
+    std::vector<DriverPort> ports() override { return {DriverPort{1, "port", kAttributeOutput}}; }
+    int enable(std::uint64_t, std::uint32_t) override { return kOk; }
+    int disable(std::uint64_t, std::uint32_t) override { return kOk; }
+    int sendToPort(std::uint64_t, const std::uint8_t* bytes, std::size_t, std::uint32_t) override
+    {
+        std::lock_guard lock(m_Mutex);
+        m_AtOnce.push_back(bytes[1]);
+        return kOk;
+    }
+    bool placesInTime() const override { return true; }
+    int sendToPortAt(std::uint64_t, const std::uint8_t* bytes, std::size_t, std::uint64_t dueUs) override
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Placed.emplace_back(bytes[1], static_cast<std::int64_t>(dueUs));
+        return kOk;
+    }
+    bool clockUs(std::uint64_t& us) const override
+    {
+        us = kClockUs;
+        return true;
+    }
+
+    std::vector<int> atOnce() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_AtOnce;
+    }
+    std::vector<std::pair<int, std::int64_t>> placed() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Placed;
+    }
+
+  private:
+    mutable std::mutex m_Mutex;
+    std::vector<int> m_AtOnce;
+    std::vector<std::pair<int, std::int64_t>> m_Placed;
+};
+
+// The microseconds a send carries in its flags reach a driver that places messages at their
+// frame: each message is due on the driver's clock exactly as far from the others as its time
+// and microseconds say. A message a little late keeps its own time; time 0 and one long past go
+// at once.
+TEST(ServicePlacedSend, TheMicrosecondsOfASendReachThePort)
+{
+    auto owned = std::make_unique<PlacingDriver>();
+    PlacingDriver& driver = *owned;
+    ServiceCore service(std::move(owned), ClockMode::Real, 0);
+    ASSERT_EQ(service.start(), kOk);
+    std::uint32_t port = 0;
+    std::uint32_t count = 0;
+    ASSERT_EQ(service.instanceCount(&count), kOk);
+    std::vector<InstanceEntry> entries(count);
+    ASSERT_EQ(service.instanceList(count, entries.data()), kOk);
+    for (const InstanceEntry& entry : entries)
+        if ((entry.attributes & kAttributeOutput) != 0)
+            port = entry.id;
+    ASSERT_NE(port, 0u);
+    ASSERT_EQ(service.enableInstance(port, kDirectionOutput), kOk);
+    const std::uint32_t app = createApp(service, "app");
+    ASSERT_EQ(service.addLink(app, port, 0), kOk);
+
+    const std::uint32_t now = service.now(); // the driver's clock stands still
+    struct Case {
+        std::uint8_t note;
+        std::uint32_t time;
+        std::uint32_t flags;
+        std::int64_t fromFirstUs; // due after the first message's due time
+    };
+    const Case cases[] = {
+        {1, now + 10, 0, 0},           {2, now + 10, 250, 250}, {3, now + 10, 999, 999},
+        {4, now + 11, 0, 1000},        {5, now + 10, 1000, 0}, // not microseconds of a millisecond: none
+        {6, now + 10, 0xFFFFFFFFu, 0},                         // nor this
+        {7, now - 5, 500, -14500},                             // a little late: at its own time still
+        {8, now + 200, 1, 190001},
+    };
+    std::vector<Message> batch;
+    for (const Case& c : cases)
+        batch.push_back(Message{app, c.time, c.flags, 0x90, c.note, 100, 0});
+    batch.push_back(Message{app, 0, 0, 0x90, 20, 100, 0});          // at once
+    batch.push_back(Message{app, now - 2000, 0, 0x90, 21, 100, 0}); // long past: at once
+    ASSERT_EQ(send(service, batch), kOk);
+
+    EXPECT_EQ(service.heldMessages(), 0u); // no application instance waits for them
+    EXPECT_EQ(driver.atOnce(), (std::vector<int>{20, 21}));
+    const auto placed = driver.placed();
+    ASSERT_EQ(placed.size(), std::size(cases));
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].first, cases[i].note);
+        EXPECT_EQ(placed[i].second - placed[0].second, cases[i].fromFirstUs) << "note " << int{cases[i].note};
+    }
+    // The first is due 10 ms after the service's millisecond now, which began at most a
+    // millisecond before the driver's clock reading.
+    EXPECT_LE(placed[0].second, static_cast<std::int64_t>(PlacingDriver::kClockUs) + 10000);
+    EXPECT_GT(placed[0].second, static_cast<std::int64_t>(PlacingDriver::kClockUs) + 9000);
 }
 
 } // namespace
