@@ -7,6 +7,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "platform/IException.h"
+#include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 
 #include <algorithm>
@@ -493,13 +494,18 @@ IMidiTimerEngine::Stamp IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bo
         stamp = m_LastStamp;
     m_LastStamp = stamp;
     m_StampsGiven = true;
+    m_LatestStampTime.store(stamp.time, std::memory_order_relaxed);
     return stamp;
 }
 
 std::uint32_t IMidiTimerEngine::afterStamps() const
 {
-    const std::uint32_t after =
+    std::uint32_t after =
         connection.currentTime() + static_cast<std::uint32_t>((stampLatencyUs() + 999) / 1000) + 1;
+    // A cycle time a little ahead of the clock (kept, see cycleStep) stamps later than that.
+    const std::uint32_t latest = m_LatestStampTime.load(std::memory_order_relaxed) + 1;
+    if (midiservice::timeBefore(after, latest))
+        after = latest;
     return after == 0 ? 1 : after;
 }
 
@@ -514,10 +520,13 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
         m_StampsGiven = false;
     } else {
         m_CycleTime += periodMs;
-        // Never ahead of the clock (a pace that returned early), nor far behind it (beyond the
-        // cycles run late after a sleep, and a wake-up that came late).
+        // Never far from the clock: behind it beyond the cycles run late after a sleep and a
+        // wake-up that came late, or ahead of it by as much (a clock that stood still). A cycle
+        // time a little ahead stays as it is: moving it would shift every later message by as
+        // much (a run's first pace often returns a millisecond into its period).
         const auto apart = static_cast<std::int32_t>(now - m_CycleTime);
-        if (apart > static_cast<std::int32_t>(kLongestSleepMs) + 100 || apart < 0)
+        const auto far = static_cast<std::int32_t>(kLongestSleepMs) + 100;
+        if (apart > far || apart < -far)
             m_CycleTime = now;
     }
 

@@ -300,7 +300,8 @@ class IMidiTimerEngine
     // microseconds; `song`: a message of the song (shifted as above, and never stamped before an
     // earlier one) rather than a click (which keeps its beat and holds no message of the song back).
     Stamp stampFor(std::uint64_t excessUnits, bool song = true);
-    Stamp m_LastStamp; // cycle thread: the song's stamps never go back
+    Stamp m_LastStamp;                               // cycle thread: the song's stamps never go back
+    std::atomic<std::uint32_t> m_LatestStampTime{0}; // its time, for afterStamps on thread 1
     bool m_StampsGiven = false;
     // The microseconds past the millisecond of each due message's stamp (cycle thread only).
     std::array<std::uint16_t, kQueueCapacity> m_DueMicroseconds{};

@@ -124,6 +124,38 @@ TEST(EngineCycle, EveryMessageGoesOutAtItsExactTimeALatencyLater)
     }
 }
 
+// A cycle that runs before the clock has reached its time (a pace that gave up on a clock that
+// stood still) keeps its time: the messages after it are still stamped at their exact times, not
+// shifted by the period it ran early, and a stop's note-offs still come after every stamp given.
+TEST(EngineCycle, ACycleRunBeforeItsTimeShiftsNoLaterMessage)
+{
+    Rig rig;
+    std::vector<std::uint32_t> ticks;
+    for (std::uint32_t i = 0; i < 60; ++i)
+        ticks.push_back(48 * i);
+    std::vector<At> events;
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        events.push_back(note(ticks[i], 0x90, 60 + static_cast<int>(i % 12), 100));
+    rig.addTrack(0, events);
+    IMidiTimerEngine& engine = rig.makeEngine(5);
+    startPlaying(rig);
+    rig.cycles(100);
+    for (int early = 0; early < 2; ++early)
+        engine.cycleStep(); // the clock stands still for two cycles
+    rig.cycles(400);
+    // Everything stamped so far has gone out by the time a stop's note-offs would.
+    const std::uint32_t after = engine.afterStamps();
+    rig.service->advanceClock(after - 1 - rig.service->now());
+    EXPECT_EQ(rig.service->heldMessages(), 0u) << "a message stamped after the stop's note-offs";
+
+    const std::vector<Out> sent = rig.sent();
+    ASSERT_GE(sent.size(), 40u);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const double exact = ticks[i] * 500.0 / 480.0 + kLatencyMs;
+        EXPECT_NEAR(static_cast<double>(sent[i].time - kStartTime), exact, 0.5 + 1e-9) << "message " << i;
+    }
+}
+
 TEST(EngineCycle, EqualTicksOfTwoTracksGoOutInTrackOrderInOneCycle)
 {
     Rig rig;

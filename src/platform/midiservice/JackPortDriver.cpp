@@ -21,6 +21,7 @@
 #include <semaphore.h>
 #include <thread>
 #include <time.h>
+#include <utility>
 #include <vector>
 
 namespace midiservice
@@ -124,15 +125,61 @@ struct JackPortDriver::State {
 
     std::unique_ptr<SpscRing> inputRing;
     // The frame clock on 64 bits, counted from the open (JACK's own wraps after a day at 48 kHz).
-    // It follows JACK's estimate of the current frame and never goes back. That estimate can lag
-    // the start of the period being processed by milliseconds on a loaded machine (its filter
-    // expects the period later than it came), so each period also moves the clock up to its
-    // start: a message handed over in a period is never stamped before the period began, and a
-    // message placed at its due frame never comes back stamped before it was due.
+    // It never goes back. Each period moves it to the period's first frame and anchors it there:
+    // between periods it moves on from the anchor at the sample rate by the steady clock, up to
+    // the first frame of the next period, where it waits for that period to begin. JACK's own
+    // estimate of the current frame is not followed: on a loaded machine it lags the period
+    // being processed by up to a period (its filter expects the period later than it came), so
+    // that a clock following it stood still and then jumped by as much, and whatever was planned
+    // by it came out late. A message handed over in a period is never stamped before the period
+    // began, and a message placed at its due frame never comes back stamped before it was due.
     jack_nframes_t openFrame = 0;
     FrameClock frameClock; // from openFrame at the sample rate: set at the open
     mutable std::atomic<std::uint64_t> framesCounted{0};
-    std::uint64_t framesNow() const { return framesAtLeast(jack_frame_time(client)); }
+    // The anchor: the first frame of the latest period (high half) and the steady clock's
+    // microseconds since `epoch` when it began to be processed (low half, wrapping).
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+    std::atomic<std::uint64_t> anchor{0};
+    std::atomic<jack_nframes_t> periodFrames{1};
+    std::atomic<bool> processing{false}; // a period has been processed since the open
+    std::uint64_t steadyUs() const
+    {
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - epoch)
+                .count());
+    }
+    void setAnchor(jack_nframes_t frame)
+    {
+        anchor.store(std::uint64_t{frame} << 32 | static_cast<std::uint32_t>(steadyUs()),
+                     std::memory_order_release);
+    }
+    // The anchor's frame and its steady microseconds (64 bits again: it is never hours old). An
+    // anchor set after `nowUs` was read counts as set at `nowUs`.
+    std::pair<jack_nframes_t, std::uint64_t> anchorAt(std::uint64_t nowUs) const
+    {
+        const std::uint64_t value = anchor.load(std::memory_order_acquire);
+        const auto since =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(nowUs) - static_cast<std::uint32_t>(value));
+        const std::uint64_t back =
+            since > 0 ? std::min<std::uint64_t>(static_cast<std::uint64_t>(since), nowUs) : 0;
+        return {static_cast<jack_nframes_t>(value >> 32), nowUs - back};
+    }
+    std::uint64_t framesNow() const
+    {
+        // Until our first period is processed (the client's activation takes a few periods) there
+        // is no anchor yet: JACK's estimate it is.
+        if (!processing.load(std::memory_order_acquire))
+            return framesAtLeast(jack_frame_time(client));
+        const std::uint64_t nowUs = steadyUs();
+        const auto [frame, atUs] = anchorAt(nowUs);
+        // Whole frames since the anchor (rounded down: never ahead), at most up to the next period.
+        const std::uint64_t into = std::min<std::uint64_t>((nowUs - atUs) * frameClock.rate() / 1000000u,
+                                                           periodFrames.load(std::memory_order_relaxed));
+        // A period the server has begun counts even before it reaches our client.
+        const auto anchored = static_cast<jack_nframes_t>(frame + into);
+        const jack_nframes_t begun = jack_last_frame_time(client);
+        return framesAtLeast(static_cast<std::int32_t>(begun - anchored) > 0 ? begun : anchored);
+    }
     std::uint64_t framesAtLeast(jack_nframes_t now) const
     {
         std::uint64_t seen = framesCounted.load(std::memory_order_relaxed);
@@ -155,6 +202,9 @@ struct JackPortDriver::State {
     int process(jack_nframes_t frames)
     {
         const jack_nframes_t cycleStart = jack_last_frame_time(client);
+        periodFrames.store(frames, std::memory_order_relaxed);
+        setAnchor(cycleStart);
+        processing.store(true, std::memory_order_release);
         framesAtLeast(cycleStart);
         bool received = false;
         const std::size_t count = slotCount.load(std::memory_order_acquire);
@@ -419,6 +469,8 @@ int JackPortDriver::open(PortListener& listener)
     m->openFrame = jack_frame_time(m->client);
     m->frameClock = FrameClock(m->openFrame, m->sampleRate);
     m->framesCounted.store(0);
+    m->periodFrames.store(jack_get_buffer_size(m->client));
+    m->processing.store(false);
     m->inputRing = std::make_unique<SpscRing>(kInputRingBytes);
     jack_set_process_callback(
         m->client,
@@ -618,11 +670,23 @@ bool JackPortDriver::steadyAtClock(std::uint64_t us, std::chrono::steady_clock::
 {
     if (m->client == nullptr || m->serverGone.load() || m->sampleRate == 0)
         return false;
-    const jack_time_t jackAt = jack_frames_to_time(m->client, m->frameClock.frameAt(us));
-    const jack_time_t jackNow = jack_get_time();
-    const auto steadyNow = std::chrono::steady_clock::now();
-    at = steadyNow +
-         std::chrono::microseconds(static_cast<std::int64_t>(jackAt) - static_cast<std::int64_t>(jackNow));
+    if (!m->processing.load(std::memory_order_acquire)) {
+        // JACK's estimate, as the clock follows it until the first period.
+        const jack_time_t jackAt = jack_frames_to_time(m->client, m->frameClock.frameAt(us));
+        const jack_time_t jackNow = jack_get_time();
+        at = std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<std::int64_t>(jackAt) -
+                                                                          static_cast<std::int64_t>(jackNow));
+        return true;
+    }
+    // By the anchor, as the clock itself moves on between periods.
+    const auto [frame, atUs] = m->anchorAt(m->steadyUs());
+    const auto frames = static_cast<std::int32_t>(m->frameClock.frameAt(us) - frame);
+    const std::int64_t offsetUs =
+        frames >= 0
+            ? static_cast<std::int64_t>(m->frameClock.microsecondsOf(static_cast<std::uint64_t>(frames)))
+            : -static_cast<std::int64_t>(m->frameClock.microsecondsOf(
+                  static_cast<std::uint64_t>(-static_cast<std::int64_t>(frames))));
+    at = m->epoch + std::chrono::microseconds(static_cast<std::int64_t>(atUs) + offsetUs);
     return true;
 }
 
