@@ -35,6 +35,7 @@ class IModifiedFlag;
 class IProfile;
 class IRealTimeMidi;
 class QLabel;
+class SongChanges;
 class QMenu;
 class QScrollArea;
 class QToolBar;
@@ -82,6 +83,10 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
                     IModifiedFlag* modified, int screenWidth, const IRectangle& rect = defaultFramingSpec(),
                     Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~IDrumGridEditor() override;
+
+    // Where a Fill is told, so that every open view of the filled track follows (null: nowhere).
+    // The editor is modal: nothing else changes the song while it is open.
+    void setSongChanges(SongChanges* changes) { m_SongChanges = changes; }
 
     void makeConnections();
     // Runs makeConnections, then announces the part (ready).
@@ -179,6 +184,7 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     IRealTimeMidi* m_Connection;
     IMidiPorts* m_Ports;
     IModifiedFlag* m_SequenceModified;
+    SongChanges* m_SongChanges = nullptr;
     int m_ScreenWidth;
     std::unique_ptr<IProfile> m_Drums;
     DrumPatternHeader m_Header;

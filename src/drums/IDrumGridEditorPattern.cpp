@@ -8,6 +8,7 @@
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
 #include "services/IModifiedFlag.h"
+#include "services/SongChanges.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -180,6 +181,8 @@ void IDrumGridEditor::fillTrack(DrumFillRange* range)
     fillPattern(*m_Pattern, destination, range->fromBar, range->toBar);
     if (m_SequenceModified != nullptr)
         m_SequenceModified->markModified();
+    if (m_SongChanges != nullptr)
+        m_SongChanges->trackChanged(destination);
 }
 
 void IDrumGridEditor::openDrumMap()

@@ -4,9 +4,9 @@
 
 IDrumWindowsOpener::IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
                                        IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified,
-                                       int screenWidth)
+                                       int screenWidth, SongChanges* changes)
     : m_Tracks(tracks), m_Owner(owner), m_Engine(engine), m_Connection(connection), m_Ports(ports),
-      m_Modified(modified), m_ScreenWidth(screenWidth)
+      m_Modified(modified), m_ScreenWidth(screenWidth), m_Changes(changes)
 {
 }
 
@@ -14,6 +14,7 @@ void IDrumWindowsOpener::openRhythmEditor()
 {
     IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, m_Owner, m_Engine, &m_Tracks, m_Connection,
                            m_Ports, m_Modified, m_ScreenWidth);
+    editor.setSongChanges(m_Changes);
     editor.initializePart();
     editor.exec();
 }

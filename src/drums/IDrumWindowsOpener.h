@@ -10,15 +10,17 @@ class IMidiTrack;
 class IModifiedFlag;
 class IRealTimeMidi;
 class QWidget;
+class SongChanges;
 
 class IDrumWindowsOpener : public IDrumWindows
 {
   public:
     // Everything outlives the opener; engine, connection and ports may be null (no MIDI): the
-    // editor then edits and saves patterns but does not play them.
+    // editor then edits and saves patterns but does not play them. A Fill is told to changes
+    // (may be null).
     IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
-                       IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified,
-                       int screenWidth);
+                       IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified, int screenWidth,
+                       SongChanges* changes = nullptr);
     void openRhythmEditor() override;
 
   private:
@@ -29,4 +31,5 @@ class IDrumWindowsOpener : public IDrumWindows
     IMidiPorts* m_Ports;
     IModifiedFlag* m_Modified;
     int m_ScreenWidth;
+    SongChanges* m_Changes;
 };

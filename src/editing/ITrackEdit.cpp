@@ -477,6 +477,13 @@ void ITrackEdit::apply()
     hide();
     if (m_Modified != nullptr)
         m_Modified->markModified();
+    // The program and bank are events of the track: the views of its events follow, then those
+    // of its settings.
+    if (m_Song.changes() != nullptr) {
+        IMidiTrack& track = *m_Track;
+        m_Song.changes()->trackChanged(track, this);
+        m_Song.changes()->trackSettingsChanged(track, this);
+    }
 }
 
 void ITrackEdit::updateGrid()
@@ -580,6 +587,28 @@ bool ITrackEdit::systemCommand(unsigned long command)
 void ITrackEdit::reject()
 {
     systemCommand(closeCommand);
+}
+
+void ITrackEdit::tracksReplaced()
+{
+    reset();
+}
+
+void ITrackEdit::trackDeleting(IMidiTrack& track)
+{
+    if (&track == m_Track)
+        reset();
+}
+
+void ITrackEdit::trackSettingsChanged(IMidiTrack& track)
+{
+    if (&track != m_Track)
+        return;
+    // Only the mute flag is changed elsewhere while the dialog shows the track; Apply would
+    // otherwise write back what the box showed before.
+    m_Filling = true;
+    m_MuteBox->setChecked(track.isMuted() != 0);
+    m_Filling = false;
 }
 
 void ITrackEdit::reset()

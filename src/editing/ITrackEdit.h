@@ -14,10 +14,16 @@
 // numbering, "-" for none), 6 bank ("-" for none), 7 transposition (only a text: the notes never
 // change here), 8 mute ("     X  " or eight blanks, the texts of the grid's own mute toggle),
 // 9 loop count, 10 port (1..n, "-" for the default output).
+//
+// The dialog follows the song: it hides and lets go of its track when the track is deleted or the
+// track list replaced, and its mute box follows the track when another window (the grid's mute
+// column) mutes it. Apply tells the song that the track's events (program and bank) and settings
+// changed.
 #include "platform/ISequence.h"
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
 #include "services/ITrackPropertiesWindow.h"
+#include "services/SongChanges.h"
 
 #include <QDialog>
 #include <QString>
@@ -42,7 +48,7 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 
-class ITrackEdit : public QDialog, public ITrackPropertiesWindow
+class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongObserver
 {
     Q_OBJECT
   public:
@@ -120,6 +126,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow
     // is then not changed live either, since the engine reads the record track's channel. Null:
     // the transport never runs.
     void setTransportState(const ITransportState* transport);
+    // Tells the song of every Apply and follows its changes (null: neither).
+    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
 
     // The dialog as the main window sees it.
     void showDialog() override;
@@ -162,6 +170,10 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow
     // One link from a control's notification to an action of the dialog; the action runs inside
     // a handler that drops the library's exceptions.
     class ITrackEditConnection;
+
+    void tracksReplaced() override;
+    void trackDeleting(IMidiTrack& track) override;
+    void trackSettingsChanged(IMidiTrack& track) override;
 
     void makeConnections();
     QLabel* addLabel(ChildOffset offset, const char* text, QWidget* canvas);
@@ -233,4 +245,5 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow
     const ITransportState* m_Transport = nullptr;
     // Set while the dialog fills its own controls: their notifications then do nothing.
     bool m_Filling = false;
+    SongSubscription m_Song;
 };

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -136,6 +137,7 @@ ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QW
 
 ITrackMixer::~ITrackMixer()
 {
+    m_Song.detach();
     m_Connections.clear();
     dropStrips(0);
 }
@@ -233,7 +235,9 @@ void ITrackMixer::appendStrip()
     }
     QWidget* block = m_Blocks[count / stripsPerBlock()];
     IVolumeBar* stripBar = count < static_cast<std::size_t>(barCount) ? m_Bars[count] : nullptr;
-    m_Strips.push_back(new IMixerStrip(IMixerStrip::stripId, block, block, m_Tracks, stripBar, m_Midi));
+    auto* strip = new IMixerStrip(IMixerStrip::stripId, block, block, m_Tracks, stripBar, m_Midi);
+    strip->setChangeListener([this](IMidiTrack& track) { stripChanged(track); });
+    m_Strips.push_back(strip);
 }
 
 void ITrackMixer::placeStrips()
@@ -326,6 +330,75 @@ bool ITrackMixer::makeConnections()
         std::make_unique<C>(m_Enable, &QCheckBox::clicked, this, &ITrackMixer::enableClicked));
     m_HandlesClose = true;
     return true;
+}
+
+void ITrackMixer::followSong(SongChanges* changes)
+{
+    m_Song.attach(changes, *this);
+}
+
+void ITrackMixer::tracksReplaced()
+{
+    updateSoon();
+}
+
+void ITrackMixer::trackAdded(IMidiTrack& /*track*/)
+{
+    updateVolumeList();
+}
+
+void ITrackMixer::trackDeleting(IMidiTrack& /*track*/)
+{
+    updateSoon();
+}
+
+void ITrackMixer::trackChanged(IMidiTrack& track)
+{
+    // Erasing a track resets its volume with its events.
+    showVolume(track);
+}
+
+void ITrackMixer::trackSettingsChanged(IMidiTrack& track)
+{
+    showVolume(track);
+}
+
+void ITrackMixer::updateSoon()
+{
+    if (m_UpdatePosted)
+        return;
+    m_UpdatePosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_UpdatePosted = false;
+        updateVolumeList();
+    });
+}
+
+void ITrackMixer::showVolume(IMidiTrack& track)
+{
+    // A track's number is its position in the list; a strip drives the track after the conductor
+    // (the only track when there is one). Looked for only when the numbers are out of step.
+    const std::size_t tracks = m_Tracks != nullptr ? m_Tracks->numberOfElements() : 0;
+    if (tracks > 1 && m_Tracks->elementAtPosition(1) == &track)
+        return; // the conductor track has no strip
+    const int n = tracks > 1 ? track.number() - 1 : track.number();
+    IMixerStrip* shown = strip(n);
+    if (shown == nullptr || shown->drivenTrack() != &track) {
+        const auto found = std::find_if(m_Strips.begin(), m_Strips.end(),
+                                        [&track](IMixerStrip* s) { return s->drivenTrack() == &track; });
+        shown = found != m_Strips.end() ? *found : nullptr;
+    }
+    if (shown == nullptr)
+        return;
+    m_Following = true;
+    shown->volumeKnob()->setValue(track.volume());
+    m_Following = false;
+}
+
+void ITrackMixer::stripChanged(IMidiTrack& track)
+{
+    if (!m_Following && m_Song.changes() != nullptr)
+        m_Song.changes()->trackSettingsChanged(track, this);
 }
 
 void ITrackMixer::updateVolumeList()

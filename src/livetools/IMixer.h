@@ -8,11 +8,16 @@
 // The main window makes the mixer once and only hides it on close. Without MIDI there is no engine
 // and no MIDI ports: the echo panel is then disabled and the pan knobs send nothing, while the
 // volume knobs and echo boxes still set the tracks.
+//
+// The mixer follows the song: its strips follow the track list as it grows, shrinks or is
+// replaced, and a knob follows its track's volume when another window changes it. A change made
+// at a knob or an echo box is told to the song as a change of the track's settings.
 #include "platform/ISequence.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 #include "services/IEngineControl.h"
 #include "services/IVolumeList.h"
+#include "services/SongChanges.h"
 
 #include <QMainWindow>
 
@@ -35,7 +40,7 @@ class QSpinBox;
 class QSplitter;
 class QVBoxLayout;
 
-class ITrackMixer : public QMainWindow, public IVolumeList
+class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserver
 {
     Q_OBJECT
 
@@ -58,6 +63,8 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     // Wires the connections and announces the part (ready()).
     ITrackMixer& initializePart();
     bool makeConnections();
+    // Tells the song of every change at a strip and follows its changes (null: neither).
+    void followSong(SongChanges* changes);
 
     // One strip per track after the conductor track (one strip for a list of one track), each
     // volume knob at its track's volume and each echo box cleared; the tracks' echo flags stay.
@@ -94,6 +101,19 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void tracksReplaced() override;
+    void trackAdded(IMidiTrack& track) override;
+    void trackDeleting(IMidiTrack& track) override;
+    void trackChanged(IMidiTrack& track) override;
+    void trackSettingsChanged(IMidiTrack& track) override;
+    // The strips follow the track list once the event loop runs again: the list is still
+    // changing when the notice comes.
+    void updateSoon();
+    // The knob of the track's strip shows its volume, the change told to no one.
+    void showVolume(IMidiTrack& track);
+    // A strip changed its track's settings.
+    void stripChanged(IMidiTrack& track);
+
     void buildEchoPanel();
     void buildBars();
     void appendStrip();
@@ -133,4 +153,8 @@ class ITrackMixer : public QMainWindow, public IVolumeList
     // Owned: deleted from the last.
     std::vector<IMixerStrip*> m_Strips;
     std::vector<std::unique_ptr<IPartConnection<ITrackMixer>>> m_Connections;
+    SongSubscription m_Song;
+    bool m_UpdatePosted = false;
+    // Set while a knob is moved to follow the song, so that the move is not told back.
+    bool m_Following = false;
 };

@@ -11,13 +11,16 @@ class IMidiPorts;
 class IMidiTrack;
 class IVolumeList;
 class QMainWindow;
+class SongChanges;
 
 namespace livetools
 {
 
-// The mixer (id 15625, no parent, no owner) at `rect`, wired; hidden. midi and engine may be null.
+// The mixer (id 15625, no parent, no owner) at `rect`, wired, following the song's changes;
+// hidden. midi, engine and changes may be null.
 std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISequence<IMidiTrack*>* tracks,
-                                       IEngineControl* engine, const IRectangle& rect);
+                                       IEngineControl* engine, const IRectangle& rect,
+                                       SongChanges* changes = nullptr);
 // The mixer's strips as the main window refreshes them; null for any other window.
 IVolumeList* volumeListOf(QMainWindow* mixer);
 // Strips in line with the track list, the echo panel at the engine's values, shown on top.

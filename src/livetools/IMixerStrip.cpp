@@ -149,12 +149,16 @@ IMidiTrack* IMixerStrip::drivenTrack() const
 void IMixerStrip::volumeChanged()
 {
     const int value = m_Volume->value();
-    if (IMidiTrack* track = drivenTrack())
+    IMidiTrack* track = drivenTrack();
+    const bool changed = track != nullptr && track->volume() != value;
+    if (track != nullptr)
         track->setVolume(value);
     if (m_Bar != nullptr && m_Bar->level() != value) {
         m_Bar->setLevel(value);
         m_Bar->repaint();
     }
+    if (changed && m_Changed)
+        m_Changed(*track);
 }
 
 void IMixerStrip::panChanged()
@@ -170,6 +174,9 @@ void IMixerStrip::panChanged()
 
 void IMixerStrip::echoSelected()
 {
-    if (IMidiTrack* track = drivenTrack())
+    if (IMidiTrack* track = drivenTrack()) {
         track->setEcho(m_Echo->isChecked() ? 1 : 0);
+        if (m_Changed)
+            m_Changed(*track);
+    }
 }

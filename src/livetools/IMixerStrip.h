@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,9 @@ class IMixerStrip : public QWidget
     // The track the strip drives; null when the list has no track at that position.
     IMidiTrack* drivenTrack() const;
 
+    // Called after the volume knob or the echo box changed the driven track.
+    void setChangeListener(std::function<void(IMidiTrack&)> listener) { m_Changed = std::move(listener); }
+
     // Actions of the controls.
     void volumeChanged();
     void panChanged();
@@ -61,4 +65,5 @@ class IMixerStrip : public QWidget
     QDial* m_Pan;
     QCheckBox* m_Echo;
     std::vector<std::unique_ptr<IPartConnection<IMixerStrip>>> m_Connections;
+    std::function<void(IMidiTrack&)> m_Changed;
 };

@@ -2,6 +2,7 @@
 
 #include "livetools/ISysExEvent.h"
 #include "midi/IRealTimeMidi.h"
+#include "model/IMidiTrack.h"
 #include "platform/AtomicFile.h"
 #include "platform/IException.h"
 #include "platform/midiservice/MidiServiceRecords.h"
@@ -387,11 +388,13 @@ void ISysExWindow::openMessage(std::size_t index)
     // A Cancel changes nothing, so it leaves the sequence unmodified.
     if (result != 1)
         return;
+    const std::vector<IMidiTrack*> tracks = songTracksOf({index});
     if (!m_Library.replace(index, bytes, description, m_Tracks)) {
         songChangedMeanwhile();
         return;
     }
     changed();
+    songChanged(tracks);
 }
 
 void ISysExWindow::deleteMessages()
@@ -399,11 +402,66 @@ void ISysExWindow::deleteMessages()
     const std::vector<std::size_t> selected = selectedIndices();
     if (selected.empty() || !songMayChange(selected))
         return;
+    const std::vector<IMidiTrack*> tracks = songTracksOf(selected);
     if (!m_Library.remove(selected, m_Tracks)) {
         songChangedMeanwhile();
         return;
     }
     changed();
+    songChanged(tracks);
+}
+
+void ISysExWindow::tracksReplaced()
+{
+    refreshSoon();
+}
+
+void ISysExWindow::trackDeleting(IMidiTrack& /*track*/)
+{
+    refreshSoon();
+}
+
+void ISysExWindow::trackChanged(IMidiTrack& /*track*/)
+{
+    // Some commands tell of every track in a row: the list is read once after them.
+    refreshSoon();
+}
+
+void ISysExWindow::refreshSoon()
+{
+    if (m_RefreshPosted)
+        return;
+    m_RefreshPosted = true;
+    QTimer::singleShot(0, this, [this] {
+        m_RefreshPosted = false;
+        refreshSong();
+    });
+}
+
+std::vector<IMidiTrack*> ISysExWindow::songTracksOf(const std::vector<std::size_t>& indices) const
+{
+    std::vector<IMidiTrack*> tracks;
+    for (const std::size_t i : indices) {
+        if (m_Tracks == nullptr || i >= m_Library.count() || !m_Library.at(i).isSong())
+            continue;
+        const std::size_t position = m_Library.at(i).song->track;
+        if (position < 1 || position > m_Tracks->numberOfElements())
+            continue;
+        IMidiTrack* track = m_Tracks->elementAtPosition(position);
+        if (std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+            tracks.push_back(track);
+    }
+    return tracks;
+}
+
+void ISysExWindow::songChanged(const std::vector<IMidiTrack*>& tracks)
+{
+    for (IMidiTrack* track : tracks) {
+        // Playback sends what the play list holds, not the events.
+        track->buildPlayList();
+        if (m_Song.changes() != nullptr)
+            m_Song.changes()->trackChanged(*track, this);
+    }
 }
 
 std::optional<QString> ISysExWindow::chooseFile(bool save, const QString& title)

@@ -5,11 +5,14 @@
 // stored in the conductor track, and the song's own messages, which stay in their tracks).
 //
 // The list shows the song's messages as the tracks hold them: it reads them anew whenever the
-// window is shown or becomes active, and after a sequence was read or replaced. A change to a song
-// message is refused while the transport holds the tracks.
+// window is shown or becomes active, and whenever the song tells of a change to the tracks (an
+// edit elsewhere, a deleted track, a sequence read or replaced). A change to a song message is
+// refused while the transport holds the tracks, and is told to the song, so that the other views
+// of the track follow.
 #include "model/SysExLibrary.h"
 #include "platform/ui/IRectangle.h"
 #include "services/ISysExLibrary.h"
+#include "services/SongChanges.h"
 
 #include <QAbstractTableModel>
 #include <QMainWindow>
@@ -50,7 +53,7 @@ class ISysExListModel : public QAbstractTableModel
     const SysExLibrary& m_Library;
 };
 
-class ISysExWindow : public QMainWindow, public ISysExLibrary
+class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObserver
 {
     Q_OBJECT
 
@@ -84,6 +87,8 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary
     // The song whose messages the list shows, the flag that a change of the library or the song
     // sets, and the transport that must be stopped before a song message changes (each may be null).
     void setSong(ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified, ITransportState* transport);
+    // Tells the song of every change to a song message and follows its changes (null: neither).
+    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
 
     // ISysExLibrary.
     int libraryModified() const override { return m_Library.modified(); }
@@ -124,6 +129,17 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary
     void changeEvent(QEvent* event) override;
 
   private:
+    void tracksReplaced() override;
+    void trackDeleting(IMidiTrack& track) override;
+    void trackChanged(IMidiTrack& track) override;
+    // Reads the song's messages once the event loop runs again: the tracks may still be changing
+    // when the notice comes, and one read serves a run of notices.
+    void refreshSoon();
+    // The tracks that hold the song messages at the indices.
+    std::vector<IMidiTrack*> songTracksOf(const std::vector<std::size_t>& indices) const;
+    // The song messages of the tracks changed here: their play lists follow, and the song is told.
+    void songChanged(const std::vector<IMidiTrack*>& tracks);
+
     void makeConnections();
     void showMessages();
     void sendMessage(const SysExBytes& bytes);
@@ -152,4 +168,6 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary
     QAction* m_Save = nullptr;
     QAction* m_Exit = nullptr;
     std::vector<std::unique_ptr<QObject>> m_Connections;
+    SongSubscription m_Song;
+    bool m_RefreshPosted = false;
 };

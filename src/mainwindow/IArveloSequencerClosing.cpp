@@ -119,6 +119,9 @@ IArveloSequencer::~IArveloSequencer()
     m_WindowServices.mixer = nullptr;
     m_Mixer.reset();
     m_Controllers.reset();
+    // The track properties dialog follows the song, which goes with the members.
+    delete m_TrackEdit;
+    m_TrackEdit = nullptr;
     // 3. The tracks.
     m_Document.deleteTracks();
     // 4. The grid.

@@ -10,7 +10,7 @@ IDrumWindows& IArveloSequencer::drumWindows()
     IMidiPorts* ports = midiPorts();
     m_DrumOpener = std::make_unique<IDrumWindowsOpener>(m_Document.tracks, this, engineControl(),
                                                         ports != nullptr ? m_RealTimeMidi.get() : nullptr,
-                                                        ports, this, m_ScreenWidth);
+                                                        ports, this, m_ScreenWidth, &songChanges());
     m_WindowServices.drums = m_DrumOpener.get();
     return *m_DrumOpener;
 }

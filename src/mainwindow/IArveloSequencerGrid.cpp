@@ -256,6 +256,7 @@ void IArveloSequencer::gridDoubleClicked()
     } else if (column == muteColumn) {
         track->setMute(track->isMuted() != 0 ? 0 : 1);
         m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
+        m_Document.changes.trackSettingsChanged(*track);
     } else if (m_Document.fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
         m_TrackEdit->showDialog();

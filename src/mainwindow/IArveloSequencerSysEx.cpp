@@ -9,11 +9,12 @@ namespace
 
 ISysExWindow* makeLibrarian(std::unique_ptr<ISysExLibrary>& kept, IRealTimeMidi* midi, int screenWidth,
                             ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
-                            ITransportState* transport)
+                            ITransportState* transport, SongChanges* changes)
 {
     auto window = std::make_unique<ISysExWindow>(CommandIds::windowId, nullptr, nullptr, midi, screenWidth);
     window->initializePart();
     window->setSong(tracks, modified, transport);
+    window->followSong(changes);
     ISysExWindow* made = window.get();
     kept = std::move(window);
     return made;
@@ -24,8 +25,8 @@ ISysExWindow* makeLibrarian(std::unique_ptr<ISysExLibrary>& kept, IRealTimeMidi*
 ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
 {
     if (m_SysExWindow == nullptr) {
-        ISysExWindow* window =
-            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks, this, this);
+        ISysExWindow* window = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
+                                             &m_Document.tracks, this, this, &songChanges());
         m_WindowServices.sysExLibrary = window;
     }
     auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());
@@ -38,8 +39,8 @@ ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
 ISysExLibrary* IArveloSequencer::openSysExLibrary()
 {
     if (m_SysExWindow == nullptr) {
-        ISysExWindow* window =
-            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks, this, this);
+        ISysExWindow* window = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
+                                             &m_Document.tracks, this, this, &songChanges());
         m_WindowServices.sysExLibrary = window;
     }
     auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());

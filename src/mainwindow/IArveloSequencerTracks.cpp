@@ -58,6 +58,7 @@ void IArveloSequencer::createTrackEdit()
                       colorOf(m_Settings, SequencerSettings::TitleFore));
     dialog->initializePart();
     dialog->setTransportState(this);
+    dialog->followSong(&songChanges());
 }
 
 void IArveloSequencer::buildPatchFile()

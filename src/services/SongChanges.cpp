@@ -53,6 +53,11 @@ void SongChanges::trackChanged(IMidiTrack& track, ISongObserver* from)
         mapsChanged();
 }
 
+void SongChanges::trackSettingsChanged(IMidiTrack& track, ISongObserver* from)
+{
+    tell(from, [&track](ISongObserver& observer) { observer.trackSettingsChanged(track); });
+}
+
 void SongChanges::mapsChanged(ISongObserver* from)
 {
     tell(from, [](ISongObserver& observer) { observer.mapsChanged(); });

@@ -23,6 +23,9 @@ class ISongObserver
     virtual void trackDeleting(IMidiTrack& /*track*/) {}
     // The track's events changed; its play list is already rebuilt.
     virtual void trackChanged(IMidiTrack& /*track*/) {}
+    // The track's settings (name, port, channel, program, bank, volume, mute, loop count, echo)
+    // changed; its events did not.
+    virtual void trackSettingsChanged(IMidiTrack& /*track*/) {}
     // The tempo or meter map changed: bar numbers and times of every track may have moved.
     virtual void mapsChanged() {}
     // The modified flag took this value.
@@ -49,6 +52,7 @@ class SongChanges
     void trackAdded(IMidiTrack& track);
     void trackDeleting(IMidiTrack& track);
     void trackChanged(IMidiTrack& track, ISongObserver* from = nullptr);
+    void trackSettingsChanged(IMidiTrack& track, ISongObserver* from = nullptr);
     void mapsChanged(ISongObserver* from = nullptr);
     void modifiedChanged(int modified);
 

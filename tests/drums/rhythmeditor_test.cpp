@@ -574,6 +574,11 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
 {
     IMessageBoxScript boxes;
     FakeFlag flag;
+    // The views of the filled track hear of it.
+    SongChanges changes;
+    fakes::NoticeLog views;
+    changes.subscribe(views);
+    m_Editor->setSongChanges(&changes);
     // An empty pattern.
     m_Editor->setFillDialog([](DrumFillRange& range) {
         range.track = 2;
@@ -599,6 +604,7 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
     EXPECT_EQ(destination.eventCount(), 16u); // four passes of two notes
     EXPECT_FALSE(destination.isAbsolute());
     EXPECT_EQ(m_Flag.marks, 1);
+    EXPECT_EQ(views.lines, (std::vector<std::string>{"changed 3"}));
     EXPECT_EQ(m_Editor->isModified(), 1); // the pattern's own flag is not the fill's
     // No to the overwrite question.
     boxes.then(IMessageBoxReply::no);
@@ -606,6 +612,8 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
     EXPECT_EQ(boxes.last().text, QStringLiteral("This track has events - Do you want to overwrite?"));
     EXPECT_EQ(destination.eventCount(), 16u);
     EXPECT_EQ(m_Flag.marks, 1);
+    EXPECT_EQ(views.lines.size(), 1u);
+    m_Editor->setSongChanges(nullptr);
 }
 
 TEST_F(RhythmEditorTest, TheGridShowsTheListNamedAsDefault)

@@ -20,6 +20,7 @@
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +179,8 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
     ISequence<IMidiTrack*> tracks;
     int modified = 0;
     bool running = false;
+    // What the dialog follows; it goes after the dialog.
+    SongChanges changes;
     std::unique_ptr<ITrackEdit> dialog;
 
   private:
@@ -626,6 +629,43 @@ TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
     EXPECT_EQ(dialog->helpWindow()->currentPanel(), ITrackEdit::helpPanel);
     EXPECT_TRUE(dialog->helpWindow()->isVisible());
     IHelpWindow::setLibraryRoot(root);
+}
+
+// The dialog follows the song: its track deleted or the list replaced, it hides and lets go; the
+// track muted elsewhere, its box follows, so that Apply does not unmute it. Apply tells the song.
+TEST_F(TrackEditTest, TheDialogFollowsTheSongAndTellsItOfAnApply)
+{
+    fakes::NoticeLog other;
+    changes.subscribe(other);
+    dialog->followSong(&changes);
+    open(3);
+    ASSERT_EQ(dialog->track(), &track(3));
+
+    // Muted from the grid's column.
+    track(3).setMute(1);
+    changes.trackSettingsChanged(track(3));
+    EXPECT_TRUE(dialog->muteBox()->isChecked());
+    // Another track's change is not this dialog's.
+    track(2).setMute(1);
+    changes.trackSettingsChanged(track(2));
+    changes.trackDeleting(track(2));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->track(), &track(3));
+
+    other.lines.clear();
+    dialog->applyButton()->click();
+    EXPECT_EQ(track(3).isMuted(), 1);
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"changed 3", "settings 3"}));
+
+    open(3);
+    changes.trackDeleting(track(3));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->track(), nullptr);
+    open(4);
+    changes.tracksReplaced();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->track(), nullptr);
+    changes.unsubscribe(other);
 }
 
 } // namespace

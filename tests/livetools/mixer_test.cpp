@@ -7,9 +7,11 @@
 #include "livetools/IMixerStrip.h"
 #include "livetools/IMixerVolumeBar.h"
 #include "model/IMidiTrack.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDial>
 #include <QSpinBox>
@@ -57,6 +59,8 @@ class MixerTest : public LiveToolsTest
 
     ISequence<IMidiTrack*> tracks;
     FakeEngine engine;
+    // What the mixer follows; it goes after the mixer.
+    SongChanges changes;
     std::unique_ptr<ITrackMixer> mixer;
 };
 
@@ -271,6 +275,66 @@ TEST_F(MixerTest, VolumeKnobSetsTheTrackAndItsBarAndTheEchoBoxSetsTheTracksEcho)
     EXPECT_EQ(strip.volumeKnob()->value(), 80);
     EXPECT_EQ(mixer->strip(9)->volumeKnob()->value(), 20);
     EXPECT_EQ(mixer->bar(9)->level(), 20);
+}
+
+TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
+{
+    makeTracks(4);
+    open();
+    fakes::NoticeLog other;
+    changes.subscribe(other);
+    mixer->followSong(&changes);
+
+    // A knob let go and an echo box clicked tell the song; the mixer is not told back.
+    turn(mixer->strip(1)->volumeKnob(), 70);
+    mixer->strip(2)->echoBox()->click();
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2", "settings 3"}));
+
+    // Another window changed a volume, or erased a track and its volume with it: the knob follows
+    // and tells no one.
+    other.lines.clear();
+    track(3).setVolume(30);
+    changes.trackSettingsChanged(track(3));
+    EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 30);
+    EXPECT_EQ(mixer->bar(2)->level(), 30);
+    track(2).clear();
+    changes.trackChanged(track(2));
+    EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), 100);
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 3", "changed 2"}));
+
+    // A track added gets its strip at once; a deleted one takes its strip with it once the list
+    // is shorter, and the strips after it drive the tracks that moved up.
+    auto* added = new IMidiTrack(5, 480);
+    added->setVolume(60);
+    tracks.addAsLast(added);
+    changes.trackAdded(*added);
+    ASSERT_EQ(mixer->numberOfStrips(), 4);
+    EXPECT_EQ(mixer->strip(4)->volumeKnob()->value(), 60);
+    IMidiTrack* going = &track(3);
+    changes.trackDeleting(*going);
+    tracks.removeAtPosition(3);
+    delete going;
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mixer->numberOfStrips(), 3);
+    EXPECT_EQ(mixer->strip(2)->drivenTrack(), &track(3));
+    EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), track(3).volume());
+
+    // A replaced list: the strips follow the new one.
+    changes.tracksReplaced();
+    for (IMidiTrack* track : tracks)
+        delete track;
+    tracks.removeAll();
+    makeTracks(3);
+    track(3).setVolume(10);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mixer->numberOfStrips(), 2);
+    EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 10);
+
+    // A mixer that goes leaves the song: what it is told after would reach a freed window.
+    changes.unsubscribe(other);
+    mixer.reset();
+    track(2).setVolume(20);
+    changes.trackSettingsChanged(track(2));
 }
 
 TEST_F(MixerTest, LevelBarsDrawOneBandPerStepUpToTheLevel)

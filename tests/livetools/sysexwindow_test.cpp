@@ -16,6 +16,7 @@
 #include "platform/ui/IMessageBox.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -463,6 +464,64 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
     window->storeToTrack(stored, 1);
     EXPECT_TRUE(stored.isEmpty());
     tracks.removeAll();
+}
+
+// The list follows the song without being activated: an edit elsewhere, a deleted track, a
+// replaced song; a change to a song message here is told to the song for the other views.
+TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
+{
+    const Bytes first = cat({{0x00, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
+    const Bytes second =
+        cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x43, 0x11, 0xF7}, kEndOfTrack});
+    SequenceWindowRecord host;
+    Sequence sequence;
+    ASSERT_TRUE(readSequence(smf({kEndOfTrack, first, second}), host, sequence).ok());
+    for (IMidiTrack* t : sequence.tracks())
+        tracks.addAsLast(t);
+    SongChanges changes;
+    fakes::NoticeLog other;
+    changes.subscribe(other);
+    window->followSong(&changes);
+    window->refreshSong();
+    ASSERT_EQ(rows(), 2);
+
+    // Another window removed the message of the track at position 3.
+    IMidiTrack& third = sequence.track(3);
+    third.makeAbsolute();
+    third.deleteEvent(2, 0);
+    third.makeDelta();
+    changes.trackChanged(third);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 0", "4"}));
+
+    // Delete here: the track is told as changed, once, to the others only.
+    other.lines.clear();
+    select({0});
+    window->button(ISysExWindow::deleteOffset)->click();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"changed 2"}));
+
+    // A deleted track and a replaced song are read once they are gone.
+    tracks.removeAll();
+    window->followSong(nullptr);
+    Sequence again;
+    ASSERT_TRUE(readSequence(smf({kEndOfTrack, second, first}), host, again).ok());
+    for (IMidiTrack* t : again.tracks())
+        tracks.addAsLast(t);
+    window->followSong(&changes);
+    changes.trackDeleting(*tracks.elementAtPosition(2));
+    tracks.removeAtPosition(2);
+    tracks.elementAtPosition(2)->setNumber(2); // the track that moved up, as Track Delete renumbers
+    EXPECT_EQ(rows(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 0", "4"}));
+    changes.tracksReplaced();
+    tracks.removeAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(), 0);
+    window->followSong(nullptr);
 }
 
 } // namespace

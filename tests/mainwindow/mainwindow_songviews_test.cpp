@@ -1,14 +1,23 @@
 // Every open view of the song follows every change made in another window: an edit in one window
-// (the track commands, an event list, the maps, the bar-range dialogs, the tempo field) against
+// (the track commands, an event list, the maps, the bar-range dialogs, the tempo field, the grid's
+// mute column, the track properties, the mixer, the librarian, the rhythm editor's Fill) against
 // each other window that may be open meanwhile (an event list of the edited track or of another
-// one, the bar counter). The other window shows the song as it now is, or closes; never what it
-// was.
+// one, the bar counter, the mixer, the librarian, the track properties, the grid's volume column).
+// The other window shows the song as it now is, or closes; never what it was.
+//
+// The step recorder, the scrap viewer, the rhythm editor and the tempo and meter maps are modal
+// and open only while the transport is stopped: nothing else changes the song while they show it.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
 
+#include "drums/IDrumGridEditor.h"
 #include "editing/ICut.h"
 #include "editing/IPaste.h"
 #include "editing/IQuantize.h"
+#include "editing/ITrackEdit.h"
+#include "livetools/IMixer.h"
+#include "livetools/IMixerStrip.h"
+#include "livetools/ISysExWindow.h"
 #include "maps/IBarsWindow.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IEventList.h"
@@ -18,8 +27,13 @@
 #include "model/EventText.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/SysExLibrary.h"
+#include "platform/ui/ICellGrid.h"
 #include "platform/ui/ICommandPort.h"
+#include "platform/ui/IListSpinButton.h"
 
+#include <QCheckBox>
+#include <QDial>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -84,7 +98,8 @@ std::string fileOf(const std::vector<std::string>& chunks)
 
 // Division 480. Conductor: tempo 120, 4/4 and a marker at tick 0, 3/4 from bar 3 (tick 3840) and
 // 600 bpm, a tempo beyond what can be typed, at bar 4 (tick 5280). Track 1: a note at the start
-// of bars 1 to 4, its End of track two bars after the last note-off. Track 2: two notes.
+// of bars 1 to 4 and a system-exclusive message at 02:02:000, its End of track two bars after the
+// last note-off. Track 2: two notes and a system-exclusive message.
 constexpr std::uint32_t track1End = 7680;
 
 std::string song()
@@ -100,9 +115,14 @@ std::string song()
     for (std::uint32_t start : {0u, 1920u, 3840u, 5280u}) {
         notes.push_back({start, {0x90, 60, 100}});
         notes.push_back({start + 480, {0x80, 60, 0}});
+        if (start == 1920)
+            notes.push_back({2400, {0xF0, 0x03, 0x41, 0x10, 0xF7}});
     }
-    const std::vector<TimedBytes> other = {
-        {0, {0x91, 64, 90}}, {240, {0x81, 64, 0}}, {960, {0x91, 67, 90}}, {1200, {0x81, 67, 0}}};
+    const std::vector<TimedBytes> other = {{0, {0x91, 64, 90}},
+                                           {240, {0x81, 64, 0}},
+                                           {600, {0xF0, 0x03, 0x43, 0x10, 0xF7}},
+                                           {960, {0x91, 67, 90}},
+                                           {1200, {0x81, 67, 0}}};
     return fileOf({chunkOf(conductor, 5280), chunkOf(notes, track1End), chunkOf(other, 1200)});
 }
 
@@ -132,6 +152,23 @@ QStringList shownLines(const IEventList& list)
         lines << list.listBox()->item(i)->text();
     return lines;
 }
+
+// The song's messages as the librarian lists them, and as the tracks now hold them.
+std::vector<std::pair<SysExBytes, std::string>> songMessages(const std::vector<SysExMessage>& messages)
+{
+    std::vector<std::pair<SysExBytes, std::string>> out;
+    for (const SysExMessage& message : messages)
+        if (message.isSong())
+            out.emplace_back(message.bytes, message.description);
+    return out;
+}
+
+// Keeps a window from learning that it became the active one.
+class StaysBehind : public QObject
+{
+  public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ActivationChange; }
+};
 
 // Runs the event loop until `done` holds; false when it did not within a generous deadline.
 bool settle(const std::function<bool()>& done)
@@ -221,6 +258,50 @@ class SongViewsTest : public MainWindowTest
         return false;
     }
 
+    ITrackMixer* openMixer()
+    {
+        window->openMixer();
+        return dynamic_cast<ITrackMixer*>(window->mixerWindow());
+    }
+
+    ISysExWindow* openLibrarian() { return dynamic_cast<ISysExWindow*>(window->openSysExLibrary()); }
+
+    // The librarian deletes the song's message at 02:02:000 of the track at position 2.
+    void deleteInLibrarian()
+    {
+        ISysExWindow* librarian = openLibrarian();
+        ASSERT_NE(librarian, nullptr);
+        const std::vector<SysExMessage>& messages = librarian->library().messages();
+        const auto at = std::find_if(messages.begin(), messages.end(),
+                                     [](const SysExMessage& m) { return m.isSong() && m.song->track == 2; });
+        ASSERT_NE(at, messages.end());
+        QTreeView* list = librarian->container();
+        list->clearSelection();
+        list->selectionModel()->select(list->model()->index(static_cast<int>(at - messages.begin()), 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        librarian->button(ISysExWindow::deleteOffset)->click();
+    }
+
+    // The rhythm editor fills a two-note pattern into the track at position 3, bars 1 to 8.
+    void fillTrack3()
+    {
+        inModal<IDrumGridEditor>([](IDrumGridEditor& editor) {
+            editor.pattern().makeAbsolute();
+            editor.pattern().insertEvent(CEvent(0, CEvent::Channel, {0x99, 42, 100}), 0);
+            editor.pattern().insertEvent(CEvent(0, CEvent::Channel, {0x89, 42, 0}), 120);
+            editor.setFillDialog([](DrumFillRange& range) {
+                range.track = 2;
+                range.fromBar = 1;
+                range.toBar = 8;
+                return 1;
+            });
+            editor.openDrumFill();
+            editor.done(0);
+        });
+        boxes.then(IMessageBoxReply::yes); // over the track's events
+        window->openRhythmEditor();
+    }
+
     // The tempo map's row of bar 4 (600 bpm) moved to bar 5 through the tempo change dialog.
     void moveFastTempo()
     {
@@ -239,7 +320,17 @@ class SongViewsTest : public MainWindowTest
     }
 };
 
-enum class Other { none, editedTrackList, otherTrackList, secondListOfTrack, barCounter };
+enum class Other {
+    none,
+    editedTrackList,
+    otherTrackList,
+    secondListOfTrack,
+    barCounter,
+    mixer,
+    librarian,
+    trackProperties,
+    gridVolumes
+};
 
 struct Case {
     const char* name;
@@ -249,7 +340,7 @@ struct Case {
     std::function<void(IEventList* editorList)> edit;
     // What else must hold after the edit; may be null.
     std::function<void()> check;
-    // The edit deletes the shown track: its list must close.
+    // The edit deletes the shown track: its list (or the track properties) must close.
     bool closes = false;
 };
 
@@ -293,6 +384,35 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
     };
     const auto typeTempo = [this](IEventList*) { window->tempoSpin()->setValue(90); };
     const auto moveTempoRow = [this](IEventList*) { moveFastTempo(); };
+    const auto eraseTrack = [this](int row) {
+        return [this, row](IEventList*) {
+            clickCell(row, 1);
+            boxes.then(IMessageBoxReply::yes);
+            window->emptyTrack();
+        };
+    };
+    // The mixer first turns the volume of the track at position 2 down; erasing resets it.
+    const auto turnThenErase = [this, eraseTrack](IEventList* list) {
+        openMixer()->strip(1)->volumeKnob()->setValue(50);
+        ASSERT_EQ(track(2).volume(), 50);
+        eraseTrack(2)(list);
+    };
+    const auto turnVolume = [this](IEventList*) { openMixer()->strip(2)->volumeKnob()->setValue(40); };
+    const auto deleteSysExInList = [this](IEventList* list) {
+        deleteLine(*list, {QStringLiteral("02:02:000")});
+    };
+    const auto librarianDeletes = [this](IEventList*) { deleteInLibrarian(); };
+    const auto fill = [this](IEventList*) { fillTrack3(); };
+    const auto toggleMute = [this](IEventList*) { doubleClickCell(2, 8); };
+    const auto applyProgram = [this](IEventList*) {
+        doubleClickCell(2, 5);
+        window->trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
+        window->trackEdit()->applyButton()->click();
+    };
+    const auto convertToType0 = [this](IEventList*) {
+        boxes.then(IMessageBoxReply::yes);
+        sendCommand(window.get(), ICommand::plain(IArveloSequencer::convertType0Item));
+    };
 
     const auto meterMapLost34 = [] {
         ASSERT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
@@ -326,6 +446,22 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         {"Quantize", Other::barCounter, 2, quantize, nullptr},
         {"tempo typed", Other::editedTrackList, 1, typeTempo, nullptr},
         {"tempo row moved", Other::editedTrackList, 1, moveTempoRow, fastTempoKept},
+        {"Erase after a mixer turn", Other::mixer, 2, turnThenErase, nullptr},
+        {"Track Delete", Other::mixer, 3, deleteTrack3, nullptr},
+        {"mixer volume", Other::gridVolumes, 3, turnVolume, nullptr},
+        {"list deletes a system-exclusive", Other::librarian, 2, deleteSysExInList, nullptr},
+        {"Track Delete", Other::librarian, 3, deleteTrack3, nullptr},
+        {"Erase", Other::librarian, 3, eraseTrack(3), nullptr},
+        {"Cut bar 1", Other::librarian, 2, cutBar1, nullptr},
+        {"Convert to type 0", Other::librarian, 1, convertToType0, nullptr},
+        {"librarian deletes a song message", Other::editedTrackList, 2, librarianDeletes, nullptr},
+        {"librarian deletes a song message", Other::secondListOfTrack, 2, librarianDeletes, nullptr},
+        {"grid mute", Other::trackProperties, 2, toggleMute, nullptr},
+        {"Track Delete", Other::trackProperties, 3, deleteTrack3, nullptr, true},
+        {"Erase", Other::trackProperties, 3, eraseTrack(3), nullptr, true},
+        {"track properties program", Other::editedTrackList, 2, applyProgram, nullptr},
+        {"Fill", Other::editedTrackList, 3, fill, nullptr},
+        {"Fill", Other::barCounter, 3, fill, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +470,10 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         QPointer<IEventList> editor;
         QPointer<IEventList> shown;
         IBarsWindow* counter = nullptr;
+        ITrackMixer* mixer = nullptr;
+        ISysExWindow* librarian = nullptr;
+        ITrackEdit* properties = nullptr;
+        StaysBehind staysBehind;
         // The list that edits is opened first; the other window shows the same or another track.
         if (c.other == Other::secondListOfTrack || c.other == Other::otherTrackList ||
             std::string(c.name).starts_with("list"))
@@ -354,13 +494,36 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             ASSERT_NE(counter, nullptr);
             ASSERT_TRUE(settle([counter] { return counter->recountCount() > 0; }));
             break;
+        case Other::mixer:
+        case Other::gridVolumes:
+            mixer = openMixer();
+            ASSERT_NE(mixer, nullptr);
+            break;
+        case Other::librarian:
+            librarian = openLibrarian();
+            ASSERT_NE(librarian, nullptr);
+            ASSERT_EQ(songMessages(librarian->library().messages()).size(), 2u);
+            // The user works in other windows meanwhile: the librarian, open beside them, is
+            // not activated, which would read the song again.
+            librarian->installEventFilter(&staysBehind);
+            break;
+        case Other::trackProperties:
+            doubleClickCell(static_cast<int>(c.shown), 3);
+            properties = window->trackEdit();
+            ASSERT_TRUE(properties->isVisible());
+            ASSERT_EQ(properties->track(), &track(c.shown));
+            break;
         }
         const int recounts = counter != nullptr ? counter->recountCount() : 0;
         IMidiTrack* shownTrack = &track(c.other == Other::otherTrackList ? 2 : c.shown);
 
         c.edit(editor.data());
 
-        if (c.closes) {
+        if (c.closes && properties != nullptr) {
+            EXPECT_TRUE(settle([properties] {
+                return !properties->isVisible() && properties->track() == nullptr;
+            })) << "the track properties stay on a track that went";
+        } else if (c.closes) {
             EXPECT_TRUE(settle([&shown] { return shown.isNull(); }))
                 << "the list of a deleted track stays open";
         } else if (shown != nullptr) {
@@ -376,6 +539,38 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             for (IMidiTrack* t : window->tracks())
                 bars = std::max(bars, t->barCount());
             EXPECT_EQ(longest, QStringLiteral("Sequence: %1 bar%2").arg(bars).arg(bars == 1 ? "" : "s"));
+        }
+        if (mixer != nullptr && c.other == Other::mixer) {
+            // One strip per track after the conductor, each knob at its track's volume.
+            EXPECT_TRUE(settle([&] {
+                const auto count = static_cast<int>(window->tracks().numberOfElements()) - 1;
+                if (mixer->numberOfStrips() != count)
+                    return false;
+                for (int n = 1; n <= count; ++n)
+                    if (mixer->strip(n)->drivenTrack() == nullptr ||
+                        mixer->strip(n)->volumeKnob()->value() != mixer->strip(n)->drivenTrack()->volume())
+                        return false;
+                return true;
+            })) << "the mixer shows volumes the tracks no longer have";
+        }
+        if (c.other == Other::gridVolumes) {
+            for (std::size_t position = 2; position <= window->tracks().numberOfElements(); ++position)
+                EXPECT_EQ(window->trackGrid()->cellText(static_cast<int>(position), 12),
+                          std::to_string(track(position).volume()))
+                    << "row " << position;
+        }
+        if (librarian != nullptr) {
+            EXPECT_TRUE(settle([&] {
+                return songMessages(librarian->library().messages()) ==
+                           songMessages(songSysExMessages(window->tracks())) &&
+                       librarian->container()->model()->rowCount() ==
+                           static_cast<int>(librarian->library().count());
+            })) << "the librarian lists the song's messages as they were";
+        }
+        if (properties != nullptr && !c.closes) {
+            EXPECT_TRUE(properties->isVisible());
+            EXPECT_EQ(properties->muteBox()->isChecked(), track(c.shown).isMuted() != 0)
+                << "the track properties would write back a mute the track no longer has";
         }
         if (c.check)
             c.check();

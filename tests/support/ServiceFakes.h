@@ -1,9 +1,11 @@
 #pragma once
-// Fakes of the services the windows use: two MIDI ports whose sends are kept, and a modified flag
-// that counts its marks.
+// Fakes of the services the windows use: two MIDI ports whose sends are kept, a modified flag
+// that counts its marks, and a window that writes down the song's notices it hears.
 #include "midi/MidiMessage.h"
+#include "model/IMidiTrack.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
+#include "services/SongChanges.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -82,6 +84,26 @@ class FakeFlag : public IModifiedFlag
     int isModified() const override { return marks > 0; }
     void markModified() override { ++marks; }
     int marks = 0;
+};
+
+// Another open window: the notices it was told, one line each ("changed 3": the events of the
+// track numbered 3; "settings 3", "added 3", "deleting 3", "replaced", "maps").
+class NoticeLog : public ISongObserver
+{
+  public:
+    void tracksReplaced() override { lines.emplace_back("replaced"); }
+    void trackAdded(IMidiTrack& track) override { note("added", track); }
+    void trackDeleting(IMidiTrack& track) override { note("deleting", track); }
+    void trackChanged(IMidiTrack& track) override { note("changed", track); }
+    void trackSettingsChanged(IMidiTrack& track) override { note("settings", track); }
+    void mapsChanged() override { lines.emplace_back("maps"); }
+    std::vector<std::string> lines;
+
+  private:
+    void note(const char* what, IMidiTrack& track)
+    {
+        lines.push_back(std::string(what) + " " + std::to_string(track.number()));
+    }
 };
 
 } // namespace fakes
