@@ -137,7 +137,6 @@ struct Song {
 
     Song()
     {
-        resetModelGlobals();
         midiservice::VirtualMidiService::Options options;
         options.clock = midiservice::ClockMode::Real;
         service = std::make_shared<midiservice::VirtualMidiService>(options);

@@ -264,7 +264,6 @@ void jackTiming(benchmark::State& state)
         return;
     }
     ScopedMidiService scoped(service);
-    resetModelGlobals();
     IRealTimeMidi connection;
     connection.enableHardware();
     connection.createInstances();

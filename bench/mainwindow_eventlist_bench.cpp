@@ -25,7 +25,6 @@ std::unique_ptr<IMidiTrack> longTrack()
 
 void FirstRows(benchmark::State& state)
 {
-    resetModelGlobals();
     const std::unique_ptr<IMidiTrack> track = longTrack();
     for (auto _ : state) {
         IEventList list(16500, nullptr, nullptr, nullptr, 1024, nullptr);
@@ -41,7 +40,6 @@ void FirstRows(benchmark::State& state)
 
 void WholeList(benchmark::State& state)
 {
-    resetModelGlobals();
     const std::unique_ptr<IMidiTrack> track = longTrack();
     for (auto _ : state) {
         IEventList list(16500, nullptr, nullptr, nullptr, 1024, nullptr);

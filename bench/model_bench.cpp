@@ -92,7 +92,6 @@ void load(benchmark::State& state, const std::vector<std::uint8_t>& file)
     std::size_t events = 0;
     double bytesPerEvent = 0;
     for (auto _ : state) {
-        resetModelGlobals();
         SequenceHostRecord host;
         const long long before = heapInUse();
         Sequence s = readBack(file, &host).sequence;

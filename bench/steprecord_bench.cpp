@@ -31,7 +31,6 @@ std::unique_ptr<IMidiTrack> songTrack(long events)
 void insertTake(benchmark::State& state)
 {
     const long events = state.range(0);
-    resetModelGlobals();
     const auto song = songTrack(events);
     StepPosition position(*song);
     position.chooseStep(quarterStep);

@@ -101,7 +101,6 @@ void filterTest(benchmark::State& state)
 void cut(benchmark::State& state, const CutOptions& options)
 {
     const long events = state.range(0);
-    resetModelGlobals();
     const auto original = songTrack(events);
     const unsigned bars = barsOf(events);
     Scrap scrap;
@@ -135,7 +134,6 @@ void cutClosingGap(benchmark::State& state)
 void paste(benchmark::State& state, bool merge)
 {
     const long events = state.range(0);
-    resetModelGlobals();
     const auto original = songTrack(events);
     Scrap scrap;
     {

@@ -12,7 +12,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    resetModelGlobals();
     IMidiTrack pattern(2, 480);
     pattern.makeAbsolute();
     DrumPatternHeader header;

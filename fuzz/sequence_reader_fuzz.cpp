@@ -12,7 +12,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    resetModelGlobals();
     SequenceReadResult read = readSequence(std::span<const std::uint8_t>(data, size));
     if (!read.status.ok()) {
         if (read.status.code >= 0 || read.status.message.empty())

@@ -88,7 +88,6 @@ bool sameEvents(const Sequence& a, const Sequence& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    resetModelGlobals();
     SequenceHostRecord host;
     ReadBack first = readBack(std::span<const std::uint8_t>(data, size), &host);
     if (!first.status.ok())

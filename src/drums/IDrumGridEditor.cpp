@@ -154,6 +154,9 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     const int trackCount = m_Tracks != nullptr ? static_cast<int>(m_Tracks->numberOfElements()) : 0;
     m_Pattern = std::make_unique<IMidiTrack>(trackCount + 1, 480);
     m_Pattern->attach(nullptr, m_Connection);
+    // The pattern's bars follow the song's meter.
+    if (trackCount > 0 && m_Tracks->elementAtPosition(1) != nullptr)
+        m_Pattern->setSong(m_Tracks->elementAtPosition(1)->songState());
     m_Pattern->makeAbsolute();
     m_Playback = std::make_unique<PatternPlayback>(m_Engine, m_Tracks, *m_Pattern);
     m_Notices = std::make_unique<EngineNotices>(*this);

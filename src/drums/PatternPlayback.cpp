@@ -20,14 +20,19 @@ bool PatternPlayback::play()
     if (m_Playing || !canPlay())
         return false;
     int division = m_Pattern.division();
+    const IMidiTrack* first = nullptr;
     for (const IMidiTrack* track : *m_Tracks) {
         if (track != nullptr) {
+            first = track;
             division = track->division();
             break;
         }
     }
     m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), division);
     m_Lent->attach(nullptr, m_Pattern.connection());
+    // It plays among the song's tracks, under the song's meter.
+    if (first != nullptr)
+        m_Lent->setSong(first->songState());
     m_Lent->setChannel(m_Pattern.channel());
     m_Lent->setPort(m_Pattern.port());
     copyPatternScaled(m_Pattern, *m_Lent);

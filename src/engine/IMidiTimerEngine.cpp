@@ -153,6 +153,12 @@ void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)
     tracks = trackList;
 }
 
+void IMidiTimerEngine::setMeters(std::shared_ptr<const MeterMap> meters)
+{
+    if (meters != nullptr)
+        m_Meters = std::move(meters);
+}
+
 // --- Listeners ----------------------------------------------------------------------------------
 
 void IMidiTimerEngine::addListener(IEngineListener* listener)
@@ -646,7 +652,7 @@ void IMidiTimerEngine::playStep()
         } else if (m_LoopRestartTick == 0 && fillBusy.load(std::memory_order_acquire) == 0 &&
                    tracksExhausted.load(std::memory_order_acquire)) {
             // The loop restarts at the end of the bar in which the data ran out.
-            BarWalker walker(modelGlobals().meterMap, ticksPerQuarter.load());
+            BarWalker walker(*m_Meters, ticksPerQuarter.load());
             walker.advance(song);
             m_LoopRestartTick = song - walker.offset() + static_cast<std::uint64_t>(walker.barTicks());
         }
@@ -760,8 +766,7 @@ bool IMidiTimerEngine::takePass(IMidiTrack& track, TrackFill& state, MidiMessage
     if (track.isFinished(INT_MAX) == 1 || track.loopsDone() == passesBefore || track.playIndex() != 1)
         return false;
     const std::uint64_t lastTime = list.lastElement().time;
-    std::uint64_t passTicks =
-        ticksBeforeBar(modelGlobals().meterMap, track.cachedBarCount() + 1, track.division());
+    std::uint64_t passTicks = ticksBeforeBar(*m_Meters, track.cachedBarCount() + 1, track.division());
     passTicks = std::max(passTicks, lastTime);
     if (passTicks == 0)
         return false; // every message at tick 0: another pass would never end

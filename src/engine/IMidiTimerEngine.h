@@ -41,6 +41,7 @@
 #include "engine/MessageRing.h"
 #include "engine/NoteBitmap.h"
 #include "midi/MidiMessage.h"
+#include "model/MusicalTime.h"
 #include "platform/ISemaphore.h"
 #include "platform/ISequence.h"
 #include "platform/IThread.h"
@@ -127,6 +128,12 @@ class IMidiTimerEngine
     // The track list (the main window's; not owned) and the armed track (null for none).
     void setTracks(ISequence<IMidiTrack*>* trackList);
     ISequence<IMidiTrack*>* trackList() const { return tracks; }
+    // The meter map the threads play under: a copy of the song's that thread 1 hands over while
+    // both threads are parked (after halt, before start), so the threads never read a map a
+    // window may be changing, and the copy is made and freed on thread 1. Never null; empty at
+    // first.
+    void setMeters(std::shared_ptr<const MeterMap> meters);
+    const MeterMap& meters() const { return *m_Meters; }
 
     // One cycle's work after runGate opened (no waiting, no pacing): the quarter click, the
     // count-in, the 4296 tick, the play step, the take move and the echo repeat. A cycle whose
@@ -247,6 +254,8 @@ class IMidiTimerEngine
     std::array<EchoSlot, kEchoSlots> echoSlots{};
 
   private:
+    // See setMeters.
+    std::shared_ptr<const MeterMap> m_Meters = std::make_shared<const MeterMap>();
     struct TrackFill; // per-track state of the fill thread
 
     void cycleThread();

@@ -87,6 +87,7 @@ void IMidiTimerServices::play()
         return;
     m_Engine->countoff = metronomeInPlayback == 1 ? countoffValue : 0;
     holdDeviceForClicks(true);
+    takeMeters();
     m_Engine->start(0);
     m_Paused = false;
     m_Window.startClockTimer(100);
@@ -135,6 +136,7 @@ void IMidiTimerServices::record()
     }
     m_Engine->countoff = metronomeInRecord == 1 ? countoffValue : 0;
     holdDeviceForClicks(true);
+    takeMeters();
     m_Engine->start(1);
     isRecording = 1;
 }
@@ -238,8 +240,10 @@ void IMidiTimerServices::stopRecording()
             }
             m_RecordTrack->clear();
             settings.restoreTo(*m_RecordTrack);
+            // A take is one stream: its running status starts afresh.
+            unsigned char runningStatus = 0;
             for (const MidiMessage& message : recorded)
-                m_RecordTrack->addMessage(message);
+                m_RecordTrack->addMessage(message, runningStatus);
         }
         recorded.removeAll();
         if (m_Engine->messagesReceived.load() > 0)
@@ -284,6 +288,7 @@ void IMidiTimerServices::rewind()
         m_Paused = false;
     }
     m_Engine->resetPosition();
+    takeMeters();
     for (IMidiTrack* track : m_Tracks)
         if (track != nullptr)
             track->rewind();
@@ -301,15 +306,17 @@ int IMidiTimerServices::moveBars(int n)
         return -1;
     }
     m_Engine->halt();
+    takeMeters();
+    const MeterMap& meters = m_Engine->meters();
     const int target = bar + n;
     bool accepted = false;
     for (IMidiTrack* track : m_Tracks)
-        if (track != nullptr && track->seekBar(target) == 0)
+        if (track != nullptr && track->seekBar(meters, target) == 0)
             accepted = true;
     if (!accepted) {
         // Nothing moves: the cursors go back to the bar shown.
         for (IMidiTrack* track : m_Tracks)
-            if (track != nullptr && track->seekBar(bar) != 0)
+            if (track != nullptr && track->seekBar(meters, bar) != 0)
                 track->rewind();
         return -1;
     }
@@ -344,12 +351,14 @@ void IMidiTimerServices::goToEnd()
     }
     m_Engine->clearQueues();
     m_Engine->clearCounters();
+    takeMeters();
+    const MeterMap& meters = m_Engine->meters();
     int bars = 0;
     for (IMidiTrack* track : m_Tracks) {
         if (track == nullptr)
             continue;
         track->rewind();
-        bars = std::max(bars, track->barCount());
+        bars = std::max(bars, track->barCount(meters));
     }
     // The end of the song: the last sixteenth of its last bar, as a playback to the end shows it
     // (the start, for a sequence without events).
@@ -369,7 +378,7 @@ void IMidiTimerServices::goToEnd()
     showTimeAtBar(bars + 1);
     for (IMidiTrack* track : m_Tracks)
         if (track != nullptr)
-            track->seekBar(bars + 1);
+            track->seekBar(meters, bars + 1);
     m_Engine->setSongPosition(m_Engine->lastQueuedTick.load());
 }
 
@@ -389,7 +398,7 @@ void IMidiTimerServices::reset()
         if (track == nullptr)
             continue;
         track->buildPlayList();
-        track->startAt();
+        track->startAt(m_Engine->meters());
     }
 }
 
@@ -717,16 +726,25 @@ void IMidiTimerServices::showOffset(const Meter& meter, std::uint64_t offset)
     tick = static_cast<int>(std::min<std::uint64_t>((offset - index * beatTicks) / step * step + 1, INT_MAX));
 }
 
+void IMidiTimerServices::takeMeters()
+{
+    // Parked threads first: the copy they play under is replaced only while they do not run.
+    m_Engine->halt();
+    const IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
+    m_Engine->setMeters(conductor != nullptr ? std::make_shared<const MeterMap>(conductor->song().meterMap)
+                                             : std::make_shared<const MeterMap>());
+}
+
 Meter IMidiTimerServices::meterOfBar(int barNumber) const
 {
-    const MeterMap& map = modelGlobals().meterMap;
+    const MeterMap& map = m_Engine->meters();
     return map.isEmpty() ? m_FieldMeter : meterAt(map, barNumber);
 }
 
 std::uint64_t IMidiTimerServices::ticksBeforeBar(int barNumber) const
 {
     const int division = std::max(1, m_Engine->ticksPerQuarter.load());
-    const MeterMap& map = modelGlobals().meterMap;
+    const MeterMap& map = m_Engine->meters();
     if (!map.isEmpty())
         return ::ticksBeforeBar(map, barNumber, division);
     return barNumber <= 1 ? 0

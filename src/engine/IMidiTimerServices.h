@@ -153,8 +153,12 @@ class IMidiTimerServices
     void endRecording();
     void writePosition();
     void writeTime();
-    // Musical time of the song: the meter of a bar is the conductor's meter map, or while the
-    // map is empty the meter set through setMeter; bar starts are counted from it.
+    // Gives the engine a copy of the song's meter map (the conductor track's song) to play and
+    // count bars under, after parking its threads: at every start, rewind and move.
+    void takeMeters();
+    // Musical time of the song: the meter of a bar is the copy of the conductor's meter map the
+    // engine plays under, or while it is empty the meter set through setMeter; bar starts are
+    // counted from it.
     Meter meterOfBar(int bar) const;
     std::uint64_t ticksBeforeBar(int bar) const;
     // The song's time in microseconds at `tick` and the tempo in force just before it: from the

@@ -294,7 +294,7 @@ void IArveloSequencer::createTracks()
             track->setChannel(i - 2);
         else
             track->setChannel(0);
-        m_Document.tracks.addAsLast(track);
+        m_Document.addTrack(track);
     }
 }
 

@@ -139,13 +139,15 @@ void IArveloSequencer::createNewSequence()
     m_TempoEchoGuard = 1;
 
     m_Document.deleteTracks();
+    // A new song: no maps, 4/4, and the library goes with the sequence it came with.
+    m_Document.song = std::make_shared<SongState>();
     trackCount = 0;
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
         auto* track = new IMidiTrack(trackCount, m_Document.division);
         track->attach(m_TrackGrid, m_RealTimeMidi.get());
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
-        m_Document.tracks.addAsLast(track);
+        m_Document.addTrack(track);
     }
     // The engine rewinds over the new tracks.
     if (m_Transport.engine() != nullptr) {
@@ -166,8 +168,6 @@ void IArveloSequencer::createNewSequence()
     enableMenuItem(convertType0Item, true);
     enableMenuItem(mergeTrackItem, true);
 
-    // The library goes with the sequence it came with.
-    IMidiTrack::sysExList().removeAll();
     if (m_WindowServices.sysExLibrary != nullptr)
         m_WindowServices.sysExLibrary->clearAll();
     if (m_BarsWindow != nullptr)

@@ -61,6 +61,9 @@ void IArveloSequencer::SequenceHost::returnTracks()
     m_Lent = false;
     // The window's list stays empty while its tracks are lent.
     m_Window.m_Document.deleteTracks();
+    // Tracks a conversion made in place of the lent ones join the document's song.
+    for (IMidiTrack* track : m_Sequence.tracks())
+        track->setSong(m_Window.m_Document.song);
     moveTracks(m_Sequence.tracks(), m_Window.m_Document.tracks);
     m_Window.setFileType(static_cast<unsigned short>(m_Sequence.fileType));
     m_Window.m_Document.formatTag = m_Sequence.fileFormatTag;
@@ -71,6 +74,10 @@ void IArveloSequencer::SequenceHost::adopt(Sequence& incoming)
 {
     changing();
     m_Window.m_Document.deleteTracks();
+    // The song read (its maps and system-exclusive list) comes with its tracks.
+    if (m_LibraryTaken)
+        incoming.song().sysExList.removeAll();
+    m_Window.m_Document.song = incoming.songState();
     moveTracks(incoming.tracks(), m_Window.m_Document.tracks);
     m_Window.setFileType(static_cast<unsigned short>(incoming.fileType));
     m_Window.m_Document.formatTag = incoming.fileFormatTag;
@@ -183,7 +190,7 @@ ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withD
     // Until the librarian exists, the library is the list the last read left in the track unit
     // (the library messages of an own-format file): writing it back keeps them through a save. A
     // file's other system-exclusive messages stay in their tracks.
-    for (const CEvent& event : IMidiTrack::sysExList()) {
+    for (const CEvent& event : m_Window.m_Document.song->sysExList) {
         if (isLibraryDescription(event)) {
             if (withDescriptions)
                 events.add(event);
@@ -206,7 +213,8 @@ void IArveloSequencer::SequenceHost::loadLibrary(const ILinkedSequence<CEvent>& 
         return;
     ILinkedSequence<CEvent> taken = list;
     library->loadFromTrack(taken);
-    IMidiTrack::sysExList().removeAll();
+    // The librarian holds them now; the song read lets its list go when it is adopted.
+    m_LibraryTaken = true;
 }
 
 void IArveloSequencer::SequenceHost::setEngineDivision(int division)

@@ -75,4 +75,5 @@ class IArveloSequencer::SequenceHost final : public ISequenceWindow
     bool m_Lent = false;
     bool m_Announce = false;
     bool m_Refresh = false;
+    bool m_LibraryTaken = false;
 };

@@ -95,7 +95,7 @@ void IArveloSequencer::addNewTrack()
     track->attach(m_TrackGrid, m_RealTimeMidi.get());
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
-    m_Document.tracks.addAsLast(track.get());
+    m_Document.addTrack(track.get());
     static_cast<void>(track.release()); // the list owns it now
 
     m_TrackGrid->addRow();

@@ -87,7 +87,7 @@ void applySequence(SequenceReadResult&& parsed, ISequenceWindow& window, Sequenc
     conductor.buildTempoMap();
     window.setKeyFieldText(parsed.key);
 
-    auto& list = IMidiTrack::sysExList();
+    auto& list = target.song().sysExList;
     list = std::move(parsed.sysEx);
     window.loadLibrary(list);
 }

@@ -28,6 +28,12 @@ void SequenceDocument::deleteTracks()
     tracks.removeAll();
 }
 
+void SequenceDocument::addTrack(IMidiTrack* track)
+{
+    track->setSong(song);
+    tracks.addAsLast(track);
+}
+
 void SequenceDocument::setFileType(unsigned short type)
 {
     if (type == 0 || type == 1)

@@ -8,6 +8,7 @@
 #include "services/SongChanges.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class SequenceDocument
@@ -23,6 +24,8 @@ class SequenceDocument
 
     // Deletes every track and empties the list.
     void deleteTracks();
+    // Appends the track (the list owns it) and points it at the song.
+    void addTrack(IMidiTrack* track);
     // The conductor track (position 1), null without tracks.
     IMidiTrack* conductor() const;
     // Rebuilds the tempo and meter maps from the conductor track when `track` is it: true then.
@@ -51,6 +54,9 @@ class SequenceDocument
     int defaultDivision = startDivision;
     // Position 1 is the conductor track.
     ISequence<IMidiTrack*> tracks;
+    // The song's maps, current meter and system-exclusive list: every track of the list points
+    // at it.
+    std::shared_ptr<SongState> song = std::make_shared<SongState>();
     SequencerProfile::FileHistory history;
     // Every change of the song is told here; the windows that show it subscribe. A change of the
     // conductor track's events rebuilds the maps first.

@@ -3,7 +3,7 @@
 // events span, and a worker thread that has every track recount its bars whenever the main window
 // reports that the track list changed.
 //
-// Threads. Thread 1 owns the tracks and the process-wide meter state, and barCount writes both (the
+// Threads. Thread 1 owns the tracks and the song's meter state, and barCount writes both (the
 // track's ticks per bar and event cursor, the current meter), so counting on another thread would
 // race with every edit. The worker therefore never touches a track: it waits at its gate and, when
 // woken, rings thread 1 through an event counter that thread 1's event loop watches, and thread 1

@@ -309,7 +309,7 @@ void IEventList::startLoad()
     // The loader reads its own copy: the track itself may change as soon as the buttons work.
     auto snapshot = std::make_shared<IMidiTrack>(*m_Source);
     // And of the meter map, which thread 1 rebuilds whenever the conductor track changes.
-    auto meters = std::make_shared<const MeterMap>(modelGlobals().meterMap);
+    auto meters = std::make_shared<const MeterMap>(m_Source->song().meterMap);
     m_Stop.store(0);
     m_Loading.store(1);
     const int generation = ++m_Generation;

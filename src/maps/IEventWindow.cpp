@@ -263,10 +263,16 @@ void IEventWindow::makeConnections()
     m_Connections.push_back(std::make_unique<IEventWindowConnection>(m_Cancel, [this] { done(0); }));
 }
 
+const MeterMap& IEventWindow::meters() const
+{
+    static const MeterMap noMeters;
+    return m_Track != nullptr ? m_Track->song().meterMap : noMeters;
+}
+
 void IEventWindow::fitBeatRange()
 {
     // Beats and ticks of the meter in force at the bar.
-    const Meter meter = meterAt(modelGlobals().meterMap, m_Bar->value());
+    const Meter meter = meterAt(meters(), m_Bar->value());
     m_Beat->setMaximum(std::max(meter.numerator, 1));
     m_Tick->setMaximum(std::max(beatTicks(meter, m_Division) - 1, m_Tick->value()));
 }
@@ -297,8 +303,8 @@ bool IEventWindow::applyChanges()
         m_Bar->value() == m_ShownBar && m_Beat->value() == m_ShownBeat && m_Tick->value() == m_ShownTick;
     CEvent event = m_Event;
     if (!(m_Edit && timeUnchanged))
-        event.setTime(static_cast<int>(tickOfPosition(modelGlobals().meterMap, m_Bar->value(),
-                                                      m_Beat->value(), m_Tick->value(), m_Division)));
+        event.setTime(static_cast<int>(
+            tickOfPosition(meters(), m_Bar->value(), m_Beat->value(), m_Tick->value(), m_Division)));
     EventFields fields;
     fields.channel = m_Channel->value();
     fields.key = m_Note->currentIndex();

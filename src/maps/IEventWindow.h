@@ -4,6 +4,7 @@
 // from the fields; an OK that changed nothing leaves the event where it was.
 #include "model/CEvent.h"
 #include "model/EventEdit.h"
+#include "model/MusicalTime.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -78,6 +79,8 @@ class IEventWindow : public QDialog
   private:
     class IEventWindowConnection;
     void makeConnections();
+    // The meter map of the track's song (an empty one without a track).
+    const MeterMap& meters() const;
     void fitBeatRange();
 
     IMidiTrack* m_Track;

@@ -57,7 +57,7 @@ void IMeterMap::fillList()
 {
     if (conductor() == nullptr)
         return;
-    for (const MeterRow& row : readMeterRows(*conductor(), modelGlobals().meterMap, division()))
+    for (const MeterRow& row : readMeterRows(*conductor(), conductor()->song().meterMap, division()))
         container()->addTopLevelItem(new IMeterMapRow(row));
 }
 

@@ -35,7 +35,9 @@ void ITempoMapRow::openEditor(QTreeWidget* container)
     if (window->runEditor(record) != 1)
         return;
     TempoRow row = m_Row;
-    editTempoRow(row, record.bar, record.tempo, modelGlobals().meterMap, window->division());
+    const MeterMap noMeters;
+    const MeterMap& meters = window->conductor() != nullptr ? window->conductor()->song().meterMap : noMeters;
+    editTempoRow(row, record.bar, record.tempo, meters, window->division());
     setRow(row);
 }
 
@@ -63,7 +65,7 @@ void ITempoMap::fillList()
 {
     if (conductor() == nullptr)
         return;
-    for (const TempoRow& row : readTempoRows(*conductor(), modelGlobals().meterMap, division()))
+    for (const TempoRow& row : readTempoRows(*conductor(), conductor()->song().meterMap, division()))
         container()->addTopLevelItem(new ITempoMapRow(row));
 }
 

@@ -24,8 +24,6 @@ BarTable::BarTable(const MeterMap& map, int division)
     }
 }
 
-BarTable::BarTable(int division) : BarTable(modelGlobals().meterMap, division) {}
-
 const BarTable::Run& BarTable::runOfBar(std::int64_t bar) const
 {
     // The last run that starts at or before the bar; the first run starts at bar 1.
@@ -58,7 +56,7 @@ int lastRangeBar(const IMidiTrack& track)
 {
     if (track.eventCount() == 0)
         return 0;
-    const std::int64_t bar = BarTable(track.division()).barAt(track.lastEventTime());
+    const std::int64_t bar = BarTable(track.song().meterMap, track.division()).barAt(track.lastEventTime());
     return static_cast<int>(std::min<std::int64_t>(bar, INT_MAX));
 }
 
@@ -113,8 +111,8 @@ RangeWalk findRange(const std::vector<CEvent>& events, const BarTable& bars, uns
 // The tempo map's changes of the bars from..thru that the walk reaches (up to the bar of the event
 // at which it stops, or of the track's last event), one per bar, in bar order, timed from the
 // start of the range.
-std::vector<CEvent> tempoChangesOf(const std::vector<CEvent>& events, const BarTable& bars,
-                                   const RangeWalk& walk, unsigned from, unsigned thru)
+std::vector<CEvent> tempoChangesOf(const std::vector<CEvent>& events, const TempoMap& tempos,
+                                   const BarTable& bars, const RangeWalk& walk, unsigned from, unsigned thru)
 {
     std::vector<CEvent> result;
     if (events.empty() || from > thru)
@@ -123,7 +121,7 @@ std::vector<CEvent> tempoChangesOf(const std::vector<CEvent>& events, const BarT
         walk.end < events.size() ? events[walk.end].utime() : events.back().utime();
     const std::int64_t lastBar = std::min<std::int64_t>(bars.barAt(lastTick), thru);
     std::int64_t previousBar = 0;
-    for (const TempoMapEntry& entry : modelGlobals().tempoMap) {
+    for (const TempoMapEntry& entry : tempos) {
         if (entry.bar < static_cast<std::int64_t>(from) || entry.bar > lastBar || entry.bar == previousBar)
             continue;
         previousBar = entry.bar;
@@ -176,7 +174,7 @@ int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const
     }
     track.makeAbsolute();
     std::vector<CEvent>& events = track.events().elements();
-    const BarTable bars(track.division());
+    const BarTable bars(track.song().meterMap, track.division());
     const RangeWalk walk = findRange(events, bars, from, thru);
 
     std::optional<FilterTest> filter;
@@ -187,7 +185,7 @@ int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const
     if (keep) {
         std::vector<CEvent> tempoChanges;
         if (options.tempoChanges)
-            tempoChanges = tempoChangesOf(events, bars, walk, from, thru);
+            tempoChanges = tempoChangesOf(events, track.song().tempoMap, bars, walk, from, thru);
         fillScrap(*scrap, track.division(), events, walk, rule, std::move(tempoChanges));
     }
 
@@ -230,7 +228,7 @@ int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, cons
 {
     track.makeAbsolute();
     const std::vector<CEvent>& events = track.events().elements();
-    const BarTable bars(track.division());
+    const BarTable bars(track.song().meterMap, track.division());
     const RangeWalk walk = findRange(events, bars, from, thru);
 
     std::optional<FilterTest> filter;
@@ -240,7 +238,7 @@ int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, cons
 
     std::vector<CEvent> tempoChanges;
     if (options.tempoChanges)
-        tempoChanges = tempoChangesOf(events, bars, walk, from, thru);
+        tempoChanges = tempoChangesOf(events, track.song().tempoMap, bars, walk, from, thru);
     const int count = fillScrap(scrap, track.division(), events, walk, rule, std::move(tempoChanges));
     track.makeDelta();
     return count;
@@ -282,7 +280,7 @@ int pasteBars(IMidiTrack& track, const Scrap& scrap, int bar, unsigned repetitio
 {
     if (scrap.isEmpty() || repetitions == 0)
         return 0;
-    const BarTable bars(track.division());
+    const BarTable bars(track.song().meterMap, track.division());
     const std::vector<CEvent>& source = scrap.events.elements();
 
     std::vector<std::uint64_t> times;

@@ -24,8 +24,6 @@ class BarTable
 {
   public:
     BarTable(const MeterMap& map, int division);
-    // The process-wide meter map.
-    explicit BarTable(int division);
 
     // S(bar): ticks before the bar; bars below 1 count as bar 1.
     std::uint64_t start(std::int64_t bar) const;

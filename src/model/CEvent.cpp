@@ -261,10 +261,10 @@ std::size_t CEvent::metaDataLength() const
 
 // ---- live input and edits ----------------------------------------------------------------------
 
-int CEvent::fromMessage(const MidiMessage& message)
+int CEvent::fromMessage(const MidiMessage& message, unsigned char& runningStatus)
 {
     m_Time = static_cast<int>(message.time);
-    unsigned char& remembered = modelGlobals().liveRunningStatus;
+    unsigned char& remembered = runningStatus;
     const bool running = (message.status & 0x80) == 0;
     if (!running)
         remembered = message.status;

@@ -95,10 +95,10 @@ class CEvent
     }
 
     // Fills this (fresh) event from a received message, expanding running status with the status
-    // remembered from earlier calls (one value for the whole process, see ModelGlobals). Returns the
-    // number of message bytes used; a system message or a data byte with no status remembered
-    // stores nothing and returns 1.
-    int fromMessage(const MidiMessage& message);
+    // the caller remembers across the messages of one stream (0 = none yet; a status byte updates
+    // it). Returns the number of message bytes used; a system message or a data byte with no
+    // status remembered stores nothing and returns 1.
+    int fromMessage(const MidiMessage& message, unsigned char& runningStatus);
     // Kind 0 only: the channel nibble becomes channel (0..15).
     void rechannel(int channel);
     // Key signatures move to the key n semitones away; note-on and note-off keys move by n and are

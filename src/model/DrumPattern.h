@@ -58,7 +58,7 @@ struct DrumCell {
 };
 
 // Every operation works on an absolute-time track (the editor keeps its pattern so) and the
-// process-wide meter map that gives the bar lengths; thread 1 only, while the engine does not
+// song's meter map that gives the bar lengths; thread 1 only, while the engine does not
 // play the track.
 namespace drumpattern
 {

@@ -136,7 +136,7 @@ void CEvent::describe(int /*trackIndex*/, std::string& time, std::string& size, 
 
 void IMidiTrack::eventText(IEventTextSink& sink) const
 {
-    ::eventText(*this, sink, modelGlobals().meterMap);
+    ::eventText(*this, sink, song().meterMap);
 }
 
 void eventText(const IMidiTrack& track, IEventTextSink& sink, const MeterMap& map)

@@ -70,9 +70,9 @@ std::uint32_t saturate(std::uint64_t value)
 
 // ---- construction ------------------------------------------------------------------------------
 
-IMidiTrack::IMidiTrack(int number, int division) : m_Number(number), m_Division(division)
+IMidiTrack::IMidiTrack(int number, int division)
+    : m_Number(number), m_Division(division), m_Song(std::make_shared<SongState>())
 {
-    modelGlobals().currentMeter.store(Meter{4, 4});
 }
 
 IMidiTrack::~IMidiTrack() = default;
@@ -84,7 +84,7 @@ IMidiTrack::IMidiTrack(const IMidiTrack& other)
       m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)), m_Volume(other.volume()),
       m_Loop(other.m_Loop), m_Echo(other.echo()), m_Division(other.m_Division), m_Channel(other.m_Channel),
       m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_Grid(other.m_Grid),
-      m_TicksPerBar(other.ticksPerBar())
+      m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
 }
@@ -270,10 +270,10 @@ void IMidiTrack::addEvent(const CEvent& event)
     addLength(contribution(event));
 }
 
-void IMidiTrack::addMessage(const MidiMessage& message)
+void IMidiTrack::addMessage(const MidiMessage& message, unsigned char& runningStatus)
 {
     CEvent event;
-    const int used = event.fromMessage(message);
+    const int used = event.fromMessage(message, runningStatus);
     // A system message stores nothing; an empty event would only be dropped again on writing.
     if (event.isEmpty())
         return;
@@ -384,8 +384,7 @@ int IMidiTrack::findTempo(int type, int& bpm) const
 int IMidiTrack::repeat()
 {
     const int bars = barCount();
-    const std::uint64_t offset =
-        bars == 0 ? 0 : ticksBeforeBar(modelGlobals().meterMap, bars + 1, m_Division);
+    const std::uint64_t offset = bars == 0 ? 0 : ticksBeforeBar(m_Song->meterMap, bars + 1, m_Division);
     if (bars > 0)
         ticksInBar(bars);
     makeAbsolute();
@@ -544,11 +543,18 @@ void IMidiTrack::playEvent(int position)
 
 // ---- musical time ------------------------------------------------------------------------------
 
-int IMidiTrack::ticksInBar(int bar)
+void IMidiTrack::setSong(std::shared_ptr<SongState> song)
 {
-    ModelGlobals& globals = modelGlobals();
-    const Meter meter = meterAt(globals.meterMap, bar);
-    globals.currentMeter.store(meter);
+    if (song == nullptr || song == m_Song)
+        return;
+    m_Song = std::move(song);
+    m_Song->currentMeter.store(Meter{4, 4});
+}
+
+int IMidiTrack::ticksInBar(const MeterMap& map, int bar)
+{
+    const Meter meter = meterAt(map, bar);
+    m_Song->currentMeter.store(meter);
     const int ticks = ::ticksPerBar(meter, m_Division);
     m_TicksPerBar.store(ticks, std::memory_order_relaxed);
     return ticks;
@@ -556,14 +562,14 @@ int IMidiTrack::ticksInBar(int bar)
 
 void IMidiTrack::meterAtBar(int bar, int& numerator, int& denominator) const
 {
-    const Meter meter = meterAt(modelGlobals().meterMap, bar);
+    const Meter meter = meterAt(m_Song->meterMap, bar);
     numerator = meter.numerator;
     denominator = meter.denominator;
 }
 
 int IMidiTrack::tempoAtBar(int bar, CEvent& tempo) const
 {
-    for (const TempoMapEntry& entry : modelGlobals().tempoMap) {
+    for (const TempoMapEntry& entry : m_Song->tempoMap) {
         if (entry.bar == bar) {
             tempo = entry.tempo;
             return 0;
@@ -574,7 +580,7 @@ int IMidiTrack::tempoAtBar(int bar, CEvent& tempo) const
 
 int IMidiTrack::buildMeterMap()
 {
-    ModelGlobals& globals = modelGlobals();
+    SongState& globals = *m_Song;
     globals.meterMap.removeAll();
     // Events before the first time signature use the meter last set.
     std::uint64_t barTicks =
@@ -603,7 +609,7 @@ int IMidiTrack::buildMeterMap()
 
 int IMidiTrack::buildTempoMap()
 {
-    ModelGlobals& globals = modelGlobals();
+    SongState& globals = *m_Song;
     globals.tempoMap.removeAll();
     BarWalker walker(globals.meterMap, m_Division);
     for (const CEvent& event : m_Events) {
@@ -615,11 +621,11 @@ int IMidiTrack::buildTempoMap()
     return static_cast<int>(globals.tempoMap.numberOfElements());
 }
 
-int IMidiTrack::barCount()
+int IMidiTrack::barCount(const MeterMap& map)
 {
-    BarWalker walker(modelGlobals().meterMap, m_Division);
+    BarWalker walker(map, m_Division);
     if (m_Events.isEmpty()) {
-        ticksInBar(1);
+        ticksInBar(map, 1);
         return 0;
     }
     if (m_Absolute) {
@@ -628,7 +634,7 @@ int IMidiTrack::barCount()
         for (const CEvent& event : m_Events)
             walker.advance(event.utime());
     }
-    ticksInBar(walker.bar());
+    ticksInBar(map, walker.bar());
     const std::int64_t fullBars = walker.bar64() - 1;
     if (fullBars == 0)
         return 1;
@@ -638,21 +644,16 @@ int IMidiTrack::barCount()
 
 void IMidiTrack::setMeterNumerator(int numerator)
 {
-    Meter meter = modelGlobals().currentMeter.load();
+    Meter meter = m_Song->currentMeter.load();
     meter.numerator = numerator;
-    modelGlobals().currentMeter.store(meter);
+    m_Song->currentMeter.store(meter);
 }
 
 void IMidiTrack::setMeterDenominator(int denominator)
 {
-    Meter meter = modelGlobals().currentMeter.load();
+    Meter meter = m_Song->currentMeter.load();
     meter.denominator = denominator;
-    modelGlobals().currentMeter.store(meter);
-}
-
-ILinkedSequence<CEvent>& IMidiTrack::sysExList()
-{
-    return modelGlobals().sysExList;
+    m_Song->currentMeter.store(meter);
 }
 
 // ---- play list ---------------------------------------------------------------------------------
@@ -684,20 +685,20 @@ void IMidiTrack::rewind()
     m_LoopsDone = 0;
 }
 
-void IMidiTrack::startAt()
+void IMidiTrack::startAt(const MeterMap& map)
 {
     const std::size_t count = m_PlayList.numberOfElements();
     m_PlayCursor = m_PlayIndex >= 1 && static_cast<std::size_t>(m_PlayIndex) <= count
                        ? static_cast<std::size_t>(m_PlayIndex)
                        : 0;
-    m_BarCount = barCount();
+    m_BarCount = barCount(map);
 }
 
-int IMidiTrack::seekBar(int bar)
+int IMidiTrack::seekBar(const MeterMap& map, int bar)
 {
     if (m_Events.isEmpty())
         return -1;
-    BarWalker walker(modelGlobals().meterMap, m_Division);
+    BarWalker walker(map, m_Division);
     m_PlayIndex = 1;
     std::uint32_t previous = 0;
     const std::size_t count = m_PlayList.numberOfElements();
@@ -707,14 +708,14 @@ int IMidiTrack::seekBar(int bar)
         previous = event.utime();
         walker.advance(delta);
         if (walker.bar() >= bar) {
-            ticksInBar(walker.bar());
+            ticksInBar(map, walker.bar());
             m_PlayCursor =
                 static_cast<std::size_t>(m_PlayIndex) <= count ? static_cast<std::size_t>(m_PlayIndex) : 0;
             return 0;
         }
         ++m_PlayIndex;
     }
-    ticksInBar(walker.bar());
+    ticksInBar(map, walker.bar());
     m_PlayCursor = 0;
     return -1;
 }

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 class IRealTimeMidi;
@@ -127,8 +128,8 @@ class IMidiTrack
     void addEvent(const CEvent& event);
     void append(const CEvent& event) { addEvent(event); }
     // Appends CEvent::fromMessage of the message (a system message is left out: it would be an
-    // empty event).
-    void addMessage(const MidiMessage& message);
+    // empty event); `runningStatus` is the stream's, as there.
+    void addMessage(const MidiMessage& message, unsigned char& runningStatus);
     // Absolute mode only (else -1): inserts a copy at `time` after the events already at that
     // time, so a run of insertions keeps its order; returns its 1-based position.
     int insertEvent(const CEvent& event, int time);
@@ -164,24 +165,36 @@ class IMidiTrack
     void playEvent(int position);
     static int varLenSize(unsigned value);
 
-    // Musical time (process-wide maps; see MusicalTime.h).
-    // Ticks of the bar under the meter in force there; also current meter := that meter and the
-    // track's ticks per bar := the result.
-    int ticksInBar(int bar);
+    // The song the track belongs to: its maps, current meter and system-exclusive list (see
+    // MusicalTime.h). A sequence points its tracks at its own; a track outside one carries one of
+    // its own, so this is never null. A track that joins another song sets that song's current
+    // meter to 4/4, as a new track always has.
+    SongState& song() const { return *m_Song; }
+    const std::shared_ptr<SongState>& songState() const { return m_Song; }
+    void setSong(std::shared_ptr<SongState> song);
+
+    // Musical time. The forms without a map work under the song's map, on thread 1 (or a worker
+    // while no one edits the song); the engine passes the copy it plays from.
+    // Ticks of the bar under the meter in force there; also the song's current meter := that
+    // meter and the track's ticks per bar := the result.
+    int ticksInBar(const MeterMap& map, int bar);
+    int ticksInBar(int bar) { return ticksInBar(m_Song->meterMap, bar); }
     // The meter in force at the bar; changes nothing.
     void meterAtBar(int bar, int& numerator, int& denominator) const;
     // Copies the first tempo-map entry of the bar: 0, or -1 when the bar has none.
     int tempoAtBar(int bar, CEvent& tempo) const;
-    // Rebuild the process-wide maps from this (conductor, delta-mode) track: meter map first.
+    // Rebuild the song's maps from this (conductor, delta-mode) track: meter map first.
     // Time signatures with numerator 0, an exponent above 30 or fewer than 4 data bytes and tempo
     // events with fewer than 3 data bytes or tempo 0 are left out. Return the number of entries.
     int buildMeterMap();
     int buildTempoMap();
     // Bars of the track; an event exactly on a bar line counts in the bar before it.
-    int barCount();
-    static void setMeterNumerator(int numerator);
-    static void setMeterDenominator(int denominator);
-    static ILinkedSequence<CEvent>& sysExList();
+    int barCount(const MeterMap& map);
+    int barCount() { return barCount(m_Song->meterMap); }
+    // The song's current meter, one half at a time.
+    void setMeterNumerator(int numerator);
+    void setMeterDenominator(int denominator);
+    ILinkedSequence<CEvent>& sysExList() { return m_Song->sysExList; }
 
     // Play list.
     void buildPlayList();
@@ -189,9 +202,11 @@ class IMidiTrack
     int playIndex() const { return m_PlayIndex; }
     int cachedBarCount() const { return m_BarCount; }
     void rewind();
-    void startAt();
+    void startAt(const MeterMap& map);
+    void startAt() { startAt(m_Song->meterMap); }
     // Cursor on the first message in the bar or later: 0, or -1 (no events, or none that late).
-    int seekBar(int bar);
+    int seekBar(const MeterMap& map, int bar);
+    int seekBar(int bar) { return seekBar(m_Song->meterMap, bar); }
     // 1 with the current message (note-on velocity scaled by the volume); 0 when past the end or
     // muted (a muted track still advances).
     int nextMessage(MidiMessage& out);
@@ -245,4 +260,5 @@ class IMidiTrack
     int m_BarCount = 0;
     ITrackGrid* m_Grid = nullptr;
     std::atomic<int> m_TicksPerBar{1920}; // set by bar arithmetic on any thread
+    std::shared_ptr<SongState> m_Song;
 };

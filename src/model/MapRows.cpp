@@ -179,8 +179,8 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
                             static_cast<unsigned char>(denominatorExponent(row.denominator)), 0x18, 0x08});
         conductor.insertEvent(meter, static_cast<int>(row.tick));
         if (row.bar == 1) {
-            IMidiTrack::setMeterNumerator(row.numerator);
-            IMidiTrack::setMeterDenominator(row.denominator);
+            conductor.setMeterNumerator(row.numerator);
+            conductor.setMeterDenominator(row.denominator);
         }
     }
     conductor.makeDelta();
@@ -194,7 +194,7 @@ bool setStartTempo(IMidiTrack& conductor, int bpm)
 {
     if (bpm <= 0)
         return false;
-    std::vector<TempoRow> rows = readTempoRows(conductor, modelGlobals().meterMap, conductor.division());
+    std::vector<TempoRow> rows = readTempoRows(conductor, conductor.song().meterMap, conductor.division());
     const bool hasTempo =
         std::any_of(conductor.events().begin(), conductor.events().end(), [](const CEvent& event) {
             return isMeta(event, 0x51) && event.size() >= 5 &&

@@ -118,19 +118,3 @@ void BarWalker::step(std::uint64_t ticks, bool strict)
         enterBar(m_Bar + static_cast<std::int64_t>(bars));
     }
 }
-
-ModelGlobals& modelGlobals()
-{
-    static ModelGlobals globals;
-    return globals;
-}
-
-void resetModelGlobals()
-{
-    ModelGlobals& globals = modelGlobals();
-    globals.tempoMap.removeAll();
-    globals.meterMap.removeAll();
-    globals.currentMeter.store(Meter{});
-    globals.sysExList.removeAll();
-    globals.liveRunningStatus = 0;
-}

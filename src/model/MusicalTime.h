@@ -1,7 +1,7 @@
 #pragma once
 // Musical time: ticks per bar, the meter in force at a bar, the tempo and meter maps rebuilt from
-// the conductor track, and the process-wide state kept beside the tracks (the maps, the current
-// meter, the system-exclusive list taken out of a file, the running status of the live input).
+// the conductor track, and the state a song keeps beside its tracks (the maps, the current meter,
+// the system-exclusive list taken out of a file).
 //
 // Bar lengths are never below 1 tick and never above INT_MAX, whatever the meter or division
 // (a numerator or division of 0, a denominator of 0 or a huge one), and bar walks step over runs
@@ -84,25 +84,21 @@ class BarWalker
     std::int64_t m_NextChange = 0;
 };
 
-// The process-wide state of the track unit. The maps and the list are written on thread 1 while
-// the engine is stopped (file reading, the map dialogs) and nothing reads them meanwhile. The
-// current meter is one atomic word: bar arithmetic sets it wherever it runs (thread 1, the bar
-// counter's worker). Tests reset it all.
-struct ModelGlobals {
+// The state of one song kept beside its tracks: its maps, the meter last set and the
+// system-exclusive list taken out of a file. The sequence owns one and its tracks point at it; a
+// track outside a sequence carries one of its own. The maps and the list are written on thread 1
+// while the engine is stopped (file reading, the map dialogs); the engine plays from a copy of the
+// maps taken when it starts or moves, so no other thread reads them. The current meter is one
+// atomic word: bar arithmetic sets it wherever it runs (thread 1, the bar counter's worker).
+struct SongState {
     TempoMap tempoMap;
     MeterMap meterMap;
-    // The meter last set: by every track constructor (4/4), by ticksInBar and buildMeterMap, and by
-    // the two meter setters.
+    // The meter last set: 4/4 for a new song, then by ticksInBar and buildMeterMap, and by the two
+    // meter setters.
     std::atomic<Meter> currentMeter{Meter{}};
     // System-exclusive events taken out of a file by the reader, for the librarian.
     ILinkedSequence<CEvent> sysExList;
-    // Status byte remembered by CEvent::fromMessage across calls; 0 = none yet.
-    unsigned char liveRunningStatus = 0;
 };
-
-ModelGlobals& modelGlobals();
-// Back to the start-up state: empty maps and list, 4/4, no running status.
-void resetModelGlobals();
 
 // The track-chunk tag used by the file reader and writer.
 inline constexpr char kChunkTag[] = "MTrk";

@@ -2,16 +2,20 @@
 
 #include <utility>
 
+Sequence::Sequence() : m_Song(std::make_shared<SongState>()) {}
+
 Sequence::~Sequence()
 {
     removeAllTracks();
 }
 
-Sequence::Sequence(Sequence&& other) noexcept
+Sequence::Sequence(Sequence&& other)
     : fileFormatTag(std::move(other.fileFormatTag)), headerLength(other.headerLength),
-      fileType(other.fileType), division(other.division), m_Tracks(std::move(other.m_Tracks))
+      fileType(other.fileType), division(other.division), m_Tracks(std::move(other.m_Tracks)),
+      m_Song(std::make_shared<SongState>())
 {
     other.m_Tracks.removeAll();
+    m_Song.swap(other.m_Song);
 }
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept
@@ -24,12 +28,15 @@ Sequence& Sequence::operator=(Sequence&& other) noexcept
         division = other.division;
         m_Tracks = std::move(other.m_Tracks);
         other.m_Tracks.removeAll();
+        // The other keeps this one's old song, now without tracks.
+        m_Song.swap(other.m_Song);
     }
     return *this;
 }
 
 void Sequence::addTrack(std::unique_ptr<IMidiTrack> track)
 {
+    track->setSong(m_Song);
     m_Tracks.add(track.release());
 }
 

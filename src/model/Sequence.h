@@ -1,7 +1,9 @@
 #pragma once
 // The sequence in memory as the file reader, the writer and the conversions see it: the track
-// list (position 1 is the conductor track) and the file-level values written in the header. The
-// main window owns one; the windows that take the track list get `tracks()`.
+// list (position 1 is the conductor track), the file-level values written in the header and the
+// song's state (its tempo and meter maps, current meter and system-exclusive list), which every
+// track added points at. The main window owns one; the windows that take the track list get
+// `tracks()`.
 #include "model/IMidiTrack.h"
 #include "platform/ISequence.h"
 
@@ -15,11 +17,12 @@ class Sequence
     static constexpr const char* kMidiTag = "MThd";
     static constexpr const char* kOwnTag = "Arvq";
 
-    Sequence() = default;
+    Sequence();
     ~Sequence();
     Sequence(const Sequence&) = delete;
     Sequence& operator=(const Sequence&) = delete;
-    Sequence(Sequence&& other) noexcept;
+    // A move takes the tracks with their song; the other is left empty with a new song.
+    Sequence(Sequence&& other);
     Sequence& operator=(Sequence&& other) noexcept;
 
     // The tracks, owned by the sequence.
@@ -28,7 +31,10 @@ class Sequence
     std::size_t trackCount() const { return m_Tracks.numberOfElements(); }
     // 1-based; throws IPositionInvalidException outside 1..trackCount().
     IMidiTrack& track(std::size_t position) const { return *m_Tracks.elementAtPosition(position); }
+    // Takes the track and points it at this sequence's song.
     void addTrack(std::unique_ptr<IMidiTrack> track);
+    SongState& song() const { return *m_Song; }
+    const std::shared_ptr<SongState>& songState() const { return m_Song; }
     // Deletes every track.
     void removeAllTracks();
     // True when any track holds an event.
@@ -45,4 +51,5 @@ class Sequence
 
   private:
     ISequence<IMidiTrack*> m_Tracks;
+    std::shared_ptr<SongState> m_Song;
 };

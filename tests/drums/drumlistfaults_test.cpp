@@ -114,7 +114,6 @@ TEST_F(DrumListFaultsTest, AnUnreadableDrumsFileIsNamedAndTheBuiltInListOffered)
         EXPECT_EQ(listNames(), QStringList{builtIn});
         m_Mapper.reset();
 
-        resetModelGlobals();
         ISequence<IMidiTrack*> tracks;
         FakeEngine engine;
         FakeFlag flag;

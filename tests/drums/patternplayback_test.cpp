@@ -137,6 +137,8 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
         // A kick on every beat of the two bars, typed into the grid as the editor does.
         IMidiTrack pattern(3, 480);
         pattern.attach(nullptr, rig.connection.get());
+        // The editor's pattern is in the song.
+        pattern.setSong(rig.song);
         pattern.makeAbsolute();
         int beats = 0;
         for (int step = 1; step <= drumgrid::kSteps; step += 4)

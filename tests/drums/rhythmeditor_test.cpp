@@ -55,7 +55,6 @@ class RhythmEditorTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         makeSong(480);
         makeEditor();
     }
@@ -64,16 +63,18 @@ class RhythmEditorTest : public ::testing::Test
         m_Editor.reset();
         for (IMidiTrack* track : m_Tracks)
             delete track;
-        resetModelGlobals();
     }
-    // Three tracks at the division.
+    // Three tracks at the division, in a new song.
     void makeSong(int division)
     {
         for (IMidiTrack* track : m_Tracks)
             delete track;
         m_Tracks.removeAll();
-        for (int i = 0; i < 3; ++i)
+        m_Song = std::make_shared<SongState>();
+        for (int i = 0; i < 3; ++i) {
             m_Tracks.add(new IMidiTrack(i + 1, division));
+            m_Tracks.lastElement()->setSong(m_Song);
+        }
     }
     // A new editor, opened as the main window opens it.
     void makeEditor()
@@ -127,6 +128,7 @@ class RhythmEditorTest : public ::testing::Test
 
     ScratchFolder m_Folder;
     ISequence<IMidiTrack*> m_Tracks;
+    std::shared_ptr<SongState> m_Song;
     FakeEngine m_Engine;
     FakePorts m_Ports;
     FakeFlag m_Flag;
@@ -418,8 +420,8 @@ TEST_F(RhythmEditorTest, TheGridsBarsFollowTheSongsMeter)
 {
     IMessageBoxScript boxes;
     // Bar 1 in 4/4, then 3/4.
-    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
-    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 2});
+    m_Song->meterMap.add(MeterMapEntry{4, 4, 1});
+    m_Song->meterMap.add(MeterMapEntry{3, 4, 2});
     makeEditor();
     const IColor outside(160, 160, 160);
     EXPECT_EQ(grid().cellText(1, 17), "4");

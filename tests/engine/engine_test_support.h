@@ -148,7 +148,6 @@ class Rig
                  std::vector<midiservice::VirtualMidiService::Port> ports =
                      midiservice::VirtualMidiService::defaultPorts())
     {
-        resetModelGlobals();
         midiservice::VirtualMidiService::Options options;
         options.clock = clockMode;
         options.startTime = startTime;
@@ -185,6 +184,8 @@ class Rig
     {
         auto* track = new IMidiTrack(static_cast<int>(tracks.numberOfElements()) + 1, division);
         track->attach(nullptr, connection.get());
+        // The rig's tracks are one song.
+        track->setSong(song);
         track->setChannel(channel);
         std::stable_sort(events.begin(), events.end(),
                          [](const At& a, const At& b) { return a.tick < b.tick; });
@@ -307,6 +308,7 @@ class Rig
     std::unique_ptr<midiservice::ScopedMidiService> scoped;
     std::unique_ptr<IRealTimeMidi> connection;
     ISequence<IMidiTrack*> tracks;
+    std::shared_ptr<SongState> song = std::make_shared<SongState>();
     RecordingWindow window;
     RecordingOwner owner;
     TextSink position;

@@ -38,7 +38,6 @@ class StepRecorderTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         midiservice::VirtualMidiService::Options options;
         options.clock = midiservice::ClockMode::Virtual;
         options.startTime = 10000;

@@ -173,7 +173,6 @@ class SysExWindowTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        resetModelGlobals();
         VirtualMidiService::Options options;
         options.clock = midiservice::ClockMode::Virtual;
         service = std::make_shared<VirtualMidiService>(options);

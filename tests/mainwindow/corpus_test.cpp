@@ -81,7 +81,6 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
     int compared = 0;
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.string());
-        resetModelGlobals();
         SequenceWindowRecord host;
         Sequence first;
         const FileStatus status = readSequenceFile(path.string(), host, first);

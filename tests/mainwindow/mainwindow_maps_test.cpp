@@ -22,7 +22,7 @@ std::vector<TempoRow> conductorTempos(IArveloSequencer& window)
     std::vector<TempoRow> rows;
     for (const CEvent& event : conductor.events())
         if (event.kind() == CEvent::Meta && event.firstByte() == 0x51)
-            rows = readTempoRows(conductor, modelGlobals().meterMap, conductor.division());
+            rows = readTempoRows(conductor, conductor.song().meterMap, conductor.division());
     return rows;
 }
 
@@ -79,8 +79,9 @@ TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
     sendCommand(window.get(), ICommand::plain(IArveloSequencer::meterMapItem));
     EXPECT_EQ(window->modified(), 1);
     EXPECT_EQ(window->meterField()->text(), QStringLiteral("3/4"));
-    ASSERT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
-    EXPECT_EQ(modelGlobals().meterMap.elementAtPosition(1), (MeterMapEntry{3, 4, 1}));
+    const SongState& song = window->tracks().elementAtPosition(1)->song();
+    ASSERT_EQ(song.meterMap.numberOfElements(), 1u);
+    EXPECT_EQ(song.meterMap.elementAtPosition(1), (MeterMapEntry{3, 4, 1}));
 }
 
 } // namespace

@@ -414,11 +414,12 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         sendCommand(window.get(), ICommand::plain(IArveloSequencer::convertType0Item));
     };
 
-    const auto meterMapLost34 = [] {
-        ASSERT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
-        EXPECT_EQ(modelGlobals().meterMap.elementAtPosition(1), (MeterMapEntry{4, 4, 1}));
+    const auto song = [this]() -> const SongState& { return window->tracks().elementAtPosition(1)->song(); };
+    const auto meterMapLost34 = [song] {
+        ASSERT_EQ(song().meterMap.numberOfElements(), 1u);
+        EXPECT_EQ(song().meterMap.elementAtPosition(1), (MeterMapEntry{4, 4, 1}));
     };
-    const auto tempoMapLostFastTempo = [] { EXPECT_EQ(modelGlobals().tempoMap.numberOfElements(), 1u); };
+    const auto tempoMapLostFastTempo = [song] { EXPECT_EQ(song().tempoMap.numberOfElements(), 1u); };
     const auto timeSignatureKept = [this] {
         IEventList* list = static_cast<IMapWindowsOpener&>(window->mapWindows()).eventLists().front();
         deleteLine(*list, {QStringLiteral("01:01:000"), QStringLiteral("Tempo change")});

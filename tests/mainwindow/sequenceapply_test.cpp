@@ -23,8 +23,6 @@ using Item = ISequenceHost::FileTypeItem;
 class SequenceFile : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
-
     FileStatus read(const Bytes& bytes) { return readSequence(bytes, host, sequence); }
     Bytes write()
     {
@@ -152,8 +150,8 @@ TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
                                                                 {0, {0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
                                                                 {0, {0x59, 0x02, 0xFD, 0x01}},
                                                                 {0, {0xF0, 0x7E, 0x01, 0xF7}}}));
-    EXPECT_EQ(modelGlobals().meterMap.numberOfElements(), 1u);
-    EXPECT_EQ(modelGlobals().tempoMap.numberOfElements(), 1u);
+    EXPECT_EQ(sequence.song().meterMap.numberOfElements(), 1u);
+    EXPECT_EQ(sequence.song().tempoMap.numberOfElements(), 1u);
 
     const IMidiTrack& t2 = sequence.track(2);
     EXPECT_EQ(t2.channel(), 2);
@@ -240,7 +238,6 @@ TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
     EXPECT_EQ(eventsOf(t), (std::vector<std::pair<int, Bytes>>{{0, {0x06, 0x01, 'M'}}}));
 
     // Cells: the channel record's digits show as they are, leading zeros as blanks.
-    resetModelGlobals();
     ASSERT_TRUE(
         read(smf({kEndOfTrack,
                   cat({record("CHAN010"), record("LOOP000"), {0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})}))
@@ -405,7 +402,6 @@ TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
                           kEndOfTrack});
     for (const char* tag : {"MThd", "Arvq"}) {
         SCOPED_TRACE(tag);
-        resetModelGlobals();
         SequenceWindowRecord h1;
         Sequence s1;
         ASSERT_TRUE(readSequence(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());

@@ -23,11 +23,13 @@ class BarsWindowTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
-        modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
-        modelGlobals().meterMap.add(MeterMapEntry{3, 4, 3});
+        auto song = std::make_shared<SongState>();
+        song->meterMap.add(MeterMapEntry{4, 4, 1});
+        song->meterMap.add(MeterMapEntry{3, 4, 3});
         m_Long = std::make_unique<IMidiTrack>(2, 480);
         m_Short = std::make_unique<IMidiTrack>(3, 480);
+        m_Long->setSong(song);
+        m_Short->setSong(song);
         // Bars 1 and 2 of 4/4 (3840 ticks), bar 3 of 3/4 (1440), then 100 ticks into bar 4.
         m_Long->addEvent(CEvent(0, 0, {0x90, 60, 100}));
         m_Long->addEvent(CEvent(3840 + 1440 + 100, 0, {0x80, 60, 0}));
@@ -35,7 +37,6 @@ class BarsWindowTest : public ::testing::Test
         tracks.add(m_Long.get());
         tracks.add(m_Short.get());
     }
-    void TearDown() override { resetModelGlobals(); }
 
     // Runs the event loop until the window reports a recount; false after 10 s.
     static bool waitForRecount(IBarsWindow& window)
@@ -124,6 +125,7 @@ TEST_F(BarsWindowTest, PostAfterARecountGivesAnother)
 
     // The track list changes, then the window is told: the new track is counted too.
     IMidiTrack added(4, 480);
+    added.setSong(m_Long->songState());
     added.addEvent(CEvent(3840 + 1, 0, {0x90, 60, 100}));
     tracks.add(&added);
     window.postUpdate();

@@ -76,11 +76,7 @@ TEST(AddEventTest, OkGivesTheChosenTypeAndCancelGivesNothing)
 class EventWindowTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        resetModelGlobals();
-        track.makeAbsolute();
-    }
+    void SetUp() override { track.makeAbsolute(); }
     std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
     IMidiTrack track{2, 480};
 };
@@ -117,8 +113,8 @@ TEST_F(EventWindowTest, UnchangedOkLeavesTheTrackAsItWas)
 TEST_F(EventWindowTest, TimesConvertThroughTheMeterMap)
 {
     // 4/4, then 3/4 from bar 17: bar 17 beat 2 lies at 16 * 1920 + 480.
-    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
-    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 17});
+    track.song().meterMap.add(MeterMapEntry{4, 4, 1});
+    track.song().meterMap.add(MeterMapEntry{3, 4, 17});
     track.events().add(channel(0, 0xB0, 7, 100));
     track.events().add(channel(40000, 0xB0, 10, 64));
     IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);

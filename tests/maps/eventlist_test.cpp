@@ -77,7 +77,6 @@ class EventListTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         track = std::make_unique<IMidiTrack>(2, 480);
         track->setChannel(2);
     }

@@ -38,7 +38,6 @@ class MapWindowsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         conductor = std::make_unique<IMidiTrack>(1, 480);
         tracks.add(conductor.get());
     }
@@ -124,7 +123,7 @@ TEST_F(MapWindowsTest, TempoMapListsEditsAndAppliesRows)
     window.deleteButton()->click();
 
     EXPECT_EQ(clickModal(window, window.applyButton()), 1);
-    const std::vector<TempoRow> written = readTempoRows(*conductor, modelGlobals().meterMap, 480);
+    const std::vector<TempoRow> written = readTempoRows(*conductor, conductor->song().meterMap, 480);
     EXPECT_EQ(written, (std::vector<TempoRow>{TempoRow{1, 119, 500001, 0}, TempoRow{5, 90, 666666, 5760}}));
     EXPECT_EQ(conductor->isAbsolute(), 0);
 }
@@ -177,11 +176,11 @@ TEST_F(MapWindowsTest, MeterMapAddsAThreeFourBarAndRebuildsTheTempoMapToo)
     EXPECT_EQ(window.rows()[1].tick, 30720u);
 
     EXPECT_EQ(clickModal(window, window.applyButton()), 1);
-    ASSERT_EQ(modelGlobals().meterMap.numberOfElements(), 2u);
-    EXPECT_EQ(modelGlobals().meterMap.elementAtPosition(2), (MeterMapEntry{3, 4, 17}));
+    ASSERT_EQ(conductor->song().meterMap.numberOfElements(), 2u);
+    EXPECT_EQ(conductor->song().meterMap.elementAtPosition(2), (MeterMapEntry{3, 4, 17}));
     // The tempo change stays at bar 9, and the tempo map was rebuilt with the new meter map.
-    ASSERT_EQ(modelGlobals().tempoMap.numberOfElements(), 2u);
-    EXPECT_EQ(modelGlobals().tempoMap.elementAtPosition(2).bar, 9);
+    ASSERT_EQ(conductor->song().tempoMap.numberOfElements(), 2u);
+    EXPECT_EQ(conductor->song().tempoMap.elementAtPosition(2).bar, 9);
 }
 
 TEST_F(MapWindowsTest, TempoChangeDialogReturnsItsSpinsOnOkOnly)

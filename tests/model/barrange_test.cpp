@@ -37,13 +37,15 @@ IMidiTrack trackOf(const std::vector<CEvent>& events, int division = 480)
     return track;
 }
 
-// One note-on at each tick, the key numbering them from 0.
-IMidiTrack trackAt(std::vector<int> ticks)
+// One note-on at each tick, the key numbering them from 0; in the song when one is given.
+IMidiTrack trackAt(std::vector<int> ticks, const std::shared_ptr<SongState>& song = nullptr)
 {
     std::vector<CEvent> events;
     for (std::size_t i = 0; i < ticks.size(); ++i)
         events.push_back(note(ticks[i], static_cast<unsigned char>(i)));
-    return trackOf(events);
+    IMidiTrack track = trackOf(events);
+    track.setSong(song);
+    return track;
 }
 
 int keyOf(const CEvent& e)
@@ -84,8 +86,7 @@ void expectConsistent(const IMidiTrack& track)
 class BarRange : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
-    void TearDown() override { resetModelGlobals(); }
+    std::shared_ptr<SongState> song = std::make_shared<SongState>();
 };
 
 TEST_F(BarRange, TableFollowsTheMeterMapAndNeverHasAnEmptyBar)
@@ -152,10 +153,10 @@ TEST_F(BarRange, TheLastRangeBarHoldsTheTracksLastEvent)
         EXPECT_EQ(lastRangeBar(track), c.lastBar) << "absolute";
     }
     // Under the meter map: 3/4 from bar 2.
-    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
-    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 2});
-    EXPECT_EQ(lastRangeBar(trackAt({kBar + 1440})), 3);
-    EXPECT_EQ(lastRangeBar(trackAt({kBar + 1439})), 2);
+    song->meterMap.add(MeterMapEntry{4, 4, 1});
+    song->meterMap.add(MeterMapEntry{3, 4, 2});
+    EXPECT_EQ(lastRangeBar(trackAt({kBar + 1440}, song)), 3);
+    EXPECT_EQ(lastRangeBar(trackAt({kBar + 1439}, song)), 2);
 }
 
 TEST_F(BarRange, CuttingBarsOneToTheLastRangeBarTakesEveryNoteWhole)
@@ -253,12 +254,12 @@ TEST_F(BarRange, FilteredCutKeepsEachNoteWithItsEnd)
 
 TEST_F(BarRange, TempoChangesOfTheRangeGoBeforeTheirBarsEvents)
 {
-    modelGlobals().tempoMap.add(TempoMapEntry{tempoEvent(0, 1), 1});
-    modelGlobals().tempoMap.add(TempoMapEntry{tempoEvent(0, 2), 2});
-    modelGlobals().tempoMap.add(TempoMapEntry{tempoEvent(0, 3), 2}); // a second one in bar 2 is not used
-    modelGlobals().tempoMap.add(TempoMapEntry{tempoEvent(0, 4), 3});
-    modelGlobals().tempoMap.add(TempoMapEntry{tempoEvent(0, 5), 9}); // after the track's last event
-    IMidiTrack track = trackAt({10, kBar, kBar + 5, 2 * kBar + 1, 5 * kBar});
+    song->tempoMap.add(TempoMapEntry{tempoEvent(0, 1), 1});
+    song->tempoMap.add(TempoMapEntry{tempoEvent(0, 2), 2});
+    song->tempoMap.add(TempoMapEntry{tempoEvent(0, 3), 2}); // a second one in bar 2 is not used
+    song->tempoMap.add(TempoMapEntry{tempoEvent(0, 4), 3});
+    song->tempoMap.add(TempoMapEntry{tempoEvent(0, 5), 9}); // after the track's last event
+    IMidiTrack track = trackAt({10, kBar, kBar + 5, 2 * kBar + 1, 5 * kBar}, song);
     Scrap scrap;
 
     // Cut with events off: the track keeps everything; the scrap holds the map's changes only.
@@ -418,9 +419,10 @@ TEST_F(BarRange, PasteRescalesAScrapOfAnotherDivision)
 
 TEST_F(BarRange, PasteUnderAChangeOfMeterStartsEveryCopyOnABarLine)
 {
-    modelGlobals().meterMap.add(MeterMapEntry{4, 4, 1});
-    modelGlobals().meterMap.add(MeterMapEntry{3, 4, 3});
+    song->meterMap.add(MeterMapEntry{4, 4, 1});
+    song->meterMap.add(MeterMapEntry{3, 4, 3});
     IMidiTrack track(2, 480);
+    track.setSong(song);
     const Scrap scrap = scrapOf({0, 1920}); // one 4/4 bar: two 3/4 bars hold it
     pasteBars(track, scrap, 2, 3, true);
     // Bar 2 is 4/4: the second copy starts at bar 3; from there on two 3/4 bars per copy.

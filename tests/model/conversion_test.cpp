@@ -14,8 +14,6 @@ using Timed = std::vector<std::pair<unsigned, std::vector<unsigned char>>>; // a
 class ConversionTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
-
     IMidiTrack& addTrack(int channel, const Timed& events)
     {
         const int number = static_cast<int>(sequence.trackCount()) + 1;

@@ -138,13 +138,14 @@ TEST(DrumPattern, NotesTheGridCannotShowHaveNoCell)
     EXPECT_EQ(drumpattern::cellsOf(pattern, 1).size(), 1u);
 }
 
-// The meters of the song, one per bar from bar 1 (the last goes on).
-void setMeters(std::initializer_list<std::pair<int, int>> meters)
+// A song of these meters, one per bar from bar 1 (the last goes on).
+std::shared_ptr<SongState> songOf(std::initializer_list<std::pair<int, int>> meters)
 {
-    resetModelGlobals();
+    auto song = std::make_shared<SongState>();
     int bar = 1;
     for (const auto& [numerator, denominator] : meters)
-        modelGlobals().meterMap.add(MeterMapEntry{numerator, denominator, bar++});
+        song->meterMap.add(MeterMapEntry{numerator, denominator, bar++});
+    return song;
 }
 
 TEST(DrumPattern, TheGridsBarsAreThePatternsBarsUnderTheSongsMeter)
@@ -168,8 +169,8 @@ TEST(DrumPattern, TheGridsBarsAreThePatternsBarsUnderTheSongsMeter)
         {"4/4 then 3/4: bar 3 after both", {{4, 4}, {3, 4}}, 3, 2, 1920 + 1440},
     };
     for (const Case& c : cases) {
-        setMeters(c.meters);
         IMidiTrack pattern = newPattern();
+        pattern.setSong(songOf(c.meters));
         EXPECT_EQ(drumpattern::stepTime(pattern, c.firstBar, c.column), c.onTick) << c.what;
         EXPECT_EQ(drumpattern::enterNote(pattern, c.firstBar, 3, c.column, 100), c.onTick >= 0) << c.what;
         if (c.onTick < 0) {
@@ -183,18 +184,16 @@ TEST(DrumPattern, TheGridsBarsAreThePatternsBarsUnderTheSongsMeter)
         EXPECT_EQ(drumpattern::cellsOf(pattern, c.firstBar), (std::vector<DrumCell>{{3, c.column, 100, 1}}))
             << c.what;
     }
-    resetModelGlobals();
 }
 
 TEST(DrumPattern, SixteenthsBeyondTheGridsBeatsHaveNoCell)
 {
     // In 5/4 the fifth beat of bar 1 is neither bar 1's last column nor bar 2's first.
-    setMeters({{5, 4}});
     IMidiTrack pattern = newPattern();
+    pattern.setSong(songOf({{5, 4}}));
     pattern.insertEvent(CEvent(1920, CEvent::Channel, {0x99, 36, 100}), 1920);
     pattern.insertEvent(CEvent(2400, CEvent::Channel, {0x99, 36, 90}), 2400);
     EXPECT_EQ(drumpattern::cellsOf(pattern, 1), (std::vector<DrumCell>{{3, 22, 90, 2}}));
-    resetModelGlobals();
 }
 
 TEST(DrumPattern, VelocityZeroDeletesTheNote)
@@ -301,18 +300,19 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
         {"3/4 at 960", {0, 1440 + 480}, 1, 2, 960, {0, 2880 + 960}, 3},
     };
     for (const Case& c : cases) {
-        setMeters({{c.numerator, 4}});
+        const std::shared_ptr<SongState> song = songOf({{c.numerator, 4}});
         IMidiTrack pattern(2, 480);
+        pattern.setSong(song);
         pattern.makeAbsolute();
         for (int t : c.pattern)
             pattern.insertEvent(CEvent(t, CEvent::Channel, {0x99, 36, 100}), t);
         IMidiTrack destination(3, c.destinationDivision);
+        destination.setSong(song);
         fillPattern(pattern, destination, c.fromBar, c.toBar);
         EXPECT_FALSE(destination.isAbsolute()) << c.what;
         EXPECT_EQ(noteOnTimes(destination), c.expected) << c.what;
         EXPECT_EQ(pattern.eventCount(), c.pattern.size()) << c.what;
     }
-    resetModelGlobals();
 }
 
 TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)

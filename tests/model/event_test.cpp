@@ -29,7 +29,6 @@ MidiMessage message(std::uint8_t status, std::uint8_t data1 = 0, std::uint8_t da
 class EventTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
 };
 
 TEST_F(EventTest, NewAndClearedEventsAreEmptyKind4)
@@ -153,9 +152,10 @@ TEST_F(EventTest, FromMessageExpandsRunningStatus)
         {"clock", message(0xF8), 1, {}},
         {"data after a system status", message(0x10, 0x20), 1, {}},
     };
+    unsigned char runningStatus = 0;
     for (const Case& c : cases) {
         CEvent event;
-        EXPECT_EQ(event.fromMessage(c.in), c.used) << c.what;
+        EXPECT_EQ(event.fromMessage(c.in, runningStatus), c.used) << c.what;
         EXPECT_EQ(bytesOf(event), c.bytes) << c.what;
         EXPECT_EQ(event.kind(), c.bytes.empty() ? CEvent::Empty : CEvent::Channel) << c.what;
     }
@@ -164,7 +164,8 @@ TEST_F(EventTest, FromMessageExpandsRunningStatus)
 TEST_F(EventTest, FromMessageKeepsTheMessageTime)
 {
     CEvent event;
-    event.fromMessage(message(0x80, 60, 0, 123456));
+    unsigned char runningStatus = 0;
+    event.fromMessage(message(0x80, 60, 0, 123456), runningStatus);
     EXPECT_EQ(event.time(), 123456);
 }
 

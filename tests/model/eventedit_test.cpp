@@ -58,7 +58,6 @@ class PlaceEventTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         track.makeAbsolute();
         for (const CEvent& event :
              {channel(0, 0x90, 60, 100), channel(0, 0xB0, 7, 100), channel(480, 0x80, 60, 0),

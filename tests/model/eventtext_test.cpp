@@ -93,7 +93,6 @@ TEST(EventText, LongTextShowsWhole)
     EXPECT_EQ(c.type, "Lyric");
     EXPECT_EQ(c.data, text);
 
-    resetModelGlobals();
     IMidiTrack t(2, 480);
     t.addEvent(CEvent(0, CEvent::Meta, bytes.data(), bytes.size()));
     ListRecord list;
@@ -104,7 +103,6 @@ TEST(EventText, LongTextShowsWhole)
 
 TEST(EventText, LinesCarryBarBeatAndTickAndLeaveOutNoteOffs)
 {
-    resetModelGlobals();
     IMidiTrack t(3, 480);
     t.addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
     t.addEvent(CEvent(960, CEvent::Channel, {0xB0, 0x40, 0x7F}));
@@ -129,10 +127,9 @@ TEST(EventText, LinesCarryBarBeatAndTickAndLeaveOutNoteOffs)
 
 TEST(EventText, BeatsFollowTheMeterOfEachBar)
 {
-    resetModelGlobals();
     // 6/8: a beat is an eighth (240 ticks at 480); 720 ticks into the bar is beat 4.
-    modelGlobals().meterMap.add({6, 8, 1});
     IMidiTrack t(2, 480);
+    t.song().meterMap.add({6, 8, 1});
     t.addEvent(CEvent(720, CEvent::Channel, {0xB0, 0x07, 0x64}));
     t.addEvent(CEvent(730, CEvent::Channel, {0xB0, 0x07, 0x64}));
     ListRecord list;
@@ -142,11 +139,10 @@ TEST(EventText, BeatsFollowTheMeterOfEachBar)
     EXPECT_EQ(list.lines[1].substr(0, 12), "02:01:010   ");
 
     // 4/4 then 3/4 from bar 2; a meter of 4/3 counts ticks from the bar line.
-    resetModelGlobals();
-    modelGlobals().meterMap.add({4, 4, 1});
-    modelGlobals().meterMap.add({3, 4, 2});
-    modelGlobals().meterMap.add({4, 3, 3});
     IMidiTrack u(2, 480);
+    u.song().meterMap.add({4, 4, 1});
+    u.song().meterMap.add({3, 4, 2});
+    u.song().meterMap.add({4, 3, 3});
     u.addEvent(CEvent(1920 + 1440 - 1, CEvent::Channel, {0xB0, 0x07, 0x64}));
     u.addEvent(CEvent(1 + 100, CEvent::Channel, {0xB0, 0x07, 0x64}));
     ListRecord l2;
@@ -158,7 +154,6 @@ TEST(EventText, BeatsFollowTheMeterOfEachBar)
 
 TEST(EventText, ProgressMovesHalfAPositionPerEventForAHundredEvents)
 {
-    resetModelGlobals();
     IMidiTrack t(2, 480);
     for (int i = 0; i < 100; ++i)
         t.addEvent(CEvent(10, CEvent::Channel, {0xB0, 0x07, 0x64}));

@@ -22,11 +22,7 @@ class FileReaders : public InTempFolder
 {
   protected:
     FileReaders() : InTempFolder("filereaders_test") {}
-    void SetUp() override
-    {
-        InTempFolder::SetUp();
-        resetModelGlobals();
-    }
+    void SetUp() override { InTempFolder::SetUp(); }
 };
 
 // Each reader on a path: the message the window shows, empty when the file was read.

@@ -36,7 +36,6 @@ MeterMap mixedMeters()
 class MapRowsTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
     // A delta-mode conductor track built from absolute events.
     IMidiTrack conductorOf(const std::vector<CEvent>& absolute)
     {
@@ -85,7 +84,7 @@ TEST_F(MapRowsTest, TempoRowsKeepExactMicrosecondsThroughAnUnchangedApply)
     applyTempoRows(track, rows);
     const std::vector<CEvent> after(track.events().begin(), track.events().end());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(modelGlobals().tempoMap.numberOfElements(), 2u);
+    EXPECT_EQ(track.song().tempoMap.numberOfElements(), 2u);
 }
 
 TEST_F(MapRowsTest, EditingATempoRowMovesOnlyWhatChanged)
@@ -124,7 +123,7 @@ TEST_F(MapRowsTest, TempoRowsAtOneTickKeepTheirListOrderAndNoRowsRemoveAll)
     applyTempoRows(track, {});
     ASSERT_EQ(track.eventCount(), 1u) << "only the track name stays";
     EXPECT_EQ(track.events().elementAtPosition(1).byteAt(1), 0x03);
-    EXPECT_TRUE(modelGlobals().tempoMap.isEmpty());
+    EXPECT_TRUE(track.song().tempoMap.isEmpty());
 }
 
 TEST_F(MapRowsTest, MeterRowsListThroughTheMapAndRetimeLaterRowsOnEdit)
@@ -134,7 +133,7 @@ TEST_F(MapRowsTest, MeterRowsListThroughTheMapAndRetimeLaterRowsOnEdit)
         conductorOf({timeSignature(0, 4, 2), timeSignature(3840, 6, 3), timeSignature(6720, 2, 1),
                      timeSignature(10560, 7, 3), tempo(13920, 500000)});
     track.buildMeterMap();
-    std::vector<MeterRow> rows = readMeterRows(track, modelGlobals().meterMap, 480);
+    std::vector<MeterRow> rows = readMeterRows(track, track.song().meterMap, 480);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], (MeterRow{3, 6, 8, 3840}));
     EXPECT_EQ(rows[2], (MeterRow{5, 2, 2, 6720}));
@@ -164,25 +163,25 @@ TEST_F(MapRowsTest, MeterApplyRebuildsBothMapsAndSetsTheCurrentMeterFromBarOne)
     IMidiTrack track = conductorOf({timeSignature(0, 4, 2), tempo(0, 500000), tempo(15360, 400000)});
     track.buildMeterMap();
     track.buildTempoMap();
-    ASSERT_EQ(modelGlobals().tempoMap.elementAtPosition(2).bar, 9);
+    ASSERT_EQ(track.song().tempoMap.elementAtPosition(2).bar, 9);
 
     // 3/4 from the start: the tempo change at 15360 now lies in bar 11 (15360 / 1440 = 10.67).
-    std::vector<MeterRow> rows = readMeterRows(track, modelGlobals().meterMap, 480);
+    std::vector<MeterRow> rows = readMeterRows(track, track.song().meterMap, 480);
     editMeterRow(rows, 0, 1, 3, 4, 480);
     rows.push_back(MeterRow{2, 6, 8, 0});
     retimeMeterRows(rows, 2, 480);
     EXPECT_EQ(rows[1].tick, 1440u);
     applyMeterRows(track, rows);
 
-    ASSERT_EQ(modelGlobals().meterMap.numberOfElements(), 2u);
-    EXPECT_EQ(modelGlobals().meterMap.elementAtPosition(2), (MeterMapEntry{6, 8, 2}));
-    EXPECT_EQ(modelGlobals().tempoMap.elementAtPosition(2).bar, 11);
+    ASSERT_EQ(track.song().meterMap.numberOfElements(), 2u);
+    EXPECT_EQ(track.song().meterMap.elementAtPosition(2), (MeterMapEntry{6, 8, 2}));
+    EXPECT_EQ(track.song().tempoMap.elementAtPosition(2).bar, 11);
     // The exact bytes of a written time signature.
     EXPECT_EQ(track.events().elementAtPosition(2), timeSignature(0, 3, 2));
 
     // The bar-1 row is the current meter; no rows removes every time signature.
     applyMeterRows(track, {MeterRow{1, 5, 4, 0}});
-    EXPECT_EQ(modelGlobals().currentMeter.load(), (Meter{5, 4}));
+    EXPECT_EQ(track.song().currentMeter.load(), (Meter{5, 4}));
     applyMeterRows(track, {});
     for (const CEvent& event : track.events())
         EXPECT_NE(event.byteAt(1), 0x58);

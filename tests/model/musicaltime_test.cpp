@@ -1,5 +1,6 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/Sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,9 @@ MeterMap mapOf(std::initializer_list<MeterMapEntry> entries)
 class MusicalTimeTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
-    ModelGlobals& globals() { return modelGlobals(); }
+    // The song the tracks of a case belong to.
+    std::shared_ptr<SongState> song = std::make_shared<SongState>();
+    SongState& globals() { return *song; }
 };
 
 TEST_F(MusicalTimeTest, TicksPerBar)
@@ -99,6 +101,7 @@ TEST_F(MusicalTimeTest, MeterInForceAtABar)
 TEST_F(MusicalTimeTest, TicksInBarSetsTheCurrentMeterAndMeterAtBarDoesNot)
 {
     IMidiTrack track(1, 480);
+    track.setSong(song);
     EXPECT_EQ(track.ticksInBar(3), 1920) << "empty map";
     EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4}));
 
@@ -115,11 +118,12 @@ TEST_F(MusicalTimeTest, TicksInBarSetsTheCurrentMeterAndMeterAtBarDoesNot)
     EXPECT_EQ(globals().currentMeter.load(), (Meter{3, 4})) << "meterAtBar changes nothing";
     EXPECT_EQ(track.ticksPerBar(), 1440);
 
-    IMidiTrack::setMeterNumerator(7);
-    IMidiTrack::setMeterDenominator(8);
+    track.setMeterNumerator(7);
+    track.setMeterDenominator(8);
     EXPECT_EQ(globals().currentMeter.load(), (Meter{7, 8}));
     IMidiTrack another(2, 480);
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4})) << "a new track sets 4/4";
+    another.setSong(song);
+    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4})) << "a track joining the song sets 4/4";
 }
 
 TEST_F(MusicalTimeTest, TicksBeforeBarAddsEachBarsLength)
@@ -161,6 +165,7 @@ TEST_F(MusicalTimeTest, BarWalksWithOneTickBarsEnd)
     EXPECT_EQ(walker.bar(), INT_MAX) << "bar numbers stop at INT_MAX";
 
     IMidiTrack track(1, 480);
+    track.setSong(song);
     track.addEvent(note(0x7FFFFFFF));
     EXPECT_EQ(track.barCount(), INT_MAX);
 }
@@ -168,6 +173,7 @@ TEST_F(MusicalTimeTest, BarWalksWithOneTickBarsEnd)
 TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
 {
     IMidiTrack conductor(1, 480);
+    conductor.setSong(song);
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.addEvent(note(3840)); // bar 3
     conductor.addEvent(timeSignature(0, 3, 2));
@@ -182,7 +188,8 @@ TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
 TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignature)
 {
     IMidiTrack conductor(1, 480);
-    IMidiTrack::setMeterNumerator(3);
+    conductor.setSong(song);
+    conductor.setMeterNumerator(3);
     conductor.addEvent(note(1440));
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.buildMeterMap();
@@ -193,6 +200,7 @@ TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignat
 TEST_F(MusicalTimeTest, InvalidTimeSignaturesAndTemposAreLeftOut)
 {
     IMidiTrack conductor(1, 480);
+    conductor.setSong(song);
     conductor.addEvent(timeSignature(0, 0, 2));                            // numerator 0
     conductor.addEvent(timeSignature(0, 4, 31));                           // exponent overflows
     conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x02, 3, 2}));       // too short
@@ -211,6 +219,7 @@ TEST_F(MusicalTimeTest, BuildTempoMapFindsTheBarOfEachTempo)
 {
     // 4/4 in bars 1 and 2, 3/4 from bar 3; tempos at the start of bar 3 and 1000 ticks into it.
     IMidiTrack conductor(1, 480);
+    conductor.setSong(song);
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.addEvent(tempo(0));
     conductor.addEvent(timeSignature(3840, 3, 2));
@@ -247,6 +256,7 @@ TEST_F(MusicalTimeTest, BarCount)
     };
     for (const Case& c : cases) {
         IMidiTrack track(2, 480);
+        track.setSong(song);
         for (int delta : c.deltas)
             track.addEvent(note(delta));
         EXPECT_EQ(track.barCount(), c.expected) << c.what << " (delta)";
@@ -259,6 +269,7 @@ TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
 {
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 2}});
     IMidiTrack track(2, 480);
+    track.setSong(song);
     track.addEvent(note(1920 + 1440 + 1)); // into bar 3
     EXPECT_EQ(track.barCount(), 3);
     EXPECT_EQ(track.ticksPerBar(), 1440) << "keeps the ticks of its last bar";
@@ -267,6 +278,7 @@ TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
 TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
 {
     IMidiTrack track(2, 0);
+    track.setSong(song);
     track.addEvent(note(100));
     EXPECT_EQ(track.ticksInBar(1), 1);
     EXPECT_EQ(track.barCount(), 100);
@@ -277,8 +289,10 @@ TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
 {
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 3}});
     IMidiTrack counted(2, 480);
+    counted.setSong(song);
     counted.addEvent(note(10000)); // 2 bars of 1920, then 4 of 1440 and 400 ticks into bar 7
     IMidiTrack shown(3, 480);
+    shown.setSong(song);
     int counts = 0;
     std::thread worker([&] {
         for (int i = 0; i < 2000; ++i)
@@ -291,19 +305,42 @@ TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
     EXPECT_EQ(counted.ticksPerBar(), 1440);
 }
 
-TEST_F(MusicalTimeTest, ResetGivesTheStartUpState)
+TEST_F(MusicalTimeTest, EachSequenceHasASongOfItsOwn)
 {
-    globals().meterMap = mapOf({{3, 4, 1}});
-    globals().tempoMap.add(TempoMapEntry{tempo(0), 1});
-    globals().sysExList.add(CEvent(0, CEvent::SysEx, {0xF0, 0xF7}));
-    globals().currentMeter.store(Meter{5, 8});
-    globals().liveRunningStatus = 0x90;
-    resetModelGlobals();
-    EXPECT_TRUE(globals().meterMap.isEmpty());
-    EXPECT_TRUE(globals().tempoMap.isEmpty());
-    EXPECT_TRUE(IMidiTrack::sysExList().isEmpty());
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4}));
-    EXPECT_EQ(globals().liveRunningStatus, 0);
+    // A new song is the start-up state.
+    Sequence first;
+    EXPECT_TRUE(first.song().meterMap.isEmpty());
+    EXPECT_TRUE(first.song().tempoMap.isEmpty());
+    EXPECT_TRUE(first.song().sysExList.isEmpty());
+    EXPECT_EQ(first.song().currentMeter.load(), (Meter{4, 4}));
+
+    // The conductor's maps are its sequence's, and every track of it counts bars under them; a
+    // second sequence is not touched.
+    Sequence second;
+    for (Sequence* sequence : {&first, &second}) {
+        sequence->addTrack(std::make_unique<IMidiTrack>(1, 480));
+        sequence->addTrack(std::make_unique<IMidiTrack>(2, 480));
+    }
+    IMidiTrack& conductor = first.track(1);
+    conductor.addEvent(CEvent(0, CEvent::Meta, {0x58, 0x04, 3, 2, 24, 8}));
+    conductor.addEvent(tempo(0, 600000));
+    conductor.buildMeterMap();
+    conductor.buildTempoMap();
+    first.track(2).addEvent(CEvent(3000, CEvent::Channel, {0x90, 60, 100}));
+    second.track(2).addEvent(CEvent(3000, CEvent::Channel, {0x90, 60, 100}));
+    EXPECT_EQ(&first.track(2).song(), &first.song());
+    EXPECT_EQ(first.track(2).barCount(), 3) << "3/4 bars of 1440 ticks";
+    EXPECT_EQ(second.track(2).barCount(), 2) << "4/4 bars of 1920 ticks";
+    EXPECT_EQ(second.track(2).ticksInBar(1), 1920);
+    EXPECT_EQ(first.track(2).ticksInBar(1), 1440);
+    EXPECT_TRUE(second.song().meterMap.isEmpty());
+    EXPECT_EQ(first.song().tempoMap.numberOfElements(), 1u);
+
+    // A moved sequence takes its song along.
+    Sequence moved = std::move(first);
+    EXPECT_EQ(&moved.track(1).song(), &moved.song());
+    EXPECT_EQ(moved.song().meterMap.numberOfElements(), 1u);
+    EXPECT_TRUE(first.song().meterMap.isEmpty());
 }
 
 } // namespace

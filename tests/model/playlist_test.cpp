@@ -47,7 +47,6 @@ std::vector<MidiMessage> drain(IMidiTrack& track, int bar)
 class PlayListTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
 };
 
 TEST_F(PlayListTest, EventsBecomeMessages)
@@ -255,8 +254,8 @@ TEST_F(PlayListTest, SeekBar)
 
 TEST_F(PlayListTest, SeekBarFollowsTheMeterMap)
 {
-    modelGlobals().meterMap = MeterMap(std::vector<MeterMapEntry>{{3, 4, 1}});
     IMidiTrack track(2, 480);
+    track.song().meterMap = MeterMap(std::vector<MeterMapEntry>{{3, 4, 1}});
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(1440)); // bar 2 in 3/4
     track.addEvent(noteOn(1440)); // bar 3

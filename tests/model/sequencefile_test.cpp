@@ -19,8 +19,6 @@ namespace
 class SequenceFile : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
-
     // Reads as the main window does, without its windows: the texts are those the windows
     // would show.
     FileStatus read(const Bytes& bytes)

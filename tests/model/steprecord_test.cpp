@@ -27,11 +27,10 @@ struct MeterAt {
     unsigned char exponent;
 };
 
-// The process-wide meter map from time signatures at the starts of bars; the tracks of a test use
-// the same division.
-void setMeters(const std::vector<MeterAt>& meters, int division)
+// A song whose meter map comes from time signatures at the starts of bars; the tracks of a test
+// use the same division.
+std::shared_ptr<SongState> songOf(const std::vector<MeterAt>& meters, int division)
 {
-    resetModelGlobals();
     IMidiTrack conductor(1, division);
     conductor.setChannel(-1);
     int bar = 1;
@@ -45,6 +44,7 @@ void setMeters(const std::vector<MeterAt>& meters, int division)
         ticksPerBarNow = ticksPerBar(meter.numerator, 1 << meter.exponent, division);
     }
     conductor.buildMeterMap();
+    return conductor.songState();
 }
 
 TEST(StepRecordTest, NoteValuesAreFractionsOfTheBar)
@@ -186,8 +186,8 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
         {"Go To in 6/8", {{1, 6, 3}}, 480, {{goTo(2, 4), "002:04:2160"}}},
     };
     for (const Walk& walk : walks) {
-        setMeters(walk.meters, walk.division);
         IMidiTrack track(2, walk.division);
+        track.setSong(songOf(walk.meters, walk.division));
         StepPosition position(track);
         EXPECT_EQ(position.text(), "001:01:0000") << walk.name;
         int index = 0;
@@ -201,7 +201,6 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
 
 TEST(StepRecordTest, DurationFollowsTheStepUntilChosenApart)
 {
-    resetModelGlobals();
     IMidiTrack track(2, 480);
     StepPosition position(track);
     EXPECT_EQ(position.step(), 1920);
@@ -244,7 +243,6 @@ class StepTakeTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         track = std::make_unique<IMidiTrack>(2, 480);
         position = std::make_unique<StepPosition>(*track);
         position->chooseStep(quarterStep);

@@ -201,7 +201,6 @@ TEST(SysExLibraryList, StoreToTrackWritesDescriptionsWithVariableLengthSizes)
     ASSERT_TRUE(writeSequence(sequence, texts, file));
     const Bytes sized{0xF0, 0x81, 0x47, 0x11};
     EXPECT_NE(std::search(file.begin(), file.end(), sized.begin(), sized.end()), file.end());
-    resetModelGlobals();
     const SequenceReadResult reread = readSequence(file);
     ASSERT_TRUE(reread.status.ok());
     ILinkedSequence<CEvent> list;
@@ -256,7 +255,6 @@ class SongMessages : public ::testing::Test
   protected:
     void SetUp() override
     {
-        resetModelGlobals();
         const Bytes conductor = cat({{0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7}, kEndOfTrack});
         const Bytes setup = cat({{0x00, 0x90, 0x3C, 0x64},
                                  {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, // tick 184
@@ -389,7 +387,6 @@ TEST(SongMessagePlaces, NameTheTrackAsTheGridNumbersIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetModelGlobals();
         SequenceReadResult read = readSequence(c.file);
         ASSERT_TRUE(read.status.ok());
         ISequence<IMidiTrack*> tracks;

@@ -68,7 +68,6 @@ IMidiTrack absoluteTrack(std::initializer_list<int> times)
 class TrackTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { resetModelGlobals(); }
 };
 
 TEST_F(TrackTest, NewTrackDefaults)
@@ -201,14 +200,15 @@ TEST_F(TrackTest, AddMessageRecordsChannelMessagesOnly)
     on.data1 = 60;
     on.data2 = 90;
     on.time = 200;
-    track.addMessage(on);
+    unsigned char runningStatus = 0;
+    track.addMessage(on, runningStatus);
     MidiMessage running;
     running.status = 62;
     running.data1 = 80;
-    track.addMessage(running);
+    track.addMessage(running, runningStatus);
     MidiMessage clock;
     clock.status = 0xF8;
-    track.addMessage(clock);
+    track.addMessage(clock, runningStatus);
     ASSERT_EQ(track.eventCount(), 2u);
     EXPECT_EQ(track.events().elementAtPosition(2), CEvent(0, CEvent::Channel, {0x92, 62, 80}));
     EXPECT_EQ(track.trackLength(), (3u + 2u) + (2u + 1u));
