@@ -34,6 +34,9 @@ constexpr std::size_t kMaxOwnPorts = 128;
 constexpr std::size_t kOutputRingBytes = 1u << 17; // room for a long system-exclusive message
 constexpr std::size_t kInputRingBytes = 1u << 16;
 constexpr long kWatchMilliseconds = 250;
+// How often (in frames, about 1.5 hours at 48 kHz) the process callback counts the frame clock up
+// itself: well within the 2^31 frames its 32-bit step can span.
+constexpr jack_nframes_t kCountEveryFrames = jack_nframes_t{1} << 28;
 // How long after a port went away the list is still looked at.
 constexpr long kWatchAfterNoticeMilliseconds = 2000;
 
@@ -142,6 +145,7 @@ struct JackPortDriver::State {
     std::atomic<std::uint64_t> anchor{0};
     std::atomic<jack_nframes_t> periodFrames{1};
     std::atomic<bool> processing{false}; // a period has been processed since the open
+    jack_nframes_t countedAt = 0;        // process callback only: where it last counted the clock
     std::uint64_t steadyUs() const
     {
         return static_cast<std::uint64_t>(
@@ -198,14 +202,27 @@ struct JackPortDriver::State {
     std::atomic<bool> stopping{false};
     std::thread worker;
 
-    // The real-time thread.
+    // The real-time thread. It runs every period, idle or not: with nothing queued and nothing
+    // received it only moves the anchor on, reads each port's queue and wakes no other thread.
     int process(jack_nframes_t frames)
     {
         const jack_nframes_t cycleStart = jack_last_frame_time(client);
-        periodFrames.store(frames, std::memory_order_relaxed);
+        // Stores only of what changed, so that the lines the other threads read stay shared.
+        if (periodFrames.load(std::memory_order_relaxed) != frames)
+            periodFrames.store(frames, std::memory_order_relaxed);
         setAnchor(cycleStart);
-        processing.store(true, std::memory_order_release);
-        framesAtLeast(cycleStart);
+        if (!processing.load(std::memory_order_relaxed)) {
+            processing.store(true, std::memory_order_release);
+            countedAt = cycleStart;
+            framesAtLeast(cycleStart);
+        }
+        // The clock's readers count it up themselves (never below the anchor); here it is only
+        // kept within half of JACK's 32-bit frame counter of the count, for a clock nobody reads
+        // for hours, so an idle period does no read-modify-write.
+        if (cycleStart - countedAt >= kCountEveryFrames) {
+            countedAt = cycleStart;
+            framesAtLeast(cycleStart);
+        }
         bool received = false;
         const std::size_t count = slotCount.load(std::memory_order_acquire);
         for (std::size_t i = 0; i < count; ++i) {
@@ -233,6 +250,8 @@ struct JackPortDriver::State {
     // start.
     void writeDue(Slot& slot, void* buffer, jack_nframes_t cycleStart, jack_nframes_t frames)
     {
+        if (slot.pendingCount == 0 && slot.ring->readable() == 0)
+            return; // nothing queued: the cleared buffer is the period's whole output
         const bool active = slot.active.load(std::memory_order_acquire);
         jack_nframes_t lastOffset = 0;
         OutputHead head;
