@@ -267,7 +267,7 @@ IArveloSequencer* IArveloSequencer::startUp()
 
 void IArveloSequencer::createEngineFront()
 {
-    m_Transport.startEngine(m_Document.tracks, *m_RealTimeMidi, *this, m_PositionDisplay, m_ClockDisplay);
+    m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, *this, m_PositionDisplay, m_ClockDisplay);
 }
 
 void IArveloSequencer::disableTransportWithoutMidi()
@@ -286,7 +286,7 @@ void IArveloSequencer::createTracks()
 {
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
-        auto* track = new IMidiTrack(trackCount, startDivision);
+        auto track = std::make_unique<IMidiTrack>(trackCount, startDivision);
         track->attach(m_TrackGrid, m_RealTimeMidi.get());
         if (i == 1)
             track->setChannel(-1);
@@ -294,7 +294,7 @@ void IArveloSequencer::createTracks()
             track->setChannel(i - 2);
         else
             track->setChannel(0);
-        m_Document.addTrack(track);
+        m_Document.addTrack(std::move(track));
     }
 }
 

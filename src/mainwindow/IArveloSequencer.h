@@ -128,8 +128,8 @@ class IArveloSequencer : public QMainWindow,
     static IArveloSequencer* startUp();
 
     // --- Fields other parts read ---
-    unsigned short* division() { return &m_Document.division; }
-    unsigned short fileType() const { return m_Document.fileType; }
+    unsigned division() const { return m_Document.sequence.division; }
+    unsigned short fileType() const { return static_cast<unsigned short>(m_Document.sequence.fileType); }
     void setFileType(unsigned short type);
     void setDivision(int ticksPerQuarter);
     int midiFailed() const { return m_MidiFailed; }
@@ -141,7 +141,7 @@ class IArveloSequencer : public QMainWindow,
     int screenWidth() const { return m_ScreenWidth; }
     int tempoEchoGuard() const { return m_TempoEchoGuard; }
     const SequencerSettings& settings() const { return m_Settings; }
-    ISequence<IMidiTrack*>& tracks() { return m_Document.tracks; }
+    ISequence<IMidiTrack*>& tracks() { return m_Document.tracks(); }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
     IMidiTimerServices* services() const { return m_Transport.engine(); }
     // Playing, paused or recording: the engine holds the tracks.
@@ -314,7 +314,7 @@ class IArveloSequencer : public QMainWindow,
     enum class SaveType { save, saveAs };
     // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
     const std::string& currentPath() const { return m_Document.path; }
-    const std::string& fileFormatTag() const { return m_Document.formatTag; }
+    const std::string& fileFormatTag() const { return m_Document.sequence.fileFormatTag; }
     // A history item or a dropped file: opened without the dialog; the history stays as it is.
     void openSequencerFile(const std::string& path);
     // 0 when the file was read and is now the sequence; else its refusal, already shown.

@@ -159,10 +159,11 @@ void IArveloSequencer::quantizeTrack()
         refuse(this, "There are no events to quantize");
         return;
     }
-    IMidiTrack* conductor = m_Document.tracks.isEmpty() ? nullptr : m_Document.tracks.elementAtPosition(1);
+    IMidiTrack* conductor =
+        m_Document.tracks().isEmpty() ? nullptr : m_Document.tracks().elementAtPosition(1);
     DataFilterOpener filter([this] { handleTrackToolCommand(dataFilterItem); });
-    IQuantize dialog(track, conductor, m_Document.division, EditServices{this, this, &filter}, m_ScreenWidth,
-                     15000, nullptr, this);
+    IQuantize dialog(track, conductor, static_cast<int>(m_Document.sequence.division),
+                     EditServices{this, this, &filter}, m_ScreenWidth, 15000, nullptr, this);
     dialog.initializePart();
     if (dialog.exec() == 1)
         m_Document.changes.trackChanged(*track);

@@ -40,19 +40,14 @@ void IArveloSequencer::convertSequence(int target)
 {
     const auto to = static_cast<Target>(target);
     SequenceHost host(*this);
-    host.lendTracks();
-    Sequence& sequence = host.sequence();
+    Sequence& sequence = m_Document.sequence;
     // An empty sequence only gets its message.
     std::optional<IWaitPointer> wait;
     if (sequence.hasEvents())
         wait.emplace();
     const bool replacing = replacesTracks(to, sequence);
-    if (replacing) {
-        // Disarming and the track properties dialog reach the tracks through the window's list.
-        host.returnTracks();
+    if (replacing)
         aboutToReplaceTracks();
-        host.lendTracks();
-    }
     // The model reports an empty sequence and refuses what it cannot convert itself.
     switch (to) {
     case Target::type0:
@@ -65,7 +60,7 @@ void IArveloSequencer::convertSequence(int target)
         ::convertToOwnFormat(sequence, host);
         break;
     }
-    host.returnTracks();
+    host.sequenceChanged();
     if (host.refreshAsked() && m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     if (host.refreshAsked())
@@ -75,11 +70,11 @@ void IArveloSequencer::convertSequence(int target)
     if (!replacing)
         return;
     m_SelectedRow = -1;
-    if (m_Document.fileType == 1) {
+    if (m_Document.sequence.fileType == 1) {
         // One row per track, as a file read from disk gets: a row without a track could be
         // selected and deleted, and Track > Add would put its track's row below the empty ones,
         // out of reach of the track it shows.
-        const int rows = static_cast<int>(m_Document.tracks.numberOfElements());
+        const int rows = static_cast<int>(m_Document.tracks().numberOfElements());
         if (rows >= 1 && m_TrackGrid->numberOfRows() != rows) {
             m_TrackGrid->removeAll();
             m_TrackGrid->setDimensions(rows, gridColumns);
@@ -87,8 +82,8 @@ void IArveloSequencer::convertSequence(int target)
         }
         // The rows of a type 1 sequence show their tracks' channels, programs and banks, as a
         // file read from disk shows them, not what a fresh grid proposes for its rows.
-        for (std::size_t position = 2; position <= m_Document.tracks.numberOfElements(); ++position) {
-            const IMidiTrack& track = *m_Document.tracks.elementAtPosition(position);
+        for (std::size_t position = 2; position <= m_Document.tracks().numberOfElements(); ++position) {
+            const IMidiTrack& track = *m_Document.tracks().elementAtPosition(position);
             if (track.channel() >= 0 && track.channel() <= 15) {
                 m_TrackGrid->setCellText(track.gridRow(), GridColumn::Channel, channelCell(track.channel()));
                 showTrackProgram(track.gridRow(), track);
@@ -115,18 +110,15 @@ void IArveloSequencer::convertToTypeA()
 bool IArveloSequencer::convertForSave(const std::string& tag)
 {
     SequenceHost host(*this);
-    host.lendTracks();
-    Sequence& sequence = host.sequence();
+    Sequence& sequence = m_Document.sequence;
     const bool own = tag == Sequence::kOwnTag;
     const bool restructures = own && replacesTracks(Target::own, sequence);
     if (!sequence.hasEvents()) {
         // Nothing to convert: an empty sequence only takes the format it is saved in.
         sequence.fileFormatTag = tag;
         showFileTypeMenus(host, sequence);
-        host.returnTracks();
         return true;
     }
-    host.returnTracks();
     if (restructures &&
         showMessageBox(
             this, QStringLiteral("Arvelo Sequencer"),
@@ -135,5 +127,5 @@ bool IArveloSequencer::convertForSave(const std::string& tag)
             IMessageBoxKind::question) != IMessageBoxReply::yes)
         return false;
     convertSequence(static_cast<int>(own ? Target::own : Target::type1));
-    return m_Document.formatTag == tag;
+    return m_Document.sequence.fileFormatTag == tag;
 }

@@ -121,7 +121,7 @@ void IArveloSequencer::toggleCheck(unsigned long id)
 void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
-        auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Document.tracks);
+        auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Document.tracks());
         window->initializePart();
         window->followSong(&m_Document.changes);
         m_BarsWindow = std::move(window);

@@ -121,7 +121,7 @@ void IArveloSequencer::createNewSequence()
     aboutToReplaceTracks();
     m_SelectedRow = -1;
 
-    m_Document.formatTag =
+    m_Document.sequence.fileFormatTag =
         m_Document.defaultTag == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
     setFileType(1);
     if (QAction* loop = menuItem(endlessLoopItem))
@@ -140,14 +140,14 @@ void IArveloSequencer::createNewSequence()
 
     m_Document.deleteTracks();
     // A new song: no maps, 4/4, and the library goes with the sequence it came with.
-    m_Document.song = std::make_shared<SongState>();
+    m_Document.sequence.startNewSong();
     trackCount = 0;
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
-        auto* track = new IMidiTrack(trackCount, m_Document.division);
+        auto track = std::make_unique<IMidiTrack>(trackCount, static_cast<int>(m_Document.sequence.division));
         track->attach(m_TrackGrid, m_RealTimeMidi.get());
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
-        m_Document.addTrack(track);
+        m_Document.addTrack(std::move(track));
     }
     // The engine rewinds over the new tracks.
     if (m_Transport.engine() != nullptr) {
@@ -162,7 +162,7 @@ void IArveloSequencer::createNewSequence()
     setWindowTitle(appTitle);
     m_Document.path.clear();
 
-    const bool own = m_Document.formatTag == Sequence::kOwnTag;
+    const bool own = m_Document.sequence.fileFormatTag == Sequence::kOwnTag;
     enableMenuItem(convertOwnItem, !own);
     enableMenuItem(convertType1Item, own);
     enableMenuItem(convertType0Item, true);
@@ -246,7 +246,7 @@ int IArveloSequencer::readSequencerFile(const std::string& path)
     }
     Sequence incoming;
     applySequence(std::move(read), host, incoming);
-    host.adopt(incoming);
+    host.adopt(std::move(incoming));
     m_SelectedRow = -1;
     m_Document.modified = 0;
     return 0;
@@ -260,9 +260,7 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
     {
         std::vector<std::uint8_t> bytes;
         SequenceHost host(*this);
-        host.lendTracks();
-        const bool made = writeSequence(host.sequence(), sequenceTexts(host.sequence(), host), bytes);
-        host.returnTracks();
+        const bool made = writeSequence(m_Document.sequence, sequenceTexts(m_Document.sequence, host), bytes);
         if (made) {
             try {
                 replaceFileAtomically(
@@ -295,7 +293,7 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
         return true;
     }
 
-    const bool midi = m_Document.formatTag == Sequence::kMidiTag;
+    const bool midi = m_Document.sequence.fileFormatTag == Sequence::kMidiTag;
     IFileDialogRequest request;
     request.owner = this;
     request.kind = IFileDialogKind::save;
@@ -310,7 +308,7 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
         return false;
 
     // The question is about the file that will really be written, extension included.
-    const std::string name = withSequenceExtension(fromDialog(*chosen), m_Document.formatTag);
+    const std::string name = withSequenceExtension(fromDialog(*chosen), m_Document.sequence.fileFormatTag);
     if (QFileInfo::exists(toDisplay(name))) {
         const IMessageBoxReply reply = showMessageBox(
             this, appTitle, QStringLiteral("File Exists!! Overwrite?"), IMessageBoxKind::question);
@@ -320,7 +318,7 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     // A name with the other format's extension is saved in that format, never in the one the
     // sequence has: the file's contents must not contradict its name.
     const std::string tag = sequenceTagOfName(name);
-    if (!tag.empty() && tag != m_Document.formatTag && !convertForSave(tag))
+    if (!tag.empty() && tag != m_Document.sequence.fileFormatTag && !convertForSave(tag))
         return false;
     if (!writeSequencerFile(name))
         return false;

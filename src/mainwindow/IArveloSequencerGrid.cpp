@@ -158,10 +158,10 @@ IMidiTrack* IArveloSequencer::trackOfRow(int row) const
 {
     if (row < 2)
         return nullptr;
-    const std::size_t position = m_Document.fileType == 0 ? 1 : static_cast<std::size_t>(row);
-    if (position > m_Document.tracks.numberOfElements())
+    const std::size_t position = m_Document.sequence.fileType == 0 ? 1 : static_cast<std::size_t>(row);
+    if (position > m_Document.tracks().numberOfElements())
         return nullptr;
-    return m_Document.tracks.elementAtPosition(position);
+    return m_Document.tracks().elementAtPosition(position);
 }
 
 bool IArveloSequencer::rowIsArmed(int row) const
@@ -257,7 +257,7 @@ void IArveloSequencer::gridDoubleClicked()
         track->setMute(track->isMuted() != 0 ? 0 : 1);
         m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
         m_Document.changes.trackSettingsChanged(*track);
-    } else if (m_Document.fileType == 1 && m_TrackEdit != nullptr) {
+    } else if (m_Document.sequence.fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
         m_TrackEdit->showDialog();
     }

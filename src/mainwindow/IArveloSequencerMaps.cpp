@@ -16,8 +16,8 @@
 IMapWindows& IArveloSequencer::mapWindows()
 {
     if (m_MapOpener == nullptr) {
-        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.tracks, this, midiPorts(), m_ScreenWidth,
-                                                          this, this, &m_Document.changes);
+        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.tracks(), this, midiPorts(),
+                                                          m_ScreenWidth, this, this, &m_Document.changes);
         m_WindowServices.maps = m_MapOpener.get();
     }
     return *m_MapOpener;
@@ -30,20 +30,20 @@ void IArveloSequencer::openMapWindow(unsigned long id)
         return;
     mapWindows();
     if (id == tempoMapItem) {
-        if (m_MapOpener->openTempoMap(m_Document.division) == 1)
+        if (m_MapOpener->openTempoMap(static_cast<int>(m_Document.sequence.division)) == 1)
             markModified();
         return;
     }
-    if (m_MapOpener->openMeterMap(m_Document.division) != 1)
+    if (m_MapOpener->openMeterMap(static_cast<int>(m_Document.sequence.division)) != 1)
         return;
     markModified();
-    if (m_Document.tracks.numberOfElements() < 1)
+    if (m_Document.tracks().numberOfElements() < 1)
         return;
     // The time-signature field shows the meter at the bar of the position display.
     const int bar = std::max(1, m_PositionDisplay->text().section(QLatin1Char(':'), 0, 0).toInt());
     int numerator = 4;
     int denominator = 4;
-    m_Document.tracks.elementAtPosition(1)->meterAtBar(bar, numerator, denominator);
+    m_Document.tracks().elementAtPosition(1)->meterAtBar(bar, numerator, denominator);
     m_MeterField->setText(QStringLiteral("%1/%2").arg(numerator).arg(denominator));
 }
 
@@ -51,9 +51,9 @@ void IArveloSequencer::tempoTypedWhileStopped()
 {
     // What the user types into the tempo field while stopped is the song's tempo from its start, so
     // the next save writes it at tick 0.
-    if (transportRunning() || m_Document.tracks.numberOfElements() < 1)
+    if (transportRunning() || m_Document.tracks().numberOfElements() < 1)
         return;
-    IMidiTrack& conductor = *m_Document.tracks.elementAtPosition(1);
+    IMidiTrack& conductor = *m_Document.tracks().elementAtPosition(1);
     if (setStartTempo(conductor, m_TempoSpin->value())) {
         markModified();
         m_Document.changes.trackChanged(conductor);
@@ -68,8 +68,8 @@ void IArveloSequencer::openEventList()
         return;
     }
     IWaitPointer wait;
-    IMidiTrack* track = m_Document.fileType == 0 && m_Document.tracks.numberOfElements() >= 1
-                            ? m_Document.tracks.elementAtPosition(1)
+    IMidiTrack* track = m_Document.sequence.fileType == 0 && m_Document.tracks().numberOfElements() >= 1
+                            ? m_Document.tracks().elementAtPosition(1)
                             : trackOfRow(m_SelectedRow);
     if (track == nullptr || track->eventCount() == 0) {
         wait.restore();

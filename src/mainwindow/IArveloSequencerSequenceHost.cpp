@@ -25,64 +25,28 @@ bool isLibraryDescription(const CEvent& event)
     return event.size() >= offset + 4 && std::memcmp(event.data() + offset, "SYSX", 4) == 0;
 }
 
-void moveTracks(ISequence<IMidiTrack*>& from, ISequence<IMidiTrack*>& to)
-{
-    for (IMidiTrack* track : from)
-        to.addAsLast(track);
-    from.removeAll();
-}
-
 } // namespace
 
 IArveloSequencer::SequenceHost::SequenceHost(IArveloSequencer& window) : m_Window(window) {}
 
-IArveloSequencer::SequenceHost::~SequenceHost()
+void IArveloSequencer::SequenceHost::sequenceChanged()
 {
-    if (m_Lent)
-        returnTracks();
+    const Sequence& sequence = m_Window.m_Document.sequence;
+    m_Window.setFileType(static_cast<unsigned short>(sequence.fileType));
+    trackCount = static_cast<unsigned short>(sequence.trackCount());
 }
 
-void IArveloSequencer::SequenceHost::lendTracks()
-{
-    if (m_Lent)
-        return;
-    m_Sequence.removeAllTracks();
-    m_Sequence.fileFormatTag = m_Window.m_Document.formatTag;
-    m_Sequence.fileType = m_Window.m_Document.fileType;
-    m_Sequence.division = m_Window.m_Document.division;
-    moveTracks(m_Window.m_Document.tracks, m_Sequence.tracks());
-    m_Lent = true;
-}
-
-void IArveloSequencer::SequenceHost::returnTracks()
-{
-    if (!m_Lent)
-        return;
-    m_Lent = false;
-    // The window's list stays empty while its tracks are lent.
-    m_Window.m_Document.deleteTracks();
-    // Tracks a conversion made in place of the lent ones join the document's song.
-    for (IMidiTrack* track : m_Sequence.tracks())
-        track->setSong(m_Window.m_Document.song);
-    moveTracks(m_Sequence.tracks(), m_Window.m_Document.tracks);
-    m_Window.setFileType(static_cast<unsigned short>(m_Sequence.fileType));
-    m_Window.m_Document.formatTag = m_Sequence.fileFormatTag;
-    trackCount = static_cast<unsigned short>(m_Window.m_Document.tracks.numberOfElements());
-}
-
-void IArveloSequencer::SequenceHost::adopt(Sequence& incoming)
+void IArveloSequencer::SequenceHost::adopt(Sequence&& incoming)
 {
     changing();
-    m_Window.m_Document.deleteTracks();
-    // The song read (its maps and system-exclusive list) comes with its tracks.
+    // The librarian holds the system-exclusive messages read; the song keeps none of them then.
     if (m_LibraryTaken)
         incoming.song().sysExList.removeAll();
-    m_Window.m_Document.song = incoming.songState();
-    moveTracks(incoming.tracks(), m_Window.m_Document.tracks);
-    m_Window.setFileType(static_cast<unsigned short>(incoming.fileType));
-    m_Window.m_Document.formatTag = incoming.fileFormatTag;
-    m_Window.setDivision(static_cast<int>(incoming.division));
-    trackCount = static_cast<unsigned short>(m_Window.m_Document.tracks.numberOfElements());
+    // The read sequence comes whole: tracks, tag, type, division and song.
+    const unsigned division = incoming.division;
+    m_Window.m_Document.sequence = std::move(incoming);
+    m_Window.setDivision(static_cast<int>(division));
+    sequenceChanged();
 }
 
 void IArveloSequencer::SequenceHost::changing()
@@ -190,7 +154,7 @@ ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withD
     // Until the librarian exists, the library is the list the last read left in the track unit
     // (the library messages of an own-format file): writing it back keeps them through a save. A
     // file's other system-exclusive messages stay in their tracks.
-    for (const CEvent& event : m_Window.m_Document.song->sysExList) {
+    for (const CEvent& event : m_Window.m_Document.sequence.song().sysExList) {
         if (isLibraryDescription(event)) {
             if (withDescriptions)
                 events.add(event);

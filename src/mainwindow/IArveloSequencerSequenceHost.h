@@ -1,12 +1,9 @@
 #pragma once
 // The main window as the sequence reader, the writer and the conversions see it.
 //
-// The window keeps its tracks in its own list, which the engine front and the tool windows hold
-// on to for the window's whole life. For the length of one writing or converting operation the
-// host lends those tracks to a Sequence, with the window's file type, tag and division, and gives
-// back whatever tracks the sequence holds at the end (the same ones, or the ones a conversion
-// made in their place). A read goes into a sequence of its own, which adopt() then makes the
-// window's.
+// The window's document owns the Sequence (its track list is the one the engine front and the
+// tool windows hold on to for the window's whole life): the writer and the conversions work on it
+// directly. A read goes into a sequence of its own, which adopt() then moves into the document.
 //
 // Before the first change a read or a conversion makes to the window, the window is told that its
 // tracks are about to go (aboutToReplaceTracks), while they are all still there.
@@ -18,19 +15,15 @@ class IArveloSequencer::SequenceHost final : public ISequenceWindow
 {
   public:
     explicit SequenceHost(IArveloSequencer& window);
-    // Gives back lent tracks.
-    ~SequenceHost() override;
+    ~SequenceHost() override = default;
     SequenceHost(const SequenceHost&) = delete;
     SequenceHost& operator=(const SequenceHost&) = delete;
 
-    // Lends the window's tracks and file values to sequence().
-    void lendTracks();
-    // The tracks that sequence() holds become the window's again, with its file type and tag.
-    void returnTracks();
-    // Replaces the window's tracks by those of a sequence that was read; file type, tag and
-    // division follow.
-    void adopt(Sequence& incoming);
-    Sequence& sequence() { return m_Sequence; }
+    // After a conversion: the window shows the sequence's file type and track count.
+    void sequenceChanged();
+    // Replaces the document's sequence by one that was read: tracks, file type, tag, division and
+    // song.
+    void adopt(Sequence&& incoming);
     // Tells the window before the first change that its tracks go (a read, a conversion).
     void announceReplacement(bool on) { m_Announce = on; }
     // Whether the operation asked for the mixer and the bar counter to be brought up to date.
@@ -71,8 +64,6 @@ class IArveloSequencer::SequenceHost final : public ISequenceWindow
     void changing();
 
     IArveloSequencer& m_Window;
-    Sequence m_Sequence;
-    bool m_Lent = false;
     bool m_Announce = false;
     bool m_Refresh = false;
     bool m_LibraryTaken = false;

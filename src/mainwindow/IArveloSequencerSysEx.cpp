@@ -26,7 +26,7 @@ ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
 {
     if (m_SysExWindow == nullptr) {
         ISysExWindow* window = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
-                                             &m_Document.tracks, this, this, &songChanges());
+                                             &m_Document.tracks(), this, this, &songChanges());
         m_WindowServices.sysExLibrary = window;
     }
     auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());
@@ -40,7 +40,7 @@ ISysExLibrary* IArveloSequencer::openSysExLibrary()
 {
     if (m_SysExWindow == nullptr) {
         ISysExWindow* window = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
-                                             &m_Document.tracks, this, this, &songChanges());
+                                             &m_Document.tracks(), this, this, &songChanges());
         m_WindowServices.sysExLibrary = window;
     }
     auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());

@@ -16,12 +16,12 @@ bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
     TrackToolContext context;
     context.owner = this;
     context.grid = m_TrackGrid;
-    context.tracks = &m_Document.tracks;
+    context.tracks = &m_Document.tracks();
     context.modified = this;
     context.transport = this;
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
-    context.fileType = m_Document.fileType;
+    context.fileType = static_cast<int>(m_Document.sequence.fileType);
     context.screenWidth = m_ScreenWidth;
 
     bool changed = false;
@@ -44,7 +44,7 @@ bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
         m_BarsWindow->postUpdate();
     // Copy and Merge write into another track than the selected one: every view may be stale.
     if (changed) {
-        for (IMidiTrack* track : m_Document.tracks)
+        for (IMidiTrack* track : m_Document.tracks())
             m_Document.changes.trackChanged(*track);
     }
     return true;

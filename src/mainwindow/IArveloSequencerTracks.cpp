@@ -49,7 +49,7 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks, this, m_ScreenWidth,
+    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks(), this, m_ScreenWidth,
                                   trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
@@ -73,7 +73,7 @@ void IArveloSequencer::buildPatchFile()
 
 bool IArveloSequencer::checkForValidSequence() const
 {
-    for (const IMidiTrack* track : m_Document.tracks) {
+    for (const IMidiTrack* track : m_Document.tracks()) {
         if (track->eventCount() > 0)
             return true;
     }
@@ -82,25 +82,24 @@ bool IArveloSequencer::checkForValidSequence() const
 
 void IArveloSequencer::addNewTrack()
 {
-    if (m_Document.fileType == 0) {
+    if (m_Document.sequence.fileType == 0) {
         refuse(this, "Cannot add track to Type 0 MIDI file");
         return;
     }
     if (transportRunning())
         return;
     // Position, number and grid row of the new track are one value.
-    const int position = static_cast<int>(m_Document.tracks.numberOfElements()) + 1;
+    const int position = static_cast<int>(m_Document.tracks().numberOfElements()) + 1;
     trackCount = static_cast<unsigned short>(position);
-    auto track = std::make_unique<IMidiTrack>(position, m_Document.division);
+    auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence.division));
     track->attach(m_TrackGrid, m_RealTimeMidi.get());
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
-    m_Document.addTrack(track.get());
-    static_cast<void>(track.release()); // the list owns it now
+    m_Document.addTrack(std::move(track));
 
     m_TrackGrid->addRow();
     formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
-    m_Document.changes.trackAdded(*m_Document.tracks.lastElement());
+    m_Document.changes.trackAdded(*m_Document.tracks().lastElement());
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     updateMixer();
@@ -113,7 +112,7 @@ void IArveloSequencer::deleteTrack()
         return;
     }
     // A type 0 sequence has one track, which every command of such a sequence needs.
-    if (m_Document.fileType == 0) {
+    if (m_Document.sequence.fileType == 0) {
         refuse(this, "Cannot delete track from Type 0 MIDI file");
         return;
     }
@@ -143,12 +142,12 @@ void IArveloSequencer::deleteTrack()
             clearArming();
         m_TrackGrid->deleteRow(row);
         if (track != nullptr) {
-            m_Document.tracks.removeAtPosition(static_cast<std::size_t>(row));
+            m_Document.tracks().removeAtPosition(static_cast<std::size_t>(row));
             delete track;
-            const std::size_t count = m_Document.tracks.numberOfElements();
+            const std::size_t count = m_Document.tracks().numberOfElements();
             trackCount = static_cast<unsigned short>(count);
             for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
-                m_Document.tracks.elementAtPosition(position)->setNumber(static_cast<int>(position));
+                m_Document.tracks().elementAtPosition(position)->setNumber(static_cast<int>(position));
         }
         if (m_ArmedRow > row)
             --m_ArmedRow;

@@ -9,7 +9,7 @@ SequenceDocument::SequenceDocument()
 
 IMidiTrack* SequenceDocument::conductor() const
 {
-    return tracks.isEmpty() ? nullptr : tracks.elementAtPosition(1);
+    return sequence.tracks().isEmpty() ? nullptr : sequence.tracks().elementAtPosition(1);
 }
 
 bool SequenceDocument::rebuildMapsFrom(IMidiTrack& track)
@@ -21,23 +21,10 @@ bool SequenceDocument::rebuildMapsFrom(IMidiTrack& track)
     return true;
 }
 
-void SequenceDocument::deleteTracks()
-{
-    for (IMidiTrack* track : tracks)
-        delete track;
-    tracks.removeAll();
-}
-
-void SequenceDocument::addTrack(IMidiTrack* track)
-{
-    track->setSong(song);
-    tracks.addAsLast(track);
-}
-
 void SequenceDocument::setFileType(unsigned short type)
 {
     if (type == 0 || type == 1)
-        fileType = type;
+        sequence.fileType = type;
 }
 
 SequenceDocument::HistoryChange SequenceDocument::remember(const std::string& file)

@@ -1,9 +1,10 @@
 #pragma once
-// The open sequence as a document: where it lives, its file format, whether it changed since it
-// was last read or saved, the tracks it owns and the files opened recently. The main window shows
-// it; the file, track and transport commands change it.
+// The open sequence as a document: where it lives, whether it changed since it was last read or
+// saved, the sequence itself (its tracks, file format, division and song) and the files opened
+// recently. The main window shows it; the file, track and transport commands change it.
 #include "mainwindow/SequencerProfile.h"
 #include "model/IMidiTrack.h"
+#include "model/Sequence.h"
 #include "platform/ISequence.h"
 #include "services/SongChanges.h"
 
@@ -19,13 +20,16 @@ class SequenceDocument
     SequenceDocument();
     SequenceDocument(const SequenceDocument&) = delete;
     SequenceDocument& operator=(const SequenceDocument&) = delete;
-    // The document owns its tracks.
-    ~SequenceDocument() { deleteTracks(); }
+    ~SequenceDocument() = default;
 
     // Deletes every track and empties the list.
-    void deleteTracks();
-    // Appends the track (the list owns it) and points it at the song.
-    void addTrack(IMidiTrack* track);
+    void deleteTracks() { sequence.removeAllTracks(); }
+    // Appends the track (the sequence owns it) and points it at the song.
+    void addTrack(std::unique_ptr<IMidiTrack> track) { sequence.addTrack(std::move(track)); }
+    // Position 1 is the conductor track. The windows that show tracks hold on to this list for the
+    // window's whole life.
+    ISequence<IMidiTrack*>& tracks() { return sequence.tracks(); }
+    const ISequence<IMidiTrack*>& tracks() const { return sequence.tracks(); }
     // The conductor track (position 1), null without tracks.
     IMidiTrack* conductor() const;
     // Rebuilds the tempo and meter maps from the conductor track when `track` is it: true then.
@@ -45,18 +49,13 @@ class SequenceDocument
     std::string path;
     // 1 when the sequence changed since it was last read or saved.
     int modified = 0;
-    unsigned short fileType = 1;
-    // "MThd" for a Standard MIDI File, the own format's tag otherwise.
-    std::string formatTag = "MThd";
-    unsigned short division = startDivision;
     // The format and division a new sequence starts with.
     std::string defaultTag;
     int defaultDivision = startDivision;
-    // Position 1 is the conductor track.
-    ISequence<IMidiTrack*> tracks;
-    // The song's maps, current meter and system-exclusive list: every track of the list points
-    // at it.
-    std::shared_ptr<SongState> song = std::make_shared<SongState>();
+    // The tracks, the file's tag ("MThd" for a Standard MIDI File, the own format's tag
+    // otherwise), type and division, and the song's maps, current meter and system-exclusive
+    // list, which every track points at. A save writes it as it is; a read replaces it whole.
+    Sequence sequence;
     SequencerProfile::FileHistory history;
     // Every change of the song is told here; the windows that show it subscribe. A change of the
     // conductor track's events rebuilds the maps first.

@@ -47,6 +47,13 @@ void Sequence::removeAllTracks()
     m_Tracks.removeAll();
 }
 
+void Sequence::startNewSong()
+{
+    m_Song = std::make_shared<SongState>();
+    for (IMidiTrack* t : m_Tracks)
+        t->setSong(m_Song);
+}
+
 bool Sequence::hasEvents() const
 {
     for (const IMidiTrack* t : m_Tracks)

@@ -37,6 +37,9 @@ class Sequence
     const std::shared_ptr<SongState>& songState() const { return m_Song; }
     // Deletes every track.
     void removeAllTracks();
+    // A new song (no maps, 4/4, no system-exclusive list) for the tracks from now on; the tracks
+    // already in the sequence join it.
+    void startNewSong();
     // True when any track holds an event.
     bool hasEvents() const;
     bool isOwnFormat() const { return fileFormatTag == kOwnTag; }

@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
     EXPECT_GE(grid.minimumSize().width(), 720);
     EXPECT_EQ(grid.minimumSize().height(), 594);
 
-    EXPECT_EQ(*window->division(), 480);
+    EXPECT_EQ(window->division(), 480u);
     EXPECT_EQ(window->fileType(), 1);
     EXPECT_EQ(window->defaultFileTag(), "MThd");
     EXPECT_EQ(window->defaultDivision(), 480);
@@ -558,7 +558,7 @@ TEST_F(MainWindowTest, SetDivisionReachesTheEngineFront)
 {
     start();
     window->setDivision(96);
-    EXPECT_EQ(*window->division(), 96);
+    EXPECT_EQ(window->division(), 96u);
     EXPECT_EQ(window->services()->division(), 96);
 }
 

@@ -34,7 +34,7 @@ TEST(SequenceDocument, OnlyTypesZeroAndOneAreKept)
     SequenceDocument document;
     for (const int type : {0, 1, 2, 7}) {
         document.setFileType(static_cast<unsigned short>(type));
-        EXPECT_EQ(document.fileType, type < 2 ? type : 1) << type;
+        EXPECT_EQ(document.sequence.fileType, type < 2 ? static_cast<unsigned>(type) : 1u) << type;
     }
 }
 
