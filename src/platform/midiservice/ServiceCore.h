@@ -115,7 +115,7 @@ class ServiceCore : public MidiService, public PortListener
     std::size_t blockedPacers() const;
     std::size_t heldMessages() const;
     std::uint64_t droppedMessages() const;
-    // How often the service thread (real clock) has woken up.
+    // How often the service thread (real clock) has run: its first pass and each wake-up.
     std::uint64_t serviceThreadWakeups() const;
 
     // The emission log: every message a hardware instance emitted, oldest first, kept up to

@@ -242,6 +242,9 @@ void ServiceCore::State::serviceThread()
     pthread_setname_np(pthread_self(), "arvelo midi");
     std::unique_lock lock(mutex);
     while (!stopping) {
+        // Counted as the pass begins, so that the first pass counts too: under load the thread can
+        // first run only after a message it then emits was already due.
+        wakeups.fetch_add(1, std::memory_order_relaxed);
         std::uint64_t now = now64();
         publish(now);
         dispatchDue(now);
@@ -249,7 +252,6 @@ void ServiceCore::State::serviceThread()
             threadCv.wait(lock);
         else
             threadCv.wait_until(lock, steadyAt((earliestDue() + 999) / 1000));
-        wakeups.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

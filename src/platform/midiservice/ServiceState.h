@@ -124,7 +124,7 @@ struct ServiceCore::State {
 
     std::map<int, Injected> injected;
     std::atomic<std::uint64_t> dropped{0};
-    std::atomic<std::uint64_t> wakeups{0}; // of the service thread
+    std::atomic<std::uint64_t> wakeups{0}; // passes of the service thread: its first and each wake-up
 
     // The emission log: a ring of `logCapacity` entries at most (storage grows up to it).
     std::vector<LogEntry> log;

@@ -257,7 +257,9 @@ TEST(ServicePlacedSend, TheMicrosecondsOfASendReachThePort)
 {
     auto owned = std::make_unique<PlacingDriver>();
     PlacingDriver& driver = *owned;
-    ServiceCore service(std::move(owned), ClockMode::Real, 0);
+    // The service's clock starts a second in, so that no case below lands on time 0 (which means
+    // "at once") when the test reaches its first send within a few milliseconds of the start.
+    ServiceCore service(std::move(owned), ClockMode::Real, 1000);
     ASSERT_EQ(service.start(), kOk);
     std::uint32_t port = 0;
     std::uint32_t count = 0;
