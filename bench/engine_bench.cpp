@@ -10,6 +10,7 @@
 // default the first of the system's openMSX songs when they are installed) and a generated dense
 // song (16 tracks of 32nd notes under changing tempi). By default each plays for --seconds=8;
 // --minutes=10 plays the generated song for ten minutes and the file whole.
+#include "engine/ConnectionPorts.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
 #include "midi/IRealTimeMidi.h"
@@ -43,16 +44,6 @@ namespace
 std::string g_SongPath;
 double g_Seconds = 8.0;
 int g_Minutes = 0;
-
-class Host : public SequenceHostRecord
-{
-  public:
-    explicit Host(IRealTimeMidi* midi) : m_Midi(midi) {}
-    IRealTimeMidi* connection() const override { return m_Midi; }
-
-  private:
-    IRealTimeMidi* m_Midi;
-};
 
 class Quiet : public IEngineListener
 {
@@ -130,7 +121,7 @@ struct Song {
     std::shared_ptr<midiservice::VirtualMidiService> service;
     std::unique_ptr<midiservice::ScopedMidiService> scoped;
     std::unique_ptr<IRealTimeMidi> connection;
-    std::unique_ptr<Host> host;
+    std::unique_ptr<SequenceHostRecord> host;
     Sequence sequence;
     ISequence<IMidiTrack*> generated;
     int division = 480;
@@ -148,7 +139,7 @@ struct Song {
         connection->addLinks();
         connection->selectInputPort("MPU Virtual Loopback");
         connection->selectOutputPort("MPU Virtual Sink");
-        host = std::make_unique<Host>(connection.get());
+        host = std::make_unique<SequenceHostRecord>();
     }
     ~Song()
     {
@@ -166,10 +157,11 @@ struct Song {
     bool loadFile(const std::string& path)
     {
         name = std::filesystem::path(path).filename().string();
-        ReadBack read = takeRead(readSequenceFile(path), host.get(), host->connection());
+        ReadBack read = takeRead(readSequenceFile(path), host.get());
         if (read.status.code != 0)
             return false;
         sequence = std::move(read.sequence);
+        connectionports::resolvePorts(sequence.tracks(), *connection);
         division = static_cast<int>(sequence.division);
         return true;
     }
@@ -182,7 +174,6 @@ struct Song {
         division = 480;
         const int bars = minutes > 0 ? minutes * 60 * 130 / 60 / 4 + 1 : 24;
         auto* conductor = new IMidiTrack(1, division);
-        conductor->attach(nullptr, connection.get());
         conductor->setChannel(-1);
         std::uint32_t previous = 0;
         for (int bar = 0; bar < bars; ++bar) {
@@ -198,7 +189,6 @@ struct Song {
         generated.add(conductor);
         for (int t = 0; t < 16; ++t) {
             auto* track = new IMidiTrack(t + 2, division);
-            track->attach(nullptr, connection.get());
             track->setChannel(t % 16);
             const auto status = static_cast<unsigned char>(t % 16);
             int last = 0;

@@ -273,13 +273,11 @@ void jackTiming(benchmark::State& state)
 
     ISequence<IMidiTrack*> tracks;
     auto* conductor = new IMidiTrack(1, kDivision);
-    conductor->attach(nullptr, &connection);
     conductor->setChannel(-1);
     conductor->buildPlayList();
     tracks.add(conductor);
     for (std::size_t t = 0; t < song.size(); ++t) {
         auto* track = new IMidiTrack(static_cast<int>(t) + 2, kDivision);
-        track->attach(nullptr, &connection);
         track->setChannel(static_cast<int>(t));
         std::vector<SongMessage> events = song[t];
         std::stable_sort(events.begin(), events.end(),

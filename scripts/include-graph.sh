@@ -66,7 +66,25 @@ while read -r from to file path; do
     fi
 done <<<"$edges"
 
+# The model sends through the sender its callers give it: of the MIDI layer it includes only the
+# message record, and its library links no MIDI service (the ldd test model_links_no_midi_service
+# checks the built programs).
+while read -r from to file path; do
+    [ "$from" = model ] || continue
+    case "$path" in
+    midi/MidiMessage.h) ;;
+    midi/* | platform/midiservice/*)
+        echo "model: src/$file includes $path (the model sends through model/MessageSender.h)" >&2
+        status=1
+        ;;
+    esac
+done <<<"$edges"
+if grep -E '^arvelo_library\(arvelo_model ' ../CMakeLists.txt | grep -qE 'arvelo_midi|midiservice|RTMIDI|JACK'; then
+    echo "model: the arvelo_model library links a MIDI service library (CMakeLists.txt)" >&2
+    status=1
+fi
+
 if [ "$status" -eq 0 ]; then
-    echo "Layering holds: nothing includes upwards and no window folder includes another."
+    echo "Layering holds: nothing includes upwards, no window folder includes another and the model reaches no MIDI service."
 fi
 exit "$status"

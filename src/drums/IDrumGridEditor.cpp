@@ -114,11 +114,11 @@ QString IDrumGridEditor::defaultTitle()
 }
 
 IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* owner, IEngineControl* engine,
-                                 ISequence<IMidiTrack*>* tracks, IRealTimeMidi* connection, IMidiPorts* ports,
-                                 IModifiedFlag* modified, int screenWidth, const IRectangle& rect,
-                                 Qt::WindowFlags style, const QString& title)
+                                 ISequence<IMidiTrack*>* tracks, IMidiPorts* ports, IModifiedFlag* modified,
+                                 int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
+                                 const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Engine(engine), m_Tracks(tracks),
-      m_Connection(connection), m_Ports(ports), m_SequenceModified(modified), m_ScreenWidth(screenWidth)
+      m_Ports(ports), m_SequenceModified(modified), m_ScreenWidth(screenWidth)
 {
     setObjectName(QString::number(id));
     setWindowTitle(title);
@@ -153,7 +153,6 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     m_FirstBar = 1;
     const int trackCount = m_Tracks != nullptr ? static_cast<int>(m_Tracks->numberOfElements()) : 0;
     m_Pattern = std::make_unique<IMidiTrack>(trackCount + 1, 480);
-    m_Pattern->attach(nullptr, m_Connection);
     // The pattern's bars follow the song's meter.
     if (trackCount > 0 && m_Tracks->elementAtPosition(1) != nullptr)
         m_Pattern->setSong(m_Tracks->elementAtPosition(1)->songState());

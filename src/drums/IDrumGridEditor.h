@@ -33,7 +33,6 @@ class IMidiPorts;
 class IMidiTrack;
 class IModifiedFlag;
 class IProfile;
-class IRealTimeMidi;
 class QLabel;
 class SongChanges;
 class QMenu;
@@ -76,11 +75,11 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // engine, tracks, connection, ports and modified may be null: without an engine or a track
+    // engine, tracks, ports and modified may be null: without an engine or a track
     // list Play and Fill do nothing, without ports the audition sends nothing.
     IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* owner, IEngineControl* engine,
-                    ISequence<IMidiTrack*>* tracks, IRealTimeMidi* connection, IMidiPorts* ports,
-                    IModifiedFlag* modified, int screenWidth, const IRectangle& rect = defaultFramingSpec(),
+                    ISequence<IMidiTrack*>* tracks, IMidiPorts* ports, IModifiedFlag* modified,
+                    int screenWidth, const IRectangle& rect = defaultFramingSpec(),
                     Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~IDrumGridEditor() override;
 
@@ -181,7 +180,6 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     std::unique_ptr<IMidiTrack> m_Pattern;
     IEngineControl* m_Engine;
     ISequence<IMidiTrack*>* m_Tracks;
-    IRealTimeMidi* m_Connection;
     IMidiPorts* m_Ports;
     IModifiedFlag* m_SequenceModified;
     SongChanges* m_SongChanges = nullptr;

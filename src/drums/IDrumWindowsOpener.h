@@ -8,18 +8,16 @@ class IEngineControl;
 class IMidiPorts;
 class IMidiTrack;
 class IModifiedFlag;
-class IRealTimeMidi;
 class QWidget;
 class SongChanges;
 
 class IDrumWindowsOpener : public IDrumWindows
 {
   public:
-    // Everything outlives the opener; engine, connection and ports may be null (no MIDI): the
-    // editor then edits and saves patterns but does not play them. A Fill is told to changes
-    // (may be null).
+    // Everything outlives the opener; engine and ports may be null (no MIDI): the editor then
+    // edits and saves patterns but does not play them. A Fill is told to changes (may be null).
     IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
-                       IRealTimeMidi* connection, IMidiPorts* ports, IModifiedFlag* modified, int screenWidth,
+                       IMidiPorts* ports, IModifiedFlag* modified, int screenWidth,
                        SongChanges* changes = nullptr);
     void openRhythmEditor() override;
 
@@ -27,7 +25,6 @@ class IDrumWindowsOpener : public IDrumWindows
     ISequence<IMidiTrack*>& m_Tracks;
     QWidget* m_Owner;
     IEngineControl* m_Engine;
-    IRealTimeMidi* m_Connection;
     IMidiPorts* m_Ports;
     IModifiedFlag* m_Modified;
     int m_ScreenWidth;

@@ -29,12 +29,11 @@ bool PatternPlayback::play()
         }
     }
     m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), division);
-    m_Lent->attach(nullptr, m_Pattern.connection());
     // It plays among the song's tracks, under the song's meter.
     if (first != nullptr)
         m_Lent->setSong(first->songState());
     m_Lent->setChannel(m_Pattern.channel());
-    m_Lent->setPort(m_Pattern.port());
+    m_Lent->setPort(m_Pattern.port(), m_Pattern.portInstance());
     copyPatternScaled(m_Pattern, *m_Lent);
     for (IMidiTrack* track : *m_Tracks) {
         if (track == nullptr)

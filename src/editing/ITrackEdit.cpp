@@ -515,7 +515,7 @@ void ITrackEdit::updateGrid()
 
     const int port = shownNumber(*m_PortSpin);
     m_Grid->setCellText(m_Row, portColumn, m_PortSpin->currentItem().toStdString());
-    m_Track->setPort(port == -1 ? -1 : port - 1);
+    setTrackPort(port == -1 ? -1 : port - 1);
 
     // Captured values now are the applied ones, so that a later close of the dialog keeps them.
     m_CapturedName = m_NameField->text().toStdString();
@@ -533,7 +533,12 @@ void ITrackEdit::restoreLiveSettings()
         return;
     if (m_Track->channel() != m_CapturedChannel - 1 && !transportRunning())
         m_Track->setChannel(m_CapturedChannel - 1);
-    m_Track->setPort(m_CapturedPort);
+    setTrackPort(m_CapturedPort);
+}
+
+void ITrackEdit::setTrackPort(int port)
+{
+    m_Track->setPort(port, m_Ports != nullptr ? m_Ports->playListInstance(port) : 0);
 }
 
 void ITrackEdit::revert()

@@ -197,6 +197,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     static int shownNumber(const IListSpinButton& spin);
     // Gives the track back the channel and port it had when the dialog was filled.
     void restoreLiveSettings();
+    // The track's port := port (0-based, -1 the default output), with the instance behind it.
+    void setTrackPort(int port);
     // The steps of setParams: the title and the track of a row, then the controls from its cells.
     void findTrackOfRow(int row);
     void fillSoundFields(int row);

@@ -26,7 +26,7 @@ void ITrackEdit::portChanged()
                                                        : QString());
     }
     if (m_Track != nullptr)
-        m_Track->setPort(shown == -1 ? -1 : shown - 1);
+        setTrackPort(shown == -1 ? -1 : shown - 1);
 }
 
 void ITrackEdit::channelChanged()

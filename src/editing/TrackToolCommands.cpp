@@ -12,6 +12,7 @@
 #include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
+#include "services/TrackRow.h"
 
 #include <QDialog>
 
@@ -146,6 +147,8 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
     letGoOf(context, track);
     if (!rechannelTrack(*track, newChannel - 1))
         return false;
+    if (context.grid != nullptr)
+        trackrow::showChannel(*context.grid, *track);
     markModified(context);
     return true;
 }

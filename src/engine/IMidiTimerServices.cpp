@@ -1,5 +1,6 @@
 #include "engine/IMidiTimerServices.h"
 
+#include "engine/ConnectionPorts.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
@@ -394,9 +395,11 @@ void IMidiTimerServices::reset()
     freshSequence = 1;
     endReached = 0;
     loopRestart = 0;
+    // The play lists name the instances behind the tracks' ports as the connection has them now.
     for (IMidiTrack* track : m_Tracks) {
         if (track == nullptr)
             continue;
+        connectionports::setPort(*track, track->port(), &m_Connection);
         track->buildPlayList();
         track->startAt(m_Engine->meters());
     }

@@ -235,7 +235,7 @@ void ITrackMixer::appendStrip()
     }
     QWidget* block = m_Blocks[count / stripsPerBlock()];
     IVolumeBar* stripBar = count < static_cast<std::size_t>(barCount) ? m_Bars[count] : nullptr;
-    auto* strip = new IMixerStrip(IMixerStrip::stripId, block, block, m_Tracks, stripBar, m_Midi);
+    auto* strip = new IMixerStrip(IMixerStrip::stripId, block, block, m_Tracks, stripBar, m_Midi, m_Rows);
     strip->setChangeListener([this](IMidiTrack& track) { stripChanged(track); });
     m_Strips.push_back(strip);
 }

@@ -30,6 +30,7 @@ class IEngineControl;
 class IMidiPorts;
 class IMidiTrack;
 class IMixerStrip;
+class ITrackGrid;
 class IVolumeBar;
 class QCheckBox;
 class QCloseEvent;
@@ -69,6 +70,9 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     // One strip per track after the conductor track (one strip for a list of one track), each
     // volume knob at its track's volume and each echo box cleared; the tracks' echo flags stay.
     void updateVolumeList() override;
+    // The track grid whose rows show the volumes the knobs set (null: none); before the strips are
+    // made.
+    void setTrackRows(ITrackGrid* rows) { m_Rows = rows; }
     // The default output instance (0 without MIDI), kept in the mixer.
     std::uint32_t setDefaultPort();
     // The echo panel shows the values the engine uses.
@@ -129,6 +133,7 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     ISequence<IMidiTrack*>* m_Tracks;
     IMidiPorts* m_Midi;
     IEngineControl* m_Engine;
+    ITrackGrid* m_Rows = nullptr;
     std::uint32_t m_DefaultPort = 0;
     int m_Decks = 6;
     bool m_HandlesClose = false;

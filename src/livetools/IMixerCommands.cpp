@@ -7,10 +7,12 @@ namespace livetools
 {
 
 std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISequence<IMidiTrack*>* tracks,
-                                       IEngineControl* engine, const IRectangle& rect, SongChanges* changes)
+                                       IEngineControl* engine, const IRectangle& rect, SongChanges* changes,
+                                       ITrackGrid* rows)
 {
     auto mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, tracks, engine,
                                                rect.isEmpty() ? ITrackMixer::defaultFramingSpec() : rect);
+    mixer->setTrackRows(rows);
     mixer->initializePart();
     mixer->followSong(changes);
     return mixer;

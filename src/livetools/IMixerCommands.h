@@ -9,6 +9,7 @@
 class IEngineControl;
 class IMidiPorts;
 class IMidiTrack;
+class ITrackGrid;
 class IVolumeList;
 class QMainWindow;
 class SongChanges;
@@ -17,10 +18,11 @@ namespace livetools
 {
 
 // The mixer (id 15625, no parent, no owner) at `rect`, wired, following the song's changes;
-// hidden. midi, engine and changes may be null.
+// hidden. midi, engine and changes may be null. A volume knob shows its track's new volume in the
+// track's row of `rows` (when not null).
 std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISequence<IMidiTrack*>* tracks,
                                        IEngineControl* engine, const IRectangle& rect,
-                                       SongChanges* changes = nullptr);
+                                       SongChanges* changes = nullptr, ITrackGrid* rows = nullptr);
 // The mixer's strips as the main window refreshes them; null for any other window.
 IVolumeList* volumeListOf(QMainWindow* mixer);
 // Strips in line with the track list, the echo panel at the engine's values, shown on top.

@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/ui/Fonts.h"
 #include "services/IMidiPorts.h"
+#include "services/TrackRow.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -32,8 +33,8 @@ void paintGreenOnBlack(QWidget* widget)
 } // namespace
 
 IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                         IVolumeBar* bar, IMidiPorts* midi)
-    : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Bar(bar),
+                         IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows)
+    : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Rows(rows), m_Bar(bar),
       m_Number(++stripCount)
 {
     setObjectName(QStringLiteral("strip%1").arg(m_Number));
@@ -151,8 +152,11 @@ void IMixerStrip::volumeChanged()
     const int value = m_Volume->value();
     IMidiTrack* track = drivenTrack();
     const bool changed = track != nullptr && track->volume() != value;
-    if (track != nullptr)
+    if (track != nullptr) {
         track->setVolume(value);
+        if (m_Rows != nullptr)
+            trackrow::showVolume(*m_Rows, *track);
+    }
     if (m_Bar != nullptr && m_Bar->level() != value) {
         m_Bar->setLevel(value);
         m_Bar->repaint();

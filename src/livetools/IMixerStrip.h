@@ -15,6 +15,7 @@
 
 class IMidiPorts;
 class IMidiTrack;
+class ITrackGrid;
 class IVolumeBar;
 class QCheckBox;
 class QDial;
@@ -29,9 +30,10 @@ class IMixerStrip : public QWidget
     static constexpr unsigned long stripId = 15672;
     static constexpr unsigned long panKnobId = 15628;
 
-    // bar may be null; midi may be null (the pan knob then sends nothing).
+    // bar may be null; midi may be null (the pan knob then sends nothing); rows may be null (the
+    // volume knob then shows its value in no track row).
     IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                IVolumeBar* bar, IMidiPorts* midi);
+                IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows = nullptr);
     ~IMixerStrip() override;
     IMixerStrip(const IMixerStrip&) = delete;
     IMixerStrip& operator=(const IMixerStrip&) = delete;
@@ -58,6 +60,7 @@ class IMixerStrip : public QWidget
 
     ISequence<IMidiTrack*>* m_Tracks;
     IMidiPorts* m_Midi;
+    ITrackGrid* m_Rows;
     IVolumeBar* m_Bar;
     int m_Number;
     QLabel* m_Label;

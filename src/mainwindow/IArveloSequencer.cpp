@@ -287,7 +287,6 @@ void IArveloSequencer::createTracks()
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
         auto track = std::make_unique<IMidiTrack>(trackCount, startDivision);
-        track->attach(m_TrackGrid, m_RealTimeMidi.get());
         if (i == 1)
             track->setChannel(-1);
         else if (i <= 17)

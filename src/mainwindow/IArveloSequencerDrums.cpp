@@ -5,12 +5,10 @@
 
 IDrumWindows& IArveloSequencer::drumWindows()
 {
-    // Made afresh each time: the engine and the connection it hands on are the ones of now (none
-    // when MIDI failed to start; the editor then does without playback).
-    IMidiPorts* ports = midiPorts();
+    // Made afresh each time: the engine and the ports it hands on are the ones of now (none when
+    // MIDI failed to start; the editor then does without playback).
     m_DrumOpener = std::make_unique<IDrumWindowsOpener>(m_Document.tracks(), this, engineControl(),
-                                                        ports != nullptr ? m_RealTimeMidi.get() : nullptr,
-                                                        ports, this, m_ScreenWidth, &songChanges());
+                                                        midiPorts(), this, m_ScreenWidth, &songChanges());
     m_WindowServices.drums = m_DrumOpener.get();
     return *m_DrumOpener;
 }

@@ -145,7 +145,6 @@ void IArveloSequencer::createNewSequence()
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
         auto track = std::make_unique<IMidiTrack>(trackCount, static_cast<int>(m_Document.sequence.division));
-        track->attach(m_TrackGrid, m_RealTimeMidi.get());
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
         m_Document.addTrack(std::move(track));
     }

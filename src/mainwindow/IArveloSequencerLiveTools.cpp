@@ -4,6 +4,7 @@
 
 #include "livetools/IMixerCommands.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/ICellGrid.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,7 +15,7 @@ IVolumeList* IArveloSequencer::openMixer()
         // Without MIDI there is neither engine nor ports: the mixer then sets volumes and echo
         // flags only, its echo panel disabled.
         m_Mixer = livetools::makeMixer(midiPorts(), &m_Document.tracks(), engineControl(), m_MixerRect,
-                                       &songChanges());
+                                       &songChanges(), m_TrackGrid);
         m_WindowServices.mixer = livetools::volumeListOf(m_Mixer.get());
         QAction* item = addMenuItem(m_WindowMenu, mixerItem, "~Mixer");
         item->setEnabled(true);

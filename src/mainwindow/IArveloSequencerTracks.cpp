@@ -11,6 +11,7 @@
 #include "platform/IException.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/TrackRow.h"
 
 #include <QApplication>
 
@@ -92,7 +93,6 @@ void IArveloSequencer::addNewTrack()
     const int position = static_cast<int>(m_Document.tracks().numberOfElements()) + 1;
     trackCount = static_cast<unsigned short>(position);
     auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence.division));
-    track->attach(m_TrackGrid, m_RealTimeMidi.get());
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
     m_Document.addTrack(std::move(track));
@@ -189,8 +189,7 @@ void IArveloSequencer::emptyTrack()
         m_TrackGrid->setCellText(row, bankColumn, "-");
         m_TrackGrid->setCellText(row, muteColumn, ITrackEdit::muteOffText);
         m_TrackGrid->setCellText(row, loopColumn, "0");
-        // Writes the volume cell too.
-        track->setVolume(track->volume());
+        trackrow::showVolume(*m_TrackGrid, *track);
         m_Document.changes.trackChanged(*track);
     }
     m_Document.modified = 1;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class IRealTimeMidi;
+
 class ISequenceWindow : public virtual ISequenceHost
 {
   public:
@@ -43,6 +45,8 @@ class ISequenceWindow : public virtual ISequenceHost
     virtual void setEngineTempo(int bpm) = 0;
     virtual void setEngineMeter(int numerator, int denominator) = 0;
 
+    // The connection the tracks' ports resolve through (may be null).
+    virtual IRealTimeMidi* connection() const = 0;
     // The MIDI output: sends one message at once to the default output instance.
     virtual void sendNow(const MidiMessage& message) = 0;
     virtual std::uint32_t outputInstance() const = 0;

@@ -2,7 +2,9 @@
 // texts taken for the writer.
 #include "mainwindow/SequenceApply.h"
 
+#include "engine/ConnectionPorts.h"
 #include "model/Conversion.h"
+#include "services/TrackRow.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,24 +13,28 @@
 namespace
 {
 
+// The window's cells as a track row sees them.
+class WindowCells final : public ITrackGrid
+{
+  public:
+    explicit WindowCells(ISequenceWindow& window) : m_Window(window) {}
+    void setCellText(int row, int column, const std::string& text) override
+    {
+        m_Window.setCellText(row, column, text);
+    }
+
+  private:
+    ISequenceWindow& m_Window;
+};
+
 // One track's settings in its grid row, and its bank and program sent to the default output.
 void showTrack(ISequenceWindow& window, IMidiTrack& track, int n, const TrackSettings& s)
 {
     const int row = track.gridRow();
-    if (s.name && n != 1)
-        window.setCellText(row, GridColumn::Name, *s.name);
-    if (s.loopCell)
-        window.setCellText(row, GridColumn::Loop, *s.loopCell);
     if (s.volume)
         track.setVolume(*s.volume);
-    if (s.bankCell)
-        window.setCellText(row, GridColumn::Bank, *s.bankCell);
-    if (s.programCell)
-        window.setCellText(row, GridColumn::Program, *s.programCell);
-    if (s.channelCell)
-        window.setCellText(row, GridColumn::Channel, *s.channelCell);
-    if (s.port)
-        window.setCellText(row, GridColumn::Port, std::to_string(*s.port + 1));
+    WindowCells cells(window);
+    trackrow::showReadSettings(cells, track, s);
 
     if (n != 1 && track.channel() >= 0 && track.channel() <= 15) {
         const auto channel = static_cast<std::uint8_t>(track.channel());
@@ -57,8 +63,8 @@ void showTrack(ISequenceWindow& window, IMidiTrack& track, int n, const TrackSet
 void applySequence(SequenceReadResult&& parsed, ISequenceWindow& window, Sequence& target)
 {
     Sequence& seq = parsed.sequence;
-    for (IMidiTrack* track : seq.tracks())
-        track->attach(window.trackGrid(), window.connection());
+    if (const IRealTimeMidi* connection = window.connection())
+        connectionports::resolvePorts(seq.tracks(), *connection);
     showFileTypeMenus(window, seq);
 
     // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
@@ -119,7 +125,7 @@ SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& win
     for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
         const IMidiTrack* track = &sequence.track(n);
         std::optional<TrackCells> cells;
-        if (n != 1 && track->grid() != nullptr) {
+        if (n != 1) {
             const int row = track->gridRow();
             cells = TrackCells{window.cellText(row, GridColumn::Name), window.cellText(row, GridColumn::Loop),
                                window.cellText(row, GridColumn::Volume)};

@@ -26,10 +26,9 @@ bool checkNotEmpty(const Sequence& sequence, ISequenceHost& host)
     return false;
 }
 
-std::unique_ptr<IMidiTrack> newTrack(int number, int channel, const Sequence& sequence, ISequenceHost& host)
+std::unique_ptr<IMidiTrack> newTrack(int number, int channel, const Sequence& sequence)
 {
     auto track = std::make_unique<IMidiTrack>(number, static_cast<int>(sequence.division));
-    track->attach(host.trackGrid(), host.connection());
     track->setChannel(channel);
     track->makeAbsolute(); // filled with absolute times
     return track;
@@ -89,7 +88,7 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
     if (!checkNotEmpty(sequence, host))
         return Conversion::Empty;
 
-    auto merged = newTrack(1, -1, sequence, host);
+    auto merged = newTrack(1, -1, sequence);
     const std::size_t count = sequence.trackCount();
     std::size_t total = 0;
     // The merged track keeps the comments and lasts as long as the longest track.
@@ -161,7 +160,7 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
     source.makeAbsolute();
     Sequence result;
     result.division = sequence.division;
-    result.addTrack(newTrack(1, -1, sequence, host));
+    result.addTrack(newTrack(1, -1, sequence));
     // The conductor track keeps the comments and the song's length.
     result.track(1).setText(source.text());
     result.track(1).setEndTime(source.endTime());
@@ -174,7 +173,7 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
             const std::size_t c = e.firstByte() & 0x0Fu;
             if (byChannel[c] == nullptr) {
                 const int number = static_cast<int>(result.trackCount()) + 1;
-                result.addTrack(newTrack(number, static_cast<int>(c), sequence, host));
+                result.addTrack(newTrack(number, static_cast<int>(c), sequence));
                 byChannel[c] = &result.track(result.trackCount());
             }
             target = byChannel[c];

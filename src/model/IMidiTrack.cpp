@@ -1,13 +1,11 @@
 #include "model/IMidiTrack.h"
 
-#include "midi/IRealTimeMidi.h"
+#include "model/MessageSender.h"
 #include "model/MidiUtil.h"
-#include "model/TrackProperties.h"
 
 #include <algorithm>
 #include <cassert>
 #include <climits>
-#include <cstdio>
 
 namespace
 {
@@ -79,11 +77,11 @@ IMidiTrack::~IMidiTrack() = default;
 
 IMidiTrack::IMidiTrack(const IMidiTrack& other)
     : m_Number(other.m_Number), m_TrackLength(other.m_TrackLength), m_Events(other.m_Events),
-      m_Connection(other.m_Connection), m_Absolute(other.m_Absolute), m_Text(other.m_Text),
-      m_NameBytes(other.m_NameBytes), m_EndTime(other.m_EndTime), m_Mute(other.isMuted()),
+      m_Absolute(other.m_Absolute), m_Text(other.m_Text), m_NameBytes(other.m_NameBytes),
+      m_EndTime(other.m_EndTime), m_Mute(other.isMuted()),
       m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)), m_Volume(other.volume()),
       m_Loop(other.m_Loop), m_Echo(other.echo()), m_Division(other.m_Division), m_Channel(other.m_Channel),
-      m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_Grid(other.m_Grid),
+      m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_PortInstance(other.m_PortInstance),
       m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
@@ -125,18 +123,6 @@ void IMidiTrack::setLoopCount(int count)
 void IMidiTrack::setVolume(int percent)
 {
     m_Volume.store(percent, std::memory_order_relaxed);
-    if (m_Grid != nullptr)
-        m_Grid->setCellText(gridRow(), ITrackGrid::kVolumeColumn, std::to_string(percent));
-}
-
-void IMidiTrack::showChannel()
-{
-    if (m_Grid == nullptr)
-        return;
-    char text[16];
-    const int shown = m_Channel + 1;
-    std::snprintf(text, sizeof text, shown < 10 ? "  %d" : " %d", shown);
-    m_Grid->setCellText(gridRow(), ITrackGrid::kChannelColumn, text);
 }
 
 void IMidiTrack::rechannel(int channel)
@@ -144,7 +130,6 @@ void IMidiTrack::rechannel(int channel)
     for (CEvent& event : m_Events)
         event.rechannel(channel);
     m_Channel = channel;
-    showChannel();
 }
 
 void IMidiTrack::transpose(int semitones)
@@ -500,17 +485,10 @@ int IMidiTrack::varLenSize(unsigned value)
     return ::varLenSize(value);
 }
 
-std::uint32_t IMidiTrack::instanceForPort() const
-{
-    if (m_Connection == nullptr)
-        return 0;
-    return trackproperties::instanceForPort(*m_Connection, m_Port);
-}
-
 MidiMessage IMidiTrack::messageOf(const CEvent& event) const
 {
     MidiMessage message;
-    message.instance = instanceForPort();
+    message.instance = m_Port == -1 ? 0 : m_PortInstance;
     message.time = event.utime();
     message.flags = 0;
     const unsigned char* bytes = event.data();
@@ -532,13 +510,11 @@ MidiMessage IMidiTrack::messageOf(const CEvent& event) const
     return message;
 }
 
-void IMidiTrack::playEvent(int position)
+void IMidiTrack::playEvent(int position, IMessageSender& sender)
 {
-    if (m_Connection == nullptr || position < 1 ||
-        static_cast<std::size_t>(position) > m_Events.numberOfElements())
+    if (position < 1 || static_cast<std::size_t>(position) > m_Events.numberOfElements())
         return;
-    const MidiMessage message = messageOf(m_Events.elementAtPosition(static_cast<std::size_t>(position)));
-    m_Connection->service().sendMessages(&message, 1);
+    sender.send(messageOf(m_Events.elementAtPosition(static_cast<std::size_t>(position))));
 }
 
 // ---- musical time ------------------------------------------------------------------------------
@@ -665,8 +641,7 @@ void IMidiTrack::buildPlayList()
     const std::uint32_t flags = echo() == 1 ? 1u : 0u;
     // A track that plays to the default output names no instance in its list: the engine sends
     // such a message to the output selected when it goes out, so a new choice plays at once.
-    const std::uint32_t instance =
-        m_Connection == nullptr || m_Port == -1 ? 0 : m_Connection->applicationInstance(m_Port);
+    const std::uint32_t instance = m_Port == -1 ? 0 : m_PortInstance;
     std::uint32_t sum = 0;
     for (const CEvent& event : m_Events) {
         sum = m_Absolute ? event.utime() : sum + event.utime();

@@ -2,6 +2,9 @@
 // One track of the sequence: its events in time order, its settings (channel, port, volume, mute,
 // loop, echo, text), the chunk length the file writer puts in front of its events, and the play
 // list of MidiMessage records that the engine plays. Track 1 is the conductor track (channel -1).
+// A track shows nothing and sends nothing by itself: the grid row that shows its settings is
+// filled by the window side (services/TrackRow.h), and an event played at once goes through the
+// sender its caller gives.
 //
 // Event times are delta ticks at rest (a new, cleared or read track) or absolute ticks between
 // makeAbsolute and makeDelta; the edits by time (insertEvent, removeEvents, deleteEvent) refuse
@@ -25,7 +28,6 @@
 #include "model/CEvent.h"
 #include "model/MusicalTime.h"
 #include "platform/ISequence.h"
-#include "platform/ITrackGrid.h"
 
 #include <atomic>
 #include <cstddef>
@@ -34,8 +36,9 @@
 #include <memory>
 #include <string>
 
-class IRealTimeMidi;
 class IEventTextSink;
+class IMessageSender;
+struct TrackSettings;
 
 class IMidiTrack
 {
@@ -71,9 +74,18 @@ class IMidiTrack
     // The absolute tick of the last event.
     std::uint32_t lastEventTime() const;
     int channel() const { return m_Channel; }
-    void setChannel(int channel) { m_Channel = channel; } // no grid update
+    void setChannel(int channel) { m_Channel = channel; }
+    // The 0-based port (-1: the default output) and the application instance behind it, which the
+    // play list names (0: none, the engine sends to the output selected when a message goes out).
+    // The instance is resolved where the connection is known (engine/ConnectionPorts.h); a port
+    // read from a file has none until then.
     int port() const { return m_Port; }
-    void setPort(int port) { m_Port = port; }
+    std::uint32_t portInstance() const { return m_PortInstance; }
+    void setPort(int port, std::uint32_t instance = 0)
+    {
+        m_Port = port;
+        m_PortInstance = instance;
+    }
     int volume() const { return m_Volume.load(std::memory_order_relaxed); }
     int isMuted() const { return m_Mute.load(std::memory_order_relaxed); }
     void setMute(int mute) { m_Mute.store(mute, std::memory_order_relaxed); }
@@ -93,21 +105,13 @@ class IMidiTrack
     int isAbsolute() const { return m_Absolute; }
     // Ticks per bar last computed by ticksInBar.
     int ticksPerBar() const { return m_TicksPerBar.load(std::memory_order_relaxed); }
-    ITrackGrid* grid() const { return m_Grid; }
-    // Ties a track made without them (by the file reader) to the grid and the connection.
-    void attach(ITrackGrid* grid, IRealTimeMidi* connection)
-    {
-        m_Grid = grid;
-        m_Connection = connection;
-    }
-    IRealTimeMidi* connection() const { return m_Connection; }
     // The grid row that shows this track: its number, except that track 1 uses row 2.
     int gridRow() const { return m_Number == 1 ? 2 : m_Number; }
 
     // Settings with side effects.
-    // volume := percent; with a grid, column 12 of the track's row shows it. No range check.
+    // volume := percent. No range check.
     void setVolume(int percent);
-    // Every channel event gets the channel (0..15); channel := channel; with a grid, column 4.
+    // Every channel event gets the channel (0..15); channel := channel.
     void rechannel(int channel);
     void transpose(int semitones);
     // Removes every program change; unless program is -1, one program change (0xC0 + channel,
@@ -161,8 +165,9 @@ class IMidiTrack
     // bytes the file writer writes for them (system-exclusive sizes as variable-length numbers,
     // empty events left out with their delta time moved to the next event).
     void computeLength();
-    // Sends the event at the position at once through the real-time MIDI service.
-    void playEvent(int position);
+    // Sends the event at the position (1..count; else nothing) at once through the sender, from
+    // the track's port instance.
+    void playEvent(int position, IMessageSender& sender);
     static int varLenSize(unsigned value);
 
     // The song the track belongs to: its maps, current meter and system-exclusive list (see
@@ -216,12 +221,14 @@ class IMidiTrack
     int isFinished(int currentBar);
 
     // Defined with the file reader and writer: one "MTrk" chunk from or to a stream, and the event
-    // list text.
-    int read(std::istream& in);
+    // list text. read gives what the chunk said beside the events to `shown` when it is not null,
+    // for the window side to show.
+    int read(std::istream& in, TrackSettings* shown = nullptr);
     void write(std::ostream& out);
     void eventText(IEventTextSink& sink) const;
 
-    // The event-to-message rule shared by playEvent and the play list.
+    // The event-to-message rule shared by playEvent and the play list; the message names the
+    // track's port instance.
     MidiMessage messageOf(const CEvent& event) const;
     // An event's share of the chunk length without the running-status rebate.
     static std::uint32_t contribution(const CEvent& event);
@@ -231,8 +238,6 @@ class IMidiTrack
     void subtractLength(std::uint64_t bytes);
     void removeWhere(bool (*match)(const CEvent&));
     void insertFirst(const CEvent& event);
-    void showChannel();
-    std::uint32_t instanceForPort() const;
 
     int m_Number;
     std::uint32_t m_TrackLength = 0;
@@ -240,7 +245,6 @@ class IMidiTrack
     std::size_t m_EventCursor = 0;
     ILinkedSequence<MidiMessage> m_PlayList;
     std::size_t m_PlayCursor = 0; // 0: on no message
-    IRealTimeMidi* m_Connection = nullptr;
     int m_Absolute = 0;
     std::string m_Text;
     std::string m_NameBytes;
@@ -257,8 +261,8 @@ class IMidiTrack
     int m_LoopCount = 0;
     int m_LoopsDone = 0;
     int m_Port = -1;
+    std::uint32_t m_PortInstance = 0;
     int m_BarCount = 0;
-    ITrackGrid* m_Grid = nullptr;
     std::atomic<int> m_TicksPerBar{1920}; // set by bar arithmetic on any thread
     std::shared_ptr<SongState> m_Song;
 };

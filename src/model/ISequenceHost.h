@@ -7,8 +7,6 @@
 
 #include <string>
 
-class IRealTimeMidi;
-
 class ISequenceHost
 {
   public:
@@ -18,16 +16,12 @@ class ISequenceHost
     virtual ~ISequenceHost() = default;
 
     // The track grid. Rows: 1 the titles, row r >= 2 the track at position r (track 1 in row 2).
-    // The grid that new tracks write their channel and volume cells into (may be null).
     virtual ITrackGrid* trackGrid() = 0;
     // Empties the grid and lays it out with `rows` rows of 12 columns.
     virtual void layOutGrid(int rows) = 0;
     // Fills the default cells of the track rows 2 .. trackRows + 1.
     virtual void setUpTrackGrid(int trackRows) = 0;
     virtual void enableMenuItem(FileTypeItem item, bool enabled) = 0;
-
-    // The connection new tracks send through (may be null).
-    virtual IRealTimeMidi* connection() const = 0;
 
     virtual std::string currentPath() const = 0;
     virtual void setCurrentPath(const std::string& path) = 0;

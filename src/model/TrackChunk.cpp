@@ -351,7 +351,7 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
 
 // ---- the stream forms, for files of one chunk (drum patterns) ----------------------------------
 
-int IMidiTrack::read(std::istream& in)
+int IMidiTrack::read(std::istream& in, TrackSettings* shown)
 {
     if (number() == 1)
         sysExList().removeAll();
@@ -376,21 +376,8 @@ int IMidiTrack::read(std::istream& in)
         sysExList().add(e);
     if (settings.volume)
         setVolume(*settings.volume);
-    if (ITrackGrid* g = grid()) {
-        const int row = gridRow();
-        if (settings.name && number() != 1)
-            g->setCellText(row, GridColumn::Name, *settings.name);
-        if (settings.loopCell)
-            g->setCellText(row, GridColumn::Loop, *settings.loopCell);
-        if (settings.bankCell)
-            g->setCellText(row, GridColumn::Bank, *settings.bankCell);
-        if (settings.programCell)
-            g->setCellText(row, GridColumn::Program, *settings.programCell);
-        if (settings.channelCell)
-            g->setCellText(row, GridColumn::Channel, *settings.channelCell);
-        if (settings.port)
-            g->setCellText(row, GridColumn::Port, std::to_string(*settings.port + 1));
-    }
+    if (shown != nullptr)
+        *shown = std::move(settings);
     return 0;
 }
 

@@ -1,12 +1,10 @@
 #include "model/TrackProperties.h"
 
-#include "midi/IRealTimeMidi.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 namespace trackproperties
 {
@@ -129,14 +127,6 @@ std::string spinItemOfEntry(const std::string& entry)
     return number.empty() ? std::string(noneItem) : number;
 }
 
-std::uint32_t instanceForPort(const IRealTimeMidi& connection, int port)
-{
-    // A port with no output behind it (songs from elsewhere carry any number here) plays to the
-    // default output; the track keeps its port as it was read.
-    const std::uint32_t instance = port == -1 ? 0 : connection.applicationInstance(port);
-    return instance != 0 ? instance : connection.outputInstance();
-}
-
 MidiMessage bankSelectMessage(std::uint32_t instance, int channel, int bank)
 {
     MidiMessage message;
@@ -156,32 +146,11 @@ MidiMessage programChangeMessage(std::uint32_t instance, int channel, int progra
     return message;
 }
 
-int sendAtOnce(IRealTimeMidi& connection, const MidiMessage& message)
-{
-    return connection.service().sendMessages(&message, 1);
-}
-
 std::string paddedInstanceName(const std::string& name)
 {
     std::string padded = name.substr(0, 32);
     padded.resize(32, ' ');
     return padded;
-}
-
-std::vector<std::string> portInstanceNames(const IRealTimeMidi& connection)
-{
-    std::vector<std::string> names;
-    for (int slot = 0; slot < IRealTimeMidi::kPortSlots && connection.port(slot) != 0; ++slot) {
-        std::string instanceName;
-        for (const midiservice::InstanceEntry& entry : connection.instanceList()) {
-            if (entry.id == connection.port(slot)) {
-                instanceName.assign(entry.name, strnlen(entry.name, sizeof entry.name));
-                break;
-            }
-        }
-        names.push_back(std::move(instanceName));
-    }
-    return names;
 }
 
 std::vector<std::string> portDisplayNames(const std::vector<std::string>& instanceNames,
@@ -206,11 +175,6 @@ std::vector<std::string> portDisplayNames(const std::vector<std::string>& instan
         names.push_back(std::move(shown));
     }
     return names;
-}
-
-std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile)
-{
-    return portDisplayNames(portInstanceNames(connection), sequencerProfile);
 }
 
 } // namespace trackproperties

@@ -1,7 +1,8 @@
 #pragma once
 // The rules of the track properties dialog that need no window: how program numbers are shown,
 // the program choices built from a patch list of PATCHES.INI, the bank and program messages sent
-// while the user picks, and the names shown for the output ports.
+// while the user picks, and the names shown for the output ports. What needs the real-time MIDI
+// connection (a port's instance, sending, the instances' names) is in engine/ConnectionPorts.h.
 //
 // Program numbering: with range type 1 the stored program p (0..127) is shown as p + 1 (1..128);
 // with range type 0 it is shown as p. Key "k" of a patch list always names stored program k - 1.
@@ -12,7 +13,6 @@
 #include <vector>
 
 class IProfile;
-class IRealTimeMidi;
 
 namespace trackproperties
 {
@@ -53,27 +53,18 @@ PatchChoices patchChoices(const IProfile* patches, int rangeType, const std::str
 // blanks around it; "-" for "(none)" (and for an entry that begins with '-').
 std::string spinItemOfEntry(const std::string& entry);
 
-// The instance that sends for a port: the application instance of the 0-based port, or the
-// default output instance for -1 and for a port with no application instance behind it.
-std::uint32_t instanceForPort(const IRealTimeMidi& connection, int port);
 // A bank select (controller 0) and a program change for a 0-based channel; data bytes are cut to
 // 0..127 and the channel to 0..15.
 MidiMessage bankSelectMessage(std::uint32_t instance, int channel, int bank);
 MidiMessage programChangeMessage(std::uint32_t instance, int channel, int program);
-// Sends one message at once; returns the service's status (0 when sent).
-int sendAtOnce(IRealTimeMidi& connection, const MidiMessage& message);
 
 // An instance name as the profiles key it: left-aligned in exactly 32 characters.
 std::string paddedInstanceName(const std::string& name);
-// The names shown for the connection's ports 1..portCount, in port order: the name of the port's
-// own instance without the blanks around it, or the user's name for it from the "Ports"
-// application of the sequencer profile (keyed by the padded instance name) when there is one
-// that holds more than blanks.
-std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile);
-// The same from the names of the ports' instances (portInstanceNames: in port order, as the
-// service lists them).
+// The names shown for ports 1..n from the names of their instances (in port order, as the
+// service lists them): the instance's name without the blanks around it, or the user's name for
+// it from the "Ports" application of the sequencer profile (keyed by the padded instance name)
+// when there is one that holds more than blanks.
 std::vector<std::string> portDisplayNames(const std::vector<std::string>& instanceNames,
                                           const IProfile* sequencerProfile);
-std::vector<std::string> portInstanceNames(const IRealTimeMidi& connection);
 
 } // namespace trackproperties

@@ -72,7 +72,7 @@ void copyTrack(const IMidiTrack& source, IMidiTrack& destination)
         destination.computeLength();
         destination.setChannel(source.channel());
         destination.setLoopCount(source.loopCount());
-        destination.setPort(source.port());
+        destination.setPort(source.port(), source.portInstance());
         destination.setEventCursor(0);
     }
     destination.buildPlayList();

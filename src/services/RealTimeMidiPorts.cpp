@@ -1,7 +1,7 @@
 #include "services/RealTimeMidiPorts.h"
 
+#include "engine/ConnectionPorts.h"
 #include "midi/IRealTimeMidi.h"
-#include "model/TrackProperties.h"
 
 std::uint32_t RealTimeMidiPorts::outputInstance() const
 {
@@ -35,7 +35,7 @@ int RealTimeMidiPorts::portCount() const
 
 std::vector<std::string> RealTimeMidiPorts::portInstanceNames() const
 {
-    return trackproperties::portInstanceNames(m_Connection);
+    return connectionports::portInstanceNames(m_Connection);
 }
 
 int RealTimeMidiPorts::portNames(char* buffer, int size) const

@@ -118,8 +118,8 @@ TEST_F(DrumListFaultsTest, AnUnreadableDrumsFileIsNamedAndTheBuiltInListOffered)
         FakeEngine engine;
         FakeFlag flag;
         boxes.clear();
-        IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &engine, &tracks, nullptr,
-                               &m_Ports, &flag, 1024);
+        IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &engine, &tracks, &m_Ports,
+                               &flag, 1024);
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
         EXPECT_TRUE(boxes.last().text.contains(QString::fromStdString(path)))

@@ -30,7 +30,6 @@ class PatternPlaybackTest : public ::testing::Test
         control = std::make_unique<EngineFrontControl>(*rig.front);
         control->addListener(&editor);
         pattern = std::make_unique<IMidiTrack>(4, 480);
-        pattern->attach(nullptr, rig.connection.get());
         pattern->makeAbsolute();
         // Two bars of a rock beat: kick on 1 and 3, snare on 2 and 4, closed hi-hat on eighths.
         for (int bar : {1, 2}) {
@@ -136,7 +135,6 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
 
         // A kick on every beat of the two bars, typed into the grid as the editor does.
         IMidiTrack pattern(3, 480);
-        pattern.attach(nullptr, rig.connection.get());
         // The editor's pattern is in the song.
         pattern.setSong(rig.song);
         pattern.makeAbsolute();

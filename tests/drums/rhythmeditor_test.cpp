@@ -81,7 +81,7 @@ class RhythmEditorTest : public ::testing::Test
     {
         m_Editor.reset();
         m_Editor = std::make_unique<IDrumGridEditor>(IDrumGridEditor::defaultId, nullptr, nullptr, &m_Engine,
-                                                     &m_Tracks, nullptr, &m_Ports, &m_Flag, 1024);
+                                                     &m_Tracks, &m_Ports, &m_Flag, 1024);
         m_Editor->initializePart();
         m_Editor->setFileChooser([this](const QString& title) {
             m_Dialogs.push_back(title);
@@ -624,7 +624,7 @@ TEST_F(RhythmEditorTest, TheGridShowsTheListNamedAsDefault)
     drums.addOrReplaceElementWithKey("36", "Kick", "Kit 2");
     IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Default", "Kit 2", "Drum Grid");
     IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, 800);
+                           800);
     EXPECT_EQ(editor.grid()->cellText(2, 1), "Kick");
     EXPECT_EQ(editor.grid()->cellData(2, 1), "36");
     EXPECT_EQ(editor.grid()->columnWidth(1), 105);

@@ -69,7 +69,6 @@ class TrackEditServicesTest : public InTempFolder
                                            IPair{0, 0});
         for (int number = 1; number <= 2; ++number) {
             auto* track = new IMidiTrack(number, 480);
-            track->attach(grid.get(), nullptr);
             track->setChannel(number == 1 ? -1 : 2);
             tracks.add(track);
         }

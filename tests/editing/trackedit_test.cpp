@@ -87,7 +87,6 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
                                            IPair{0, 0});
         for (int number = 1; number <= trackCount; ++number) {
             auto* track = new IMidiTrack(number, 480);
-            track->attach(grid.get(), connection.get());
             track->setChannel(number == 1 ? -1 : 1);
             tracks.add(track);
         }

@@ -75,7 +75,6 @@ class TrackToolsTest : public ::testing::Test
         grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 5, 12, IPair{5, 0}, IPair{0, 0});
         for (int number = 1; number <= 5; ++number) {
             auto* track = new IMidiTrack(number, 480);
-            track->attach(grid.get(), nullptr);
             track->setChannel(number == 1 ? -1 : 0);
             tracks.add(track);
         }

@@ -183,7 +183,6 @@ class Rig
     IMidiTrack& addTrack(int channel, std::vector<At> events, int division = 480)
     {
         auto* track = new IMidiTrack(static_cast<int>(tracks.numberOfElements()) + 1, division);
-        track->attach(nullptr, connection.get());
         // The rig's tracks are one song.
         track->setSong(song);
         track->setChannel(channel);

@@ -1,5 +1,6 @@
 // The engine front driven by hand on the virtual clock: count-in and the metronome click, the
 // position display, the end of the data, position moves, and that no note sounds after Stop.
+#include "engine/ConnectionPorts.h"
 #include "engine_test_support.h"
 
 using namespace enginetest;
@@ -114,7 +115,7 @@ TEST(EngineFront, ANewDefaultOutputPlaysAtOnce)
     rig.addTrack(-1, {});
     rig.addTrack(0, {note(0, 0x90, 60, 100), note(100, 0x80, 60, 0)});
     IMidiTrack& own = rig.addTrack(1, {note(0, 0x91, 62, 100), note(100, 0x81, 62, 0)});
-    own.setPort(1);
+    connectionports::setPort(own, 1, rig.connection.get());
     own.buildPlayList();
     ASSERT_EQ(rig.connection->selectOutputPort("MPU Virtual Loopback"), 0);
     IMidiTimerServices& front = rig.makeFront();
@@ -245,7 +246,8 @@ TEST(EngineFront, NoNoteSoundsAfterStop)
                                               note(1800, 0x80, 60, 0), note(1800, 0x80, 64, 0)});
         rig.addTrack(1, {note(100, 0x91, 40, 100), note(3000, 0x81, 40, 0)});
         IMidiTrack& other = rig.addTrack(2, {note(200, 0x92, 50, 100), note(900, 0x82, 50, 0)});
-        other.setPort(0); // the loopback port's application instance, not the output instance
+        // The loopback port's application instance, not the output instance.
+        connectionports::setPort(other, 0, rig.connection.get());
         other.buildPlayList();
         other.rewind();
         if (c.loops > 0) {

@@ -80,28 +80,17 @@ void playToTheEnd(Rig& rig, IMidiTimerServices& front, int limit)
     EXPECT_EQ(front.isPlaying.load(), 0) << "the song did not end";
 }
 
-// The windows around a sequence read from a file, with the rig's connection for its tracks.
-class Host : public SequenceHostRecord
-{
-  public:
-    explicit Host(IRealTimeMidi& midi) : m_Midi(midi) {}
-    IRealTimeMidi* connection() const override { return &m_Midi; }
-
-  private:
-    IRealTimeMidi& m_Midi;
-};
-
 // A song read from `bytes` and played to its end through a front of its own.
 struct SongRig {
     Sequence sequence; // outlives the rig's front, which plays its tracks
     Rig rig;
-    std::unique_ptr<Host> host;
-    SequenceTexts texts; // as the windows would show them
+    std::unique_ptr<SequenceHostRecord> host; // the windows around the sequence
+    SequenceTexts texts;                      // as the windows would show them
 
     FileStatus open(std::span<const std::uint8_t> bytes)
     {
-        host = std::make_unique<Host>(*rig.connection);
-        ReadBack read = readBack(bytes, host->trackGrid(), host->connection());
+        host = std::make_unique<SequenceHostRecord>();
+        ReadBack read = readBack(bytes, host->trackGrid());
         FileStatus status = read.status;
         if (!status.ok())
             return status;

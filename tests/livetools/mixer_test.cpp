@@ -36,7 +36,6 @@ class MixerTest : public LiveToolsTest
     {
         for (int number = 1; number <= count; ++number) {
             auto* track = new IMidiTrack(number, 480);
-            track->attach(nullptr, connection.get());
             track->setChannel(number == 1 ? -1 : (number - 2) % 16);
             tracks.addAsLast(track);
         }
@@ -105,7 +104,6 @@ TEST_F(MixerTest, AShorterOrLongerTrackListTrimsOrAddsStrips)
     EXPECT_EQ(mixer->numberOfStrips(), 31);
     EXPECT_FALSE(mixer->bar(32)->isEnabled());
     auto* added = new IMidiTrack(33, 480);
-    added->attach(nullptr, connection.get());
     tracks.addAsLast(added);
     added->setVolume(40);
     mixer->updateVolumeList();
@@ -165,11 +163,8 @@ TEST_F(MixerTest, ManyStripsFillTheRowsInTrackOrderAndAShorterListShrinksTheCanv
                                   mixer->strip(1)->mapTo(mixer.get(), QPoint()).y() +
                                   mixer->strip(100)->height());
 
-    for (int number = 102; number <= 301; ++number) {
-        auto* track = new IMidiTrack(number, 480);
-        track->attach(nullptr, connection.get());
-        tracks.addAsLast(track);
-    }
+    for (int number = 102; number <= 301; ++number)
+        tracks.addAsLast(new IMidiTrack(number, 480));
     mixer->updateVolumeList();
     QApplication::processEvents();
     ASSERT_EQ(mixer->numberOfStrips(), 300);

@@ -54,7 +54,6 @@ class StepRecorderTest : public ::testing::Test
         ASSERT_EQ(midi->selectInputPort("MPU Virtual Loopback"), 0);
         ASSERT_EQ(midi->selectOutputPort("MPU Virtual Sink"), 0);
         track = std::make_unique<IMidiTrack>(2, 480);
-        track->attach(nullptr, midi.get());
         track->setChannel(0);
         service->clearEmitted();
     }

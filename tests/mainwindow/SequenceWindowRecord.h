@@ -30,6 +30,7 @@ class SequenceWindowRecord : public SequenceHostRecord, public ISequenceWindow
     std::vector<MidiMessage> sent;
     bool fromOne = false;
 
+    IRealTimeMidi* connection() const override { return nullptr; }
     std::string cellText(int row, int column) const override { return cell(row, column); }
     void setCellText(int row, int column, const std::string& text) override
     {

@@ -196,6 +196,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         grid.setCellText(row, 5, std::to_string(5 + shownFrom).c_str());
         grid.setCellText(row, 6, "2");
         grid.setCellText(row, 9, "2");
+        grid.setCellText(row, 12, "80");
         const std::vector<CEvent> before = track->events().elements();
 
         doubleClickCell(row, 2);

@@ -8,6 +8,7 @@
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
 #include "model/TrackEvents.h"
+#include "services/TrackRow.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,7 @@ TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
     host.setCellText(2, GridColumn::Name, "Lead");
     host.setCellText(2, GridColumn::Loop, "  2");
     sequence.track(2).setVolume(90);
+    trackrow::showVolume(host, sequence.track(2));
     sequence.track(2).setPort(1);
     host.comments = "";
     host.keyField = "D+ ";
@@ -584,8 +586,10 @@ TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
     IMidiTrack& track = sequence.track(7);
     EXPECT_EQ(track.channel(), 5);
     track.rechannel(2);
+    trackrow::showChannel(host, track);
     track.setPort(1);
     track.setVolume(70);
+    trackrow::showVolume(host, track);
     host.setCellText(7, GridColumn::Name, "Empty");
     host.setCellText(7, GridColumn::Loop, "3");
     const Bytes saved = write();

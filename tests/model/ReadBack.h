@@ -1,9 +1,11 @@
 #pragma once
 // A sequence read from a file and taken as the main window takes it, for the programs that run the
-// codec without the windows (benchmarks, fuzz targets): the tracks tied to a grid and a connection,
-// each at the volume the file gave it, the conductor's tempo and meter maps built, and the texts the
-// windows would show for it (the grid's defaults where the file gave no cell), for writing it back.
+// codec without the windows (benchmarks, fuzz targets): each track at the volume the file gave it,
+// the conductor's tempo and meter maps built, and, with a grid, the texts the windows would show
+// for it (the grid's defaults where the file gave no cell), for writing it back. A program that
+// plays the tracks resolves their ports itself (engine/ConnectionPorts.h).
 #include "model/SequenceFile.h"
+#include "platform/ITrackGrid.h"
 
 #include <optional>
 #include <span>
@@ -16,15 +18,12 @@ struct ReadBack {
     SequenceTexts texts;
 };
 
-inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr,
-                         IRealTimeMidi* connection = nullptr)
+inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr)
 {
     ReadBack back;
     back.status = read.status;
     if (!read.status.ok())
         return back;
-    for (IMidiTrack* track : read.sequence.tracks())
-        track->attach(grid, connection);
     back.sequence = std::move(read.sequence);
     back.texts.key = read.key;
     back.texts.comments = read.comments;
@@ -48,8 +47,7 @@ inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr,
     return back;
 }
 
-inline ReadBack readBack(std::span<const std::uint8_t> bytes, ITrackGrid* grid = nullptr,
-                         IRealTimeMidi* connection = nullptr)
+inline ReadBack readBack(std::span<const std::uint8_t> bytes, ITrackGrid* grid = nullptr)
 {
-    return takeRead(readSequence(bytes), grid, connection);
+    return takeRead(readSequence(bytes), grid);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A plain record standing in for the windows around the sequence as the conversions see them: it
-// keeps what they tell it, and answers from fields the test sets. Its grid is the grid new tracks
-// write their cells into.
+// keeps what they tell it, and answers from fields the test sets. Its grid is the track grid the
+// conversions lay out and the read result's rows are shown in.
 #include "model/ISequenceHost.h"
 #include "platform/ITrackGrid.h"
 
@@ -62,7 +62,6 @@ class SequenceHostRecord : public virtual ISequenceHost, public ITrackGrid
         ++calls;
         menus[item] = enabled;
     }
-    IRealTimeMidi* connection() const override { return nullptr; }
     std::string currentPath() const override { return path; }
     void setCurrentPath(const std::string& p) override
     {

@@ -18,7 +18,6 @@ class ConversionTest : public ::testing::Test
     {
         const int number = static_cast<int>(sequence.trackCount()) + 1;
         auto t = std::make_unique<IMidiTrack>(number, 480);
-        t->attach(&host, nullptr);
         t->setChannel(channel);
         unsigned previous = 0;
         for (const auto& [time, bytes] : events) {

@@ -42,8 +42,8 @@ class SequenceFile : public ::testing::Test
     SequenceTexts texts;
 };
 
-// The reader alone: everything the windows will show is in the result, and no track is tied to a
-// grid or a connection before the window side applies it.
+// The reader alone: everything the windows will show is in the result, and no track's port is tied
+// to an instance of a connection before the window side applies it.
 TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
 {
     const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0},       // 100 bpm
@@ -57,10 +57,8 @@ TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
 
     ASSERT_TRUE(read.status.ok());
     ASSERT_EQ(read.sequence.trackCount(), 2u);
-    for (const IMidiTrack* track : read.sequence.tracks()) {
-        EXPECT_EQ(track->grid(), nullptr);
-        EXPECT_EQ(track->connection(), nullptr);
-    }
+    for (const IMidiTrack* track : read.sequence.tracks())
+        EXPECT_EQ(track->portInstance(), 0u);
     EXPECT_EQ(read.tempo, 100);
     EXPECT_EQ(read.meterNumerator, 6);
     EXPECT_EQ(read.meterDenominator, 8);
@@ -223,12 +221,12 @@ TEST_F(SequenceFile, StreamFormsOfTheTrackChunk)
     t.write(file);
     EXPECT_EQ(t.eventCount(), 2u);
     IMidiTrack back(2, 480);
-    back.attach(&host, nullptr);
-    EXPECT_EQ(back.read(file), 0);
+    TrackSettings shown;
+    EXPECT_EQ(back.read(file, &shown), 0);
     EXPECT_EQ(back.events(), t.events());
     EXPECT_EQ(back.channel(), 9);
     EXPECT_EQ(back.port(), 4);
-    EXPECT_EQ(host.cell(2, GridColumn::Port), "5");
+    EXPECT_EQ(shown.port, 4); // the grid row shows it (services/TrackRow.h)
 
     std::stringstream cut(std::string("MTrk\0\0\0\x10\0\x90", 10));
     EXPECT_EQ(back.read(cut), -1);

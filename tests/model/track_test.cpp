@@ -1,7 +1,4 @@
-#include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +8,6 @@
 
 namespace
 {
-
-// The grid row as a plain record of the cells a track wrote.
-struct RecordingGrid : ITrackGrid {
-    std::map<std::pair<int, int>, std::string> cells;
-    void setCellText(int row, int column, const std::string& text) override { cells[{row, column}] = text; }
-};
 
 CEvent noteOn(int time, unsigned char key = 60, unsigned char channel = 0)
 {
@@ -276,31 +267,22 @@ TEST_F(TrackTest, ModeConversions)
     EXPECT_EQ(timesOf(track), (std::vector<int>{0, 10, 0, 2000, 5}));
 }
 
-TEST_F(TrackTest, GridCellsOfChannelAndVolume)
+// The grid row that shows these settings is filled by the window side (services/TrackRow.h).
+TEST_F(TrackTest, RechannelAndVolume)
 {
     struct Case {
         int number;
         int channel;
-        int row;
-        const char* text;
-    } cases[] = {{3, 9, 3, " 10"}, {3, 0, 3, "  1"}, {1, 15, 2, " 16"}, {7, 8, 7, "  9"}};
+    } cases[] = {{3, 9}, {3, 0}, {1, 15}, {7, 8}};
     for (const Case& c : cases) {
-        RecordingGrid grid;
         IMidiTrack track(c.number, 480);
-        track.attach(&grid, nullptr);
         track.addEvent(noteOn(0, 60, 2));
         track.rechannel(c.channel);
         EXPECT_EQ(track.channel(), c.channel);
         EXPECT_EQ(track.events().firstElement().firstByte(), 0x90 | c.channel);
-        EXPECT_EQ((grid.cells[{c.row, 4}]), c.text);
         track.setVolume(75);
-        EXPECT_EQ((grid.cells[{c.row, 12}]), "75");
         EXPECT_EQ(track.volume(), 75);
     }
-    IMidiTrack noGrid(2, 480);
-    noGrid.setVolume(10);
-    noGrid.rechannel(4);
-    EXPECT_EQ(noGrid.volume(), 10);
 }
 
 TEST_F(TrackTest, FindMeta)
@@ -496,48 +478,6 @@ TEST_F(TrackTest, AMillionEventsAppendConvertAndCount)
     EXPECT_EQ(track.barCount(), 120 * (count / 2) / 1920);
     track.setProgram(3);
     EXPECT_EQ(track.eventCount(), static_cast<std::size_t>(count) + 1);
-}
-
-TEST_F(TrackTest, PlayEventSendsOneMessageOnTheTracksPort)
-{
-    midiservice::VirtualMidiService::Options options;
-    options.clock = midiservice::ClockMode::Virtual;
-    auto service = std::make_shared<midiservice::VirtualMidiService>(options);
-    midiservice::ScopedMidiService scope(service);
-    {
-        IRealTimeMidi midi;
-        ASSERT_EQ(midi.enableHardware(), 0);
-        ASSERT_EQ(midi.createInstances(), 0);
-        ASSERT_EQ(midi.addLinks(), 0);
-
-        IMidiTrack track(2, 480);
-        track.attach(nullptr, &midi);
-        track.addEvent(noteOn(0, 61));
-        track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
-        track.setPort(1);
-        track.playEvent(1);
-        track.setPort(0);
-        track.playEvent(1);
-        track.playEvent(0); // no such event: nothing sent
-        track.playEvent(3);
-
-        const std::vector<midiservice::EmittedMessage> emitted = service->emitted();
-        ASSERT_EQ(emitted.size(), 2u);
-        EXPECT_EQ(emitted[0].instance, service->sinkInstance());
-        EXPECT_EQ(emitted[1].instance, service->loopbackInstance());
-        EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0x90, 61, 100}));
-
-        // The default port is the selected output instance; a port outside the eight slots
-        // resolves to no instance rather than reading past the table.
-        track.setPort(-1);
-        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, midi.outputInstance());
-        track.setPort(1);
-        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, midi.applicationInstance(1));
-        track.setPort(8);
-        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
-        midi.removeLinks();
-        midi.disableInstances();
-    }
 }
 
 } // namespace

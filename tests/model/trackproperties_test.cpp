@@ -1,10 +1,8 @@
 // The window-free rules of the track properties dialog: program numbering, the program choices
-// built from a patch list, the preview messages and the names shown for the ports.
-#include "midi/IRealTimeMidi.h"
+// built from a patch list, the preview messages and the padded port names. The ports as the
+// connection names and resolves them are tested with the engine (connectionports_test).
 #include "model/TrackProperties.h"
 #include "platform/IProfile.h"
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
 
 #include <gtest/gtest.h>
 
@@ -222,93 +220,6 @@ TEST(PortNames, PaddedInstanceNameIsExactly32Characters)
     EXPECT_EQ(tp::paddedInstanceName("MPU One"), "MPU One                         ");
     EXPECT_EQ(tp::paddedInstanceName(std::string(40, 'x')), std::string(32, 'x'));
     EXPECT_EQ(tp::paddedInstanceName("").size(), 32u);
-}
-
-// A connection over a virtual service with three ports and one instance between them that is no
-// port, started as the main window starts it.
-class PortRig : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        midiservice::VirtualMidiService::Options options;
-        options.clock = midiservice::ClockMode::Virtual;
-        options.ports = {{"MPU Alpha", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
-                         {"Synth Without Port", midiservice::kAttributeOutput, false},
-                         {"MPU Beta", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
-                         {"MPU Gamma", midiservice::kAttributeOutput, false}};
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
-        connection = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(connection->enableHardware(), 0);
-        ASSERT_EQ(connection->createInstances(), 0);
-        ASSERT_EQ(connection->addLinks(), 0);
-        ASSERT_EQ(connection->selectOutputPort("MPU Beta"), 0);
-    }
-    void TearDown() override
-    {
-        connection->removeLinks();
-        connection->disableInstances();
-        connection.reset();
-        scoped.reset();
-    }
-
-    std::shared_ptr<midiservice::VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scoped;
-    std::unique_ptr<IRealTimeMidi> connection;
-    TempFolder folder;
-};
-
-TEST_F(PortRig, NamesFollowThePortsNotTheInstanceList)
-{
-    ASSERT_EQ(connection->portCount(), 3);
-    const std::vector<std::string> names = tp::portDisplayNames(*connection, nullptr);
-    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", "MPU Gamma"}));
-}
-
-TEST_F(PortRig, TheUsersNamesFromThePortsApplicationReplaceTheInstanceNames)
-{
-    IProfile profile(folder.file("SEQUENCE.INI"));
-    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Gamma"), "Drum machine", "Ports");
-    // Unpadded keys are not the profile's form; a number is no name.
-    profile.addOrReplaceElementWithKey("MPU Alpha", "not padded", "Ports");
-    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Beta"), 3, "Ports");
-    const std::vector<std::string> names = tp::portDisplayNames(*connection, &profile);
-    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", "Drum machine"}));
-}
-
-// The port map writes a row the user left unnamed with an empty name: the port keeps its own.
-TEST_F(PortRig, AnEmptyOrBlankNameFromThePortMapIsNoName)
-{
-    IProfile profile(folder.file("SEQUENCE.INI"));
-    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Alpha"), std::string(), "Ports");
-    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Beta"), std::string("   "), "Ports");
-    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Gamma"), std::string(" Drums"), "Ports");
-    const std::vector<std::string> names = tp::portDisplayNames(*connection, &profile);
-    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", " Drums"}));
-}
-
-TEST_F(PortRig, PreviewsGoToThePortOrToTheDefaultOutput)
-{
-    struct Case {
-        int port;
-        std::size_t hardwareIndex; // in the options' port order
-    };
-    const Case cases[] = {{-1, 2}, {0, 0}, {1, 2}, {2, 3}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.port);
-        service->clearEmitted();
-        const std::uint32_t instance = tp::instanceForPort(*connection, c.port);
-        ASSERT_NE(instance, 0u);
-        EXPECT_EQ(tp::sendAtOnce(*connection, tp::programChangeMessage(instance, 3, 10)), 0);
-        const auto emitted = service->emitted();
-        ASSERT_EQ(emitted.size(), 1u);
-        EXPECT_EQ(emitted[0].instance, service->portInstance(c.hardwareIndex));
-        EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0xC3, 10}));
-    }
-    // No fourth port: a track set to it (as songs from elsewhere are) plays to the default output.
-    EXPECT_EQ(tp::instanceForPort(*connection, 3), tp::instanceForPort(*connection, -1));
-    EXPECT_EQ(tp::instanceForPort(*connection, 127), tp::instanceForPort(*connection, -1));
 }
 
 } // namespace

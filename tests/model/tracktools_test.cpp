@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace
 {
-
-struct RecordingGrid : ITrackGrid {
-    std::map<std::pair<int, int>, std::string> cells;
-    void setCellText(int row, int column, const std::string& text) override { cells[{row, column}] = text; }
-};
 
 CEvent on(int time, unsigned char key, unsigned char channel = 0)
 {
@@ -110,11 +104,10 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
     EXPECT_EQ(playTimes(destination), (std::vector<std::uint32_t>{100, 200}));
 }
 
-TEST(RechannelTrack, MovesChannelEventsShowsTheChannelAndRebuildsThePlayList)
+// The grid row shows the new channel through the command (services/TrackRow.h).
+TEST(RechannelTrack, MovesChannelEventsAndRebuildsThePlayList)
 {
-    RecordingGrid grid;
     IMidiTrack track(4, 480);
-    track.attach(&grid, nullptr);
     track.addEvent(on(0, 60, 9));
     track.addEvent(meta(10, 0x01));
     track.addEvent(CEvent(10, CEvent::Channel, {0xB9, 7, 100}));
@@ -123,7 +116,6 @@ TEST(RechannelTrack, MovesChannelEventsShowsTheChannelAndRebuildsThePlayList)
     EXPECT_EQ(track.events().elementAtPosition(1).firstByte(), 0x92);
     EXPECT_EQ(track.events().elementAtPosition(2).firstByte(), 0x01);
     EXPECT_EQ(track.events().elementAtPosition(3).firstByte(), 0xB2);
-    EXPECT_EQ((grid.cells[{4, ITrackGrid::kChannelColumn}]), "  3");
     ASSERT_EQ(track.playList().numberOfElements(), 3u);
     EXPECT_EQ(track.playList().elementAtPosition(1).status, 0x92);
 

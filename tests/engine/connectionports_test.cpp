@@ -1,0 +1,234 @@
+// A track's port as the real-time MIDI connection resolves it: the instances behind the ports,
+// the names shown for them, and what a track sends through the connection's sender.
+#include "engine/ConnectionPorts.h"
+#include "engine/ConnectionSender.h"
+#include "engine_test_support.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/IMidiTrack.h"
+#include "model/TrackProperties.h"
+#include "platform/IProfile.h"
+#include "platform/midiservice/MidiServiceAccess.h"
+#include "platform/midiservice/VirtualMidiService.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cp = connectionports;
+namespace tp = trackproperties;
+using namespace enginetest;
+
+namespace
+{
+
+// A connection over a virtual service with three ports and one instance between them that is no
+// port, started as the main window starts it.
+class PortRig : public InTempFolder
+{
+  protected:
+    PortRig() : InTempFolder("arvelo-ports") {}
+    void SetUp() override
+    {
+        InTempFolder::SetUp();
+        midiservice::VirtualMidiService::Options options;
+        options.clock = midiservice::ClockMode::Virtual;
+        options.ports = {{"MPU Alpha", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
+                         {"Synth Without Port", midiservice::kAttributeOutput, false},
+                         {"MPU Beta", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
+                         {"MPU Gamma", midiservice::kAttributeOutput, false}};
+        service = std::make_shared<midiservice::VirtualMidiService>(options);
+        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
+        connection = std::make_unique<IRealTimeMidi>();
+        ASSERT_EQ(connection->enableHardware(), 0);
+        ASSERT_EQ(connection->createInstances(), 0);
+        ASSERT_EQ(connection->addLinks(), 0);
+        ASSERT_EQ(connection->selectOutputPort("MPU Beta"), 0);
+    }
+    void TearDown() override
+    {
+        connection->removeLinks();
+        connection->disableInstances();
+        connection.reset();
+        scoped.reset();
+        InTempFolder::TearDown();
+    }
+
+    std::shared_ptr<midiservice::VirtualMidiService> service;
+    std::unique_ptr<midiservice::ScopedMidiService> scoped;
+    std::unique_ptr<IRealTimeMidi> connection;
+};
+
+TEST_F(PortRig, NamesFollowThePortsNotTheInstanceList)
+{
+    ASSERT_EQ(connection->portCount(), 3);
+    const std::vector<std::string> names = cp::portDisplayNames(*connection, nullptr);
+    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", "MPU Gamma"}));
+}
+
+TEST_F(PortRig, TheUsersNamesFromThePortsApplicationReplaceTheInstanceNames)
+{
+    IProfile profile("SEQUENCE.INI");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Gamma"), "Drum machine", "Ports");
+    // Unpadded keys are not the profile's form; a number is no name.
+    profile.addOrReplaceElementWithKey("MPU Alpha", "not padded", "Ports");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Beta"), 3, "Ports");
+    const std::vector<std::string> names = cp::portDisplayNames(*connection, &profile);
+    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", "Drum machine"}));
+}
+
+// The port map writes a row the user left unnamed with an empty name: the port keeps its own.
+TEST_F(PortRig, AnEmptyOrBlankNameFromThePortMapIsNoName)
+{
+    IProfile profile("SEQUENCE.INI");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Alpha"), std::string(), "Ports");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Beta"), std::string("   "), "Ports");
+    profile.addOrReplaceElementWithKey(tp::paddedInstanceName("MPU Gamma"), std::string(" Drums"), "Ports");
+    const std::vector<std::string> names = cp::portDisplayNames(*connection, &profile);
+    EXPECT_EQ(names, (std::vector<std::string>{"MPU Alpha", "MPU Beta", " Drums"}));
+}
+
+TEST_F(PortRig, PreviewsGoToThePortOrToTheDefaultOutput)
+{
+    struct Case {
+        int port;
+        std::size_t hardwareIndex; // in the options' port order
+    };
+    const Case cases[] = {{-1, 2}, {0, 0}, {1, 2}, {2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        service->clearEmitted();
+        const std::uint32_t instance = cp::instanceForPort(*connection, c.port);
+        ASSERT_NE(instance, 0u);
+        EXPECT_EQ(cp::sendAtOnce(*connection, tp::programChangeMessage(instance, 3, 10)), 0);
+        const auto emitted = service->emitted();
+        ASSERT_EQ(emitted.size(), 1u);
+        EXPECT_EQ(emitted[0].instance, service->portInstance(c.hardwareIndex));
+        EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0xC3, 10}));
+    }
+    // No fourth port: a track set to it (as songs from elsewhere are) plays to the default output.
+    EXPECT_EQ(cp::instanceForPort(*connection, 3), cp::instanceForPort(*connection, -1));
+    EXPECT_EQ(cp::instanceForPort(*connection, 127), cp::instanceForPort(*connection, -1));
+}
+
+// The play list names a port's own instance and leaves the default output (-1, or a port with
+// nothing behind it, as songs from elsewhere carry) to the output chosen when a message goes out.
+TEST_F(PortRig, APlayListNamesThePortsInstanceOrNone)
+{
+    const std::uint32_t none = 0;
+    const struct {
+        int port;
+        std::uint32_t instance;
+    } cases[] = {{-1, none},
+                 {0, connection->applicationInstance(0)},
+                 {2, connection->applicationInstance(2)},
+                 {3, none},
+                 {127, none}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        IMidiTrack track(2, 480);
+        track.addEvent(CEvent(0, CEvent::Channel, {0x90, 60, 100}));
+        cp::setPort(track, c.port, connection.get());
+        EXPECT_EQ(track.port(), c.port);
+        EXPECT_EQ(track.portInstance(), c.instance);
+        track.buildPlayList();
+        EXPECT_EQ(track.playList().firstElement().instance, c.instance);
+    }
+    // Without a connection a port has no instance yet.
+    IMidiTrack track(2, 480);
+    cp::setPort(track, 1, nullptr);
+    EXPECT_EQ(track.port(), 1);
+    EXPECT_EQ(track.portInstance(), none);
+}
+
+// Tracks read from a file keep the ports the file gave them; resolving gives each its instance.
+TEST_F(PortRig, ResolvingGivesEveryTrackTheInstanceOfItsPort)
+{
+    ILinkedSequence<IMidiTrack*> tracks;
+    IMidiTrack first(1, 480);
+    IMidiTrack second(2, 480);
+    IMidiTrack third(3, 480);
+    first.setPort(-1);
+    second.setPort(1);
+    third.setPort(2, 12345); // an instance of a connection that is gone
+    for (IMidiTrack* track : {&first, &second, &third})
+        tracks.add(track);
+    tracks.add(nullptr);
+    cp::resolvePorts(tracks, *connection);
+    EXPECT_EQ(first.portInstance(), 0u);
+    EXPECT_EQ(second.portInstance(), connection->applicationInstance(1));
+    EXPECT_EQ(third.portInstance(), connection->applicationInstance(2));
+}
+
+TEST(TrackSender, PlayEventSendsOneMessageOnTheTracksPort)
+{
+    midiservice::VirtualMidiService::Options options;
+    options.clock = midiservice::ClockMode::Virtual;
+    auto service = std::make_shared<midiservice::VirtualMidiService>(options);
+    midiservice::ScopedMidiService scope(service);
+    {
+        IRealTimeMidi midi;
+        ASSERT_EQ(midi.enableHardware(), 0);
+        ASSERT_EQ(midi.createInstances(), 0);
+        ASSERT_EQ(midi.addLinks(), 0);
+        ConnectionSender sender(midi);
+
+        IMidiTrack track(2, 480);
+        track.addEvent(CEvent(0, CEvent::Channel, {0x90, 61, 100}));
+        track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
+        cp::setPort(track, 1, &midi);
+        track.playEvent(1, sender);
+        cp::setPort(track, 0, &midi);
+        track.playEvent(1, sender);
+        track.playEvent(0, sender); // no such event: nothing sent
+        track.playEvent(3, sender);
+
+        std::vector<midiservice::EmittedMessage> emitted = service->emitted();
+        ASSERT_EQ(emitted.size(), 2u);
+        EXPECT_EQ(emitted[0].instance, service->sinkInstance());
+        EXPECT_EQ(emitted[1].instance, service->loopbackInstance());
+        EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0x90, 61, 100}));
+
+        // The default port names no instance and goes out on the selected output; a port outside
+        // the eight slots resolves to no instance rather than reading past the table.
+        ASSERT_EQ(midi.selectOutputPort("MPU Virtual Loopback"), 0);
+        cp::setPort(track, -1, &midi);
+        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
+        EXPECT_EQ(cp::instanceForPort(midi, -1), midi.outputInstance());
+        service->clearEmitted();
+        track.playEvent(1, sender);
+        emitted = service->emitted();
+        ASSERT_EQ(emitted.size(), 1u);
+        EXPECT_EQ(emitted[0].instance, service->loopbackInstance());
+        cp::setPort(track, 1, &midi);
+        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, midi.applicationInstance(1));
+        cp::setPort(track, 8, &midi);
+        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
+        midi.removeLinks();
+        midi.disableInstances();
+    }
+}
+
+// The engine's reset builds every play list again: a track whose port has no instance yet (read
+// from a file before the connection's instances existed) plays on its own port from then on.
+TEST(TrackSender, TheEnginesResetResolvesThePortsOfItsTracks)
+{
+    Rig rig;
+    rig.addTrack(-1, {});
+    IMidiTrack& track = rig.addTrack(1, {note(0, 0x91, 62, 100), note(100, 0x81, 62, 0)});
+    track.setPort(0); // the loopback port, not yet resolved
+    IMidiTimerServices& front = rig.makeFront();
+    front.reset();
+    EXPECT_EQ(track.portInstance(), rig.connection->applicationInstance(0));
+    front.play();
+    rig.cycles(200);
+    const std::vector<Out> sent = rig.sentWith({0x91, 0x81});
+    ASSERT_EQ(sent.size(), 2u);
+    for (const Out& out : sent)
+        EXPECT_EQ(out.port, rig.loopbackPort());
+    front.stop();
+}
+
+} // namespace
