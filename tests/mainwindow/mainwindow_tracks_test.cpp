@@ -250,6 +250,7 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     window->trackGrid()->setCellText(6, 3, "Bass");
     doubleClickCell(6, 8);
     track(6).setVolume(55);
+    window->trackGrid()->setCellText(6, 12, "55");
     track(6).setLoopCount(3);
     track(6).setPort(1);
     // The program and bank are events of the track; the row shows them as the dialog sets them.
