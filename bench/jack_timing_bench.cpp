@@ -178,12 +178,14 @@ Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest
     if (pairs.size() < 10)
         return figures;
     std::vector<double> offsets;
+    offsets.reserve(pairs.size());
     for (const auto& [songMs, gotMs] : pairs)
         offsets.push_back(gotMs - songMs);
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
     std::vector<double> deviation;
+    deviation.reserve(offsets.size());
     for (double offset : offsets)
         deviation.push_back(std::abs(offset - median));
     std::sort(deviation.begin(), deviation.end());
@@ -243,6 +245,7 @@ void jackTiming(benchmark::State& state)
     jacktest::TestClient refRecorder(server.name(), "arvelo-ref-recorder", room);
     const double rate = appRecorder.sampleRate();
     std::vector<std::pair<jack_nframes_t, SongMessage>> frames;
+    frames.reserve(all.size());
     for (const SongMessage& message : all)
         frames.emplace_back(
             static_cast<jack_nframes_t>(std::llround(message.tick * kMsPerTick * rate / 1000.0)), message);

@@ -36,7 +36,7 @@ std::map<long, double> secondsPerOpen;
 // A type 1 file of a conductor track with a tempo and `tracks` - 1 tracks that hold nothing.
 std::string manyTrackFile(const QTemporaryDir& folder, long tracks)
 {
-    const std::string path = folder.filePath(QStringLiteral("tracks%1.mid").arg(tracks)).toStdString();
+    std::string path = folder.filePath(QStringLiteral("tracks%1.mid").arg(tracks)).toStdString();
     Sequence sequence;
     auto conductor = std::make_unique<IMidiTrack>(1, 480);
     conductor->addEvent(CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));

@@ -9,7 +9,7 @@ Sequence::~Sequence()
     removeAllTracks();
 }
 
-Sequence::Sequence(Sequence&& other)
+Sequence::Sequence(Sequence&& other) // NOLINT(performance-noexcept-move-constructor)
     : fileFormatTag(std::move(other.fileFormatTag)), headerLength(other.headerLength),
       fileType(other.fileType), division(other.division), m_Tracks(std::move(other.m_Tracks)),
       m_Song(std::make_shared<SongState>())

@@ -22,7 +22,8 @@ class Sequence
     Sequence(const Sequence&) = delete;
     Sequence& operator=(const Sequence&) = delete;
     // A move takes the tracks with their song; the other is left empty with a new song.
-    Sequence(Sequence&& other);
+    // Not noexcept: the other's new song is allocated.
+    Sequence(Sequence&& other); // NOLINT(performance-noexcept-move-constructor)
     Sequence& operator=(Sequence&& other) noexcept;
 
     // The tracks, owned by the sequence.

@@ -340,7 +340,8 @@ TEST_F(MusicalTimeTest, EachSequenceHasASongOfItsOwn)
     Sequence moved = std::move(first);
     EXPECT_EQ(&moved.track(1).song(), &moved.song());
     EXPECT_EQ(moved.song().meterMap.numberOfElements(), 1u);
-    EXPECT_TRUE(first.song().meterMap.isEmpty());
+    // The moved-from sequence is left empty with a song of its own (it stays usable).
+    EXPECT_TRUE(first.song().meterMap.isEmpty()); // NOLINT(bugprone-use-after-move)
 }
 
 } // namespace

@@ -382,7 +382,9 @@ TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
     }
     const auto inputs = listener.inputs();
     ASSERT_FALSE(inputs.empty()) << "nothing came in";
-    for (const auto& [number, handedOverUs] : inputs) {
+    for (const auto& input : inputs) {
+        const auto number = input.first; // a plain local: the lambda below captures it
+        const auto handedOverUs = input.second;
         ASSERT_GE(number, 0);
         std::optional<jack_nframes_t> frame;
         ASSERT_TRUE(
