@@ -1,29 +1,11 @@
 #pragma once
-// What the small modal dialogs of this folder build alike: the canvas that holds their controls
-// and the links of their Ok and Cancel buttons.
-#include "platform/ui/IPartConnection.h"
-
-#include <QAbstractButton>
+// What the small modal dialogs of this folder build alike: the canvas that holds their controls,
+// the title of their boxes and their information area.
 #include <QString>
-
-#include <memory>
-#include <vector>
 
 class QDialog;
 class QLabel;
 class QWidget;
-
-// Links a dialog's Ok and Cancel buttons to its actions for them.
-template <class Part>
-void connectOkCancel(std::vector<std::unique_ptr<IPartConnection<Part>>>& connections, Part* part,
-                     QAbstractButton* ok, void (Part::*okAction)(), QAbstractButton* cancel,
-                     void (Part::*cancelAction)())
-{
-    connections.push_back(
-        std::make_unique<IPartConnection<Part>>(ok, &QAbstractButton::clicked, part, okAction));
-    connections.push_back(
-        std::make_unique<IPartConnection<Part>>(cancel, &QAbstractButton::clicked, part, cancelAction));
-}
 
 // How a dialog's canvas sits in its frame: `flush` without the frame layout's margins, `textFont`
 // in the dialogs' text font (otherwise in the dialog's own).

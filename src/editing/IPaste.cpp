@@ -7,6 +7,7 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <QCheckBox>

@@ -3,6 +3,7 @@
 #include "editing/DialogParts.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

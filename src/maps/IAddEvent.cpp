@@ -89,7 +89,7 @@ void IAddEvent::initializePart()
 
 void IAddEvent::makeConnections()
 {
-    connectOkCancel(m_Connections, this, m_Ok, m_Cancel);
+    connectOkCancel(m_Connections, this, m_Ok, &IAddEvent::accept, m_Cancel, &IAddEvent::reject);
 }
 
 void IAddEvent::accept()

@@ -104,7 +104,7 @@ void IMeterChange::initializePart()
 
 void IMeterChange::makeConnections()
 {
-    connectOkCancel(m_Connections, this, m_Ok, m_Cancel);
+    connectOkCancel(m_Connections, this, m_Ok, &IMeterChange::accept, m_Cancel, &IMeterChange::reject);
 }
 
 void IMeterChange::accept()

@@ -96,7 +96,7 @@ void ITempoChange::initializePart()
 
 void ITempoChange::makeConnections()
 {
-    connectOkCancel(m_Connections, this, m_Ok, m_Cancel);
+    connectOkCancel(m_Connections, this, m_Ok, &ITempoChange::accept, m_Cancel, &ITempoChange::reject);
 }
 
 void ITempoChange::accept()

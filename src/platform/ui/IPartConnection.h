@@ -10,7 +10,10 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 template <class Part> class IPartConnection : public QObject
 {
@@ -22,6 +25,11 @@ template <class Part> class IPartConnection : public QObject
         : m_Target(target), m_Action(action)
     {
         m_Link = QObject::connect(source, notification, this, [this] { dispatch(); });
+    }
+    // A button's link follows its click.
+    IPartConnection(QAbstractButton* source, Part* target, Action action)
+        : IPartConnection(source, &QAbstractButton::clicked, target, action)
+    {
     }
     ~IPartConnection() override { QObject::disconnect(m_Link); }
 
@@ -53,6 +61,11 @@ class IActionConnection : public QObject
         : IActionConnection(source, &QAbstractButton::clicked, std::move(action))
     {
     }
+    template <class Part>
+    IActionConnection(QAbstractButton* source, Part* target, void (Part::*action)())
+        : IActionConnection(source, [target, action] { (target->*action)(); })
+    {
+    }
     ~IActionConnection() override { QObject::disconnect(m_Link); }
 
   private:
@@ -67,3 +80,14 @@ class IActionConnection : public QObject
     std::function<void()> m_Action;
     QMetaObject::Connection m_Link;
 };
+
+// Links a dialog's Ok and Cancel buttons to its actions for them (an action of a base class, such
+// as QDialog::reject, serves as well), through connections of either kind above.
+template <class Connection, class Part>
+void connectOkCancel(std::vector<std::unique_ptr<Connection>>& connections, Part* part, QAbstractButton* ok,
+                     std::type_identity_t<void (Part::*)()> okAction, QAbstractButton* cancel,
+                     std::type_identity_t<void (Part::*)()> cancelAction)
+{
+    connections.push_back(std::make_unique<Connection>(ok, part, okAction));
+    connections.push_back(std::make_unique<Connection>(cancel, part, cancelAction));
+}
