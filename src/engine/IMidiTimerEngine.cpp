@@ -40,6 +40,18 @@ struct IMidiTimerEngine::TrackFill {
     {
         return sounding[static_cast<std::size_t>(message.data1 & 0x7F) * 16 + (message.status & 0x0F)];
     }
+
+    // Follows a message queued: a note-on sounds once more, a note-off ends one of its key.
+    void count(const MidiMessage& message)
+    {
+        if (isNoteOn(message)) {
+            std::uint8_t& sounds = of(message);
+            if (sounds < 0xFF)
+                ++sounds;
+        } else if (isNoteOff(message) && of(message) != 0) {
+            --of(message);
+        }
+    }
 };
 
 IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Threads threads)
@@ -778,96 +790,107 @@ bool IMidiTimerEngine::takePass(IMidiTrack& track, TrackFill& state, MidiMessage
 void IMidiTimerEngine::fillStep()
 {
     fillBusy.store(1, std::memory_order_relaxed);
-    bool exhausted = false;
-    if (tracks != nullptr) {
-        const std::size_t trackCount = tracks->numberOfElements();
-        if (m_FillState.size() != trackCount)
-            m_FillState.resize(trackCount);
-        // Messages go straight into the ring: the cycle thread may take them while the fill goes on.
-        const std::size_t alreadyQueued = queuedCount();
-        std::size_t added = 0;
-        const bool isRecording = recording.load() == 1;
-        IMidiTrack* const armed = recordTrack.load();
-        std::uint64_t last = lastQueuedTick.load();
-
-        while (alreadyQueued + added < kQueueLimit) {
-            std::size_t best = 0;
-            std::uint64_t bestTime = std::numeric_limits<std::uint64_t>::max();
-            MidiMessage bestMessage;
-            for (std::size_t position = 1; position <= trackCount; ++position) {
-                IMidiTrack* track = tracks->elementAtPosition(position);
-                if (track == nullptr)
-                    continue;
-                if (isRecording && (track == armed || track->isRecordTarget() == 1))
-                    continue;
-                MidiMessage peeked;
-                TrackFill& state = m_FillState[position - 1];
-                if (!takePass(*track, state, peeked))
-                    continue;
-                const std::uint64_t time = peeked.time + state.offset;
-                if (time < bestTime) { // strictly: on equal times the earlier track wins
-                    best = position;
-                    bestTime = time;
-                    bestMessage = peeked;
-                }
-            }
-            if (best == 0) {
-                exhausted = true;
-                break;
-            }
-
-            IMidiTrack& track = *tracks->elementAtPosition(best);
-            TrackFill& state = m_FillState[best - 1];
-            const bool muted = track.isMuted() != 0;
-            if (muted && bestTime > last) {
-                // A muted track moves on with the playback, not ahead of it: its messages are
-                // passed over only up to a sixteenth beyond the song position, so that unmuting
-                // it resumes where the music is.
-                const std::uint64_t horizon = m_SongTick.load(std::memory_order_relaxed) +
-                                              static_cast<std::uint64_t>(ticksPerQuarter.load() / 4);
-                if (bestTime > horizon)
-                    break;
-            }
-            MidiMessage out;
-            bool queue = false;
-            const int indexBefore = track.playIndex();
-            if (!muted && track.nextMessage(out) == 1) {
-                track.advance();
-                queue = true;
-            } else {
-                // Muted: the track moves on in time and sends nothing, except the note-offs of
-                // notes it left sounding. (nextMessage already moved a track muted meanwhile.)
-                if (track.playIndex() == indexBefore)
-                    track.advance();
-                if (isNoteOff(bestMessage) && state.of(bestMessage) != 0) {
-                    out = bestMessage;
-                    queue = true;
-                }
-            }
-            if (!queue)
-                continue;
-            if (isNoteOn(out)) {
-                std::uint8_t& count = state.of(out);
-                if (count < 0xFF)
-                    ++count;
-            } else if (isNoteOff(out) && state.of(out) != 0) {
-                --state.of(out);
-            }
-            // A message older than the last one queued (never expected, but a track edited or
-            // unmuted oddly must not stall the queue) goes out with delta 0.
-            out.time = bestTime > last ? clampDelta(bestTime - last) : 0;
-            last = std::max(last, bestTime);
-            lastQueuedTick = last;
-            playQueue.push(out); // room is certain: at most kQueueLimit are ever queued
-            ++added;
-        }
-        lastQueuedTick = last;
-    } else {
-        exhausted = true;
-    }
+    const bool exhausted = tracks == nullptr || mergeTracks();
     tracksExhausted.store(exhausted, std::memory_order_release);
     fillGate.reset();
     if (countoffPending.load() == 1 && !m_Halting.load())
         runGate.post();
     fillBusy.store(0, std::memory_order_release);
+}
+
+bool IMidiTimerEngine::mergeTracks()
+{
+    const std::size_t trackCount = tracks->numberOfElements();
+    if (m_FillState.size() != trackCount)
+        m_FillState.resize(trackCount);
+    // Messages go straight into the ring: the cycle thread may take them while the fill goes on.
+    const std::size_t alreadyQueued = queuedCount();
+    std::size_t added = 0;
+    const bool isRecording = recording.load() == 1;
+    IMidiTrack* const armed = recordTrack.load();
+    std::uint64_t last = lastQueuedTick.load();
+    bool exhausted = false;
+    while (alreadyQueued + added < kQueueLimit) {
+        const Earliest next = earliestTrack(isRecording, armed);
+        if (next.position == 0) {
+            exhausted = true;
+            break;
+        }
+        IMidiTrack& track = *tracks->elementAtPosition(next.position);
+        const bool muted = track.isMuted() != 0;
+        if (muted && next.time > last && isAheadOfSong(next.time))
+            break;
+        MidiMessage out;
+        if (!takeMessage(track, muted, m_FillState[next.position - 1], next.message, out))
+            continue;
+        queueAt(out, next.time, last);
+        ++added;
+    }
+    lastQueuedTick = last;
+    return exhausted;
+}
+
+IMidiTimerEngine::Earliest IMidiTimerEngine::earliestTrack(bool isRecording, const IMidiTrack* armed)
+{
+    Earliest earliest;
+    earliest.time = std::numeric_limits<std::uint64_t>::max();
+    const std::size_t trackCount = tracks->numberOfElements();
+    for (std::size_t position = 1; position <= trackCount; ++position) {
+        IMidiTrack* track = tracks->elementAtPosition(position);
+        if (track == nullptr)
+            continue;
+        // The track being recorded is left out of the playback.
+        if (isRecording && (track == armed || track->isRecordTarget() == 1))
+            continue;
+        MidiMessage peeked;
+        TrackFill& state = m_FillState[position - 1];
+        if (!takePass(*track, state, peeked))
+            continue;
+        const std::uint64_t time = peeked.time + state.offset;
+        if (time < earliest.time) { // strictly: on equal times the earlier track wins
+            earliest.position = position;
+            earliest.time = time;
+            earliest.message = peeked;
+        }
+    }
+    return earliest;
+}
+
+bool IMidiTimerEngine::isAheadOfSong(std::uint64_t time) const
+{
+    // A muted track moves on with the playback, not ahead of it: its messages are passed over
+    // only up to a sixteenth beyond the song position, so that unmuting it resumes where the
+    // music is.
+    const std::uint64_t horizon =
+        m_SongTick.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(ticksPerQuarter.load() / 4);
+    return time > horizon;
+}
+
+bool IMidiTimerEngine::takeMessage(IMidiTrack& track, bool muted, TrackFill& state, const MidiMessage& peeked,
+                                   MidiMessage& out)
+{
+    const int indexBefore = track.playIndex();
+    if (!muted && track.nextMessage(out) == 1) {
+        track.advance();
+    } else {
+        // Muted: the track moves on in time and sends nothing, except the note-offs of notes it
+        // left sounding. (nextMessage already moved a track muted meanwhile.)
+        if (track.playIndex() == indexBefore)
+            track.advance();
+        if (!isNoteOff(peeked) || state.of(peeked) == 0)
+            return false;
+        out = peeked;
+    }
+    state.count(out);
+    return true;
+}
+
+void IMidiTimerEngine::queueAt(MidiMessage message, std::uint64_t time, std::uint64_t& last)
+{
+    // A message older than the last one queued (never expected, but a track edited or unmuted
+    // oddly must not stall the queue) goes out with delta 0.
+    message.time = time > last ? clampDelta(time - last) : 0;
+    last = std::max(last, time);
+    lastQueuedTick = last;
+    playQueue.push(message); // room is certain: at most kQueueLimit are ever queued
 }

@@ -14,9 +14,20 @@
 //
 // Threads and hand-overs. Every word that two threads share is an atomic. The play queue is a
 // lock-free ring (the fill appends, the cycle takes from the front, thread 1 clears it while both
-// are parked); `takeMutex` guards the input list and the take. The cycle thread neither allocates
-// nor takes a lock that a thread of normal priority holds: its buffers are preallocated, the
-// listeners are read from a fixed table, and the gates are lock-free. The gates are
+// are parked); `takeMutex` guards the input list and the take. The cycle thread allocates nothing
+// of the engine's: its buffers are preallocated, the listeners are read from a fixed table, and
+// the gates are lock-free. Of the engine's locks it takes only takeMutex, which it shares with the
+// input thread (of its own priority); thread 1 takes that only while the cycle thread is parked.
+// One lock it does share with threads of normal priority: the MIDI service's, which every pace and
+// every send takes (the service's own thread holds it while it hands due messages to the ports,
+// and thread 1 while it sends a stop's note-offs or changes a port). That lock inherits priority,
+// so whoever holds it runs at the cycle thread's priority until it lets go; every holder does
+// only a bounded piece of work under it (routing one batch of at most kOutputSlots records,
+// handing the messages due at one moment to a port driver whose sends do not block, reading the
+// clock) and waits on nothing while holding it (its condition waits release it). A cycle thread
+// that finds it held therefore waits for one such piece of work at most. Sending through a ring
+// that the service's thread drains would spare it even that, at the price of that thread's
+// wake-up on every message's way out. The gates are
 // EngineGates: halt() returns only once the cycle and fill threads are parked at their gates, so
 // after it thread 1 owns the queue, the take, the note bitmap, the echo slots and the tracks'
 // play cursors. The Endless Loop restart is done by the cycle thread itself at the end of the bar
@@ -277,6 +288,26 @@ class IMidiTimerEngine
     void followTempo(std::uint32_t tempo, std::uint64_t sinceUs);
     void restartLoop();
     bool takePass(IMidiTrack& track, TrackFill& state, MidiMessage& peeked);
+    // The steps of a fill. mergeTracks queues the tracks' messages in time order until the queue
+    // is full or a muted track would run ahead of the song; true when no track has more to play.
+    bool mergeTracks();
+    // The track (position from 1; 0 for none) whose next message comes first, with its time
+    // (its pass's offset added) and the message.
+    struct Earliest {
+        std::size_t position = 0;
+        std::uint64_t time = 0;
+        MidiMessage message;
+    };
+    Earliest earliestTrack(bool isRecording, const IMidiTrack* armed);
+    // True when `time` lies beyond what a muted track may be passed over to (the song position
+    // and a sixteenth).
+    bool isAheadOfSong(std::uint64_t time) const;
+    // Moves `track` past its next message; true with the message in `out` when it is to be
+    // queued (a muted track's only when it ends a note it left sounding).
+    bool takeMessage(IMidiTrack& track, bool muted, TrackFill& state, const MidiMessage& peeked,
+                     MidiMessage& out);
+    // Queues `message` at song tick `time`, as a delta from `last` (which it moves on).
+    void queueAt(MidiMessage message, std::uint64_t time, std::uint64_t& last);
 
     Threads m_Threads;
     std::atomic<bool> m_Halting{false};
