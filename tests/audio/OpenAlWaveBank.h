@@ -10,6 +10,7 @@
 #include "platform/audiolib/OpenAlAudioLibrary.h"
 #include "platform/audiolib/WaveFixture.h"
 #include "services/WaveVoices.h"
+#include "support/PollUntil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,9 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 class OpenAlWaveBank
 {
@@ -81,15 +80,12 @@ class OpenAlWaveBank
         return s;
     }
     // Waits (bounded) until both voices of the window fell silent; false when one still plays.
-    static bool waitUntilSilent(IWaveWindow* window, int maxMilliseconds = 5000)
+    static bool waitUntilSilent(IWaveWindow* window)
     {
-        for (int waited = 0; waited < maxMilliseconds; waited += 10) {
-            if (state(window->leftDisplay()) != AudioVoicePlaying &&
-                state(window->rightDisplay()) != AudioVoicePlaying)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return pollUntil([window] {
+            return state(window->leftDisplay()) != AudioVoicePlaying &&
+                   state(window->rightDisplay()) != AudioVoicePlaying;
+        });
     }
 
     std::unique_ptr<IAudioLibrary> previous;

@@ -3,21 +3,12 @@
 
 #include "audio/IAudioWindowsOpener.h"
 #include "audio/IMasterAudio.h"
-#include "services/IAudioDevice.h"
+#include "support/ServiceFakes.h"
 
 #include <QTimer>
 
 namespace
 {
-
-class Device : public IAudioDevice
-{
-  public:
-    bool available = true;
-    bool isAudioAvailable() const override { return available; }
-    int audioStatus() const override { return 0; }
-    std::string audioErrorText() const override { return {}; }
-};
 
 using MasterAudioTest = AudioWindowsTest;
 
@@ -26,7 +17,7 @@ TEST_F(MasterAudioTest, OpeningShowsTheDevicesLevelsAndSendsNothing)
     library->masterControl(AudioMasterVolume, 200);
     library->masterControl(AudioMasterBass, 90);
     calls();
-    Device device;
+    fakes::FakeAudioDevice device;
     IMasterAudio dialog(16700, nullptr, nullptr, &device);
     dialog.initializePart();
     EXPECT_EQ(dialog.windowTitle(), "Audio Master Settings");
@@ -42,7 +33,7 @@ TEST_F(MasterAudioTest, OpeningShowsTheDevicesLevelsAndSendsNothing)
 
 TEST_F(MasterAudioTest, EachKnobSendsItsOwnControlAtOnce)
 {
-    Device device;
+    fakes::FakeAudioDevice device;
     IMasterAudio dialog(16700, nullptr, nullptr, &device);
     dialog.initializePart();
     EXPECT_EQ(dialog.knob(IMasterAudio::reverb)->objectName(), "16704");
@@ -69,7 +60,7 @@ TEST_F(MasterAudioTest, WithoutADeviceTheKnobsStartAt31AndTheCallsStillGo)
 {
     library->close();
     calls();
-    Device device;
+    fakes::FakeAudioDevice device;
     device.available = false;
     IMasterAudio dialog(16700, nullptr, nullptr, &device);
     dialog.initializePart();
@@ -82,7 +73,7 @@ TEST_F(MasterAudioTest, WithoutADeviceTheKnobsStartAt31AndTheCallsStillGo)
 
 TEST_F(MasterAudioTest, TheOpenerRefusesTheWaveBankWithoutAudioAndAlwaysOpensTheMasterSettings)
 {
-    Device device;
+    fakes::FakeAudioDevice device;
     device.available = false;
     QWidget owner;
     IAudioWindowsOpener opener(&owner, device, 1280);

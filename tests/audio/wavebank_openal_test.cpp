@@ -4,9 +4,12 @@
 
 #include "audio/IMasterAudio.h"
 #include "platform/ui/IMessageBox.h"
-#include "services/IAudioDevice.h"
+#include "support/ServiceFakes.h"
 
 #include <QLabel>
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -82,13 +85,7 @@ TEST_F(WaveBankOpenAlTest, AFileTheLibraryRefusesLeavesNoWaveWindow)
 
 TEST_F(WaveBankOpenAlTest, TheMasterKnobsShowAndSetTheDevicesLevels)
 {
-    class Device : public IAudioDevice
-    {
-      public:
-        bool isAudioAvailable() const override { return true; }
-        int audioStatus() const override { return 0; }
-        std::string audioErrorText() const override { return {}; }
-    } device;
+    fakes::FakeAudioDevice device;
     {
         IMasterAudio dialog(16700, nullptr, nullptr, &device);
         dialog.initializePart();

@@ -5,11 +5,13 @@
 #include "OpenAlWaveBank.h"
 
 #include "audio/IMasterAudio.h"
-#include "services/IAudioDevice.h"
+#include "support/ServiceFakes.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <thread>
 
 namespace
 {
@@ -218,13 +220,7 @@ TEST_F(WaveBankRecordingTest, ReverseTurnsTheWaveRound)
 
 TEST_F(WaveBankRecordingTest, TheMasterVolumeKnobActsOnEverything)
 {
-    class Device : public IAudioDevice
-    {
-      public:
-        bool isAudioAvailable() const override { return true; }
-        int audioStatus() const override { return 0; }
-        std::string audioErrorText() const override { return {}; }
-    } device;
+    fakes::FakeAudioDevice device;
     IMasterAudio master(16700, nullptr, nullptr, &device);
     master.initializePart();
     IWaveWindow* w = bank->open(folder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));

@@ -14,6 +14,7 @@
 #include "services/IDataFilterWindow.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
+#include "support/EventBuilders.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -57,12 +58,6 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState, public IDat
     FilterSettings filterToApply;
 };
 
-CEvent note(int time, int key, int velocity = 100, unsigned char status = 0x90)
-{
-    return CEvent(time, CEvent::Channel,
-                  {status, static_cast<unsigned char>(key), static_cast<unsigned char>(velocity)});
-}
-
 // A delta-mode track from events given with absolute times.
 std::unique_ptr<IMidiTrack> trackOf(const std::vector<CEvent>& events, int division = 480)
 {
@@ -98,7 +93,7 @@ std::vector<std::pair<int, int>> contentOf(const Scrap& scrap)
 // One note-on 10 ticks into each of four bars, keys 1..4.
 std::unique_ptr<IMidiTrack> fourBars()
 {
-    return trackOf({note(10, 1), note(kBar + 10, 2), note(2 * kBar + 10, 3), note(3 * kBar + 10, 4)});
+    return trackOf({noteOn(10, 1), noteOn(kBar + 10, 2), noteOn(2 * kBar + 10, 3), noteOn(3 * kBar + 10, 4)});
 }
 
 class BarTools : public ::testing::Test
@@ -146,7 +141,7 @@ TEST_F(BarTools, DeleteHidesTheBoxesAndLeavesTheScrapAlone)
 {
     auto track = fourBars();
     Scrap scrap;
-    scrap.events.add(note(0, 99));
+    scrap.events.add(noteOn(0, 99));
     ICut dialog(track->barCount(), track.get(), &scrap, window.services(), 640, 15450, nullptr, nullptr);
     dialog.initializePart();
     dialog.setDeleteMode();
@@ -188,7 +183,7 @@ TEST_F(BarTools, EditsAreRefusedWhileTheTransportRuns)
     auto track = fourBars();
     const auto before = contentOf(*track);
     Scrap scrap;
-    scrap.events.add(note(0, 99));
+    scrap.events.add(noteOn(0, 99));
     scrap.division = 480;
 
     ICut cut(track->barCount(), track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
@@ -249,7 +244,7 @@ TEST_F(BarTools, TheInformationAreaShowsTheLongHelpOfTheControlUnderThePointer)
 {
     auto track = fourBars();
     Scrap scrap;
-    scrap.events.add(note(0, 99));
+    scrap.events.add(noteOn(0, 99));
     ICut cut(4, track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
     ICopy copy(4, track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
     IPaste paste(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
@@ -289,7 +284,7 @@ TEST_F(BarTools, CopyTakesTheWholeTrackWithoutModifying)
 {
     auto track = fourBars();
     Scrap scrap;
-    scrap.events.add(note(0, 99));
+    scrap.events.add(noteOn(0, 99));
     ICopy dialog(track->barCount(), track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
     dialog.initializePart();
     EXPECT_EQ(dialog.toSpin()->value(), 4);
@@ -352,8 +347,8 @@ TEST_F(BarTools, PasteMergesOrOpensAGapAndCountsEveryCopy)
         SCOPED_TRACE(c.name);
         auto track = fourBars();
         Scrap scrap;
-        scrap.events.add(note(0, 10));
-        scrap.events.add(note(480, 11));
+        scrap.events.add(noteOn(0, 10));
+        scrap.events.add(noteOn(480, 11));
         scrap.division = 480;
         IPaste dialog(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
         dialog.initializePart();
@@ -376,7 +371,7 @@ TEST_F(BarTools, PasteRescalesAScrapOfAnotherDivision)
 {
     auto track = trackOf({}, 480);
     Scrap scrap;
-    scrap.events.add(note(96, 10));
+    scrap.events.add(noteOn(96, 10));
     scrap.division = 96;
     IPaste dialog(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
     dialog.initializePart();
@@ -388,7 +383,7 @@ TEST_F(BarTools, PasteRescalesAScrapOfAnotherDivision)
 TEST_F(BarTools, ScrapViewerListsTheScrapAndClearsIt)
 {
     Scrap scrap;
-    scrap.events.add(note(0, 60));
+    scrap.events.add(noteOn(0, 60));
     scrap.events.add(CEvent(240, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
     IScrapViewer viewer(&scrap, 1024, 15000, nullptr, nullptr);
     viewer.initializePart();
@@ -443,7 +438,7 @@ class QuantizeDialog : public BarTools
         const int count = 600000;
         events.reserve(count);
         for (int i = 0; i < count; ++i)
-            events.push_back(note(i * 7 + 1, 60, (i % 2) * 100));
+            events.push_back(noteOn(i * 7 + 1, 60, static_cast<unsigned char>((i % 2) * 100)));
         return trackOf(events);
     }
 
@@ -459,7 +454,7 @@ class QuantizeDialog : public BarTools
 
 TEST_F(QuantizeDialog, MovesTheEventsAndSaysSo)
 {
-    auto track = trackOf({note(50, 1), note(60, 2), note(70, 3), note(130, 4)});
+    auto track = trackOf({noteOn(50, 1), noteOn(60, 2), noteOn(70, 3), noteOn(130, 4)});
     auto dialog = open(*track);
     EXPECT_EQ(dialog->percentageSpin()->value(), 100);
     EXPECT_TRUE(dialog->startTimesBox()->isChecked());
@@ -479,7 +474,7 @@ TEST_F(QuantizeDialog, MovesTheEventsAndSaysSo)
 
 TEST_F(QuantizeDialog, EighthsAtHalfStrengthWithTheFilter)
 {
-    auto track = trackOf({note(50, 1), note(200, 70)});
+    auto track = trackOf({noteOn(50, 1), noteOn(200, 70)});
     window.filterToApply.noteLow = 64; // only key 70 passes
     auto dialog = open(*track);
     dialog->percentageSpin()->setValue(50);
@@ -494,7 +489,7 @@ TEST_F(QuantizeDialog, EighthsAtHalfStrengthWithTheFilter)
 
 TEST_F(QuantizeDialog, NeedsStartTimesOrDurations)
 {
-    auto track = trackOf({note(50, 1)});
+    auto track = trackOf({noteOn(50, 1)});
     auto dialog = open(*track);
     dialog->startTimesBox()->setChecked(false);
     dialog->startQuantize();

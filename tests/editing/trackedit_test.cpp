@@ -3,12 +3,10 @@
 // SEQUENCE.INI are opened by their bare names.
 
 // The service's headers come before Qt's, whose "emit" macro would spoil their driver interface.
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
 #include "services/CommandIds.h"
+#include "support/VirtualMidiRig.h"
 
 #include "editing/ITrackEdit.h"
-#include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/PatchFile.h"
 #include "model/TrackProperties.h"
@@ -59,7 +57,10 @@ struct Row {
     std::string port = "-";
 };
 
-class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITransportState
+class TrackEditTest : public ::testing::Test,
+                      protected VirtualMidiRig,
+                      public IModifiedFlag,
+                      public ITransportState
 {
   protected:
     static constexpr int trackCount = 4; // the conductor and tracks 2 to 4 (grid rows 2 to 4)
@@ -73,15 +74,7 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
         fs::current_path(m_Folder);
         buildPatchFile();
 
-        midiservice::VirtualMidiService::Options options;
-        options.clock = midiservice::ClockMode::Virtual;
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
-        connection = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(connection->enableHardware(), 0);
-        ASSERT_EQ(connection->createInstances(), 0);
-        ASSERT_EQ(connection->addLinks(), 0);
-        ASSERT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+        ASSERT_NO_FATAL_FAILURE(startMidi());
 
         grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 33, 12, IPair{5, 0},
                                            IPair{0, 0});
@@ -102,10 +95,7 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
         for (IMidiTrack* track : tracks)
             delete track;
         grid.reset();
-        connection->removeLinks();
-        connection->disableInstances();
-        connection.reset();
-        scoped.reset();
+        stopMidi();
         fs::current_path(m_Previous);
         std::error_code ignored;
         fs::remove_all(m_Folder, ignored);
@@ -170,9 +160,6 @@ class TrackEditTest : public ::testing::Test, public IModifiedFlag, public ITran
         dialog->programList()->setCurrentIndex(index);
     }
 
-    std::shared_ptr<midiservice::VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scoped;
-    std::unique_ptr<IRealTimeMidi> connection;
     std::unique_ptr<RealTimeMidiPorts> ports;
     std::unique_ptr<ICellGrid> grid;
     ISequence<IMidiTrack*> tracks;

@@ -13,6 +13,7 @@
 #include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
+#include "support/EventBuilders.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -58,13 +59,6 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState, public ITra
     IMidiTrack* edited = nullptr;
 };
 
-CEvent note(int delta, int status, int key, int velocity)
-{
-    return CEvent(delta, 0,
-                  {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
-                   static_cast<unsigned char>(velocity)});
-}
-
 // A conductor and four tracks (numbers 1..4 in grid rows 2..5). Track 1 plays two notes on
 // channel 10, track 2 one note on channel 2; tracks 3 and 4 are empty.
 class TrackToolsTest : public ::testing::Test
@@ -80,13 +74,13 @@ class TrackToolsTest : public ::testing::Test
         }
         track(1).setChannel(9);
         track(1).addEvent(CEvent(0, 0, {0xC9, 5}));
-        track(1).addEvent(note(0, 0x99, 36, 100));
-        track(1).addEvent(note(480, 0x89, 36, 0));
-        track(1).addEvent(note(0, 0x99, 38, 100));
-        track(1).addEvent(note(480, 0x89, 38, 0));
+        track(1).addEvent(channelEvent(0, 0x99, 36, 100));
+        track(1).addEvent(channelEvent(480, 0x89, 36, 0));
+        track(1).addEvent(channelEvent(0, 0x99, 38, 100));
+        track(1).addEvent(channelEvent(480, 0x89, 38, 0));
         track(2).setChannel(1);
-        track(2).addEvent(note(480, 0x91, 60, 90));
-        track(2).addEvent(note(480, 0x81, 60, 0));
+        track(2).addEvent(channelEvent(480, 0x91, 60, 90));
+        track(2).addEvent(channelEvent(480, 0x81, 60, 0));
         // Row 2 (track 1) and row 4 (track 3) as the grid shows them.
         const std::vector<std::string> row2{"1", "  ",       "Drums", " 10", "6", "2",
                                             "3", "        ", "4",     "2",   "",  "100"};
@@ -292,7 +286,7 @@ TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRo
     TrackToolContext c = context(4, ok5);
     c.fileType = 0;
     // In a type 0 sequence the only track sits at list position 1.
-    tracks.elementAtPosition(1)->addEvent(note(0, 0x90, 60, 90));
+    tracks.elementAtPosition(1)->addEvent(channelEvent(0, 0x90, 60, 90));
     {
         IMessageBoxScript boxes{Reply::no};
         EXPECT_FALSE(rechannelSelectedTrack(c));
@@ -313,7 +307,7 @@ TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRo
 
 TEST_F(TrackToolsTest, MergeRefusesInOrderAndStaysOpen)
 {
-    track(4).addEvent(note(0, 0x90, 60, 90));
+    track(4).addEvent(channelEvent(0, 0x90, 60, 90));
     struct Case {
         int first, second, target;
         const char* text;

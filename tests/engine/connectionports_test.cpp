@@ -3,13 +3,11 @@
 #include "engine/ConnectionPorts.h"
 #include "engine/ConnectionSender.h"
 #include "engine_test_support.h"
-#include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
 #include "platform/IProfile.h"
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
 #include "support/TempFolder.h"
+#include "support/VirtualMidiRig.h"
 
 #include <gtest/gtest.h>
 
@@ -26,39 +24,26 @@ namespace
 
 // A connection over a virtual service with three ports and one instance between them that is no
 // port, started as the main window starts it.
-class PortRig : public InTempFolder
+class PortRig : public InTempFolder, protected VirtualMidiRig
 {
   protected:
     PortRig() : InTempFolder("arvelo-ports") {}
     void SetUp() override
     {
         InTempFolder::SetUp();
-        midiservice::VirtualMidiService::Options options;
-        options.clock = midiservice::ClockMode::Virtual;
-        options.ports = {{"MPU Alpha", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
-                         {"Synth Without Port", midiservice::kAttributeOutput, false},
-                         {"MPU Beta", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
-                         {"MPU Gamma", midiservice::kAttributeOutput, false}};
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
-        connection = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(connection->enableHardware(), 0);
-        ASSERT_EQ(connection->createInstances(), 0);
-        ASSERT_EQ(connection->addLinks(), 0);
-        ASSERT_EQ(connection->selectOutputPort("MPU Beta"), 0);
+        VirtualMidiSetup setup;
+        setup.ports = {{"MPU Alpha", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
+                       {"Synth Without Port", midiservice::kAttributeOutput, false},
+                       {"MPU Beta", midiservice::kAttributeInput | midiservice::kAttributeOutput, false},
+                       {"MPU Gamma", midiservice::kAttributeOutput, false}};
+        setup.output = "MPU Beta";
+        ASSERT_NO_FATAL_FAILURE(startMidi(setup));
     }
     void TearDown() override
     {
-        connection->removeLinks();
-        connection->disableInstances();
-        connection.reset();
-        scoped.reset();
+        stopMidi();
         InTempFolder::TearDown();
     }
-
-    std::shared_ptr<midiservice::VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scoped;
-    std::unique_ptr<IRealTimeMidi> connection;
 };
 
 TEST_F(PortRig, NamesFollowThePortsNotTheInstanceList)
@@ -164,51 +149,45 @@ TEST_F(PortRig, ResolvingGivesEveryTrackTheInstanceOfItsPort)
 
 TEST(TrackSender, PlayEventSendsOneMessageOnTheTracksPort)
 {
-    midiservice::VirtualMidiService::Options options;
-    options.clock = midiservice::ClockMode::Virtual;
-    auto service = std::make_shared<midiservice::VirtualMidiService>(options);
-    midiservice::ScopedMidiService scope(service);
-    {
-        IRealTimeMidi midi;
-        ASSERT_EQ(midi.enableHardware(), 0);
-        ASSERT_EQ(midi.createInstances(), 0);
-        ASSERT_EQ(midi.addLinks(), 0);
-        ConnectionSender sender(midi);
+    VirtualMidiRig rig;
+    VirtualMidiSetup noOutput;
+    noOutput.output.clear();
+    ASSERT_NO_FATAL_FAILURE(rig.startMidi(noOutput));
+    IRealTimeMidi& midi = *rig.connection;
+    midiservice::VirtualMidiService* service = rig.service.get();
+    ConnectionSender sender(midi);
 
-        IMidiTrack track(2, 480);
-        track.addEvent(CEvent(0, CEvent::Channel, {0x90, 61, 100}));
-        track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
-        cp::setPort(track, 1, &midi);
-        track.playEvent(1, sender);
-        cp::setPort(track, 0, &midi);
-        track.playEvent(1, sender);
-        track.playEvent(0, sender); // no such event: nothing sent
-        track.playEvent(3, sender);
+    IMidiTrack track(2, 480);
+    track.addEvent(CEvent(0, CEvent::Channel, {0x90, 61, 100}));
+    track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
+    cp::setPort(track, 1, &midi);
+    track.playEvent(1, sender);
+    cp::setPort(track, 0, &midi);
+    track.playEvent(1, sender);
+    track.playEvent(0, sender); // no such event: nothing sent
+    track.playEvent(3, sender);
 
-        std::vector<midiservice::EmittedMessage> emitted = service->emitted();
-        ASSERT_EQ(emitted.size(), 2u);
-        EXPECT_EQ(emitted[0].instance, service->sinkInstance());
-        EXPECT_EQ(emitted[1].instance, service->loopbackInstance());
-        EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0x90, 61, 100}));
+    std::vector<midiservice::EmittedMessage> emitted = service->emitted();
+    ASSERT_EQ(emitted.size(), 2u);
+    EXPECT_EQ(emitted[0].instance, service->sinkInstance());
+    EXPECT_EQ(emitted[1].instance, service->loopbackInstance());
+    EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0x90, 61, 100}));
 
-        // The default port names no instance and goes out on the selected output; a port outside
-        // the eight slots resolves to no instance rather than reading past the table.
-        ASSERT_EQ(midi.selectOutputPort("MPU Virtual Loopback"), 0);
-        cp::setPort(track, -1, &midi);
-        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
-        EXPECT_EQ(cp::instanceForPort(midi, -1), midi.outputInstance());
-        service->clearEmitted();
-        track.playEvent(1, sender);
-        emitted = service->emitted();
-        ASSERT_EQ(emitted.size(), 1u);
-        EXPECT_EQ(emitted[0].instance, service->loopbackInstance());
-        cp::setPort(track, 1, &midi);
-        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, midi.applicationInstance(1));
-        cp::setPort(track, 8, &midi);
-        EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
-        midi.removeLinks();
-        midi.disableInstances();
-    }
+    // The default port names no instance and goes out on the selected output; a port outside
+    // the eight slots resolves to no instance rather than reading past the table.
+    ASSERT_EQ(midi.selectOutputPort("MPU Virtual Loopback"), 0);
+    cp::setPort(track, -1, &midi);
+    EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
+    EXPECT_EQ(cp::instanceForPort(midi, -1), midi.outputInstance());
+    service->clearEmitted();
+    track.playEvent(1, sender);
+    emitted = service->emitted();
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0].instance, service->loopbackInstance());
+    cp::setPort(track, 1, &midi);
+    EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, midi.applicationInstance(1));
+    cp::setPort(track, 8, &midi);
+    EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
 }
 
 // The engine's reset builds every play list again: a track whose port has no instance yet (read

@@ -15,15 +15,6 @@ void startPlaying(Rig& rig)
     rig.engine->fillStep();
 }
 
-std::vector<std::uint32_t> times(const std::vector<Out>& messages)
-{
-    std::vector<std::uint32_t> result;
-    result.reserve(messages.size());
-    for (const Out& message : messages)
-        result.push_back(message.time - kStartTime);
-    return result;
-}
-
 } // namespace
 
 TEST(EngineCycle, FirstCyclesAtTheDefaultsAdvanceFourThenFiveTicks)

@@ -6,12 +6,10 @@
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
-#include "midi/IRealTimeMidi.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
+#include "support/VirtualMidiRig.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +138,17 @@ struct Out {
     std::uint32_t port = 0;
 };
 
-class Rig
+// The messages' times from the rig's default start.
+inline std::vector<std::uint32_t> times(const std::vector<Out>& messages)
+{
+    std::vector<std::uint32_t> result;
+    result.reserve(messages.size());
+    for (const Out& message : messages)
+        result.push_back(message.time - kStartTime);
+    return result;
+}
+
+class Rig : public VirtualMidiRig
 {
   public:
     explicit Rig(midiservice::ClockMode clockMode = midiservice::ClockMode::Virtual,
@@ -148,35 +156,24 @@ class Rig
                  std::vector<midiservice::VirtualMidiService::Port> ports =
                      midiservice::VirtualMidiService::defaultPorts())
     {
-        midiservice::VirtualMidiService::Options options;
-        options.clock = clockMode;
-        options.startTime = startTime;
-        options.ports = std::move(ports);
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        scoped = std::make_unique<midiservice::ScopedMidiService>(service);
-        connection = std::make_unique<IRealTimeMidi>();
-        EXPECT_EQ(connection->enableHardware(), 0);
-        EXPECT_EQ(connection->createInstances(), 0);
-        EXPECT_EQ(connection->startTimer(), 0);
-        EXPECT_EQ(connection->addLinks(), 0);
-        if (chooseInput) {
-            EXPECT_EQ(connection->selectInputPort("MPU Virtual Loopback"), 0);
-        }
-        EXPECT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+        VirtualMidiSetup setup;
+        setup.clock = clockMode;
+        setup.startTime = startTime;
+        setup.ports = std::move(ports);
+        setup.startTimer = true;
+        if (chooseInput)
+            setup.input = "MPU Virtual Loopback";
+        startMidi(setup);
     }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
     ~Rig()
     {
         front.reset();
         engine.reset();
         for (IMidiTrack* track : tracks)
             delete track;
-        if (connection) {
-            connection->removeLinks();
-            connection->disableInstances();
-            connection->stopTimer();
-        }
-        connection.reset();
-        scoped.reset();
+        stopMidi();
     }
 
     // Track `number` on `channel` (-1 for the conductor) with the events, ready to play.
@@ -303,9 +300,6 @@ class Rig
         return ::testing::AssertionSuccess();
     }
 
-    std::shared_ptr<midiservice::VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scoped;
-    std::unique_ptr<IRealTimeMidi> connection;
     ISequence<IMidiTrack*> tracks;
     std::shared_ptr<SongState> song = std::make_shared<SongState>();
     RecordingWindow window;

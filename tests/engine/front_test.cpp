@@ -8,15 +8,6 @@ using namespace enginetest;
 namespace
 {
 
-std::vector<std::uint32_t> times(const std::vector<Out>& messages)
-{
-    std::vector<std::uint32_t> result;
-    result.reserve(messages.size());
-    for (const Out& message : messages)
-        result.push_back(message.time - kStartTime);
-    return result;
-}
-
 // A sequence of `bars` bars of 4/4: a conductor track and one note per beat on channel 1.
 void addBars(Rig& rig, int bars)
 {

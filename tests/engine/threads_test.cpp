@@ -8,6 +8,7 @@
 // 1: it delivers the posted ids to the front and drives the transport.
 // These tests look for hangs, lost hand-overs and data races (run them under ThreadSanitizer).
 #include "engine_test_support.h"
+#include "support/PollUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -50,17 +51,19 @@ class ThreadedRig : public Rig
     std::thread m_Driver;
 };
 
-template <class Done> bool pumpUntil(Rig& rig, Done done, int timeoutMs = 60000)
+// Polls for `done` while delivering what the threads post to the window, as its event loop would.
+template <class Done> bool pumpUntil(Rig& rig, Done done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        rig.deliver();
-        if (std::chrono::steady_clock::now() > deadline)
+    const bool reached = pollUntil(
+        [&] {
+            if (done())
+                return true;
+            rig.deliver();
             return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+        },
+        std::chrono::seconds(60), std::chrono::microseconds(200));
     rig.deliver();
-    return true;
+    return reached;
 }
 
 // `bars` bars of 4/4 with held chords on two tracks and a quick line on a third.
@@ -267,10 +270,12 @@ TEST(EngineThreads, ThruDoesNotFeedBackThroughALoopback)
     const std::uint32_t input = rig.connection->inputInstance();
     ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x90, 40, 100}), 0);
     ASSERT_EQ(rig.service->playInto(rig.loopbackPort(), {0x80, 40, 0}), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline && rig.sent().size() < 100 &&
-           !(rig.service->keptMessages(input) == 0 && rig.service->blockedReceivers(input) == 1))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pollUntil(
+        [&] {
+            return rig.sent().size() >= 100 ||
+                   (rig.service->keptMessages(input) == 0 && rig.service->blockedReceivers(input) == 1);
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(1));
     EXPECT_EQ(rig.service->keptMessages(input), 0u);
     EXPECT_TRUE(rig.sent().empty()) << rig.sent().size() << " messages went out";
     rig.front.reset();

@@ -2,9 +2,8 @@
 // The live MIDI tools on the virtual MIDI service: a connection with its two ports (port 0 the
 // loopback, port 1 the sink), the default output on the sink, a virtual clock, and the windows'
 // view of the connection. What a window sends is read from the service's emission log.
-#include "midi/IRealTimeMidi.h"
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
+#include "support/VirtualMidiRig.h"
+
 #include "services/IEngineControl.h"
 #include "services/RealTimeMidiPorts.h"
 
@@ -15,23 +14,16 @@
 #include <string>
 #include <vector>
 
-class LiveToolsTest : public ::testing::Test
+class LiveToolsTest : public ::testing::Test, protected VirtualMidiRig
 {
   protected:
     using Bytes = std::vector<std::uint8_t>;
 
     void SetUp() override
     {
-        midiservice::VirtualMidiService::Options options;
-        options.clock = midiservice::ClockMode::Virtual;
-        options.startTime = 1000;
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        scope = std::make_unique<midiservice::ScopedMidiService>(service);
-        connection = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(connection->enableHardware(), 0);
-        ASSERT_EQ(connection->createInstances(), 0);
-        ASSERT_EQ(connection->addLinks(), 0);
-        ASSERT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+        VirtualMidiSetup setup;
+        setup.startTime = 1000;
+        ASSERT_NO_FATAL_FAILURE(startMidi(setup));
         ports = std::make_unique<RealTimeMidiPorts>(*connection);
         service->clearEmitted();
     }
@@ -39,19 +31,13 @@ class LiveToolsTest : public ::testing::Test
     void TearDown() override
     {
         ports.reset();
-        connection->removeLinks();
-        connection->disableInstances();
-        connection.reset();
-        scope.reset();
+        stopMidi();
     }
 
     // What the ports emitted since the last clear, each as its port's hardware instance, its
     // service time and its bytes.
     std::vector<midiservice::EmittedMessage> sent() const { return service->emitted(); }
 
-    std::shared_ptr<midiservice::VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scope;
-    std::unique_ptr<IRealTimeMidi> connection;
     std::unique_ptr<RealTimeMidiPorts> ports;
 };
 

@@ -3,12 +3,10 @@
 // from the track, and what the recorder sent is read from the service's emission log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
+#include "support/VirtualMidiRig.h"
 
 #include "livetools/IGoTo.h"
 #include "livetools/IStepRecord.h"
-#include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 
@@ -33,26 +31,19 @@ namespace
 
 using Note = std::tuple<int, int, int, int>; // absolute tick, status, key, velocity
 
-class StepRecorderTest : public ::testing::Test
+class StepRecorderTest : public ::testing::Test, protected VirtualMidiRig
 {
   protected:
     void SetUp() override
     {
-        midiservice::VirtualMidiService::Options options;
-        options.clock = midiservice::ClockMode::Virtual;
-        options.startTime = 10000;
+        VirtualMidiSetup setup;
+        setup.startTime = 10000;
         // A third port with an input of its own, for a track that records from it.
-        options.ports.push_back(
+        setup.ports.push_back(
             {"MPU Virtual Keys", midiservice::kAttributeInput | midiservice::kAttributeOutput});
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        scope = std::make_unique<midiservice::ScopedMidiService>(service);
-        midi = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(midi->enableHardware(), 0);
-        ASSERT_EQ(midi->createInstances(), 0);
-        ASSERT_EQ(midi->startTimer(), 0);
-        ASSERT_EQ(midi->addLinks(), 0);
-        ASSERT_EQ(midi->selectInputPort("MPU Virtual Loopback"), 0);
-        ASSERT_EQ(midi->selectOutputPort("MPU Virtual Sink"), 0);
+        setup.startTimer = true;
+        setup.input = "MPU Virtual Loopback";
+        ASSERT_NO_FATAL_FAILURE(startMidi(setup));
         track = std::make_unique<IMidiTrack>(2, 480);
         track->setChannel(0);
         service->clearEmitted();
@@ -60,16 +51,13 @@ class StepRecorderTest : public ::testing::Test
     void TearDown() override
     {
         track.reset();
-        midi->removeLinks();
-        midi->disableInstances();
-        midi->stopTimer();
-        midi.reset();
-        scope.reset();
+        stopMidi();
     }
 
     std::unique_ptr<IStepRecord> open()
     {
-        auto dialog = std::make_unique<IStepRecord>(15900, nullptr, nullptr, midi.get(), track.get(), 1024);
+        auto dialog =
+            std::make_unique<IStepRecord>(15900, nullptr, nullptr, connection.get(), track.get(), 1024);
         dialog->initializePart();
         return dialog;
     }
@@ -102,9 +90,6 @@ class StepRecorderTest : public ::testing::Test
         return notes;
     }
 
-    std::shared_ptr<midiservice::VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scope;
-    std::unique_ptr<IRealTimeMidi> midi;
     std::unique_ptr<IMidiTrack> track;
 };
 

@@ -2,14 +2,12 @@
 // what they send is read from the service's log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
+#include "support/VirtualMidiRig.h"
 
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"
 #include "mainwindow/SequenceApply.h"
 #include "mainwindow/SequenceWindowRecord.h"
-#include "midi/IRealTimeMidi.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
 #include "model/SmfBuilder.h"
@@ -38,8 +36,6 @@
 
 namespace
 {
-
-using midiservice::VirtualMidiService;
 
 Bytes fileBytes(const std::string& path)
 {
@@ -167,23 +163,16 @@ TEST(SysExEditor, OkChangesTheMessageOnlyWhenTheWholeTextIsValid)
 
 // --- the librarian ----------------------------------------------------------------------------
 
-class SysExWindowTest : public ::testing::Test
+class SysExWindowTest : public ::testing::Test, protected VirtualMidiRig
 {
   protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        VirtualMidiService::Options options;
-        options.clock = midiservice::ClockMode::Virtual;
-        service = std::make_shared<VirtualMidiService>(options);
-        scope = std::make_unique<midiservice::ScopedMidiService>(service);
-        midi = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(midi->enableHardware(), 0);
-        ASSERT_EQ(midi->createInstances(), 0);
-        ASSERT_EQ(midi->startTimer(), 0);
-        ASSERT_EQ(midi->addLinks(), 0);
-        ASSERT_EQ(midi->selectOutputPort("MPU Virtual Sink"), 0);
-        window = std::make_unique<ISysExWindow>(15000, nullptr, nullptr, midi.get(), 1024);
+        VirtualMidiSetup setup;
+        setup.startTimer = true;
+        ASSERT_NO_FATAL_FAILURE(startMidi(setup));
+        window = std::make_unique<ISysExWindow>(15000, nullptr, nullptr, connection.get(), 1024);
         window->initializePart();
         window->setSong(&tracks, &flag, &transport);
         previousChooser = ISysExWindow::setFileChooser([this](bool save, const QString& title) {
@@ -200,11 +189,7 @@ class SysExWindowTest : public ::testing::Test
     {
         ISysExWindow::setFileChooser(previousChooser);
         window.reset();
-        midi->removeLinks();
-        midi->stopTimer();
-        midi->disableInstances();
-        midi.reset();
-        scope.reset();
+        stopMidi();
     }
     std::vector<Bytes> sent() const
     {
@@ -239,9 +224,6 @@ class SysExWindowTest : public ::testing::Test
     }
 
     QTemporaryDir folder;
-    std::shared_ptr<VirtualMidiService> service;
-    std::unique_ptr<midiservice::ScopedMidiService> scope;
-    std::unique_ptr<IRealTimeMidi> midi;
     ISequence<IMidiTrack*> tracks;
     Flag flag;
     Transport transport;

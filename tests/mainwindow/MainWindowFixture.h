@@ -4,14 +4,14 @@
 // MIDI error dialog is recorded and closed with its Ok button.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
-#include "platform/midiservice/MidiServiceAccess.h"
-#include "platform/midiservice/VirtualMidiService.h"
+#include "support/VirtualMidiRig.h"
 
 #include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/IError.h"
 #include "mainwindow/IFileDialog.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/CommandIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ class ErrorDialogWatcher
     QTimer m_Timer;
 };
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public ::testing::Test, protected VirtualMidiRig
 {
   protected:
     void SetUp() override
@@ -69,18 +69,19 @@ class MainWindowTest : public ::testing::Test
     void TearDown() override
     {
         window.reset();
-        m_Scope.reset();
+        stopMidi();
         QDir::setCurrent(m_Previous);
     }
 
-    // The virtual service with its two "MPU" ports, or with the given ones (none: no MIDI).
+    // The virtual service on the real clock with its two "MPU" ports, or with the given ones (none:
+    // no MIDI). The window opens its own connection on it.
     void useService(std::vector<midiservice::VirtualMidiService::Port> ports =
                         midiservice::VirtualMidiService::defaultPorts())
     {
-        midiservice::VirtualMidiService::Options options;
-        options.ports = std::move(ports);
-        service = std::make_shared<midiservice::VirtualMidiService>(options);
-        m_Scope = std::make_unique<midiservice::ScopedMidiService>(service);
+        VirtualMidiSetup setup;
+        setup.clock = midiservice::ClockMode::Real;
+        setup.ports = std::move(ports);
+        installMidiService(setup);
     }
 
     void start()
@@ -93,6 +94,29 @@ class MainWindowTest : public ::testing::Test
 
     // Delivers the commands posted to the window so far (grid clicks, the time-signature field).
     void deliverCommands() { QCoreApplication::sendPostedEvents(window.get(), ICommandEvent::eventType()); }
+
+    // A menu or tool-bar command, handled at once.
+    void command(unsigned long id)
+    {
+        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
+    }
+    // The full path of a file in the test's folder, as the window shows and keeps it.
+    static QString pathOf(const QString& name) { return QDir::current().absoluteFilePath(name); }
+    static std::string stdPathOf(const QString& name) { return pathOf(name).toStdString(); }
+    // File > Open, with the dialog answering the file of the test's folder.
+    void openThroughDialog(const QString& name)
+    {
+        dialogs.choose(pathOf(name));
+        command(CommandIds::openItem);
+    }
+    // The window's tracks, to tell which were kept and which replaced.
+    std::vector<IMidiTrack*> trackPointers()
+    {
+        std::vector<IMidiTrack*> out;
+        for (IMidiTrack* track : window->tracks())
+            out.push_back(track);
+        return out;
+    }
 
     QPoint centreOf(int row, int column) const
     {
@@ -123,11 +147,9 @@ class MainWindowTest : public ::testing::Test
     // test waits on a real dialog.
     IFileDialogScript dialogs;
     ErrorDialogWatcher errors;
-    std::shared_ptr<midiservice::VirtualMidiService> service;
     std::unique_ptr<IArveloSequencer> window;
 
   private:
     QTemporaryDir m_Folder;
     QString m_Previous;
-    std::unique_ptr<midiservice::ScopedMidiService> m_Scope;
 };

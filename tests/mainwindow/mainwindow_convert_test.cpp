@@ -23,17 +23,10 @@ constexpr unsigned long toOwn = CommandIds::convertOwnItem;
 class ConvertTest : public MainWindowTest
 {
   protected:
-    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
-    std::string stdPathOf(const QString& name) const { return pathOf(name).toStdString(); }
-    void command(unsigned long id)
-    {
-        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
-    }
     void open(const QString& name, const std::string& bytes)
     {
         seqfile::write(pathOf(name), bytes);
-        dialogs.choose(pathOf(name));
-        command(openItem);
+        openThroughDialog(name);
         ASSERT_EQ(window->currentPath(), stdPathOf(name));
     }
     // Enabled states of Type 0, Type 1 and Type Arvq (Track Merge has no action in this build).
@@ -43,13 +36,6 @@ class ConvertTest : public MainWindowTest
         for (unsigned long id : {toType0, toType1, toOwn})
             states.push_back(window->menuItem(id)->isEnabled());
         return states;
-    }
-    std::vector<IMidiTrack*> trackPointers()
-    {
-        std::vector<IMidiTrack*> out;
-        for (IMidiTrack* track : window->tracks())
-            out.push_back(track);
-        return out;
     }
     std::vector<std::uint32_t> absoluteTimes(IMidiTrack& track)
     {

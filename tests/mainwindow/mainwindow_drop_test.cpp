@@ -31,8 +31,6 @@ class DropTest : public MainWindowTest
         MainWindowTest::TearDown();
     }
 
-    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
-
     static std::unique_ptr<QMimeData> filesData(const QList<QUrl>& urls)
     {
         auto data = std::make_unique<QMimeData>();

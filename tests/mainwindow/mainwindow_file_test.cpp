@@ -7,15 +7,14 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/SequencePath.h"
 #include "maps/IComments.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QToolButton>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -37,29 +36,6 @@ const QString overwriteQuestion = QStringLiteral("File Exists!! Overwrite?");
 class FileCommandTest : public MainWindowTest
 {
   protected:
-    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
-    std::string stdPathOf(const QString& name) const { return pathOf(name).toStdString(); }
-
-    void command(unsigned long id)
-    {
-        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
-    }
-
-    // Opens a file through File > Open.
-    void openThroughDialog(const QString& name)
-    {
-        dialogs.choose(pathOf(name));
-        command(openItem);
-    }
-
-    std::vector<IMidiTrack*> trackPointers()
-    {
-        std::vector<IMidiTrack*> out;
-        for (IMidiTrack* track : window->tracks())
-            out.push_back(track);
-        return out;
-    }
-
     std::string historyItemText(int entry) const
     {
         QAction* item = window->menuItem(firstHistoryItem + static_cast<unsigned long>(entry));
@@ -587,16 +563,12 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     const std::string before = seqfile::read(pathOf("three.mid"));
     const auto historyBefore = window->fileHistory();
 
-    // The file system takes only the first bytes of any file written now.
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit small = oldLimit;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    command(saveAsItem);
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        // The file system takes only the first bytes of any file written now.
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.isSet());
+        command(saveAsItem);
+    }
 
     ASSERT_EQ(boxes.count(), 2u);
     // Why, in the system's words, under the program's name.

@@ -13,22 +13,11 @@
 namespace
 {
 
-constexpr unsigned long openItem = CommandIds::openItem;
 constexpr unsigned long saveItem = CommandIds::saveItem;
 
 class SaveKeepsTest : public MainWindowTest
 {
   protected:
-    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
-    void command(unsigned long id)
-    {
-        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
-    }
-    void open(const QString& name)
-    {
-        dialogs.choose(pathOf(name));
-        command(openItem);
-    }
     static Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 };
 
@@ -60,7 +49,7 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
 {
     seqfile::write(pathOf("song.mid"), foreignSong());
     start();
-    open("song.mid");
+    openThroughDialog("song.mid");
     EXPECT_EQ(window->comments()->text().toStdString(), "\xC2\x93\xC3\xBA\xC2\x96{");
     EXPECT_EQ(window->keySpin()->currentText().toStdString(), "D+ ");
     EXPECT_EQ(window->trackGrid()->cellText(2, 3), "Pi\xC3\xB1o");
@@ -85,7 +74,7 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
 {
     seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
     start();
-    open("three.mid");
+    openThroughDialog("three.mid");
     command(IArveloSequencer::addTrackItem);
     const int row = window->trackGrid()->numberOfRows();
     IMidiTrack* added = window->tracks().elementAtPosition(static_cast<std::size_t>(row));
@@ -94,7 +83,7 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     command(saveItem);
 
     window->trackGrid()->setCellText(row, 4, "9");
-    open("three.mid");
+    openThroughDialog("three.mid");
     ASSERT_EQ(window->trackGrid()->numberOfRows(), row);
     EXPECT_EQ(window->tracks().elementAtPosition(static_cast<std::size_t>(row))->channel(), 2);
     EXPECT_EQ(window->trackGrid()->cellText(row, 4), "  3");

@@ -17,15 +17,9 @@ namespace
 class SysExMainWindowTest : public MainWindowTest
 {
   protected:
-    QString pathOf(const QString& name) const { return QDir::current().absoluteFilePath(name); }
-    void command(unsigned long id)
-    {
-        sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
-    }
     void open(const QString& name)
     {
-        dialogs.choose(pathOf(name));
-        command(CommandIds::openItem);
+        openThroughDialog(name);
         QApplication::processEvents(); // the librarian reads the new tracks
     }
     ISysExWindow* librarian() const

@@ -7,6 +7,7 @@
 #include "model/MusicalTime.h"
 #include "platform/ui/Desktop.h"
 #include "services/IModifiedFlag.h"
+#include "support/EventBuilders.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,11 +22,6 @@
 
 namespace
 {
-
-CEvent channel(int time, unsigned char status, unsigned char a, unsigned char b)
-{
-    return CEvent(time, CEvent::Channel, {status, a, b});
-}
 
 int pressLater(QDialog& dialog, QPushButton* button)
 {
@@ -90,15 +86,15 @@ TEST_F(EventWindowTest, AddingToAnEmptyTrackStartsAtTheTemplate)
     EXPECT_EQ(dialog.noteSpin()->currentText(), "E5");
     EXPECT_EQ(dialog.velocitySpin()->value(), 64);
     EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
-    EXPECT_EQ(events(), (std::vector<CEvent>{channel(0, 0x90, 64, 64), channel(0, 0x80, 64, 0)}));
+    EXPECT_EQ(events(), (std::vector<CEvent>{channelEvent(0, 0x90, 64, 64), channelEvent(0, 0x80, 64, 0)}));
 }
 
 TEST_F(EventWindowTest, UnchangedOkLeavesTheTrackAsItWas)
 {
     // Four events at tick 0, a note whose note-off is a note-on of velocity 0 on its channel.
-    for (const CEvent& event :
-         {channel(0, 0xB3, 7, 100), channel(0, 0x93, 60, 90), CEvent(0, CEvent::Channel, {0xC3, 5}),
-          channel(0, 0x90, 60, 0), channel(100, 0x93, 60, 0), CEvent(7, CEvent::Meta, {0x01, 0x01, 'x'})})
+    for (const CEvent& event : {channelEvent(0, 0xB3, 7, 100), channelEvent(0, 0x93, 60, 90),
+                                CEvent(0, CEvent::Channel, {0xC3, 5}), channelEvent(0, 0x90, 60, 0),
+                                channelEvent(100, 0x93, 60, 0), CEvent(7, CEvent::Meta, {0x01, 0x01, 'x'})})
         track.events().add(event);
     const std::vector<CEvent> before = events();
     for (int index : {1, 2, 3, 6}) {
@@ -115,8 +111,8 @@ TEST_F(EventWindowTest, TimesConvertThroughTheMeterMap)
     // 4/4, then 3/4 from bar 17: bar 17 beat 2 lies at 16 * 1920 + 480.
     track.song().meterMap.add(MeterMapEntry{4, 4, 1});
     track.song().meterMap.add(MeterMapEntry{3, 4, 17});
-    track.events().add(channel(0, 0xB0, 7, 100));
-    track.events().add(channel(40000, 0xB0, 10, 64));
+    track.events().add(channelEvent(0, 0xB0, 7, 100));
+    track.events().add(channelEvent(40000, 0xB0, 10, 64));
     IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);
     dialog.initializePart();
     dialog.setTime("01:01:000");
@@ -125,13 +121,14 @@ TEST_F(EventWindowTest, TimesConvertThroughTheMeterMap)
     dialog.beatSpin()->setValue(2);
     dialog.valueSpin()->setValue(11);
     EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
-    EXPECT_EQ(events(), (std::vector<CEvent>{channel(31200, 0xB0, 11, 100), channel(40000, 0xB0, 10, 64)}));
+    EXPECT_EQ(events(),
+              (std::vector<CEvent>{channelEvent(31200, 0xB0, 11, 100), channelEvent(40000, 0xB0, 10, 64)}));
 }
 
 TEST_F(EventWindowTest, PitchBendShowsItsAmountAndANoteWithoutNoteOffStaysOpen)
 {
-    track.events().add(channel(0, 0xE1, 0x00, 0x40));
-    track.events().add(channel(10, 0x91, 60, 100));
+    track.events().add(channelEvent(0, 0xE1, 0x00, 0x40));
+    track.events().add(channelEvent(10, 0x91, 60, 100));
     {
         IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);
         dialog.initializePart();
@@ -139,7 +136,7 @@ TEST_F(EventWindowTest, PitchBendShowsItsAmountAndANoteWithoutNoteOffStaysOpen)
         EXPECT_EQ(dialog.channelSpin()->value(), 2);
         dialog.valueSpin()->setValue(-8192);
         EXPECT_TRUE(dialog.applyChanges());
-        EXPECT_EQ(track.events().elementAtPosition(1), channel(0, 0xE1, 0, 0));
+        EXPECT_EQ(track.events().elementAtPosition(1), channelEvent(0, 0xE1, 0, 0));
     }
     IEventWindow dialog(16550, nullptr, nullptr, &track, 2, 1024, true, 0);
     dialog.initializePart();
@@ -150,8 +147,8 @@ TEST_F(EventWindowTest, PitchBendShowsItsAmountAndANoteWithoutNoteOffStaysOpen)
 TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
 {
     track.makeDelta();
-    track.events().add(channel(0, 0x90, 60, 100));
-    track.events().add(channel(480, 0x80, 60, 0));
+    track.events().add(channelEvent(0, 0x90, 60, 100));
+    track.events().add(channelEvent(480, 0x80, 60, 0));
     struct Flag : IModifiedFlag {
         int marks = 0;
         int isModified() const override { return marks > 0; }
@@ -172,8 +169,8 @@ TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
     });
     list.editEvent(true, 0);
     EXPECT_EQ(track.isAbsolute(), 0);
-    EXPECT_EQ(track.events().elementAtPosition(1), channel(0, 0x90, 60, 80));
-    EXPECT_EQ(track.events().elementAtPosition(2), channel(480, 0x80, 60, 0));
+    EXPECT_EQ(track.events().elementAtPosition(1), channelEvent(0, 0x90, 60, 80));
+    EXPECT_EQ(track.events().elementAtPosition(2), channelEvent(480, 0x80, 60, 0));
     EXPECT_EQ(flag.marks, 1);
     EXPECT_TRUE(loaded.count() == 2 || loaded.wait(5000));
     EXPECT_EQ(list.listBox()->count(), 1);

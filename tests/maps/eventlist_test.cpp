@@ -7,6 +7,7 @@
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
+#include "support/EventBuilders.h"
 #include "support/ServiceFakes.h"
 
 #include <QImage>
@@ -31,11 +32,6 @@ class FakeTransport : public ITransportState
     bool isTransportRunning() const override { return running; }
     bool running = false;
 };
-
-CEvent channel(int time, unsigned char status, unsigned char a, unsigned char b)
-{
-    return CEvent(time, CEvent::Channel, {status, a, b});
-}
 
 TEST(ColumnListBoxTest, FieldsSplitAtTheSeparatorAndBoundariesLieBetweenColumns)
 {
@@ -129,8 +125,8 @@ class EventListTest : public ::testing::Test
 
 TEST_F(EventListTest, ListsEveryEventButNoteOffsWithItsIndex)
 {
-    fill({CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}), channel(0, 0x92, 60, 100),
-          channel(480, 0x82, 60, 0), channel(480, 0x92, 62, 0), channel(960, 0xB2, 7, 90)});
+    fill({CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}), channelEvent(0, 0x92, 60, 100),
+          channelEvent(480, 0x82, 60, 0), channelEvent(480, 0x92, 62, 0), channelEvent(960, 0xB2, 7, 90)});
     auto list = open();
     EXPECT_EQ(indexes(*list), (std::vector<int>{1, 2, 5}));
     EXPECT_TRUE(list->buttonCanvas()->isEnabled());
@@ -177,8 +173,8 @@ TEST_F(EventListTest, DataTakesTheWindowsWidthAndTheIndexIsNeverDrawn)
 TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
 {
     // The note-off of key 60 on channel 4 belongs to another note; the one on channel 3 goes.
-    fill({channel(0, 0x92, 60, 100), channel(100, 0x83, 60, 0), channel(200, 0x92, 60, 90),
-          channel(300, 0x82, 60, 0), channel(400, 0x82, 60, 0)});
+    fill({channelEvent(0, 0x92, 60, 100), channelEvent(100, 0x83, 60, 0), channelEvent(200, 0x92, 60, 90),
+          channelEvent(300, 0x82, 60, 0), channelEvent(400, 0x82, 60, 0)});
     auto list = open();
     select(*list, 1);
     list->button(IEventList::deleteOffset)->click();
@@ -202,7 +198,7 @@ TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)
 {
     track->setPort(1);
     fill({CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}),
-          CEvent(0, CEvent::SysEx, {0xF0, 0x7E, 0xF7}), channel(10, 0xC2, 5, 0)});
+          CEvent(0, CEvent::SysEx, {0xF0, 0x7E, 0xF7}), channelEvent(10, 0xC2, 5, 0)});
     auto list = open();
     for (int index : {1, 2}) {
         select(*list, index);
@@ -224,7 +220,7 @@ TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)
 
 TEST_F(EventListTest, SilenceNeedsAChannelAndGoesToTheDefaultOutputForAPortNotHere)
 {
-    fill({channel(0, 0x92, 60, 100)});
+    fill({channelEvent(0, 0x92, 60, 100)});
     auto list = open();
     struct Case {
         int channel;
@@ -256,7 +252,7 @@ TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
     std::vector<CEvent> events;
     events.reserve(100000);
     for (int i = 0; i < 100000; ++i)
-        events.push_back(channel(i * 10, 0xB2, 7, static_cast<unsigned char>(i % 128)));
+        events.push_back(channelEvent(i * 10, 0xB2, 7, static_cast<unsigned char>(i % 128)));
     track->makeAbsolute();
     for (const CEvent& event : events)
         track->events().add(event);
@@ -286,7 +282,7 @@ TEST_F(EventListTest, ALongTrackFillsTheListWhileTheWindowKeepsWorking)
 {
     track->makeAbsolute();
     for (int i = 0; i < 20000; ++i)
-        track->events().add(channel(i * 10, 0xB2, 7, 1));
+        track->events().add(channelEvent(i * 10, 0xB2, 7, 1));
     track->makeDelta();
     auto list = open();
     EXPECT_EQ(list->listBox()->count(), 20000);

@@ -5,6 +5,7 @@
 #include "maps/ITempoMap.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "support/EventBuilders.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,18 +21,6 @@
 
 namespace
 {
-
-CEvent timeSignature(int time, unsigned char numerator, unsigned char exponent)
-{
-    return CEvent(time, CEvent::Meta, {0x58, 0x04, numerator, exponent, 24, 8});
-}
-
-CEvent tempo(int time, std::uint32_t micros)
-{
-    return CEvent(time, CEvent::Meta,
-                  {0x51, 0x03, static_cast<unsigned char>(micros >> 16),
-                   static_cast<unsigned char>(micros >> 8), static_cast<unsigned char>(micros)});
-}
 
 class MapWindowsTest : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/midiservice/VirtualMidiService.h"
+#include "support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -396,10 +397,8 @@ TEST_F(RealTimeMidiConnection, ChoosingAnotherInputWakesAReceiveOnTheOldOne)
     ASSERT_EQ(midi->selectInputPort("Synth"), -1);
     EXPECT_EQ(service->blockedReceivers(old), 1u);
     ASSERT_EQ(midi->selectInputPort("MPU B - keyboard"), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (bytes.load() == 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (bytes.load() == 1) {
+    if (!pollUntil([&] { return bytes.load() != 1; }, std::chrono::seconds(60),
+                   std::chrono::milliseconds(1))) {
         ADD_FAILURE() << "the receive on the old input was not woken";
         midi->addLink(midi->stopInstance(), old);
         MidiMessage wake{midi->stopInstance(), 0, 0, 0, 0, 0, 0};

@@ -1,4 +1,5 @@
 #include "model/BarRange.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,10 @@ constexpr int kBar = 1920; // 4/4 at 480 ticks per quarter
 
 using Content = std::vector<std::pair<int, int>>; // (absolute tick, key or meta type)
 
-CEvent note(int time, unsigned char key, unsigned char velocity = 100, unsigned char status = 0x90)
-{
-    return CEvent(time, CEvent::Channel, {status, key, velocity});
-}
-
+// A tempo near 120 a minute (exactly 120 by default) whose lowest byte tells it apart.
 CEvent tempoEvent(int time, unsigned char t3 = 0x20)
 {
-    return CEvent(time, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, t3});
+    return tempo(time, 0x07A100u | t3);
 }
 
 // A delta-mode track from events given with absolute times.
@@ -42,7 +39,7 @@ IMidiTrack trackAt(std::vector<int> ticks, const std::shared_ptr<SongState>& son
 {
     std::vector<CEvent> events;
     for (std::size_t i = 0; i < ticks.size(); ++i)
-        events.push_back(note(ticks[i], static_cast<unsigned char>(i)));
+        events.push_back(noteOn(ticks[i], static_cast<unsigned char>(i)));
     IMidiTrack track = trackOf(events);
     track.setSong(song);
     return track;
@@ -114,7 +111,7 @@ TEST_F(BarRange, TableFollowsTheMeterMapAndNeverHasAnEmptyBar)
     const BarTable tiny(MeterMap{}, 0);
     EXPECT_EQ(tiny.length(1), 1u);
     EXPECT_EQ(tiny.barAt(4000000000ULL), 4000000001LL);
-    IMidiTrack track = trackOf({note(0, 1), note(5, 2), note(10, 3)}, 0);
+    IMidiTrack track = trackOf({noteOn(0, 1), noteOn(5, 2), noteOn(10, 3)}, 0);
     EXPECT_EQ(cutBars(track, nullptr, 6, 6, CutOptions{.closeGap = true, .keepInScrap = false}), 1);
     EXPECT_EQ(contentOf(track), (Content{{0, 1}, {9, 3}}));
 }
@@ -124,7 +121,7 @@ TEST_F(BarRange, CutTakesTheBarsEventsAndClosesTheGap)
     // One event at the start of each of bars 1..4, one inside bar 2.
     IMidiTrack track = trackAt({0, kBar, kBar + 100, 2 * kBar, 3 * kBar});
     Scrap scrap;
-    scrap.events.add(note(0, 99));
+    scrap.events.add(noteOn(0, 99));
     EXPECT_EQ(cutBars(track, &scrap, 2, 2, CutOptions{.closeGap = true}), 2);
     // The event exactly at S(3) was not taken and is the first that moves.
     EXPECT_EQ(contentOf(track), (Content{{0, 0}, {kBar, 3}, {2 * kBar, 4}}));
@@ -162,7 +159,7 @@ TEST_F(BarRange, TheLastRangeBarHoldsTheTracksLastEvent)
 TEST_F(BarRange, CuttingBarsOneToTheLastRangeBarTakesEveryNoteWhole)
 {
     // A whole note: its note-off lies on the line after bar 1, in bar 2.
-    IMidiTrack track = trackOf({note(0, 60), note(kBar, 60, 0, 0x80)});
+    IMidiTrack track = trackOf({noteOn(0, 60), channelEvent(kBar, 0x80, 60, 0)});
     Scrap scrap;
     const auto last = static_cast<unsigned>(lastRangeBar(track));
     EXPECT_EQ(cutBars(track, &scrap, 1, last, CutOptions{.closeGap = true}), 2);
@@ -175,7 +172,7 @@ TEST_F(BarRange, DeleteLeavesTheScrapAlone)
 {
     IMidiTrack track = trackAt({0, kBar, 2 * kBar});
     Scrap scrap;
-    scrap.events.add(note(7, 99));
+    scrap.events.add(noteOn(7, 99));
     scrap.division = 96;
     EXPECT_EQ(cutBars(track, &scrap, 2, 3, CutOptions{.keepInScrap = false}), 2);
     EXPECT_EQ(contentOf(scrap), (Content{{7, 99}}));
@@ -238,8 +235,8 @@ TEST_F(BarRange, TheTracksEndClosesUpWithItsEvents)
 TEST_F(BarRange, FilteredCutKeepsEachNoteWithItsEnd)
 {
     // Key 60 (in the filter's range) and key 40 (outside), overlapping in bar 1.
-    IMidiTrack track =
-        trackOf({note(0, 60), note(100, 40), note(400, 60, 0, 0x80), note(500, 40, 0, 0x80), note(kBar, 60)});
+    IMidiTrack track = trackOf({noteOn(0, 60), noteOn(100, 40), channelEvent(400, 0x80, 60, 0),
+                                channelEvent(500, 0x80, 40, 0), noteOn(kBar, 60)});
     FilterSettings high;
     high.noteLow = 50;
     Scrap scrap;
@@ -300,7 +297,7 @@ TEST_F(BarRange, CopyLeavesTheTrackAndReplacesTheScrap)
     IMidiTrack track = trackAt({0, kBar, 2 * kBar + 7});
     const Content before = contentOf(track);
     Scrap scrap;
-    scrap.events.add(note(0, 99));
+    scrap.events.add(noteOn(0, 99));
     EXPECT_EQ(copyBars(track, scrap, 1, 3, CopyOptions{}), 3);
     EXPECT_EQ(contentOf(scrap), (Content{{0, 0}, {kBar, 1}, {2 * kBar + 7, 2}}));
     EXPECT_EQ(contentOf(track), before);
@@ -313,7 +310,7 @@ Scrap scrapOf(const std::vector<int>& ticks, int division = 480, int firstKey = 
     Scrap scrap;
     scrap.division = division;
     for (int t : ticks)
-        scrap.events.add(note(t, static_cast<unsigned char>(firstKey++)));
+        scrap.events.add(noteOn(t, static_cast<unsigned char>(firstKey++)));
     return scrap;
 }
 
@@ -396,7 +393,7 @@ TEST_F(BarRange, RepetitionsStepByTheBarsThatReachTheLastEvent)
 
 TEST_F(BarRange, EqualTicksKeepTheTracksEventsFirstAndTheScrapsOrder)
 {
-    IMidiTrack track = trackOf({note(kBar, 1, 0, 0x80)}); // a note-off on the bar line
+    IMidiTrack track = trackOf({channelEvent(kBar, 0x80, 1, 0)}); // a note-off on the bar line
     Scrap scrap = scrapOf({0, 0, 0});
     EXPECT_EQ(pasteBars(track, scrap, 2, 1, true), 3);
     EXPECT_EQ(contentOf(track), (Content{{kBar, 1}, {kBar, 100}, {kBar, 101}, {kBar, 102}}));

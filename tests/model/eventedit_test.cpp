@@ -1,6 +1,7 @@
 #include "model/EventEdit.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,6 @@
 
 namespace
 {
-
-CEvent channel(int time, unsigned char status, unsigned char a, unsigned char b)
-{
-    return CEvent(time, CEvent::Channel, {status, a, b});
-}
 
 TEST(EventEditTest, PositionsConvertThroughMeterChanges)
 {
@@ -60,8 +56,8 @@ class PlaceEventTest : public ::testing::Test
     {
         track.makeAbsolute();
         for (const CEvent& event :
-             {channel(0, 0x90, 60, 100), channel(0, 0xB0, 7, 100), channel(480, 0x80, 60, 0),
-              channel(480, 0x91, 62, 90), channel(960, 0x81, 62, 0)})
+             {channelEvent(0, 0x90, 60, 100), channelEvent(0, 0xB0, 7, 100), channelEvent(480, 0x80, 60, 0),
+              channelEvent(480, 0x91, 62, 90), channelEvent(960, 0x81, 62, 0)})
             track.events().add(event);
     }
     std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
@@ -82,37 +78,38 @@ TEST_F(PlaceEventTest, AMovedOrAddedEventGoesAfterTheEventsAtItsTime)
 {
     // The controller moves to 480: after the note-off and the note-on already there.
     EventFields fields;
-    EXPECT_EQ(placeEvent(track, 2, true, channel(480, 0xB0, 7, 100), 2, fields), 4);
-    EXPECT_EQ(track.events().elementAtPosition(4), channel(480, 0xB0, 7, 100));
+    EXPECT_EQ(placeEvent(track, 2, true, channelEvent(480, 0xB0, 7, 100), 2, fields), 4);
+    EXPECT_EQ(track.events().elementAtPosition(4), channelEvent(480, 0xB0, 7, 100));
 
     // A new note at 480 lasting one quarter and 10 ticks, after everything at 480; its note-off at
     // 970 after the last event.
     fields.channel = 1;
-    EXPECT_EQ(
-        placeEvent(track, 0, false, channel(480, 0x90, 64, 64), 0, fields = EventFields{1, 64, 0, 64, 1, 10}),
-        5);
-    EXPECT_EQ(track.events().lastElement(), channel(970, 0x80, 64, 0));
+    EXPECT_EQ(placeEvent(track, 0, false, channelEvent(480, 0x90, 64, 64), 0,
+                         fields = EventFields{1, 64, 0, 64, 1, 10}),
+              5);
+    EXPECT_EQ(track.events().lastElement(), channelEvent(970, 0x80, 64, 0));
 
     // A note of duration 0 gets its note-off right after itself, not before.
     const int at =
-        placeEvent(track, 0, false, channel(2000, 0x90, 65, 64), 0, EventFields{1, 65, 0, 64, 0, 0});
-    EXPECT_EQ(track.events().elementAtPosition(static_cast<std::size_t>(at) + 1), channel(2000, 0x80, 65, 0));
+        placeEvent(track, 0, false, channelEvent(2000, 0x90, 65, 64), 0, EventFields{1, 65, 0, 64, 0, 0});
+    EXPECT_EQ(track.events().elementAtPosition(static_cast<std::size_t>(at) + 1),
+              channelEvent(2000, 0x80, 65, 0));
 }
 
 TEST_F(PlaceEventTest, EditingANoteMovesItsOwnNoteOffOnly)
 {
     // Key 60 on channel 2 has a note-off at 480 on channel 1 only: no note-off of its own.
-    track.events().add(channel(1000, 0x91, 60, 80));
-    track.events().add(channel(1100, 0x80, 60, 0));
-    track.events().add(channel(1200, 0x81, 60, 0));
+    track.events().add(channelEvent(1000, 0x91, 60, 80));
+    track.events().add(channelEvent(1100, 0x80, 60, 0));
+    track.events().add(channelEvent(1200, 0x81, 60, 0));
     EXPECT_EQ(findNoteOff(track.events(), 6), 8u);
     EXPECT_EQ(findNoteOff(track.events(), 1), 3u);
     EXPECT_EQ(findNoteOff(track.events(), 2), 0u);
 
     // The note on channel 2 becomes two quarters long: its note-off moves to 1960.
-    placeEvent(track, 6, true, channel(1000, 0x91, 60, 80), 0, EventFields{2, 60, 0, 80, 2, 0});
-    EXPECT_EQ(track.events().lastElement(), channel(1960, 0x81, 60, 0));
-    EXPECT_EQ(track.events().elementAtPosition(7), channel(1100, 0x80, 60, 0));
+    placeEvent(track, 6, true, channelEvent(1000, 0x91, 60, 80), 0, EventFields{2, 60, 0, 80, 2, 0});
+    EXPECT_EQ(track.events().lastElement(), channelEvent(1960, 0x81, 60, 0));
+    EXPECT_EQ(track.events().elementAtPosition(7), channelEvent(1100, 0x80, 60, 0));
     EXPECT_EQ(track.eventCount(), 8u);
 }
 

@@ -1,4 +1,5 @@
 #include "model/FilterSettings.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,23 +7,6 @@
 
 namespace
 {
-
-CEvent on(int time, unsigned char key, unsigned char velocity = 100, unsigned char channel = 0)
-{
-    return CEvent(time, CEvent::Channel, {static_cast<unsigned char>(0x90 | channel), key, velocity});
-}
-
-CEvent off(int time, unsigned char key, unsigned char channel = 0)
-{
-    return CEvent(time, CEvent::Channel, {static_cast<unsigned char>(0x80 | channel), key, 64});
-}
-
-CEvent channelEvent(int time, unsigned char status, unsigned char d1, unsigned char d2 = 0)
-{
-    if ((status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0)
-        return CEvent(time, CEvent::Channel, {status, d1});
-    return CEvent(time, CEvent::Channel, {status, d1, d2});
-}
 
 std::vector<bool> decisions(const FilterSettings& primary, const FilterSettings& secondary,
                             const std::vector<CEvent>& events)
@@ -39,7 +23,7 @@ const FilterSettings none = FilterSettings::selectingNothing();
 TEST(FilterTest, DefaultsLetEveryEventPass)
 {
     const std::vector<CEvent> events = {
-        on(0, 60),
+        noteOn(0, 60),
         channelEvent(0, 0xA3, 60, 10),
         channelEvent(0, 0xB0, 7, 100),
         channelEvent(0, 0xC5, 3),
@@ -48,7 +32,7 @@ TEST(FilterTest, DefaultsLetEveryEventPass)
         CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}),
         CEvent(0, CEvent::SysEx, {0xF0, 0x7E, 0xF7}),
         CEvent(),
-        off(480, 60),
+        noteOff(480, 60),
     };
     for (bool pass : decisions(FilterSettings{}, FilterSettings{}, events))
         EXPECT_TRUE(pass);
@@ -115,8 +99,8 @@ TEST(FilterTest, EitherFilterSelectsButOnlyThePrimaryChannelRangeCounts)
         channelEvent(0, 0xB5, 10, 0), // channel 5 outside the primary range
         channelEvent(0, 0xC2, 0),     // programs: secondary only
         CEvent(0, CEvent::Meta, {0x01, 0x01, 'x'}),
-        off(0, 61, 2), // a note-off without a note-on: its channel decides
-        off(0, 61, 3),
+        noteOff(0, 61, 2), // a note-off without a note-on: its channel decides
+        noteOff(0, 61, 3),
     };
     EXPECT_EQ(decisions(primary, secondary, events),
               (std::vector<bool>{true, false, false, true, true, true, false}));
@@ -124,7 +108,7 @@ TEST(FilterTest, EitherFilterSelectsButOnlyThePrimaryChannelRangeCounts)
 
 TEST(FilterTest, KindsNeitherFilterEnablesNeverPass)
 {
-    const std::vector<CEvent> events = {on(0, 60), off(10, 60), channelEvent(0, 0xB0, 1, 1),
+    const std::vector<CEvent> events = {noteOn(0, 60), noteOff(10, 60), channelEvent(0, 0xB0, 1, 1),
                                         channelEvent(0, 0xE0, 0, 0x40)};
     EXPECT_EQ(decisions(none, none, events), (std::vector<bool>{false, false, false, false}));
 }
@@ -143,10 +127,10 @@ TEST(FilterTest, NoteRangeDecidesTheNoteAndItsEnd)
     primary.noteLow = 60;
     primary.noteHigh = 72;
     const std::vector<CEvent> events = {
-        on(0, 59),      on(0, 60), off(100, 59), on(200, 60, 0), // velocity 0 ends key 60
-        off(300, 20),                                            // ends nothing: passes by its channel
-        on(400, 61, 0),                                          // velocity 0 ending nothing: its key decides
-        on(500, 58, 0),
+        noteOn(0, 59),      noteOn(0, 60), noteOff(100, 59), noteOn(200, 60, 0), // velocity 0 ends key 60
+        noteOff(300, 20),   // ends nothing: passes by its channel
+        noteOn(400, 61, 0), // velocity 0 ending nothing: its key decides
+        noteOn(500, 58, 0),
     };
     EXPECT_EQ(decisions(primary, none, events),
               (std::vector<bool>{false, true, false, true, true, true, false}));
@@ -155,8 +139,9 @@ TEST(FilterTest, NoteRangeDecidesTheNoteAndItsEnd)
 TEST(FilterTest, DurationIsMeasuredToTheNextEndOfTheKey)
 {
     const std::vector<CEvent> events = {
-        on(480, 60),  on(500, 62), off(600, 62), off(960, 60, 5), // end on another channel counts
-        on(1000, 64),                                             // never ends
+        noteOn(480, 60),  noteOn(500, 62),
+        noteOff(600, 62), noteOff(960, 60, 5), // end on another channel counts
+        noteOn(1000, 64),                      // never ends
     };
     const FilterTest index(FilterSettings{}, none, events);
     EXPECT_EQ(index.endOf(1), 4u);
@@ -178,7 +163,8 @@ TEST(FilterTest, OverlappingNotesOfOneKeyShareTheirEnd)
     FilterSettings shortNotes;
     shortNotes.durationHigh = 200;
     // Two note-ons of key 60 ended by one note-off: the first lasts 300, the second 100.
-    const std::vector<CEvent> events = {on(0, 60), on(200, 60), off(300, 60), on(400, 60), off(500, 60)};
+    const std::vector<CEvent> events = {noteOn(0, 60), noteOn(200, 60), noteOff(300, 60), noteOn(400, 60),
+                                        noteOff(500, 60)};
     // The shared end stays with the note that stays; the later note is alone with its end.
     EXPECT_EQ(decisions(shortNotes, none, events), (std::vector<bool>{false, true, false, true, true}));
 }
@@ -189,7 +175,7 @@ TEST(FilterTest, ProcessWideFiltersAnswerOnePosition)
     const FilterSettings savedSecondary = secondaryFilter;
     primaryFilter.noteHigh = 59;
     secondaryFilter = none;
-    ILinkedSequence<CEvent> events({on(0, 60), off(10, 60), on(20, 50), off(30, 50)});
+    ILinkedSequence<CEvent> events({noteOn(0, 60), noteOff(10, 60), noteOn(20, 50), noteOff(30, 50)});
     EXPECT_EQ(FilterSettings::passes(events, 2), 0);
     EXPECT_EQ(FilterSettings::passes(events, 4), 1);
     EXPECT_EQ(FilterSettings::passes(events, 5), 0);

@@ -1,6 +1,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MapRows.h"
 #include "model/MusicalTime.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,6 @@
 
 namespace
 {
-
-CEvent timeSignature(int time, unsigned char numerator, unsigned char exponent)
-{
-    return CEvent(time, CEvent::Meta, {0x58, 0x04, numerator, exponent, 24, 8});
-}
-
-CEvent tempo(int time, std::uint32_t micros)
-{
-    return CEvent(time, CEvent::Meta,
-                  {0x51, 0x03, static_cast<unsigned char>(micros >> 16),
-                   static_cast<unsigned char>(micros >> 8), static_cast<unsigned char>(micros)});
-}
 
 MeterMap mapOf(std::initializer_list<MeterMapEntry> entries)
 {

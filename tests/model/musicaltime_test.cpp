@@ -1,6 +1,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "model/Sequence.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,6 @@
 
 namespace
 {
-
-CEvent timeSignature(int delta, unsigned char numerator, unsigned char exponent)
-{
-    return CEvent(delta, CEvent::Meta, {0x58, 0x04, numerator, exponent, 24, 8});
-}
-
-CEvent tempo(int delta, std::uint32_t microseconds = 500000)
-{
-    return CEvent(delta, CEvent::Meta,
-                  {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                   static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
-}
-
-CEvent note(int time)
-{
-    return CEvent(time, CEvent::Channel, {0x90, 60, 100});
-}
 
 MeterMap mapOf(std::initializer_list<MeterMapEntry> entries)
 {
@@ -166,7 +150,7 @@ TEST_F(MusicalTimeTest, BarWalksWithOneTickBarsEnd)
 
     IMidiTrack track(1, 480);
     track.setSong(song);
-    track.addEvent(note(0x7FFFFFFF));
+    track.addEvent(noteOn(0x7FFFFFFF));
     EXPECT_EQ(track.barCount(), INT_MAX);
 }
 
@@ -175,9 +159,9 @@ TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
     IMidiTrack conductor(1, 480);
     conductor.setSong(song);
     conductor.addEvent(timeSignature(0, 4, 2));
-    conductor.addEvent(note(3840)); // bar 3
+    conductor.addEvent(noteOn(3840)); // bar 3
     conductor.addEvent(timeSignature(0, 3, 2));
-    conductor.addEvent(note(1440 * 2)); // bar 5
+    conductor.addEvent(noteOn(1440 * 2)); // bar 5
     conductor.addEvent(timeSignature(0, 6, 3));
     EXPECT_EQ(conductor.buildMeterMap(), 3);
     const std::vector<MeterMapEntry> expected{{4, 4, 1}, {3, 4, 3}, {6, 8, 5}};
@@ -190,7 +174,7 @@ TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignat
     IMidiTrack conductor(1, 480);
     conductor.setSong(song);
     conductor.setMeterNumerator(3);
-    conductor.addEvent(note(1440));
+    conductor.addEvent(noteOn(1440));
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.buildMeterMap();
     ASSERT_EQ(globals().meterMap.numberOfElements(), 1u);
@@ -258,7 +242,7 @@ TEST_F(MusicalTimeTest, BarCount)
         IMidiTrack track(2, 480);
         track.setSong(song);
         for (int delta : c.deltas)
-            track.addEvent(note(delta));
+            track.addEvent(noteOn(delta));
         EXPECT_EQ(track.barCount(), c.expected) << c.what << " (delta)";
         track.makeAbsolute();
         EXPECT_EQ(track.barCount(), c.expected) << c.what << " (absolute)";
@@ -270,7 +254,7 @@ TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 2}});
     IMidiTrack track(2, 480);
     track.setSong(song);
-    track.addEvent(note(1920 + 1440 + 1)); // into bar 3
+    track.addEvent(noteOn(1920 + 1440 + 1)); // into bar 3
     EXPECT_EQ(track.barCount(), 3);
     EXPECT_EQ(track.ticksPerBar(), 1440) << "keeps the ticks of its last bar";
 }
@@ -279,7 +263,7 @@ TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
 {
     IMidiTrack track(2, 0);
     track.setSong(song);
-    track.addEvent(note(100));
+    track.addEvent(noteOn(100));
     EXPECT_EQ(track.ticksInBar(1), 1);
     EXPECT_EQ(track.barCount(), 100);
 }
@@ -290,7 +274,7 @@ TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 3}});
     IMidiTrack counted(2, 480);
     counted.setSong(song);
-    counted.addEvent(note(10000)); // 2 bars of 1920, then 4 of 1440 and 400 ticks into bar 7
+    counted.addEvent(noteOn(10000)); // 2 bars of 1920, then 4 of 1440 and 400 ticks into bar 7
     IMidiTrack shown(3, 480);
     shown.setSong(song);
     int counts = 0;

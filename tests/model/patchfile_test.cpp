@@ -4,11 +4,11 @@
 #include "model/PatchFile.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +16,6 @@
 #include <iterator>
 #include <set>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -242,20 +241,16 @@ TEST_F(PatchFileTest, AListThatDoesNotFitLeavesTheOldListWhole)
     const std::string before = fileText();
     const std::vector<std::string> longNames(128, std::string(60, 'x'));
 
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit limit = oldLimit;
-    limit.rlim_cur = before.size() + 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     bool refused = false;
-    try {
-        writePatchList("General MIDI", longNames);
-    } catch (const IAccessError&) {
-        refused = true;
+    {
+        const FileSizeLimit limit(before.size() + 1024);
+        ASSERT_TRUE(limit.isSet());
+        try {
+            writePatchList("General MIDI", longNames);
+        } catch (const IAccessError&) {
+            refused = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldSignal);
 
     EXPECT_TRUE(refused);
     EXPECT_EQ(fileText(), before);

@@ -1,4 +1,5 @@
 #include "model/IMidiTrack.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,6 @@
 
 namespace
 {
-
-CEvent noteOn(int time, unsigned char key = 60, unsigned char velocity = 100)
-{
-    return CEvent(time, CEvent::Channel, {0x90, key, velocity});
-}
 
 MidiMessage record(std::uint32_t time, std::uint8_t status, std::uint8_t d1 = 0, std::uint8_t d2 = 0,
                    std::uint8_t d3 = 0, std::uint32_t flags = 0)

@@ -1,4 +1,5 @@
 #include "model/Quantize.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -7,26 +8,6 @@
 
 namespace
 {
-
-CEvent controller(int time, unsigned char number = 7)
-{
-    return CEvent(time, CEvent::Channel, {0xB0, number, 100});
-}
-
-CEvent noteOn(int time, unsigned char key, unsigned char velocity = 100)
-{
-    return CEvent(time, CEvent::Channel, {0x90, key, velocity});
-}
-
-CEvent noteOff(int time, unsigned char key)
-{
-    return CEvent(time, CEvent::Channel, {0x80, key, 64});
-}
-
-CEvent meta(int time, unsigned char type)
-{
-    return CEvent(time, CEvent::Meta, {type, 0x01, 0x00});
-}
 
 std::vector<int> timesOf(const std::vector<CEvent>& events)
 {
@@ -118,12 +99,12 @@ TEST(Quantize, MovedEventsEndInTimeOrderKeepingListOrderAtEqualTimes)
 TEST(Quantize, WhichEventsMove)
 {
     const std::vector<CEvent> events = {
-        noteOn(50, 60),     // sounding note-on: start times
-        noteOff(70, 61),    // note-off: durations
-        noteOn(110, 62, 0), // velocity 0 ends a note: durations
-        meta(130, 0x07),    // cue point: never
-        meta(170, 0x51),    // other meta events: always
-        controller(190),    // other channel events: always
+        noteOn(50, 60),       // sounding note-on: start times
+        noteOff(70, 61),      // note-off: durations
+        noteOn(110, 62, 0),   // velocity 0 ends a note: durations
+        metaEvent(130, 0x07), // cue point: never
+        metaEvent(170, 0x51), // other meta events: always
+        controller(190),      // other channel events: always
         CEvent(230, CEvent::SysEx, {0xF0, 0x01, 0xF7}),
     };
     std::vector<CEvent> moved = events;

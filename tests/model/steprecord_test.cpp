@@ -3,6 +3,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "model/StepRecord.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,6 @@
 
 namespace
 {
-
-CEvent timeSignature(int delta, unsigned char numerator, unsigned char exponent)
-{
-    return CEvent(delta, CEvent::Meta, {0x58, 0x04, numerator, exponent, 24, 8});
-}
 
 struct MeterAt {
     int bar;

@@ -1,4 +1,5 @@
 #include "model/IMidiTrack.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +9,6 @@
 
 namespace
 {
-
-CEvent noteOn(int time, unsigned char key = 60, unsigned char channel = 0)
-{
-    return CEvent(time, CEvent::Channel, {static_cast<unsigned char>(0x90 | channel), key, 100});
-}
-
-CEvent programChange(int time, unsigned char program)
-{
-    return CEvent(time, CEvent::Channel, {0xC0, program});
-}
-
-CEvent controller(int time, unsigned char number, unsigned char value)
-{
-    return CEvent(time, CEvent::Channel, {0xB0, number, value});
-}
-
-CEvent tempo(int time, std::uint32_t microseconds = 500000)
-{
-    return CEvent(time, CEvent::Meta,
-                  {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                   static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
-}
 
 std::vector<int> timesOf(const IMidiTrack& track)
 {
@@ -172,7 +151,7 @@ TEST_F(TrackTest, ComputeLengthOfOtherKinds)
          {CEvent(0, CEvent::SysEx, std::vector<unsigned char>(200).data(), 200)},
          1 + 200 + 2},
         {"empty event: its delta goes to the next", {CEvent(100, CEvent::Empty, {}), noteOn(100)}, 2 + 3},
-        {"different channels keep their status", {noteOn(0, 60, 0), noteOn(0, 60, 1)}, 4 + 4},
+        {"different channels keep their status", {noteOn(0, 60, 100, 0), noteOn(0, 60, 100, 1)}, 4 + 4},
     };
     for (const Case& c : cases) {
         IMidiTrack track(2, 480);
@@ -276,7 +255,7 @@ TEST_F(TrackTest, RechannelAndVolume)
     } cases[] = {{3, 9}, {3, 0}, {1, 15}, {7, 8}};
     for (const Case& c : cases) {
         IMidiTrack track(c.number, 480);
-        track.addEvent(noteOn(0, 60, 2));
+        track.addEvent(noteOn(0, 60, 100, 2));
         track.rechannel(c.channel);
         EXPECT_EQ(track.channel(), c.channel);
         EXPECT_EQ(track.events().firstElement().firstByte(), 0x90 | c.channel);

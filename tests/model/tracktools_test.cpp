@@ -1,4 +1,5 @@
 #include "model/TrackTools.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@
 namespace
 {
 
-CEvent on(int time, unsigned char key, unsigned char channel = 0)
-{
-    return CEvent(time, CEvent::Channel, {static_cast<unsigned char>(0x90 | channel), key, 100});
-}
-
-CEvent meta(int time, unsigned char type)
-{
-    return CEvent(time, CEvent::Meta, {type, 0x01, 0x00});
-}
-
 // A track (delta times) with events at the given absolute ticks; the event's key is its index,
 // so that the order of equal ticks shows.
 std::unique_ptr<IMidiTrack> trackAt(int number, const std::vector<int>& ticks, unsigned char firstKey = 0,
@@ -28,7 +19,7 @@ std::unique_ptr<IMidiTrack> trackAt(int number, const std::vector<int>& ticks, u
     int previous = 0;
     unsigned char key = firstKey;
     for (int t : ticks) {
-        track->addEvent(on(t - previous, key++, channel));
+        track->addEvent(noteOn(t - previous, key++, 100, channel));
         previous = t;
     }
     return track;
@@ -108,8 +99,8 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
 TEST(RechannelTrack, MovesChannelEventsAndRebuildsThePlayList)
 {
     IMidiTrack track(4, 480);
-    track.addEvent(on(0, 60, 9));
-    track.addEvent(meta(10, 0x01));
+    track.addEvent(noteOn(0, 60, 100, 9));
+    track.addEvent(metaEvent(10, 0x01));
     track.addEvent(CEvent(10, CEvent::Channel, {0xB9, 7, 100}));
     EXPECT_TRUE(rechannelTrack(track, 2));
     EXPECT_EQ(track.channel(), 2);

@@ -1,17 +1,16 @@
 #include "platform/IException.h"
 #include "platform/IProfile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -399,21 +398,17 @@ TEST_F(ProfileTest, FailedSaveLeavesTheOldFileWholeAndTheObjectUnchanged)
     // A file-size limit makes the write of the temporary file fail halfway, as a full disk
     // would; the limit is lifted again before anything else writes a file.
     const std::string large(std::size_t{64} * 1024, 'x');
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit oldLimit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    rlimit small = oldLimit;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool refused = false;
-    try {
-        profile.addOrReplaceElementWithKey("Wave File", large, "Metronome");
-    } catch (const IAccessError& error) {
-        refused = true;
-        EXPECT_NE(std::string(error.text()).find(m_Path), std::string::npos) << error.text();
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.isSet());
+        try {
+            profile.addOrReplaceElementWithKey("Wave File", large, "Metronome");
+        } catch (const IAccessError& error) {
+            refused = true;
+            EXPECT_NE(std::string(error.text()).find(m_Path), std::string::npos) << error.text();
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-    std::signal(SIGXFSZ, oldSignal);
 
     EXPECT_TRUE(refused);
     EXPECT_EQ(readFile(), before);

@@ -1,8 +1,7 @@
 // The windows' view of the real-time MIDI connection, on the virtual service.
-#include "midi/IRealTimeMidi.h"
-#include "platform/midiservice/MidiServiceAccess.h"
+#include "support/VirtualMidiRig.h"
+
 #include "platform/midiservice/MidiServiceStatus.h"
-#include "platform/midiservice/VirtualMidiService.h"
 #include "services/RealTimeMidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -16,35 +15,21 @@ using namespace midiservice;
 namespace
 {
 
-class RealTimeMidiPortsTest : public ::testing::Test
+class RealTimeMidiPortsTest : public ::testing::Test, protected VirtualMidiRig
 {
   protected:
     void SetUp() override
     {
-        VirtualMidiService::Options options;
-        options.clock = ClockMode::Virtual;
-        service = std::make_shared<VirtualMidiService>(options);
-        scope = std::make_unique<ScopedMidiService>(service);
-        connection = std::make_unique<IRealTimeMidi>();
-        ASSERT_EQ(connection->enableHardware(), 0);
-        ASSERT_EQ(connection->createInstances(), 0);
-        ASSERT_EQ(connection->addLinks(), 0);
-        ASSERT_EQ(connection->selectOutputPort("MPU Virtual Sink"), 0);
+        ASSERT_NO_FATAL_FAILURE(startMidi());
         ports = std::make_unique<RealTimeMidiPorts>(*connection);
     }
 
     void TearDown() override
     {
         ports.reset();
-        connection->removeLinks();
-        connection->disableInstances();
-        connection.reset();
-        scope.reset();
+        stopMidi();
     }
 
-    std::shared_ptr<VirtualMidiService> service;
-    std::unique_ptr<ScopedMidiService> scope;
-    std::unique_ptr<IRealTimeMidi> connection;
     std::unique_ptr<RealTimeMidiPorts> ports;
 };
 

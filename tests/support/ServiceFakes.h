@@ -1,8 +1,10 @@
 #pragma once
 // Fakes of the services the windows use: two MIDI ports whose sends are kept, a modified flag
-// that counts its marks, and a window that writes down the song's notices it hears.
+// that counts its marks, a window that writes down the song's notices it hears, and an audio
+// device that opened (or did not).
 #include "midi/MidiMessage.h"
 #include "model/IMidiTrack.h"
+#include "services/IAudioDevice.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "services/SongChanges.h"
@@ -104,6 +106,16 @@ class NoticeLog : public ISongObserver
     {
         lines.push_back(std::string(what) + " " + std::to_string(track.number()));
     }
+};
+
+// The audio device the main window opened, as the audio windows ask about it; no error.
+class FakeAudioDevice : public IAudioDevice
+{
+  public:
+    bool isAudioAvailable() const override { return available; }
+    int audioStatus() const override { return 0; }
+    std::string audioErrorText() const override { return {}; }
+    bool available = true;
 };
 
 } // namespace fakes

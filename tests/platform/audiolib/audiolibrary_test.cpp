@@ -3,11 +3,11 @@
 #include "platform/audiolib/FakeAudioLibrary.h"
 #include "platform/audiolib/OpenAlAudioLibrary.h"
 #include "platform/audiolib/WaveFixture.h"
+#include "support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -227,47 +227,37 @@ TEST_P(AudioLibraryTest, AStartedVoicePlaysUntilStopped)
     EXPECT_EQ(library->releaseVoice(voice), AudioOk);
 }
 
-// The OpenAL backend pauses and resumes its device on a thread of its own: wait for it (the
-// fake answers at once), bounded so that a device that never changes fails instead of hanging.
-bool becomes(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
+// The OpenAL backend pauses and resumes its device on a thread of its own: the test polls for the
+// state (the fake answers at once).
 TEST_P(AudioLibraryTest, TheDeviceSleepsWhileNothingSounds)
 {
     EXPECT_FALSE(library->deviceSleeping()) << "closed";
     openWithVoices(2);
     const auto sleeping = [this] { return library->deviceSleeping(); };
     const auto awake = [this] { return !library->deviceSleeping(); };
-    EXPECT_TRUE(becomes(sleeping)) << "open, nothing sounds";
+    EXPECT_TRUE(pollUntil(sleeping)) << "open, nothing sounds";
 
     const int voice = take();
     WaveData* wave = load(folder.tone("long.wav", 220500, 22050));
     ASSERT_EQ(library->attachWave(voice, wave), AudioOk);
     ASSERT_EQ(library->setFrequency(voice, 22050), AudioOk);
-    EXPECT_TRUE(becomes(sleeping)) << "attached, not started";
+    EXPECT_TRUE(pollUntil(sleeping)) << "attached, not started";
     ASSERT_EQ(library->start(voice), AudioOk);
-    EXPECT_TRUE(becomes(awake)) << "a voice started";
+    EXPECT_TRUE(pollUntil(awake)) << "a voice started";
     EXPECT_EQ(state(voice), AudioVoicePlaying);
     ASSERT_EQ(library->stop(voice), AudioOk);
-    EXPECT_TRUE(becomes(sleeping)) << "the voice stopped";
+    EXPECT_TRUE(pollUntil(sleeping)) << "the voice stopped";
 
     // A hold wakes the device before it returns and keeps it awake until let go.
     library->holdDevice(true);
     EXPECT_FALSE(library->deviceSleeping()) << "held";
     library->holdDevice(false);
-    EXPECT_TRUE(becomes(sleeping)) << "let go";
+    EXPECT_TRUE(pollUntil(sleeping)) << "let go";
     library->holdDevice(false); // one letting go too many is no debt
     library->holdDevice(true);
     EXPECT_FALSE(library->deviceSleeping()) << "held again";
     library->holdDevice(false);
-    EXPECT_TRUE(becomes(sleeping));
+    EXPECT_TRUE(pollUntil(sleeping));
 
     ASSERT_EQ(library->close(), AudioOk);
     EXPECT_FALSE(library->deviceSleeping()) << "closed";
@@ -288,14 +278,14 @@ TEST(OpenAlDeviceSleep, ASoundThatEndsLetsTheDeviceSleep)
     ASSERT_EQ(library.takeVoice(&voice), AudioOk);
     ASSERT_EQ(library.attachWave(voice, wave), AudioOk);
     ASSERT_EQ(library.setFrequency(voice, 22050), AudioOk);
-    ASSERT_TRUE(becomes([&] { return library.deviceSleeping(); }));
+    ASSERT_TRUE(pollUntil([&] { return library.deviceSleeping(); }));
     ASSERT_EQ(library.start(voice), AudioOk);
-    EXPECT_TRUE(becomes([&] {
+    EXPECT_TRUE(pollUntil([&] {
         int state = AudioVoicePlaying;
         library.voiceState(voice, &state);
         return state == AudioVoiceStopped;
     })) << "the tenth of a second played to its end";
-    EXPECT_TRUE(becomes([&] { return library.deviceSleeping(); }));
+    EXPECT_TRUE(pollUntil([&] { return library.deviceSleeping(); }));
     EXPECT_EQ(library.close(), AudioOk);
     library.freeWave(wave);
 }

@@ -3,6 +3,7 @@
 // all be heard as set. The driver is chosen before anything touches OpenAL Soft.
 #include "platform/audiolib/OpenAlAudioLibrary.h"
 #include "platform/audiolib/WaveFixture.h"
+#include "support/PollUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,10 @@ Heard playAndRecord(const Play& play)
         // The writer mixes in real time: wait for the end of the wave (bounded, so a voice
         // that never ends fails instead of hanging).
         int state = AudioVoicePlaying;
-        for (int i = 0; i < 500 && state == AudioVoicePlaying; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pollUntil([&] {
             library.voiceState(voice, &state);
-        }
+            return state != AudioVoicePlaying;
+        });
         EXPECT_EQ(state, AudioVoiceStopped);
         std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the tail reaches the file
         EXPECT_EQ(library.close(), AudioOk);

@@ -4,9 +4,9 @@
 #include "platform/midiservice/BackendFactory.h"
 #include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/service_test_support.h"
+#include "support/PollUntil.h"
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -103,16 +103,6 @@ class FakeSequencer : public AlsaSequencer
     std::shared_ptr<FakeWorld> m_World;
 };
 
-bool waitFor(const std::function<bool()>& ready)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ready();
-}
-
 class AlsaBackend : public ::testing::Test
 {
   protected:
@@ -203,7 +193,7 @@ TEST_F(AlsaBackend, InputFromTheSequencerReachesABlockedReceive)
     ASSERT_EQ(service->addLink(keyboard, input, 0), kOk);
     std::vector<Message> got;
     std::thread reader([&] { got = receive(*service, input); });
-    ASSERT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return service->blockedReceivers(input) == 1; }));
     world->play("USB Keyboard:USB Keyboard MIDI 1 20:0", {0x92, 64, 33});
     reader.join();
     ASSERT_EQ(got.size(), 1u);
@@ -222,7 +212,7 @@ TEST_F(AlsaBackend, APortThatVanishesTurnsIntoErrors)
     world->unplug("FLUID Synth (1234):Synth input port (1234:0) 128:0");
     ASSERT_EQ(send(*service, {noteOn(app, 1)}), kOk); // not sent: the sequencer refuses it
     EXPECT_EQ(service->droppedMessages(), 1u);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pollUntil([&] {
         std::uint32_t count = 0;
         return service->instanceCount(&count) == kOk && count == 3; // two ports and the application
     }));

@@ -5,6 +5,7 @@
 #include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/jack_test_support.h"
 #include "platform/midiservice/service_test_support.h"
+#include "support/PollUntil.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,17 +20,6 @@ using namespace servicetest;
 
 namespace
 {
-
-// Waits for a state, polling; gives up after ten seconds so that a fault fails instead of hanging.
-bool waitFor(const std::function<bool()>& ready)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (ready())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ready();
-}
 
 // How late a thread of normal priority wakes from 1 ms sleeps while it runs. The dummy driver
 // paces its periods by such sleeps and the service's own thread wakes by them, so a machine that
@@ -198,7 +188,7 @@ TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacingToTheFrame)
                                     static_cast<std::uint8_t>(60 + i), 100, 0});
         if (send(*service, batch) != kOk)
             return "the send was refused";
-        if (!waitFor([&] { return peer->received().size() >= before + std::size(offsetsUs); }))
+        if (!pollUntil([&] { return peer->received().size() >= before + std::size(offsetsUs); }))
             return "not every message arrived";
         auto got = peer->received();
         got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
@@ -235,7 +225,7 @@ TEST_F(JackBackend, AMessageForAtOnceOvertakesOneTimedLater)
             return "the send was refused";
         if (service->heldMessages() != 0)
             return "the service holds a timed message that the port places itself";
-        if (!waitFor([&] { return peer->received().size() >= before + 2; }))
+        if (!pollUntil([&] { return peer->received().size() >= before + 2; }))
             return "not every message arrived";
         auto got = peer->received();
         if (got[before].bytes[1] != 62 || got[before + 1].bytes[1] != 61)
@@ -267,11 +257,11 @@ TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
         first = receive(*service, input);
         returned = true;
     });
-    const bool blocked = waitFor([&] { return service->blockedReceivers(input) == 1; });
+    const bool blocked = pollUntil([&] { return service->blockedReceivers(input) == 1; });
     std::uint32_t sentAt = service->now();
     for (int attempt = 0; attempt < 3 && blocked && !returned.load(); ++attempt) {
         peer->send({0xB1, 7, 99});
-        waitFor([&] { return returned.load(); });
+        pollUntil([&] { return returned.load(); });
     }
     if (!returned.load())
         wake();
@@ -286,7 +276,7 @@ TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
 
     std::vector<Message> woken;
     std::thread again([&] { woken = receive(*service, input); });
-    EXPECT_TRUE(waitFor([&] { return service->blockedReceivers(input) == 1; }));
+    EXPECT_TRUE(pollUntil([&] { return service->blockedReceivers(input) == 1; }));
     wake();
     again.join();
     ASSERT_EQ(woken.size(), 1u);
@@ -313,7 +303,7 @@ TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
             return "the send was refused";
         std::vector<Message> got;
         while (got.size() < batch.size()) {
-            if (!waitFor([&] { return service->keptMessages(app) > 0; }))
+            if (!pollUntil([&] { return service->keptMessages(app) > 0; }))
                 return "only " + std::to_string(got.size()) + " messages came back";
             auto more = receive(*service, app);
             got.insert(got.end(), more.begin(), more.end());
@@ -378,7 +368,7 @@ TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
     while (listener.inputs().size() < kMessages && sent < 3 * kMessages) {
         const std::size_t before = listener.inputs().size();
         peer->send({0xB0, static_cast<std::uint8_t>(sent++), 0});
-        waitFor([&] { return listener.inputs().size() > before; });
+        pollUntil([&] { return listener.inputs().size() > before; });
     }
     const auto inputs = listener.inputs();
     ASSERT_FALSE(inputs.empty()) << "nothing came in";
@@ -387,8 +377,8 @@ TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
         const auto handedOverUs = input.second;
         ASSERT_GE(number, 0);
         std::optional<jack_nframes_t> frame;
-        ASSERT_TRUE(
-            waitFor([&] { return (frame = peer->sentFrame(static_cast<std::size_t>(number))).has_value(); }));
+        ASSERT_TRUE(pollUntil(
+            [&] { return (frame = peer->sentFrame(static_cast<std::size_t>(number))).has_value(); }));
         std::uint64_t sentUs = 0;
         ASSERT_TRUE(driver.clockUsAtFrame(*frame, sentUs));
         EXPECT_GE(handedOverUs, sentUs) << "message " << number << " was handed over while the clock read "
@@ -417,7 +407,7 @@ TEST_F(JackBackend, OtherProgramsCanConnectToOurPorts)
         std::size_t before = other.received().size();
         if (send(*service, {noteOn(app, 33)}) != kOk)
             return "the send was refused";
-        if (!waitFor([&] { return other.received().size() > before; }))
+        if (!pollUntil([&] { return other.received().size() > before; }))
             return "the other program got nothing";
         return other.received().back().bytes[1] == 33 ? "" : "the other program got the wrong message";
     });
@@ -435,7 +425,7 @@ TEST_F(JackBackend, APortThatVanishesTurnsIntoErrors)
     ASSERT_EQ(send(*service, {noteOn(app, 1, service->now() + 200)}), kOk); // still held when it goes
 
     peer->close();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(pollUntil([&] {
         std::uint32_t count = 0;
         return service->instanceCount(&count) == kOk && count == 1; // only our application instance
     }));
