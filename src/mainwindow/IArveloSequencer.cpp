@@ -133,9 +133,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     setFocus();
 
     // 15. The 33 tracks of an empty sequence.
-    trackCount = 0;
     m_Document.modified = 0;
-    m_TempoEchoGuard = 1;
     createTracks();
     // A mixer opened at start-up came before the tracks.
     updateMixer();
@@ -284,15 +282,13 @@ void IArveloSequencer::disableTransportWithoutMidi()
 
 void IArveloSequencer::createTracks()
 {
+    // The conductor without a channel, then a track on each of the 16 channels, then the rest on
+    // channel 1, as the grid's default rows show them.
+    trackCount = 0;
     for (int i = 1; i <= trackRows + 1; ++i) {
         ++trackCount;
-        auto track = std::make_unique<IMidiTrack>(trackCount, startDivision);
-        if (i == 1)
-            track->setChannel(-1);
-        else if (i <= 17)
-            track->setChannel(i - 2);
-        else
-            track->setChannel(0);
+        auto track = std::make_unique<IMidiTrack>(trackCount, static_cast<int>(m_Document.sequence.division));
+        track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
         m_Document.addTrack(std::move(track));
     }
 }

@@ -83,6 +83,8 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 class IKeySpinButton;
+struct BarToolContext;
+struct TrackToolContext;
 
 // The number of tracks made so far; each new track takes the incremented value as its number.
 extern unsigned short trackCount;
@@ -139,7 +141,9 @@ class IArveloSequencer : public QMainWindow,
     int armedRow() const { return m_ArmedRow; }
     int audioAvailable() const { return m_AudioAvailable; }
     int screenWidth() const { return m_ScreenWidth; }
-    int tempoEchoGuard() const { return m_TempoEchoGuard; }
+    // 1 while the tempo field sends the user's changes to the engine, 0 while the window shows a
+    // tempo that came from elsewhere.
+    int tempoEchoGuard() const;
     const SequencerSettings& settings() const { return m_Settings; }
     ISequence<IMidiTrack*>& tracks() { return m_Document.tracks(); }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
@@ -235,12 +239,12 @@ class IArveloSequencer : public QMainWindow,
     QMainWindow* controllersWindow() const { return m_Controllers.get(); }
     // The mixer's strips follow the track list after every change of it.
     void updateMixer();
-    // The bar-range, quantize and scrap commands (IArveloSequencerBarTools.cpp).
+    // The bar-range, quantize and scrap commands on the selected track, and Options > Data
+    // Filter (IArveloSequencerTrackTools.cpp).
     void deleteBars();
     void quantizeTrack();
     void showScrapViewer();
-    static bool isBarToolCommand(unsigned long id);
-    bool handleBarToolCommand(unsigned long id);
+    void openDataFilter();
 
     // Menu ids 15022 to 15084 and the two help-manager ids.
     void handleMenuCommand(const ICommand& command);
@@ -335,10 +339,6 @@ class IArveloSequencer : public QMainWindow,
     // File menu ids 15022 to 15039 (New to the last history item).
     static bool isFileCommand(unsigned long id);
     bool handleFileCommand(unsigned long id);
-    // Track > Copy and Merge, Edit > Rechannel, Options > Data Filter
-    // (IArveloSequencerTrackTools.cpp).
-    static bool isTrackToolCommand(unsigned long id);
-    bool handleTrackToolCommand(unsigned long id);
 
     // --- Closing ---
     // True vetoes the close.
@@ -456,8 +456,16 @@ class IArveloSequencer : public QMainWindow,
     // screen allows, and shown without taking the focus from this window.
     void showBesideMainWindow(QWidget* tool);
     void toggleCheck(unsigned long id);
-    // Cut (mode 0) or Delete (mode 1) of bars of the selected track.
-    void runCutDialog(int mode);
+    // The selected row's track; null, after showing `refusal`, when no row is selected.
+    IMidiTrack* selectedTrackOrRefuse(const char* refusal);
+    // What the editing commands of src/editing reach of the window.
+    BarToolContext barToolContext();
+    TrackToolContext trackToolContext();
+    // Runs a bar command on the selected track (or refuses without one); a changed track is told.
+    void runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, IMidiTrack&));
+    // Runs a track command; when it changed a track, every track is told (it may have written
+    // into another track than the selected one) and the bar counter updates.
+    void runTrackTool(bool (*tool)(const TrackToolContext&));
     void makePopUpMenu(const QPoint& position);
 
     // Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp).
@@ -492,7 +500,6 @@ class IArveloSequencer : public QMainWindow,
     QMenu* m_GridPopUp = nullptr;
     Scrap scrap;
     int m_MidiFailed = 0;
-    int m_TempoEchoGuard = 1;
     // The sequence: path, format, modified flag, the tracks and the file history. It goes after
     // everything that reads the tracks (the engine front, the bar counter).
     SequenceDocument m_Document;

@@ -3,6 +3,7 @@
 // and buttons stay disabled.
 #include "mainwindow/IArveloSequencer.h"
 
+#include "editing/TrackToolCommands.h"
 #include "engine/IMidiTimerServices.h"
 #include "maps/IBarsWindow.h"
 #include "platform/ui/IHelpWindow.h"
@@ -42,6 +43,17 @@ const IArveloSequencer::MenuCommand* IArveloSequencer::findMenuCommand(unsigned 
         {eraseItem, [](W& w, unsigned long) { w.emptyTrack(); }},
         {eraseDataOnlyItem, [](W& w, unsigned long) { w.eraseDataOnly(); }},
         {appendItem, [](W& w, unsigned long) { w.appendTrack(); }},
+        {copyTrackItem, [](W& w, unsigned long) { w.runTrackTool(copySelectedTrack); }},
+        {mergeTrackItem, [](W& w, unsigned long) { w.runTrackTool(mergeSelectedTracks); }},
+        // The edit commands.
+        {cutItem, [](W& w, unsigned long) { w.cutBars(); }},
+        {copyItem, [](W& w, unsigned long) { w.copyBars(); }},
+        {pasteItem, [](W& w, unsigned long) { w.paste(); }},
+        {deleteItem, [](W& w, unsigned long) { w.deleteBars(); }},
+        {quantizeItem, [](W& w, unsigned long) { w.quantizeTrack(); }},
+        {rechannelItem, [](W& w, unsigned long) { w.runTrackTool(rechannelSelectedTrack); }},
+        {scrapBufferItem, [](W& w, unsigned long) { w.showScrapViewer(); }},
+        {dataFilterItem, [](W& w, unsigned long) { w.openDataFilter(); }},
         // The maps.
         {tempoMapItem, [](W& w, unsigned long item) { w.openMapWindow(item); }},
         {meterMapItem, [](W& w, unsigned long item) { w.openMapWindow(item); }},
@@ -75,7 +87,7 @@ const IArveloSequencer::MenuCommand* IArveloSequencer::findMenuCommand(unsigned 
 
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
-    if (isFileCommand(id) || isTrackToolCommand(id) || isBarToolCommand(id))
+    if (isFileCommand(id))
         return true;
     for (unsigned long submenu : submenus) {
         if (submenu == id)
@@ -95,7 +107,7 @@ void IArveloSequencer::handleMenuCommand(const ICommand& command)
     // A disabled item sends no command; a command posted for one is dropped the same way.
     if (QAction* item = menuItem(id); item != nullptr && !item->isEnabled())
         return;
-    if (handleFileCommand(id) || handleTrackToolCommand(id) || handleBarToolCommand(id))
+    if (handleFileCommand(id))
         return;
     // A command not listed belongs to a window or file operation of a later build: it does nothing.
     if (const MenuCommand* listed = findMenuCommand(id); listed != nullptr)

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <cstring>
@@ -134,20 +135,16 @@ void IArveloSequencer::createNewSequence()
 
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
-    m_TempoEchoGuard = 0;
-    m_TempoSpin->setValue(120);
-    m_TempoEchoGuard = 1;
+    {
+        // The engine gets the tempo below; the field must not send it again.
+        const QSignalBlocker quiet(m_TempoSpin);
+        m_TempoSpin->setValue(120);
+    }
 
     m_Document.deleteTracks();
     // A new song: no maps, 4/4, and the library goes with the sequence it came with.
     m_Document.sequence.startNewSong();
-    trackCount = 0;
-    for (int i = 1; i <= trackRows + 1; ++i) {
-        ++trackCount;
-        auto track = std::make_unique<IMidiTrack>(trackCount, static_cast<int>(m_Document.sequence.division));
-        track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
-        m_Document.addTrack(std::move(track));
-    }
+    createTracks();
     // The engine rewinds over the new tracks.
     if (m_Transport.engine() != nullptr) {
         m_Transport.engine()->setEndlessLoop(0);

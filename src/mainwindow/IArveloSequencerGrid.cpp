@@ -8,6 +8,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ICellGrid.h"
 
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -53,44 +54,48 @@ IColor colorOf(const SequencerSettings& settings, S::Color which)
     return IColor(static_cast<unsigned long>(settings.color(which)));
 }
 
-} // namespace
-
-void IArveloSequencer::setUpTrackGrid(int n)
+// The title colours: the header row (but the gap column) and the number column of rows 2 to
+// lastRow.
+void paintTitles(ICellGrid& grid, const SequencerSettings& settings, int lastRow)
 {
-    ICellGrid& grid = *m_TrackGrid;
-    // 1. Font and sizes.
-    grid.setCellFont(windowFont(QStringLiteral("WarpSans"), 9));
-    setTrackGridLayout();
-    // 2. Header texts.
-    for (int column = 1; column <= gridColumns; ++column) {
-        if (column != 11)
-            grid.setCellText(1, column, headers[column - 1]);
-    }
-    // 3. Alignments.
-    setTrackGridAlignments();
-    // 4. Column colours.
-    for (const ColumnColors& pair : columnColors) {
-        grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
-        grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
-    }
-    // 5.
-    if (IGridCell* gap = grid.cellAt(1, 11))
-        gap->setBorder(0);
-    // 6.
-    grid.setMinimumSize(720, 18 * (n + 1));
-    // 7. The header row in the title colours.
-    const IColor titleBack = colorOf(m_Settings, S::TitleBack);
-    const IColor titleFore = colorOf(m_Settings, S::TitleFore);
-    for (int column = 1; column <= gridColumns; ++column) {
+    const IColor titleBack = colorOf(settings, S::TitleBack);
+    const IColor titleFore = colorOf(settings, S::TitleFore);
+    for (int column = 1; column <= IArveloSequencer::gridColumns; ++column) {
         if (column == 11)
             continue;
         grid.setCellBackgroundColor(1, column, titleBack);
         grid.setCellForegroundColor(1, column, titleFore);
     }
-    // 8. The default texts of the track rows.
-    for (int row = 2; row <= n + 1; ++row) {
+    for (int row = 2; row <= lastRow; ++row) {
         grid.setCellBackgroundColor(row, 1, titleBack);
         grid.setCellForegroundColor(row, 1, titleFore);
+    }
+}
+
+} // namespace
+
+void IArveloSequencer::setUpTrackGrid(int n)
+{
+    ICellGrid& grid = *m_TrackGrid;
+    // Font and sizes, header texts, alignments, column colours.
+    grid.setCellFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setTrackGridLayout();
+    for (int column = 1; column <= gridColumns; ++column) {
+        if (column != 11)
+            grid.setCellText(1, column, headers[column - 1]);
+    }
+    setTrackGridAlignments();
+    for (const ColumnColors& pair : columnColors) {
+        grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
+        grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
+    }
+    // The gap column shows no border; the grid is tall enough for every row.
+    if (IGridCell* gap = grid.cellAt(1, 11))
+        gap->setBorder(0);
+    grid.setMinimumSize(720, 18 * (n + 1));
+    paintTitles(grid, m_Settings, n + 1);
+    // The default texts of the track rows.
+    for (int row = 2; row <= n + 1; ++row) {
         grid.setCellText(row, 1, std::to_string(row - 1).c_str());
         grid.setCellText(row, 5, "-");
         grid.setCellText(row, 6, "-");
@@ -101,10 +106,9 @@ void IArveloSequencer::setUpTrackGrid(int n)
         if (IGridCell* gap = grid.cellAt(row, 11))
             gap->setBorder(0);
     }
-    // 9. Channels.
+    // The preset tracks' channels: 1 to 16, then 1.
     for (int i = 1; i <= n; ++i)
         grid.setCellText(i + 1, 4, i <= 16 ? std::to_string(i).c_str() : "1");
-    // 10.
     grid.layoutCells();
 }
 
@@ -289,20 +293,10 @@ void IArveloSequencer::recolorTrackGrid()
         grid.setColumnForegroundColor(pair.column, colorOf(m_Settings, pair.fore));
         grid.setColumnBackgroundColor(pair.column, colorOf(m_Settings, pair.back));
     }
-    const IColor titleBack = colorOf(m_Settings, S::TitleBack);
-    const IColor titleFore = colorOf(m_Settings, S::TitleFore);
-    for (int column = 1; column <= gridColumns; ++column) {
-        if (column == 11)
-            continue;
-        grid.setCellBackgroundColor(1, column, titleBack);
-        grid.setCellForegroundColor(1, column, titleFore);
-    }
-    for (int row = 2; row <= rows; ++row) {
-        grid.setCellBackgroundColor(row, 1, titleBack);
-        grid.setCellForegroundColor(row, 1, titleFore);
-    }
+    paintTitles(grid, m_Settings, rows);
     if (m_TrackEdit != nullptr)
-        m_TrackEdit->setLabelColors(titleBack.asRGBLong(), titleFore.asRGBLong());
+        m_TrackEdit->setLabelColors(colorOf(m_Settings, S::TitleBack).asRGBLong(),
+                                    colorOf(m_Settings, S::TitleFore).asRGBLong());
     // The recolouring took the marks of the armed and the selected row with it; a selection
     // the user cannot see would still be what Delete and Erase act on.
     if (m_ArmedRow >= 2 && m_ArmedRow <= rows && rowIsArmed(m_ArmedRow))
@@ -373,11 +367,9 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
         break;
     case EngineCommand::tempoPlayed:
         if (m_Transport.engine() != nullptr) {
-            m_TempoEchoGuard = 0;
+            // The played tempo is shown, not sent back to the engine.
+            const QSignalBlocker quiet(m_TempoSpin);
             m_TempoSpin->setValue(m_Transport.engine()->beatsPerMinute());
-            // Setting the value it already shows sends no notification; the guard must not stay
-            // down for the user's next change.
-            m_TempoEchoGuard = 1;
         }
         break;
     case EngineCommand::meterPlayed:

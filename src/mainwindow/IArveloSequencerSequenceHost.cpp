@@ -9,6 +9,7 @@
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <cstring>
@@ -90,9 +91,8 @@ void IArveloSequencer::SequenceHost::setTempoField(int bpm)
 {
     changing();
     // The engine gets the tempo on its own; the field must not send it again.
-    m_Window.m_TempoEchoGuard = 0;
+    const QSignalBlocker quiet(m_Window.m_TempoSpin);
     m_Window.m_TempoSpin->setValue(bpm);
-    m_Window.m_TempoEchoGuard = 1;
 }
 
 std::string IArveloSequencer::SequenceHost::keyFieldText() const

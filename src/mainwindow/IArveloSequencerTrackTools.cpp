@@ -1,18 +1,83 @@
-// Track > Copy and Merge, Edit > Rechannel and Options > Data Filter: the main window hands the
-// commands what they reach of it; the commands and their dialogs live with the editing windows.
+// The editing commands that live with the editing windows (src/editing): the bar-range commands,
+// Quantize and the scrap viewer, Track > Copy and Merge, Edit > Rechannel and Options > Data
+// Filter. The main window hands them what they reach of it and the selected track, and tells the
+// views of the song what they changed.
 #include "mainwindow/IArveloSequencer.h"
 
+#include "editing/BarToolCommands.h"
 #include "editing/TrackToolCommands.h"
+#include "platform/ui/IMessageBox.h"
 
-bool IArveloSequencer::isTrackToolCommand(unsigned long id)
+namespace
 {
-    return id == copyTrackItem || id == mergeTrackItem || id == rechannelItem || id == dataFilterItem;
+
+constexpr const char* selectFirst = "You must select a track first";
+
+} // namespace
+
+IMidiTrack* IArveloSequencer::selectedTrackOrRefuse(const char* refusal)
+{
+    IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    if (track == nullptr)
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromLatin1(refusal),
+                       IMessageBoxKind::error);
+    return track;
 }
 
-bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
+BarToolContext IArveloSequencer::barToolContext()
 {
-    if (!isTrackToolCommand(id))
-        return false;
+    BarToolContext context;
+    context.owner = this;
+    context.scrap = &scrap;
+    context.tracks = &m_Document.tracks();
+    context.division = static_cast<int>(m_Document.sequence.division);
+    context.modified = this;
+    context.transport = this;
+    context.openDataFilter = [this] { openDataFilter(); };
+    context.screenWidth = m_ScreenWidth;
+    return context;
+}
+
+void IArveloSequencer::runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, IMidiTrack&))
+{
+    IMidiTrack* track = selectedTrackOrRefuse(refusal);
+    if (track != nullptr && tool(barToolContext(), *track))
+        m_Document.changes.trackChanged(*track);
+}
+
+void IArveloSequencer::cutBars()
+{
+    runBarTool(selectFirst, cutTrackBars);
+}
+
+void IArveloSequencer::deleteBars()
+{
+    runBarTool(selectFirst, deleteTrackBars);
+}
+
+void IArveloSequencer::copyBars()
+{
+    if (IMidiTrack* track = selectedTrackOrRefuse(selectFirst))
+        copyTrackBars(barToolContext(), *track);
+}
+
+void IArveloSequencer::paste()
+{
+    runBarTool(selectFirst, pasteIntoTrack);
+}
+
+void IArveloSequencer::quantizeTrack()
+{
+    runBarTool("You must select a track to quantize", quantizeTrackEvents);
+}
+
+void IArveloSequencer::showScrapViewer()
+{
+    viewScrap(barToolContext());
+}
+
+TrackToolContext IArveloSequencer::trackToolContext()
+{
     TrackToolContext context;
     context.owner = this;
     context.grid = m_TrackGrid;
@@ -23,29 +88,22 @@ bool IArveloSequencer::handleTrackToolCommand(unsigned long id)
     context.selectedRow = m_SelectedRow;
     context.fileType = static_cast<int>(m_Document.sequence.fileType);
     context.screenWidth = m_ScreenWidth;
+    return context;
+}
 
-    bool changed = false;
-    switch (id) {
-    case copyTrackItem:
-        changed = copySelectedTrack(context);
-        break;
-    case rechannelItem:
-        changed = rechannelSelectedTrack(context);
-        break;
-    case mergeTrackItem:
-        changed = mergeSelectedTracks(context);
-        break;
-    default:
-        editDataFilter(context);
-        break;
-    }
+void IArveloSequencer::runTrackTool(bool (*tool)(const TrackToolContext&))
+{
+    if (!tool(trackToolContext()))
+        return;
     // The bar counter shows the length of the longest track.
-    if (changed && m_BarsWindow != nullptr)
+    if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     // Copy and Merge write into another track than the selected one: every view may be stale.
-    if (changed) {
-        for (IMidiTrack* track : m_Document.tracks())
-            m_Document.changes.trackChanged(*track);
-    }
-    return true;
+    for (IMidiTrack* track : m_Document.tracks())
+        m_Document.changes.trackChanged(*track);
+}
+
+void IArveloSequencer::openDataFilter()
+{
+    editDataFilter(trackToolContext());
 }

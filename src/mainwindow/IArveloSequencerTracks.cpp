@@ -107,10 +107,9 @@ void IArveloSequencer::addNewTrack()
 
 void IArveloSequencer::deleteTrack()
 {
-    if (m_SelectedRow == -1) {
-        refuse(this, "You must select a track to delete");
+    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to delete");
+    if (track == nullptr)
         return;
-    }
     // A type 0 sequence has one track, which every command of such a sequence needs.
     if (m_Document.sequence.fileType == 0) {
         refuse(this, "Cannot delete track from Type 0 MIDI file");
@@ -129,26 +128,22 @@ void IArveloSequencer::deleteTrack()
         QStringLiteral("?\nDeletion is permanent!!");
     if (confirmed(this, QStringLiteral("Track Delete"), question)) {
         const int row = m_SelectedRow;
-        IMidiTrack* track = trackOfRow(row);
         m_Document.modified = 1;
         // The dialog holds a row and a track that are about to move or go.
         if (m_TrackEdit != nullptr)
             m_TrackEdit->reset();
         // Every window on the track closes while the track is still there.
-        if (track != nullptr)
-            m_Document.changes.trackDeleting(*track);
+        m_Document.changes.trackDeleting(*track);
         // The arming goes with the deleted track, and follows a track that moves up.
         if (m_ArmedRow == row)
             clearArming();
         m_TrackGrid->deleteRow(row);
-        if (track != nullptr) {
-            m_Document.tracks().removeAtPosition(static_cast<std::size_t>(row));
-            delete track;
-            const std::size_t count = m_Document.tracks().numberOfElements();
-            trackCount = static_cast<unsigned short>(count);
-            for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
-                m_Document.tracks().elementAtPosition(position)->setNumber(static_cast<int>(position));
-        }
+        m_Document.tracks().removeAtPosition(static_cast<std::size_t>(row));
+        delete track;
+        const std::size_t count = m_Document.tracks().numberOfElements();
+        trackCount = static_cast<unsigned short>(count);
+        for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
+            m_Document.tracks().elementAtPosition(position)->setNumber(static_cast<int>(position));
         if (m_ArmedRow > row)
             --m_ArmedRow;
         m_SelectedRow = -1;
@@ -164,76 +159,61 @@ void IArveloSequencer::deleteTrack()
 
 void IArveloSequencer::emptyTrack()
 {
-    if (m_SelectedRow == -1) {
-        refuse(this, "You must select a track to empty");
-        return;
-    }
-    if (transportRunning())
+    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to empty");
+    if (track == nullptr || transportRunning())
         return;
     const QString question = QStringLiteral("Are you sure you want to erase and undefine this track?\n") +
                              QString(13, u' ') + QStringLiteral("Erasure is permanent!");
     if (!confirmed(this, productTitle, question))
         return;
     const int row = m_SelectedRow;
-    if (IMidiTrack* track = trackOfRow(row)) {
-        // An erased track is no longer a record target; the engine must not record into it either.
-        if (m_ArmedRow == row)
-            clearArming();
-        if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
-            m_TrackEdit->reset();
-        track->clear();
-        m_TrackGrid->setCellText(row, armColumn, "  ");
-        m_TrackGrid->setCellText(row, nameColumn, "");
-        // The settings that the clearing reset, as the track now has them.
-        m_TrackGrid->setCellText(row, programColumn, "-");
-        m_TrackGrid->setCellText(row, bankColumn, "-");
-        m_TrackGrid->setCellText(row, muteColumn, ITrackEdit::muteOffText);
-        m_TrackGrid->setCellText(row, loopColumn, "0");
-        trackrow::showVolume(*m_TrackGrid, *track);
-        m_Document.changes.trackChanged(*track);
-    }
+    // An erased track is no longer a record target; the engine must not record into it either.
+    if (m_ArmedRow == row)
+        clearArming();
+    if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
+        m_TrackEdit->reset();
+    track->clear();
+    m_TrackGrid->setCellText(row, armColumn, "  ");
+    m_TrackGrid->setCellText(row, nameColumn, "");
+    // The settings that the clearing reset, as the track now has them.
+    m_TrackGrid->setCellText(row, programColumn, "-");
+    m_TrackGrid->setCellText(row, bankColumn, "-");
+    m_TrackGrid->setCellText(row, muteColumn, ITrackEdit::muteOffText);
+    m_TrackGrid->setCellText(row, loopColumn, "0");
+    trackrow::showVolume(*m_TrackGrid, *track);
+    m_Document.changes.trackChanged(*track);
     m_Document.modified = 1;
 }
 
 void IArveloSequencer::eraseDataOnly()
 {
-    if (m_SelectedRow == -1) {
-        refuse(this, "You must select a track to erase data from");
-        return;
-    }
-    if (transportRunning())
+    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to erase data from");
+    if (track == nullptr || transportRunning())
         return;
     if (!confirmed(this, productTitle,
                    QStringLiteral("Are you sure you want to erase the data from this track?")))
         return;
-    if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
-        // Clearing resets the track's settings with its events, the program and bank among them;
-        // the settings stay, as the row still shows them.
-        const HeldTrackSettings settings = HeldTrackSettings::of(*track);
-        track->clear();
-        settings.restoreTo(*track);
-        track->buildPlayList();
-        m_Document.changes.trackChanged(*track);
-    }
+    // Clearing resets the track's settings with its events, the program and bank among them; the
+    // settings stay, as the row still shows them.
+    const HeldTrackSettings settings = HeldTrackSettings::of(*track);
+    track->clear();
+    settings.restoreTo(*track);
+    track->buildPlayList();
+    m_Document.changes.trackChanged(*track);
     m_Document.modified = 1;
 }
 
 void IArveloSequencer::appendTrack()
 {
-    if (m_SelectedRow == -1) {
-        refuse(this, "You must select a track to append");
-        return;
-    }
-    if (transportRunning())
+    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to append");
+    if (track == nullptr || transportRunning())
         return;
     if (!confirmed(this, productTitle, QStringLiteral("Do you want to append this track to itself?")))
         return;
-    if (IMidiTrack* track = trackOfRow(m_SelectedRow)) {
-        if (track->repeat() > 0)
-            m_Document.modified = 1;
-        track->buildPlayList();
-        m_Document.changes.trackChanged(*track);
-    }
+    if (track->repeat() > 0)
+        m_Document.modified = 1;
+    track->buildPlayList();
+    m_Document.changes.trackChanged(*track);
 }
 
 ITrackEdit* IArveloSequencer::trackEdit() const

@@ -184,11 +184,11 @@ void IArveloSequencer::backBar()
 
 void IArveloSequencer::tempoSpinChanged()
 {
-    if (m_TempoEchoGuard == 1 && m_Transport.engine() != nullptr)
+    // Only the user's changes arrive here: the window blocks the field's signals while it shows a
+    // tempo that came from the engine or a file.
+    if (m_Transport.engine() != nullptr)
         m_Transport.engine()->setTempo(m_TempoSpin->value());
-    if (m_TempoEchoGuard == 1)
-        tempoTypedWhileStopped();
-    m_TempoEchoGuard = 1;
+    tempoTypedWhileStopped();
 }
 
 void IArveloSequencer::showComments()
@@ -234,4 +234,9 @@ void IArveloSequencer::setDivision(int ticksPerQuarter)
     m_Document.sequence.division = static_cast<unsigned>(ticksPerQuarter);
     if (m_Transport.engine() != nullptr)
         m_Transport.engine()->setDivision(ticksPerQuarter);
+}
+
+int IArveloSequencer::tempoEchoGuard() const
+{
+    return m_TempoSpin->signalsBlocked() ? 0 : 1;
 }
