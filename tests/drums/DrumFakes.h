@@ -5,6 +5,7 @@
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "support/ServiceFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,8 @@ class ScratchFolder
   public:
     ScratchFolder()
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_Previous = std::filesystem::current_path();
-        m_Path = std::filesystem::temp_directory_path() /
-                 ("drums_" + std::string(info->test_suite_name()) + "_" + info->name());
-        std::filesystem::remove_all(m_Path);
-        std::filesystem::create_directories(m_Path);
+        m_Path = makeTempFolder("drums");
         std::filesystem::current_path(m_Path);
     }
     ~ScratchFolder()

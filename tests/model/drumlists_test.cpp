@@ -1,6 +1,7 @@
 #include "model/DrumLists.h"
 
 #include "support/DamagedProfiles.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ namespace
 class DrumLists : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        m_Dir = std::filesystem::temp_directory_path() /
-                ("drumlists_test_" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(m_Dir);
-        std::filesystem::create_directories(m_Dir);
-    }
+    void SetUp() override { m_Dir = makeTempFolder("drumlists_test"); }
     void TearDown() override { std::filesystem::remove_all(m_Dir); }
     std::string file(const char* name) const { return (m_Dir / name).string(); }
     std::filesystem::path m_Dir;

@@ -1,6 +1,7 @@
 #include "model/DrumPatternFile.h"
 
 #include "model/DrumPattern.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +141,7 @@ TEST(DrumPatternFile, AnotherDivisionIsScaledToThePatterns)
 
 TEST(DrumPatternFile, WritingReplacesTheFileWholeOrNotAtAll)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "drumpatternfile_test";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = makeTempFolder("drumpatternfile_test");
     const std::string path = (dir / "groove.dpf").string();
     IMidiTrack pattern = newPattern();
     drumpattern::enterNote(pattern, 1, 2, 2, 100);

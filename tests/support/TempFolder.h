@@ -3,6 +3,7 @@
 // they open by bare name (profiles, patch lists) start absent and leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,17 @@
 #include <string>
 #include <system_error>
 #include <utility>
+
+// A new empty folder named prefix-XXXXXX under the temporary directory. The name is unique to this
+// call, so that tests running at the same time (in other processes or other checkouts) never share
+// or remove each other's folders.
+inline std::filesystem::path makeTempFolder(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    return pattern;
+}
 
 class InTempFolder : public ::testing::Test
 {
@@ -20,9 +32,7 @@ class InTempFolder : public ::testing::Test
     void SetUp() override
     {
         m_Previous = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / (m_Prefix + "-XXXXXX")).string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
+        m_Folder = makeTempFolder(m_Prefix);
         std::filesystem::current_path(m_Folder);
     }
     void TearDown() override
