@@ -197,7 +197,7 @@ void PlayRealSong(benchmark::State& state)
         window->show();
         window->openSequencerFile(g_SongPath);
         QApplication::processEvents();
-        IMidiTimerServices& front = *window->services();
+        IMidiTimerServices& front = *window->engineFront();
         // Out to the sink, in from the loopback (a keyboard's port): a fresh profile names the
         // loopback for both, and MIDI thru would then send every message round and round.
         IRealTimeMidi& midi = front.engine().connection;

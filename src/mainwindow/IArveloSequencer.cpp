@@ -3,6 +3,8 @@
 
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
+#include "mainwindow/IArveloSequencerHosts.h"
+#include "mainwindow/IArveloSequencerProfileHost.h"
 #include "mainwindow/IMeterField.h"
 #include "mainwindow/IMidiFileProvider.h"
 #include "mainwindow/ISoundControl.h"
@@ -51,7 +53,8 @@ QString IArveloSequencer::defaultTitle()
 
 IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
                                    Qt::WindowFlags style, const QString& title)
-    : QMainWindow(parent != nullptr ? parent : owner, style), m_Id(id), m_FrameRect(rect)
+    : QMainWindow(parent != nullptr ? parent : owner, style), m_Id(id),
+      m_Hosts(std::make_unique<Hosts>(*this)), m_FrameRect(rect)
 {
     // 1. The frame and the empty fields.
     registerResources();
@@ -73,7 +76,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_SelectedRow = -1;
     m_ArmedRow = -1;
     m_TrackGrid =
-        new ICellGrid(trackGridId, nullptr, this, trackRows + 1, gridColumns, IPair{5, 0}, IPair{0, 0});
+        new ICellGrid(trackGridId, nullptr, this, trackRows + 1, GridColumn::Count, IPair{5, 0}, IPair{0, 0});
     m_TrackGrid->setObjectName(QStringLiteral("trackGrid15018"));
     m_ViewPort->setWidget(m_TrackGrid);
     m_ViewPort->setWidgetResizable(true);
@@ -102,7 +105,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_RealTimeMidi = std::make_unique<IRealTimeMidi>();
 
     // 8. SEQUENCE.INI, with the MIDI start-up inside.
-    SequencerProfile profile(*this);
+    ProfileHost profileHost(*this);
+    SequencerProfile profile(profileHost);
     profile.readOrSeed(m_Settings, m_Document.history, m_MixerRect);
 
     // 9. The track rows.
@@ -142,7 +146,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     auto* comments = new IComments(commentsWindowId, nullptr, this);
     comments->initializePart();
     // The comments are part of the sequence: the save question must not let an edit of them go.
-    comments->setModifiedFlag(this);
+    comments->setModifiedFlag(&m_Hosts->modifiedFlag());
     m_Comments = comments;
 
     // 17 and 18. The track properties dialog, hidden, and the default patch lists.
@@ -265,7 +269,8 @@ IArveloSequencer* IArveloSequencer::startUp()
 
 void IArveloSequencer::createEngineFront()
 {
-    m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, *this, m_PositionDisplay, m_ClockDisplay);
+    m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, m_Hosts->frontOwner(), m_PositionDisplay,
+                            m_ClockDisplay);
 }
 
 void IArveloSequencer::disableTransportWithoutMidi()
@@ -304,47 +309,6 @@ bool IArveloSequencer::command(const ICommand& command)
     return true;
 }
 
-void IArveloSequencer::postCommand(int id) noexcept
-{
-    m_CommandPort->post(ICommand::plain(static_cast<std::uint32_t>(id)));
-}
-
-bool IArveloSequencer::askKeepTake(const std::string& question)
-{
-    return showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromStdString(question),
-                          IMessageBoxKind::question) == IMessageBoxReply::yes;
-}
-
-void IArveloSequencer::tellNothingRecorded(const std::string& text)
-{
-    showMessageBox(this, QStringLiteral("Recording"), QString::fromStdString(text), IMessageBoxKind::error);
-}
-
-// --- What the profile asks of the window ---
-
-int IArveloSequencer::desktopHeight() const
-{
-    return desktop::height();
-}
-
-std::vector<IRectangle> IArveloSequencer::screens() const
-{
-    return desktop::screens();
-}
-
-void IArveloSequencer::moveFrameTo(int x, int y)
-{
-    m_FrameRect = IRectangle::fromSize(x, y, m_FrameRect.width(), m_FrameRect.height());
-    desktop::placeFrame(this, m_FrameRect);
-}
-
-void IArveloSequencer::sizeFrameTo(int width, int height)
-{
-    // The lower-left corner stays where it is.
-    m_FrameRect = IRectangle::fromSize(m_FrameRect.left, m_FrameRect.bottom, width, height);
-    desktop::placeFrame(this, m_FrameRect);
-}
-
 IRectangle IArveloSequencer::frameRect() const
 {
     return isVisible() ? desktop::frameRectangle(this) : m_FrameRect;
@@ -360,69 +324,6 @@ void IArveloSequencer::addFileMenuItem(unsigned long id, const std::string& text
     QAction* action = addMenuItem(m_FileMenu, id, text.c_str());
     m_MenuItems[id] = action;
     enableMenuItem(id, true);
-}
-
-int IArveloSequencer::instanceNames(char* buffer, int size)
-{
-    return m_RealTimeMidi->portNames(buffer, size);
-}
-
-std::string IArveloSequencer::firstPortName(bool input)
-{
-    return m_RealTimeMidi->firstPortName(input);
-}
-
-void IArveloSequencer::setPortNameFields(const std::string& inputPort, const std::string& outputPort)
-{
-    m_InputPortName = inputPort;
-    m_OutputPortName = outputPort;
-}
-
-void IArveloSequencer::setCountoff(int quarters)
-{
-    m_Transport.engine()->setCountoff(quarters);
-}
-
-void IArveloSequencer::setMetronomeModes(int duringPlayback, int duringRecording)
-{
-    m_Transport.engine()->setMetronomeModes(duringPlayback, duringRecording);
-}
-
-void IArveloSequencer::setMetronomeNote(int channel, int note, int velocity)
-{
-    m_Transport.engine()->setMetronomeNote(channel, note, velocity);
-}
-
-void IArveloSequencer::setMetronomeWave(const std::string& waveFile)
-{
-    m_Transport.engine()->setMetronomeWave(waveFile);
-}
-
-void IArveloSequencer::setTimerSensitivity(int milliseconds)
-{
-    m_Transport.engine()->setTimerSensitivity(milliseconds);
-}
-
-void IArveloSequencer::setThruFilter(int channel, int velocity)
-{
-    m_Transport.engine()->setThruFilter(channel, velocity);
-}
-
-void IArveloSequencer::openAutostartWindow(ToolWindow window)
-{
-    // The librarian opens with its own window.
-    if (window == ToolWindow::Mixer) {
-        openMixer();
-        showBesideMainWindow(m_Mixer.get());
-    } else if (window == ToolWindow::BarsWindow) {
-        showBarsWindow();
-        showBesideMainWindow(dynamic_cast<QWidget*>(m_BarsWindow.get()));
-    } else if (window == ToolWindow::Controllers) {
-        openControllers();
-        showBesideMainWindow(m_Controllers.get());
-    } else if (window == ToolWindow::SysExWindow) {
-        openSysExLibraryBeside();
-    }
 }
 
 void IArveloSequencer::showBesideMainWindow(QWidget* tool)
@@ -451,12 +352,6 @@ void IArveloSequencer::showBesideMainWindow(QWidget* tool)
         if (hadFocus)
             activateWindow();
     }
-}
-
-void IArveloSequencer::setPatchNumbering(int rangeType, const std::string& listTitle)
-{
-    m_PatchRangeType = rangeType;
-    m_PatchListTitle = listTitle;
 }
 
 IComments* IArveloSequencer::comments() const

@@ -18,10 +18,11 @@
 // the settings notebook applied. The file commands live in IArveloSequencerFile.cpp (new, open,
 // save, history), IArveloSequencerConvert.cpp (File > Convert) and
 // IArveloSequencerSequenceHost.cpp (the window as the sequence reader and writer see it).
-// IArveloSequencerServices.cpp hands out the services that the windows of the later subsystems
+// IArveloSequencerServices.cpp hands out the services that the windows of the other subsystems
 // call (src/services); those windows never include this header, and the window holds theirs as
-// service pointers (WindowServices), null until the window exists.
-#include "engine/EngineNotifier.h"
+// service pointers (WindowServices), null until the window exists. The window implements none of
+// the interfaces others call it through: small adapters do, IArveloSequencerHosts.h for the engine
+// front and the other windows, IArveloSequencerProfileHost.h for the profile code.
 #include "mainwindow/IArveloSequencerConnection.h"
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
@@ -37,15 +38,10 @@
 #include "platform/ui/IRectangle.h"
 #include "services/CommandIds.h"
 #include "services/EngineFrontControl.h"
-#include "services/IAudioDevice.h"
+#include "services/GridColumns.h"
 #include "services/IBarCounter.h"
 #include "services/ICommentsText.h"
-#include "services/ILiveToolWindows.h"
-#include "services/IMixerHost.h"
-#include "services/IModifiedFlag.h"
-#include "services/ISettingsHost.h"
 #include "services/ITrackPropertiesWindow.h"
-#include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
 #include "services/SequencerSettings.h"
 
@@ -67,6 +63,7 @@ class IMeterField;
 class IMidiTimerServices;
 class IRealTimeMidi;
 class ISoundControl;
+class ISysExWindow;
 class IArveloFrontWindow;
 class IArveloTextDisplay;
 class ITrackEdit;
@@ -89,25 +86,13 @@ struct TrackToolContext;
 // The number of tracks made so far; each new track takes the incremented value as its number.
 extern unsigned short trackCount;
 
-class IArveloSequencer : public QMainWindow,
-                         public CommandIds,
-                         public ICommandHandler,
-                         public SequencerProfileHost,
-                         public IFrontOwner,
-                         public IModifiedFlag,
-                         public ITransportState,
-                         public ISettingsHost,
-                         public ISettingsWindows,
-                         public IMixerHost,
-                         public ILiveToolWindows,
-                         public IAudioDevice
+class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandHandler
 {
     Q_OBJECT
   public:
     // The ids of the window, its controls and its commands are those of CommandIds.
 
     static constexpr int trackRows = 32;
-    static constexpr int gridColumns = 12;
     static constexpr int startDivision = SequenceDocument::startDivision;
 
     static IRectangle defaultFramingSpec();
@@ -147,7 +132,8 @@ class IArveloSequencer : public QMainWindow,
     const SequencerSettings& settings() const { return m_Settings; }
     ISequence<IMidiTrack*>& tracks() { return m_Document.tracks(); }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
-    IMidiTimerServices* services() const { return m_Transport.engine(); }
+    // The engine front; null while MIDI has not started.
+    IMidiTimerServices* engineFront() const { return m_Transport.engine(); }
     // Playing, paused or recording: the engine holds the tracks.
     bool transportRunning() const;
     ISoundControl* soundControl() const { return m_SoundControl.get(); }
@@ -228,13 +214,13 @@ class IArveloSequencer : public QMainWindow,
     void cutBars();
     void copyBars();
     void paste();
-    void showMixer() override;
+    void showMixer();
     // The live MIDI tools (IArveloSequencerLiveTools.cpp): the mixer and the controller panel are
     // made once, on their first command or at start-up, and then only shown and hidden.
-    IVolumeList* openMixer() override;
-    void openControllers() override;
-    ISysExLibrary* openSysExLibrary() override;
-    int openStepRecorder(IMidiTrack& track) override;
+    IVolumeList* openMixer();
+    void openControllers();
+    ISysExLibrary* openSysExLibrary();
+    int openStepRecorder(IMidiTrack& track);
     QMainWindow* mixerWindow() const { return m_Mixer.get(); }
     QMainWindow* controllersWindow() const { return m_Controllers.get(); }
     // The mixer's strips follow the track list after every change of it.
@@ -279,31 +265,20 @@ class IArveloSequencer : public QMainWindow,
 
     // --- The track properties dialog and the patch lists ---
     ITrackEdit* trackEdit() const;
-    // Writes the default patch lists into PATCHES.INI when it holds none.
-    void buildPatchFile() override;
-    // Takes over what the settings notebook applied into the settings block: the grid's colours
-    // and the defaults for new sequences, and the program numbering of the track properties dialog.
-    void applySettings() override;
-    // The block the settings notebook fills.
-    SequencerSettings* settingsBlock() override { return &m_Settings; }
     // Settings > General: the settings notebook, modal; 1 after Apply (IArveloSequencerSettings.cpp).
-    int openSettings() override;
+    int openSettings();
     // Settings > Port Map and Help > Product Information (IArveloSequencerLists.cpp): each opens
     // its dialog modally, also without a MIDI service.
-    void openPortMap() override;
-    void openProductInfo() override;
+    void openPortMap();
+    void openProductInfo();
 
     // --- Services for the windows of the later subsystems (IArveloSequencerServices.cpp) ---
-    int isModified() const override { return m_Document.modified; }
-    void markModified() override
-    {
-        m_Document.modified = 1;
-        m_Document.changes.modifiedChanged(1);
-    }
-    bool isTransportRunning() const override { return transportRunning(); }
-    bool isAudioAvailable() const override { return m_AudioAvailable != 0; }
-    int audioStatus() const override;
-    std::string audioErrorText() const override;
+    // The window as the engine front and those windows see it: the front owner, the settings host,
+    // the modified flag, the transport state and the audio device (IArveloSequencerHosts.h).
+    class Hosts;
+    Hosts& hosts() { return *m_Hosts; }
+    // The window as its profile code sees it (IArveloSequencerProfileHost.h); made for each use.
+    class ProfileHost;
     // The real-time MIDI connection as the windows use it; null when MIDI failed.
     IMidiPorts* midiPorts();
     // The engine front as the windows use it; null without an engine.
@@ -348,33 +323,8 @@ class IArveloSequencer : public QMainWindow,
     // File > Exit.
     void exitCommand();
 
-    // --- SequencerProfileHost ---
-    int desktopHeight() const override;
-    std::vector<IRectangle> screens() const override;
-    void moveFrameTo(int x, int y) override;
-    void sizeFrameTo(int width, int height) override;
-    IRectangle frameRect() const override;
-    bool mixerWindowRect(IRectangle& rect) const override;
-    void addFileMenuSeparator() override;
-    void addFileMenuItem(unsigned long id, const std::string& text) override;
-    int instanceNames(char* buffer, int size) override;
-    std::string firstPortName(bool input) override;
-    void setPortNameFields(const std::string& inputPort, const std::string& outputPort) override;
-    void initializeMidiSystem() override { initializeMIDISystem(); }
-    bool hasEngine() const override { return m_Transport.engine() != nullptr; }
-    void setCountoff(int quarters) override;
-    void setMetronomeModes(int duringPlayback, int duringRecording) override;
-    void setMetronomeNote(int channel, int note, int velocity) override;
-    void setMetronomeWave(const std::string& waveFile) override;
-    void setTimerSensitivity(int milliseconds) override;
-    void setThruFilter(int channel, int velocity) override;
-    void openAutostartWindow(ToolWindow window) override;
-    void setPatchNumbering(int rangeType, const std::string& listTitle) override;
-
-    // --- IFrontOwner ---
-    void postCommand(int id) noexcept override;
-    bool askKeepTake(const std::string& question) override;
-    void tellNothingRecorded(const std::string& text) override;
+    // The frame's rectangle in desktop coordinates: where it is while shown, else where it goes.
+    IRectangle frameRect() const;
 
   signals:
     // The part is wired and ready to be shown.
@@ -403,6 +353,9 @@ class IArveloSequencer : public QMainWindow,
     QAction* addMenuItem(QMenu* menu, unsigned long id, const char* text);
     QMenu* addSubmenu(QMenu* parent, unsigned long id, const char* text);
     QToolButton* addButton(unsigned long id);
+    // The file history's items at the end of the File menu, after their separator.
+    void addFileMenuSeparator();
+    void addFileMenuItem(unsigned long id, const std::string& text);
     // A bar's controls after each other; `group` starts a new group before the control.
     void placeOnBar(QToolBar* bar, QWidget* control, bool group);
 
@@ -449,6 +402,8 @@ class IArveloSequencer : public QMainWindow,
     };
     static const MenuCommand* findMenuCommand(unsigned long id);
     void showBarsWindow();
+    // The librarian, made on first use and kept.
+    ISysExWindow* librarian();
     // Shows the librarian for messages a file brought, beside this window (see showBesideMainWindow).
     ISysExLibrary* openSysExLibraryBeside();
     // A tool window that opens by itself (at start-up, or for what a file holds) is placed beside
@@ -477,6 +432,14 @@ class IArveloSequencer : public QMainWindow,
     // is not of that format afterwards (declined, or the conversion refused).
     bool convertForSave(const std::string& tag);
 
+    // Takes over what the settings notebook applied into the settings block: the grid's colours
+    // and the defaults for new sequences, and the program numbering of the track properties dialog.
+    void applySettings();
+    // Writes the default patch lists into PATCHES.INI when it holds none.
+    void buildPatchFile();
+    // The sequence has changes not yet saved; the windows that show the flag are told.
+    void markModified();
+
     // Teardown (IArveloSequencerClosing.cpp).
     void shutDownMidi();
 
@@ -500,6 +463,8 @@ class IArveloSequencer : public QMainWindow,
     QMenu* m_GridPopUp = nullptr;
     Scrap scrap;
     int m_MidiFailed = 0;
+    // The window as others see it; it goes after the engine front, which posts to it.
+    std::unique_ptr<Hosts> m_Hosts;
     // The sequence: path, format, modified flag, the tracks and the file history. It goes after
     // everything that reads the tracks (the engine front, the bar counter).
     SequenceDocument m_Document;

@@ -1,12 +1,13 @@
 // The main window's side of the digital audio windows: Options > Wave Bank and Settings > Audio.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "audio/IAudioWindowsOpener.h"
 
 IAudioWindows& IArveloSequencer::audioWindows()
 {
     if (m_WindowServices.audio == nullptr) {
-        m_AudioOpener = std::make_unique<IAudioWindowsOpener>(this, *this, m_ScreenWidth);
+        m_AudioOpener = std::make_unique<IAudioWindowsOpener>(this, m_Hosts->audioDevice(), m_ScreenWidth);
         m_WindowServices.audio = m_AudioOpener.get();
     }
     return *m_WindowServices.audio;

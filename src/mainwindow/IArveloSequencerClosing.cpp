@@ -1,5 +1,7 @@
 // Closing the main window and tearing it down.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
+#include "mainwindow/IArveloSequencerProfileHost.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "engine/IWaveVoice.h"
@@ -30,7 +32,7 @@ bool IArveloSequencer::cleanUp()
     // and the failure is told once the save question has been answered.
     std::string profileFailure;
     try {
-        SequencerProfile::writeOnClose(*this, m_Document.history);
+        SequencerProfile::writeOnClose(ProfileHost(*this), m_Document.history);
     } catch (const std::exception& error) {
         profileFailure = error.what();
         if (profileFailure.empty())

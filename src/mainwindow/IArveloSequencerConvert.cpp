@@ -9,6 +9,7 @@
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
+#include "services/GridColumns.h"
 
 #include <optional>
 
@@ -77,7 +78,7 @@ void IArveloSequencer::convertSequence(int target)
         const int rows = static_cast<int>(m_Document.tracks().numberOfElements());
         if (rows >= 1 && m_TrackGrid->numberOfRows() != rows) {
             m_TrackGrid->removeAll();
-            m_TrackGrid->setDimensions(rows, gridColumns);
+            m_TrackGrid->setDimensions(rows, GridColumn::Count);
             setUpTrackGrid(rows - 1);
         }
         // The rows of a type 1 sequence show their tracks' channels, programs and banks, as a

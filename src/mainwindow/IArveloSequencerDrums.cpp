@@ -1,5 +1,6 @@
 // The main window's side of the drum windows: the command that opens the rhythm editor.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "drums/IDrumWindowsOpener.h"
 
@@ -7,8 +8,9 @@ IDrumWindows& IArveloSequencer::drumWindows()
 {
     // Made afresh each time: the engine and the ports it hands on are the ones of now (none when
     // MIDI failed to start; the editor then does without playback).
-    m_DrumOpener = std::make_unique<IDrumWindowsOpener>(m_Document.tracks(), this, engineControl(),
-                                                        midiPorts(), this, m_ScreenWidth, &songChanges());
+    m_DrumOpener =
+        std::make_unique<IDrumWindowsOpener>(m_Document.tracks(), this, engineControl(), midiPorts(),
+                                             &m_Hosts->modifiedFlag(), m_ScreenWidth, &songChanges());
     m_WindowServices.drums = m_DrumOpener.get();
     return *m_DrumOpener;
 }

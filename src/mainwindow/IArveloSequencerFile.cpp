@@ -130,7 +130,7 @@ void IArveloSequencer::createNewSequence()
     setDivision(m_Document.defaultDivision);
 
     m_TrackGrid->removeAll();
-    m_TrackGrid->setDimensions(trackRows + 1, gridColumns);
+    m_TrackGrid->setDimensions(trackRows + 1, GridColumn::Count);
     setUpTrackGrid(trackRows);
 
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
@@ -256,7 +256,7 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
     {
         std::vector<std::uint8_t> bytes;
         SequenceHost host(*this);
-        const bool made = writeSequence(m_Document.sequence, sequenceTexts(m_Document.sequence, host), bytes);
+        const bool made = writeSequenceWithWindowTexts(m_Document.sequence, host, bytes);
         if (made) {
             try {
                 replaceFileAtomically(

@@ -1,6 +1,7 @@
 // The track grid of the main window: its layout and the clicks, double clicks and engine
 // notifications that reach the window as commands.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerProfileHost.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
@@ -37,8 +38,6 @@ constexpr int columnWidths[] = {19, 16, 307, 51, 51, 41, 40, 32, 41, 25, 15, 50}
 constexpr const char* headers[] = {"No.",  "Pc",   "Track Name", "Channel", "Program", "Bank",
                                    "Trns", "Mute", "Loop",       "Port",    "",        "Volume"};
 
-constexpr int armColumn = 2;
-constexpr int muteColumn = 8;
 constexpr const char* armedText = " X  ";
 constexpr const char* unarmedText = "    ";
 constexpr const char* disarmedText = "     ";
@@ -54,13 +53,27 @@ IColor colorOf(const SequencerSettings& settings, S::Color which)
     return IColor(static_cast<unsigned long>(settings.color(which)));
 }
 
+// The texts of a track row that no track has set yet: its number and the defaults of a new track
+// (no program or bank, no transposition or loop, no port, full volume). The channel is the
+// caller's.
+void showDefaultCells(ICellGrid& grid, int row, int number)
+{
+    grid.setCellText(row, GridColumn::Number, std::to_string(number).c_str());
+    grid.setCellText(row, GridColumn::Program, "-");
+    grid.setCellText(row, GridColumn::Bank, "-");
+    grid.setCellText(row, GridColumn::Transpose, "0");
+    grid.setCellText(row, GridColumn::Loop, "0");
+    grid.setCellText(row, GridColumn::Port, "-");
+    grid.setCellText(row, GridColumn::Volume, "100");
+}
+
 // The title colours: the header row (but the gap column) and the number column of rows 2 to
 // lastRow.
 void paintTitles(ICellGrid& grid, const SequencerSettings& settings, int lastRow)
 {
     const IColor titleBack = colorOf(settings, S::TitleBack);
     const IColor titleFore = colorOf(settings, S::TitleFore);
-    for (int column = 1; column <= IArveloSequencer::gridColumns; ++column) {
+    for (int column = 1; column <= GridColumn::Count; ++column) {
         if (column == 11)
             continue;
         grid.setCellBackgroundColor(1, column, titleBack);
@@ -80,7 +93,7 @@ void IArveloSequencer::setUpTrackGrid(int n)
     // Font and sizes, header texts, alignments, column colours.
     grid.setCellFont(windowFont(QStringLiteral("WarpSans"), 9));
     setTrackGridLayout();
-    for (int column = 1; column <= gridColumns; ++column) {
+    for (int column = 1; column <= GridColumn::Count; ++column) {
         if (column != 11)
             grid.setCellText(1, column, headers[column - 1]);
     }
@@ -96,19 +109,13 @@ void IArveloSequencer::setUpTrackGrid(int n)
     paintTitles(grid, m_Settings, n + 1);
     // The default texts of the track rows.
     for (int row = 2; row <= n + 1; ++row) {
-        grid.setCellText(row, 1, std::to_string(row - 1).c_str());
-        grid.setCellText(row, 5, "-");
-        grid.setCellText(row, 6, "-");
-        grid.setCellText(row, 7, "0");
-        grid.setCellText(row, 9, "0");
-        grid.setCellText(row, 10, "-");
-        grid.setCellText(row, 12, "100");
+        showDefaultCells(grid, row, row - 1);
         if (IGridCell* gap = grid.cellAt(row, 11))
             gap->setBorder(0);
     }
     // The preset tracks' channels: 1 to 16, then 1.
     for (int i = 1; i <= n; ++i)
-        grid.setCellText(i + 1, 4, i <= 16 ? std::to_string(i).c_str() : "1");
+        grid.setCellText(i + 1, GridColumn::Channel, i <= 16 ? std::to_string(i).c_str() : "1");
     grid.layoutCells();
 }
 
@@ -120,7 +127,7 @@ void IArveloSequencer::setTrackGridLayout()
     // desktop may need more, and the user may widen a column.
     grid.setColumnsFitText(true);
     grid.setSizes(18, 20);
-    for (int column = 1; column <= gridColumns; ++column)
+    for (int column = 1; column <= GridColumn::Count; ++column)
         grid.setColumnWidth(column, columnWidths[column - 1]);
 }
 
@@ -146,14 +153,8 @@ void IArveloSequencer::formatAddedRow(int row, int number)
     }
     if (IGridCell* gap = grid.cellAt(row, 11))
         gap->setBorder(0);
-    grid.setCellText(row, 1, std::to_string(number).c_str());
-    grid.setCellText(row, 4, "1");
-    grid.setCellText(row, 5, "-");
-    grid.setCellText(row, 6, "-");
-    grid.setCellText(row, 7, "0");
-    grid.setCellText(row, 9, "0");
-    grid.setCellText(row, 10, "-");
-    grid.setCellText(row, 12, "100");
+    showDefaultCells(grid, row, number);
+    grid.setCellText(row, GridColumn::Channel, "1");
     grid.setMinimumSize(720, 18 * grid.numberOfRows());
     grid.layoutCells();
 }
@@ -170,7 +171,7 @@ IMidiTrack* IArveloSequencer::trackOfRow(int row) const
 
 bool IArveloSequencer::rowIsArmed(int row) const
 {
-    const std::string text = m_TrackGrid->cellText(row, armColumn);
+    const std::string text = m_TrackGrid->cellText(row, GridColumn::Arm);
     return text.size() >= 2 && text[1] == 'X';
 }
 
@@ -183,7 +184,7 @@ void IArveloSequencer::restoreRowColors(int row)
         m_TrackGrid->setCellBackgroundColor(row, pair.column, colorOf(m_Settings, pair.back));
     }
     if (rowIsArmed(row))
-        m_TrackGrid->setCellForegroundColor(row, armColumn, red);
+        m_TrackGrid->setCellForegroundColor(row, GridColumn::Arm, red);
 }
 
 void IArveloSequencer::gridClicked()
@@ -200,12 +201,12 @@ void IArveloSequencer::gridClicked()
 
 void IArveloSequencer::highlightRow(int row)
 {
-    for (int column = 2; column <= 10; ++column) {
+    for (int column = GridColumn::Arm; column <= GridColumn::Port; ++column) {
         m_TrackGrid->setCellBackgroundColor(row, column, darkGray);
         m_TrackGrid->setCellForegroundColor(row, column, IColor::white());
     }
     if (rowIsArmed(row))
-        m_TrackGrid->setCellForegroundColor(row, armColumn, red);
+        m_TrackGrid->setCellForegroundColor(row, GridColumn::Arm, red);
     m_SelectedRow = row;
 }
 
@@ -215,8 +216,8 @@ void IArveloSequencer::disarm()
         return;
     if (IMidiTrack* armed = trackOfRow(m_ArmedRow))
         armed->setRecordTarget(0);
-    m_TrackGrid->setCellForegroundColor(m_ArmedRow, armColumn, IColor::black());
-    m_TrackGrid->setCellText(m_ArmedRow, armColumn, disarmedText);
+    m_TrackGrid->setCellForegroundColor(m_ArmedRow, GridColumn::Arm, IColor::black());
+    m_TrackGrid->setCellText(m_ArmedRow, GridColumn::Arm, disarmedText);
 }
 
 void IArveloSequencer::clearArming()
@@ -236,7 +237,7 @@ void IArveloSequencer::gridDoubleClicked()
     IMidiTrack* track = trackOfRow(row);
     if (track == nullptr)
         return;
-    if (column == armColumn) {
+    if (column == GridColumn::Arm) {
         if (m_ArmedRow != -1) {
             disarm();
             if (row == m_ArmedRow) {
@@ -250,16 +251,16 @@ void IArveloSequencer::gridDoubleClicked()
         if (m_Transport.engine() != nullptr)
             m_Transport.engine()->setRecordTrack(track->number());
         if (track->isRecordTarget() != 0) {
-            m_TrackGrid->setCellForegroundColor(row, armColumn, red);
-            m_TrackGrid->setCellText(row, armColumn, armedText);
+            m_TrackGrid->setCellForegroundColor(row, GridColumn::Arm, red);
+            m_TrackGrid->setCellText(row, GridColumn::Arm, armedText);
             m_ArmedRow = m_SelectedRow;
         } else {
-            m_TrackGrid->setCellText(row, armColumn, unarmedText);
+            m_TrackGrid->setCellText(row, GridColumn::Arm, unarmedText);
             m_ArmedRow = -1;
         }
-    } else if (column == muteColumn) {
+    } else if (column == GridColumn::Mute) {
         track->setMute(track->isMuted() != 0 ? 0 : 1);
-        m_TrackGrid->setCellText(row, muteColumn, track->isMuted() != 0 ? mutedText : unmutedText);
+        m_TrackGrid->setCellText(row, GridColumn::Mute, track->isMuted() != 0 ? mutedText : unmutedText);
         m_Document.changes.trackSettingsChanged(*track);
     } else if (m_Document.sequence.fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
@@ -300,7 +301,7 @@ void IArveloSequencer::recolorTrackGrid()
     // The recolouring took the marks of the armed and the selected row with it; a selection
     // the user cannot see would still be what Delete and Erase act on.
     if (m_ArmedRow >= 2 && m_ArmedRow <= rows && rowIsArmed(m_ArmedRow))
-        grid.setCellForegroundColor(m_ArmedRow, armColumn, red);
+        grid.setCellForegroundColor(m_ArmedRow, GridColumn::Arm, red);
     if (m_SelectedRow >= 2 && m_SelectedRow <= rows) {
         const int selected = m_SelectedRow;
         m_SelectedRow = -1;
@@ -325,7 +326,8 @@ void IArveloSequencer::applySettings()
     // The program numbering, as the notebook wrote it into SEQUENCE.INI.
     const int oldRange = m_PatchRangeType;
     try {
-        SequencerProfile profile(*this);
+        ProfileHost profileHost(*this);
+        SequencerProfile profile(profileHost);
         profile.applyPatchNames();
         profile.close();
     } catch (const IException&) {
@@ -340,7 +342,7 @@ void IArveloSequencer::applySettings()
             if (track == nullptr)
                 continue;
             const int program = track->program();
-            grid.setCellText(row, 5,
+            grid.setCellText(row, GridColumn::Program,
                              program == -1 ? std::string("-") : std::to_string(program + m_PatchRangeType));
         }
         // An open dialog refills its program from the rewritten cell.

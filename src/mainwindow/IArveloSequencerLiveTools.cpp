@@ -46,11 +46,3 @@ void IArveloSequencer::openControllers()
     m_Controllers->raise();
     m_Controllers->activateWindow();
 }
-
-bool IArveloSequencer::mixerWindowRect(IRectangle& rect) const
-{
-    if (m_Mixer == nullptr)
-        return false;
-    rect = desktop::frameRectangle(m_Mixer.get());
-    return true;
-}

@@ -1,6 +1,7 @@
 // The main window's side of the tempo and meter maps and the event list: the commands that open
 // them, and the tempo field's part in the tempo map.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "mainwindow/IMeterField.h"
 #include "maps/IMapWindowsOpener.h"
@@ -17,7 +18,8 @@ IMapWindows& IArveloSequencer::mapWindows()
 {
     if (m_MapOpener == nullptr) {
         m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.tracks(), this, midiPorts(),
-                                                          m_ScreenWidth, this, this, &m_Document.changes);
+                                                          m_ScreenWidth, &m_Hosts->modifiedFlag(),
+                                                          &m_Hosts->transportState(), &m_Document.changes);
         m_WindowServices.maps = m_MapOpener.get();
     }
     return *m_MapOpener;

@@ -67,7 +67,7 @@ void IArveloSequencer::SequenceHost::layOutGrid(int rows)
 {
     changing();
     m_Window.m_TrackGrid->removeAll();
-    m_Window.m_TrackGrid->setDimensions(rows, gridColumns);
+    m_Window.m_TrackGrid->setDimensions(rows, GridColumn::Count);
 }
 
 void IArveloSequencer::SequenceHost::setUpTrackGrid(int rows)

@@ -2,23 +2,7 @@
 // include, never through this class.
 #include "mainwindow/IArveloSequencer.h"
 
-#include "mainwindow/ISoundControl.h"
 #include "midi/IRealTimeMidi.h"
-
-#include <cstring>
-
-int IArveloSequencer::audioStatus() const
-{
-    return m_SoundControl != nullptr ? m_SoundControl->status : 0;
-}
-
-std::string IArveloSequencer::audioErrorText() const
-{
-    return m_SoundControl != nullptr
-               ? std::string(m_SoundControl->errorText,
-                             ::strnlen(m_SoundControl->errorText, sizeof m_SoundControl->errorText))
-               : std::string();
-}
 
 IMidiPorts* IArveloSequencer::midiPorts()
 {
@@ -38,4 +22,10 @@ IEngineControl* IArveloSequencer::engineControl()
         m_EngineControlFront = m_Transport.engine();
     }
     return m_EngineControl.get();
+}
+
+void IArveloSequencer::markModified()
+{
+    m_Document.modified = 1;
+    m_Document.changes.modifiedChanged(1);
 }

@@ -11,7 +11,7 @@ void IArveloSequencer::stepRecordCommand()
 {
     // The recorder holds the track in absolute times and rebuilds its play list, which a running
     // engine reads.
-    if (transportRunning() || !hasEngine())
+    if (transportRunning() || m_Transport.engine() == nullptr)
         return;
     IMidiTrack* track = trackOfRow(m_ArmedRow);
     if (track == nullptr) {

@@ -1,6 +1,7 @@
 // The main window's side of the system-exclusive librarian: the command that shows it, and the
 // library that the sequence reader hands over and the writer stores.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "livetools/ISysExWindow.h"
 
@@ -22,14 +23,19 @@ ISysExWindow* makeLibrarian(std::unique_ptr<ISysExLibrary>& kept, IRealTimeMidi*
 
 } // namespace
 
-ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
+ISysExWindow* IArveloSequencer::librarian()
 {
     if (m_SysExWindow == nullptr) {
-        ISysExWindow* window = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
-                                             &m_Document.tracks(), this, this, &songChanges());
-        m_WindowServices.sysExLibrary = window;
+        m_WindowServices.sysExLibrary =
+            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks(),
+                          &m_Hosts->modifiedFlag(), &m_Hosts->transportState(), &songChanges());
     }
-    auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());
+    return static_cast<ISysExWindow*>(m_SysExWindow.get());
+}
+
+ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
+{
+    ISysExWindow* window = librarian();
     // A librarian already in sight stays where the user put it, behind this window if it was.
     if (!window->isVisible())
         showBesideMainWindow(window);
@@ -38,12 +44,7 @@ ISysExLibrary* IArveloSequencer::openSysExLibraryBeside()
 
 ISysExLibrary* IArveloSequencer::openSysExLibrary()
 {
-    if (m_SysExWindow == nullptr) {
-        ISysExWindow* window = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
-                                             &m_Document.tracks(), this, this, &songChanges());
-        m_WindowServices.sysExLibrary = window;
-    }
-    auto* window = static_cast<ISysExWindow*>(m_SysExWindow.get());
+    ISysExWindow* window = librarian();
     window->show();
     window->raise();
     return window;

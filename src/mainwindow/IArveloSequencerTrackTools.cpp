@@ -3,6 +3,7 @@
 // Filter. The main window hands them what they reach of it and the selected track, and tells the
 // views of the song what they changed.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "editing/BarToolCommands.h"
 #include "editing/TrackToolCommands.h"
@@ -31,8 +32,8 @@ BarToolContext IArveloSequencer::barToolContext()
     context.scrap = &scrap;
     context.tracks = &m_Document.tracks();
     context.division = static_cast<int>(m_Document.sequence.division);
-    context.modified = this;
-    context.transport = this;
+    context.modified = &m_Hosts->modifiedFlag();
+    context.transport = &m_Hosts->transportState();
     context.openDataFilter = [this] { openDataFilter(); };
     context.screenWidth = m_ScreenWidth;
     return context;
@@ -82,8 +83,8 @@ TrackToolContext IArveloSequencer::trackToolContext()
     context.owner = this;
     context.grid = m_TrackGrid;
     context.tracks = &m_Document.tracks();
-    context.modified = this;
-    context.transport = this;
+    context.modified = &m_Hosts->modifiedFlag();
+    context.transport = &m_Hosts->transportState();
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
     context.fileType = static_cast<int>(m_Document.sequence.fileType);

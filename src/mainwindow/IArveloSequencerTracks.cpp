@@ -2,6 +2,7 @@
 // Data Only), the test the conversions make, and the track properties dialog that lives as long as
 // the window.
 #include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
@@ -23,13 +24,6 @@ namespace
 
 const QString productTitle = QStringLiteral("Arvelo Sequencer");
 
-constexpr int armColumn = 2;
-constexpr int nameColumn = 3;
-constexpr int programColumn = 5;
-constexpr int bankColumn = 6;
-constexpr int muteColumn = 8;
-constexpr int loopColumn = 9;
-
 void refuse(QWidget* owner, const char* text)
 {
     showMessageBox(owner, productTitle, QString::fromLatin1(text), IMessageBoxKind::error);
@@ -50,15 +44,15 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks(), this, m_ScreenWidth,
-                                  trackEditWindowId, nullptr, this);
+    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks(), &m_Hosts->modifiedFlag(),
+                                  m_ScreenWidth, trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();
     dialog->setColors(colorOf(m_Settings, SequencerSettings::TitleBack),
                       colorOf(m_Settings, SequencerSettings::TitleFore));
     dialog->initializePart();
-    dialog->setTransportState(this);
+    dialog->setTransportState(&m_Hosts->transportState());
     dialog->followSong(&songChanges());
 }
 
@@ -148,7 +142,7 @@ void IArveloSequencer::deleteTrack()
             --m_ArmedRow;
         m_SelectedRow = -1;
         for (int moved = row; moved <= m_TrackGrid->numberOfRows(); ++moved)
-            m_TrackGrid->setCellText(moved, 1, std::to_string(moved - 1).c_str());
+            m_TrackGrid->setCellText(moved, GridColumn::Number, std::to_string(moved - 1).c_str());
         m_TrackGrid->setMinimumSize(720, 18 * m_TrackGrid->numberOfRows());
         m_TrackGrid->layoutCells();
     }
@@ -173,13 +167,13 @@ void IArveloSequencer::emptyTrack()
     if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
         m_TrackEdit->reset();
     track->clear();
-    m_TrackGrid->setCellText(row, armColumn, "  ");
-    m_TrackGrid->setCellText(row, nameColumn, "");
+    m_TrackGrid->setCellText(row, GridColumn::Arm, "  ");
+    m_TrackGrid->setCellText(row, GridColumn::Name, "");
     // The settings that the clearing reset, as the track now has them.
-    m_TrackGrid->setCellText(row, programColumn, "-");
-    m_TrackGrid->setCellText(row, bankColumn, "-");
-    m_TrackGrid->setCellText(row, muteColumn, ITrackEdit::muteOffText);
-    m_TrackGrid->setCellText(row, loopColumn, "0");
+    m_TrackGrid->setCellText(row, GridColumn::Program, "-");
+    m_TrackGrid->setCellText(row, GridColumn::Bank, "-");
+    m_TrackGrid->setCellText(row, GridColumn::Mute, ITrackEdit::muteOffText);
+    m_TrackGrid->setCellText(row, GridColumn::Loop, "0");
     trackrow::showVolume(*m_TrackGrid, *track);
     m_Document.changes.trackChanged(*track);
     m_Document.modified = 1;

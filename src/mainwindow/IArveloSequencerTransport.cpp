@@ -102,8 +102,8 @@ void IArveloSequencer::showTrackProgram(int row, const IMidiTrack& track)
     const std::string programCell =
         program == -1 ? std::string("-") : std::to_string(program + (m_PatchRangeType == 1 ? 1 : 0));
     const std::string bankCell = bank == -1 ? std::string("-") : std::to_string(bank);
-    m_TrackGrid->setCellText(row, 5, programCell);
-    m_TrackGrid->setCellText(row, 6, bankCell);
+    m_TrackGrid->setCellText(row, GridColumn::Program, programCell);
+    m_TrackGrid->setCellText(row, GridColumn::Bank, bankCell);
 }
 
 void IArveloSequencer::pauseClicked()

@@ -4,6 +4,7 @@
 
 #include "engine/ConnectionPorts.h"
 #include "model/Conversion.h"
+#include "services/GridColumns.h"
 #include "services/TrackRow.h"
 
 #include <algorithm>
@@ -98,7 +99,8 @@ void applySequence(SequenceReadResult&& parsed, ISequenceWindow& window, Sequenc
     window.loadLibrary(list);
 }
 
-FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceWindow& window, Sequence& sequence)
+FileStatus readAndApplySequence(std::span<const std::uint8_t> bytes, ISequenceWindow& window,
+                                Sequence& sequence)
 {
     SequenceReadResult read = readSequence(bytes);
     FileStatus status = read.status;
@@ -107,7 +109,7 @@ FileStatus readSequence(std::span<const std::uint8_t> bytes, ISequenceWindow& wi
     return status;
 }
 
-FileStatus readSequenceFile(const std::string& path, ISequenceWindow& window, Sequence& sequence)
+FileStatus readAndApplySequenceFile(const std::string& path, ISequenceWindow& window, Sequence& sequence)
 {
     SequenceReadResult read = readSequenceFile(path);
     FileStatus status = read.status;
@@ -135,7 +137,8 @@ SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& win
     return texts;
 }
 
-bool writeSequence(const Sequence& sequence, const ISequenceWindow& window, std::vector<std::uint8_t>& out)
+bool writeSequenceWithWindowTexts(const Sequence& sequence, const ISequenceWindow& window,
+                                  std::vector<std::uint8_t>& out)
 {
     return writeSequence(sequence, sequenceTexts(sequence, window), out);
 }

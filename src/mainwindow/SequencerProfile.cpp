@@ -1,5 +1,6 @@
 #include "mainwindow/SequencerProfile.h"
 
+#include "model/SequenceIni.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 
@@ -10,19 +11,7 @@
 namespace
 {
 
-constexpr const char* connections = "Connections";
-constexpr const char* patchNames = "Patch Names";
-constexpr const char* windowPos = "WindowPos";
-constexpr const char* windowSize = "WindowSize";
-constexpr const char* mixerPos = "MixerPos";
-constexpr const char* mixerSize = "MixerSize";
-constexpr const char* metronome = "Metronome";
-constexpr const char* colorsApp = "Colors";
-constexpr const char* drumGrid = "Drum Grid";
-constexpr const char* fileHistory = "File History";
-constexpr const char* advanced = "Advanced";
-constexpr const char* autostart = "Autostart";
-constexpr const char* midiThru = "MIDI Thru";
+using namespace sequenceini;
 
 constexpr const char* generalMidi = "General MIDI";
 constexpr const char* noPort = "None Available";
@@ -98,7 +87,7 @@ int readInt(const IProfile& profile, const std::string& key, const std::string& 
 
 int readColor(IProfile& profile, const std::string& key)
 {
-    return static_cast<int>(std::clamp(profile.integerWithKey(key, colorsApp), 0L, long{maxColor}));
+    return static_cast<int>(std::clamp(profile.integerWithKey(key, colors), 0L, long{maxColor}));
 }
 
 // A MIDI data byte or channel number read from the profile, kept inside what a message can carry.
@@ -322,8 +311,8 @@ void SequencerProfile::seedRest(SequencerSettings& settings)
         E::ofInteger(metronome, "Record", 1),
     };
     for (const ColorKey& key : colorKeys) {
-        elements.push_back(E::ofInteger(colorsApp, foreKey(key), key.firstRunFore));
-        elements.push_back(E::ofInteger(colorsApp, backKey(key), key.firstRunBack));
+        elements.push_back(E::ofInteger(colors, foreKey(key), key.firstRunFore));
+        elements.push_back(E::ofInteger(colors, backKey(key), key.firstRunBack));
     }
     write(elements);
     settings.colors = firstRunColors().colors;
@@ -337,10 +326,8 @@ void SequencerProfile::readColors(SequencerSettings& settings)
         const std::string fore = foreKey(key);
         const std::string back = backKey(key);
         if (key.item == optionalColorItem) {
-            settings.setColor(key.fore,
-                              ini.containsKeyName(fore, colorsApp) ? readColor(ini, fore) : 0x000000);
-            settings.setColor(key.back,
-                              ini.containsKeyName(back, colorsApp) ? readColor(ini, back) : 0xFFFFFF);
+            settings.setColor(key.fore, ini.containsKeyName(fore, colors) ? readColor(ini, fore) : 0x000000);
+            settings.setColor(key.back, ini.containsKeyName(back, colors) ? readColor(ini, back) : 0xFFFFFF);
         } else {
             settings.setColor(key.fore, readColor(ini, fore));
             settings.setColor(key.back, readColor(ini, back));
@@ -482,10 +469,10 @@ void repairColors(IProfile& ini, std::vector<std::string>& resetKeys)
         const std::string back = backKey(key);
         // The Port colours may be missing; only a value of the wrong kind needs their default.
         const bool optional = key.item == optionalColorItem;
-        if (!optional || ini.containsKeyName(fore, colorsApp))
-            reset(ini, DefaultKey{colorsApp, fore.c_str(), false, nullptr, key.firstRunFore}, resetKeys);
-        if (!optional || ini.containsKeyName(back, colorsApp))
-            reset(ini, DefaultKey{colorsApp, back.c_str(), false, nullptr, key.firstRunBack}, resetKeys);
+        if (!optional || ini.containsKeyName(fore, colors))
+            reset(ini, DefaultKey{colors, fore.c_str(), false, nullptr, key.firstRunFore}, resetKeys);
+        if (!optional || ini.containsKeyName(back, colors))
+            reset(ini, DefaultKey{colors, back.c_str(), false, nullptr, key.firstRunBack}, resetKeys);
     }
 }
 

@@ -2,6 +2,7 @@
 // SEQUENCE.INI as the main window sees it: the start-up read (or the first-run seeding of an empty
 // profile) and the geometry and history written when the window closes. The window itself is reached
 // through SequencerProfileHost, so this code needs no windows and no engine of its own.
+#include "model/SequenceIni.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IRectangle.h"
 #include "services/CommandIds.h"
@@ -60,7 +61,7 @@ class SequencerProfileHost
 class SequencerProfile
 {
   public:
-    static constexpr const char* fileName = "SEQUENCE.INI";
+    static constexpr const char* fileName = sequenceini::fileName;
     static constexpr int historySize = 10;
     static constexpr unsigned long firstHistoryItemId = CommandIds::firstHistoryItem;
     using FileHistory = std::array<std::string, historySize>;

@@ -2,6 +2,7 @@
 // The drum lists of DRUMS.INI: each application is a list that names the instruments of a kit by
 // MIDI key (key "35" -> "Acoustic Bass Drum"). The built-in list is written when the file holds no
 // list at all; SEQUENCE.INI's "Drum Grid" / "Default" names the list the rhythm editor shows.
+#include "model/SequenceIni.h"
 #include "platform/IProfile.h"
 
 #include <array>
@@ -12,7 +13,7 @@
 namespace drumlists
 {
 inline constexpr const char* kDefaultListName = "MIDI Default Percussion List";
-inline constexpr const char* kGridApplication = "Drum Grid";
+inline constexpr const char* kGridApplication = sequenceini::drumGrid;
 inline constexpr const char* kDefaultKey = "Default";
 inline constexpr int kFirstKey = 35;
 inline constexpr int kKeyCount = 47;

@@ -4,6 +4,8 @@
 // blanks belong to the key), holding the user's name for it (any text, possibly empty). Readers
 // show a stored name in place of (the track properties) or after (the settings) the instance's
 // own; an empty or blank one is no name. Keys of instances no longer present stay.
+#include "model/SequenceIni.h"
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@ class IProfile;
 namespace portmap
 {
 
-inline constexpr const char* portsApplication = "Ports";
+inline constexpr const char* portsApplication = sequenceini::ports;
 // The size of the buffer the port map hands the service for the names: room for ten of them.
 inline constexpr int nameBufferSize = 350;
 inline constexpr int nameFieldSize = 32;

@@ -1,6 +1,7 @@
 #include "model/SettingsProfile.h"
 
 #include "model/MidiUtil.h"
+#include "model/SequenceIni.h"
 #include "platform/IException.h"
 
 #include <algorithm>
@@ -9,14 +10,9 @@
 namespace
 {
 
-constexpr const char* connections = "Connections";
-constexpr const char* metronome = "Metronome";
-constexpr const char* colors = "Colors";
-constexpr const char* autostart = "Autostart";
-constexpr const char* advanced = "Advanced";
-constexpr const char* midiThru = "MIDI Thru";
-constexpr const char* patchNames = "Patch Names";
-constexpr const char* ports = "Ports";
+using namespace sequenceini;
+
+// The key of "Connections" that both port keys fall back to.
 constexpr const char* hardwareInstance = "Hardware Instance";
 
 constexpr std::size_t portFieldLength = 32;

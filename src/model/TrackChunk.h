@@ -20,19 +20,6 @@
 #include <utility>
 #include <vector>
 
-// Grid columns that carry a track's settings.
-namespace GridColumn
-{
-constexpr int Name = 3;
-constexpr int Channel = 4;
-constexpr int Program = 5;
-constexpr int Bank = 6;
-constexpr int Loop = 9;
-constexpr int Port = 10;
-constexpr int Volume = 12;
-constexpr int Count = 12;
-} // namespace GridColumn
-
 // What a chunk said about its track beside the events; the cell texts are as the grid shows them.
 struct TrackSettings {
     std::optional<std::string> name;     // at most 54 characters

@@ -1,5 +1,6 @@
 #include "model/TrackProperties.h"
 
+#include "model/SequenceIni.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 
@@ -11,8 +12,6 @@ namespace trackproperties
 
 namespace
 {
-
-constexpr const char* portsApplication = "Ports";
 
 std::string trimmed(const std::string& text)
 {
@@ -157,15 +156,15 @@ std::vector<std::string> portDisplayNames(const std::vector<std::string>& instan
                                           const IProfile* sequencerProfile)
 {
     const bool userNames =
-        sequencerProfile != nullptr && sequencerProfile->containsApplication(portsApplication);
+        sequencerProfile != nullptr && sequencerProfile->containsApplication(sequenceini::ports);
     std::vector<std::string> names;
     for (const std::string& instanceName : instanceNames) {
         std::string shown = trimmed(instanceName);
         const std::string key = paddedInstanceName(instanceName);
-        if (userNames && sequencerProfile->containsKeyName(key, portsApplication)) {
+        if (userNames && sequencerProfile->containsKeyName(key, sequenceini::ports)) {
             try {
                 // The port map writes every row, an unnamed one empty: that keeps the port's own.
-                const std::string name = sequencerProfile->elementWithKey(key, portsApplication);
+                const std::string name = sequencerProfile->elementWithKey(key, sequenceini::ports);
                 if (!trimmed(name).empty())
                     shown = name;
             } catch (const IAccessError&) {

@@ -8,8 +8,5 @@ class ITrackGrid
 {
   public:
     virtual ~ITrackGrid() = default;
-    // Columns used by tracks: 4 (channel + 1, right-aligned in three places) and 12 (volume).
-    static constexpr int kChannelColumn = 4;
-    static constexpr int kVolumeColumn = 12;
     virtual void setCellText(int row, int column, const std::string& text) = 0;
 };

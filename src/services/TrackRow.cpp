@@ -2,6 +2,7 @@
 
 #include "model/IMidiTrack.h"
 #include "model/TrackChunk.h"
+#include "services/GridColumns.h"
 
 #include <cstdio>
 #include <string>
@@ -14,12 +15,12 @@ void showChannel(ITrackGrid& grid, const IMidiTrack& track)
     char text[16];
     const int shown = track.channel() + 1;
     std::snprintf(text, sizeof text, shown < 10 ? "  %d" : " %d", shown);
-    grid.setCellText(track.gridRow(), ITrackGrid::kChannelColumn, text);
+    grid.setCellText(track.gridRow(), GridColumn::Channel, text);
 }
 
 void showVolume(ITrackGrid& grid, const IMidiTrack& track)
 {
-    grid.setCellText(track.gridRow(), ITrackGrid::kVolumeColumn, std::to_string(track.volume()));
+    grid.setCellText(track.gridRow(), GridColumn::Volume, std::to_string(track.volume()));
 }
 
 void showReadSettings(ITrackGrid& grid, const IMidiTrack& track, const TrackSettings& settings)
@@ -30,7 +31,7 @@ void showReadSettings(ITrackGrid& grid, const IMidiTrack& track, const TrackSett
     if (settings.loopCell)
         grid.setCellText(row, GridColumn::Loop, *settings.loopCell);
     if (settings.volume)
-        grid.setCellText(row, ITrackGrid::kVolumeColumn, std::to_string(*settings.volume));
+        grid.setCellText(row, GridColumn::Volume, std::to_string(*settings.volume));
     if (settings.bankCell)
         grid.setCellText(row, GridColumn::Bank, *settings.bankCell);
     if (settings.programCell)

@@ -390,7 +390,7 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
     SequenceWindowRecord host;
     Sequence sequence;
-    ASSERT_TRUE(readSequence(smf({kEndOfTrack, setup}), host, sequence).ok());
+    ASSERT_TRUE(readAndApplySequence(smf({kEndOfTrack, setup}), host, sequence).ok());
     for (IMidiTrack* t : sequence.tracks())
         tracks.addAsLast(t);
     window->refreshSong();
@@ -456,7 +456,7 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x43, 0x11, 0xF7}, kEndOfTrack});
     SequenceWindowRecord host;
     Sequence sequence;
-    ASSERT_TRUE(readSequence(smf({kEndOfTrack, first, second}), host, sequence).ok());
+    ASSERT_TRUE(readAndApplySequence(smf({kEndOfTrack, first, second}), host, sequence).ok());
     for (IMidiTrack* t : sequence.tracks())
         tracks.addAsLast(t);
     SongChanges changes;
@@ -487,7 +487,7 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
     tracks.removeAll();
     window->followSong(nullptr);
     Sequence again;
-    ASSERT_TRUE(readSequence(smf({kEndOfTrack, second, first}), host, again).ok());
+    ASSERT_TRUE(readAndApplySequence(smf({kEndOfTrack, second, first}), host, again).ok());
     for (IMidiTrack* t : again.tracks())
         tracks.addAsLast(t);
     window->followSong(&changes);

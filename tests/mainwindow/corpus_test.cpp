@@ -83,7 +83,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
         SCOPED_TRACE(path.string());
         SequenceWindowRecord host;
         Sequence first;
-        const FileStatus status = readSequenceFile(path.string(), host, first);
+        const FileStatus status = readAndApplySequenceFile(path.string(), host, first);
         if (!status.ok()) {
             EXPECT_LT(status.code, 0);
             EXPECT_FALSE(status.message.empty());
@@ -93,7 +93,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
         ++read;
         keepLibrary(host);
         std::vector<std::uint8_t> saved;
-        ASSERT_TRUE(writeSequence(first, host, saved));
+        ASSERT_TRUE(writeSequenceWithWindowTexts(first, host, saved));
         // What a save must keep, read from the bytes themselves.
         std::ifstream in(path, std::ios::binary);
         const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -110,7 +110,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
             const std::string tag = first.fileFormatTag;
             first.fileFormatTag = first.isOwnFormat() ? Sequence::kMidiTag : Sequence::kOwnTag;
             std::vector<std::uint8_t> other;
-            ASSERT_TRUE(writeSequence(first, host, other));
+            ASSERT_TRUE(writeSequenceWithWindowTexts(first, host, other));
             first.fileFormatTag = tag;
             const auto inOther = keptEvents(other);
             ASSERT_TRUE(inOther.has_value());
@@ -120,7 +120,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
 
         SequenceWindowRecord again;
         Sequence second;
-        const FileStatus reread = readSequence(saved, again, second);
+        const FileStatus reread = readAndApplySequence(saved, again, second);
         ASSERT_TRUE(reread.ok()) << reread.message;
         ASSERT_EQ(second.trackCount(), first.trackCount());
         EXPECT_EQ(second.division, first.division);
@@ -146,7 +146,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
 
         keepLibrary(again);
         std::vector<std::uint8_t> savedAgain;
-        ASSERT_TRUE(writeSequence(second, again, savedAgain));
+        ASSERT_TRUE(writeSequenceWithWindowTexts(second, again, savedAgain));
         EXPECT_TRUE(savedAgain == saved) << "the second save differs from the first";
     }
     std::printf("corpus: %zu files, %d read, %d compared with the file\n", files.size(), read, compared);

@@ -2,6 +2,7 @@
 // ids without an entry do nothing, that the track list stays whole while the engine plays, and the
 // settings taken over after the settings notebook's Apply.
 #include "MainWindowFixture.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 #include "services/CommandIds.h"
 
 #include "editing/ITrackEdit.h"
@@ -96,6 +97,8 @@ class DispatchTest : public MainWindowTest
     {
         return IColor(static_cast<unsigned long>(window->settings().color(which)));
     }
+    // The window as the settings notebook sees it: the block it fills, and the take-over after Apply.
+    ISettingsHost& settingsHost() { return window->hosts().settingsHost(); }
     // What the notebook's Apply leaves in SEQUENCE.INI for the program numbering.
     static void writePatchNumbering(int range, const std::string& list)
     {
@@ -175,11 +178,11 @@ TEST_F(DispatchTest, SettingsApplyRecoloursTheGridAfterAColourChange)
     doubleClickCell(7, 2);
     clickCell(5, 3);
     ASSERT_EQ(window->armedRow(), 7);
-    SequencerSettings& block = *window->settingsBlock();
+    SequencerSettings& block = *settingsHost().settingsBlock();
     block.setColor(S::MuteFore, 0x123456);
     block.setColor(S::TitleBack, 0x0000AA);
     block.colorsChanged = 1;
-    window->applySettings();
+    settingsHost().applySettings();
 
     EXPECT_EQ(block.colorsChanged, 0);
     const IColor muteFore(0x12, 0x34, 0x56);
@@ -203,21 +206,21 @@ TEST_F(DispatchTest, SettingsApplyRecoloursTheGridAfterAColourChange)
 
 TEST_F(DispatchTest, SettingsApplyWithoutAColourChangeKeepsTheColours)
 {
-    SequencerSettings& block = *window->settingsBlock();
+    SequencerSettings& block = *settingsHost().settingsBlock();
     const IColor before = color(4, 8);
     block.setColor(S::MuteFore, 0x654321);
     block.colorsChanged = 0;
-    window->applySettings();
+    settingsHost().applySettings();
     EXPECT_EQ(color(4, 8), before);
 }
 
 TEST_F(DispatchTest, SettingsApplyTakesOverTheDefaultsForNewSequencesEveryTime)
 {
-    SequencerSettings& block = *window->settingsBlock();
+    SequencerSettings& block = *settingsHost().settingsBlock();
     block.colorsChanged = 0;
     block.fileFormat = "Arvq";
     block.division = 96;
-    window->applySettings();
+    settingsHost().applySettings();
     EXPECT_EQ(window->defaultFileTag(), "Arvq");
     EXPECT_EQ(window->defaultDivision(), 96);
 }
@@ -231,7 +234,7 @@ TEST_F(DispatchTest, SettingsApplyRenumbersTheProgramsInTheGridAndTheDialog)
     ASSERT_EQ(window->trackEdit()->programSpin()->currentItem(), QStringLiteral("4"));
 
     writePatchNumbering(1, "Roland GS");
-    window->applySettings();
+    settingsHost().applySettings();
     EXPECT_EQ(window->patchNumbering(), 1);
     EXPECT_EQ(window->trackEdit()->rangeType(), 1);
     EXPECT_EQ(window->trackEdit()->patchListName(), "Roland GS");
@@ -243,7 +246,7 @@ TEST_F(DispatchTest, SettingsApplyRenumbersTheProgramsInTheGridAndTheDialog)
     EXPECT_EQ(track(3).program(), 4);
 
     writePatchNumbering(0, "Roland GS");
-    window->applySettings();
+    settingsHost().applySettings();
     EXPECT_EQ(cell(3, 5), "4");
 }
 
@@ -253,7 +256,7 @@ TEST_F(DispatchTest, SettingsApplyKeepsTheNumberingWhenTheProfileLacksIt)
         IProfile ini(SequencerProfile::fileName);
         ini.deleteElementWithKey("Patch Type", "Patch Names");
     }
-    window->applySettings();
+    settingsHost().applySettings();
     EXPECT_EQ(window->trackEdit()->rangeType(), 0);
     EXPECT_EQ(window->trackEdit()->patchListName(), "General MIDI");
 }

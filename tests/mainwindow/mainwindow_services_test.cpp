@@ -1,6 +1,8 @@
 // The main window as the windows of the later subsystems see it: only through the services.
 #include "MainWindowFixture.h"
 
+#include "mainwindow/IArveloSequencerHosts.h"
+
 #include "engine/IMidiTimerServices.h"
 #include "midi/IRealTimeMidi.h"
 #include "services/IEngineControl.h"
@@ -55,8 +57,8 @@ TEST_F(MainWindowTest, WithoutMidiNeitherTheConnectionNorTheEngineIsOffered)
 TEST_F(MainWindowTest, TheModifiedFlagAndTheTransportAsWindowsSeeThem)
 {
     start();
-    IModifiedFlag& flag = *window;
-    ITransportState& transport = *window;
+    IModifiedFlag& flag = window->hosts().modifiedFlag();
+    ITransportState& transport = window->hosts().transportState();
     EXPECT_EQ(flag.isModified(), 0);
     flag.markModified();
     EXPECT_EQ(window->modified(), 1);
@@ -71,8 +73,8 @@ TEST_F(MainWindowTest, TheModifiedFlagAndTheTransportAsWindowsSeeThem)
 TEST_F(MainWindowTest, TheSettingsBlockIsTheOneTheWindowApplies)
 {
     start();
-    ISettingsHost& host = *window;
-    EXPECT_EQ(host.settingsBlock(), window->settingsBlock());
+    ISettingsHost& host = window->hosts().settingsHost();
+    EXPECT_EQ(host.settingsBlock(), &window->settings());
     // A notebook that changed no colour leaves the grid as it is; its defaults are taken over.
     host.settingsBlock()->fileFormat = "Arvq";
     host.settingsBlock()->division = 96;

@@ -6,6 +6,7 @@
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
+#include "mainwindow/IArveloSequencerProfileHost.h"
 #include "mainwindow/IMeterField.h"
 #include "mainwindow/SequencerProfile.h"
 #include "maps/IBarsWindow.h"
@@ -48,7 +49,7 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
     start();
     EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(window->midiFailed(), 0);
-    ASSERT_NE(window->services(), nullptr);
+    ASSERT_NE(window->engineFront(), nullptr);
 
     IProfile ini("SEQUENCE.INI");
     for (const char* application :
@@ -112,7 +113,8 @@ TEST_F(MainWindowTest, TheSavedFrameComesBackAsTheFrameStartAfterStart)
         start();
         showWindow();
         frames.push_back(window->frameRect());
-        SequencerProfile::writeOnClose(*window, SequencerProfile::FileHistory{});
+        SequencerProfile::writeOnClose(IArveloSequencer::ProfileHost(*window),
+                                       SequencerProfile::FileHistory{});
         window.reset();
     }
     for (std::size_t run = 1; run < frames.size(); ++run)
@@ -223,7 +225,7 @@ TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)
     EXPECT_EQ(errors.shown[0].heading, "RTMIDI error");
     EXPECT_EQ(errors.shown[0].lines, "Error with RTMIDI: Error Code:-1");
     EXPECT_EQ(window->midiFailed(), 1);
-    EXPECT_EQ(window->services(), nullptr);
+    EXPECT_EQ(window->engineFront(), nullptr);
     for (unsigned long id : transportButtons)
         EXPECT_FALSE(window->button(id)->isEnabled()) << id;
     for (unsigned long id : midiMenuItems)
@@ -314,8 +316,8 @@ TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)
     EXPECT_EQ(window->defaultFileTag(), "Arvq");
     EXPECT_EQ(window->defaultDivision(), 192);
     EXPECT_EQ(window->patchNumbering(), 1);
-    EXPECT_EQ(window->services()->countoffValue, 2);
-    EXPECT_EQ(window->services()->metronomeInRecord, 0);
+    EXPECT_EQ(window->engineFront()->countoffValue, 2);
+    EXPECT_EQ(window->engineFront()->metronomeInRecord, 0);
     // The colours read are the grid's: the volume column in green.
     EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), IColor(0x00FF00UL));
     // The Window menu offers the bar counter again.
@@ -349,7 +351,7 @@ TEST_P(StartUpFailureTest, ShowsOneDialogAndDisablesWhatTheCodeRules)
     EXPECT_EQ(errors.shown[0].code, failure.code);
     EXPECT_EQ(errors.shown[0].heading, failure.heading);
     EXPECT_EQ(window->midiFailed(), failure.midiFails ? 1 : 0);
-    EXPECT_EQ(window->services() == nullptr, failure.midiFails);
+    EXPECT_EQ(window->engineFront() == nullptr, failure.midiFails);
     EXPECT_FALSE(window->button(Id::recordButton)->isEnabled());
     EXPECT_EQ(window->button(Id::playButton)->isEnabled(), !failure.midiFails);
     EXPECT_EQ(window->menuItem(CommandIds::midiThruItem)->isEnabled(), !failure.midiFails);
@@ -559,7 +561,7 @@ TEST_F(MainWindowTest, SetDivisionReachesTheEngineFront)
     start();
     window->setDivision(96);
     EXPECT_EQ(window->division(), 96u);
-    EXPECT_EQ(window->services()->division(), 96);
+    EXPECT_EQ(window->engineFront()->division(), 96);
 }
 
 } // namespace

@@ -173,7 +173,7 @@ TEST_F(TracksTest, DeleteAnsweredNoChangesNothing)
 
 TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMoves)
 {
-    IMidiTimerEngine& engine = window->services()->engine();
+    IMidiTimerEngine& engine = window->engineFront()->engine();
     // Armed below the deleted row: the arming moves up with its track.
     doubleClickCell(8, 2);
     IMidiTrack* armed = &track(8);
@@ -239,7 +239,7 @@ TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
     EXPECT_EQ(track(4).isMuted(), 0);
     // The engine does not record into a track the grid no longer shows armed.
     EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->services()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
     EXPECT_EQ(window->selectedRow(), 4);
     EXPECT_EQ(window->modified(), 1);
 }
@@ -280,7 +280,7 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     EXPECT_EQ(track(6).port(), 1);
     EXPECT_EQ(track(6).isRecordTarget(), 1);
     EXPECT_EQ(window->armedRow(), 6);
-    EXPECT_EQ(window->services()->engine().recordTrack.load(), &track(6));
+    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), &track(6));
     for (int column = 1; column <= 12; ++column)
         EXPECT_EQ(cell(6, column), before[static_cast<std::size_t>(column - 1)]) << "column " << column;
     EXPECT_EQ(window->modified(), 1);

@@ -127,7 +127,7 @@ TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
     if (state == State::recording) {
         EXPECT_EQ(window->modified(), 1);
     }
-    if (window->services() != nullptr && (state == State::playing || state == State::recording))
+    if (window->engineFront() != nullptr && (state == State::playing || state == State::recording))
         window->button(Id::stopButton)->click();
 }
 
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, EndOfPlaybackReturnsTheControlsToIdle)
     EXPECT_FALSE(window->button(Id::pauseButton)->isEnabled());
     EXPECT_TRUE(window->menuItem(M::fileMenu)->isEnabled());
     EXPECT_TRUE(window->gridPopUp()->isEnabled());
-    window->services()->stop();
+    window->engineFront()->stop();
 }
 
 TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Recording"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track for recording"));
-    EXPECT_EQ(window->services()->isRecording.load(), 0);
+    EXPECT_EQ(window->engineFront()->isRecording.load(), 0);
     EXPECT_TRUE(window->button(Id::playButton)->isEnabled());
     EXPECT_EQ(window->modified(), 0);
 }
@@ -200,10 +200,10 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         const std::vector<CEvent> before = track->events().elements();
 
         doubleClickCell(row, 2);
-        window->services()->setCountoff(0);
+        window->engineFront()->setCountoff(0);
         window->button(Id::recordButton)->click();
-        ASSERT_EQ(window->services()->isRecording.load(), 1);
-        IMidiTimerEngine& engine = window->services()->engine();
+        ASSERT_EQ(window->engineFront()->isRecording.load(), 1);
+        IMidiTimerEngine& engine = window->engineFront()->engine();
         if (!c.played.empty()) {
             // The engine records once its first cycle has set the start of the take.
             for (int i = 0; i < 500 && engine.countoffEndTime.load() == IMidiTimerEngine::kUnsetTime; ++i)
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         boxes.clear();
         boxes.then(IMessageBoxReply::yes);
         window->button(Id::stopButton)->click();
-        EXPECT_EQ(window->services()->isRecording.load(), 0);
+        EXPECT_EQ(window->engineFront()->isRecording.load(), 0);
 
         ASSERT_EQ(boxes.count(), 1u);
         if (c.played.empty()) {
@@ -285,10 +285,10 @@ TEST_F(MainWindowTest, MetronomeButtonTogglesBetweenRedOffAndGreenOn)
     start();
     window->button(Id::metronomeButton)->click();
     EXPECT_EQ(window->metronomeColor(), IColor(0, 255, 0));
-    EXPECT_EQ(window->services()->metronomeOn.load(), 1);
+    EXPECT_EQ(window->engineFront()->metronomeOn.load(), 1);
     window->button(Id::metronomeButton)->click();
     EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
-    EXPECT_EQ(window->services()->metronomeOn.load(), 0);
+    EXPECT_EQ(window->engineFront()->metronomeOn.load(), 0);
 }
 
 TEST_F(MainWindowTest, BackFromBarOneAndForwardPastTheEndTellTheUser)
@@ -307,24 +307,24 @@ TEST_F(MainWindowTest, TempoFromTheUserReachesTheEngineAndAPlayedTempoDoesNotCom
 {
     start();
     window->tempoSpin()->setValue(100);
-    EXPECT_EQ(window->services()->tempo(), 100);
+    EXPECT_EQ(window->engineFront()->tempo(), 100);
 
     // A tempo the engine played: shown, not sent back, and the guard is up again afterwards,
     // also when the value shown does not change.
-    window->services()->setTempo(90);
+    window->engineFront()->setTempo(90);
     sendCommand(window.get(), ICommand::plain(EngineCommand::tempoPlayed));
-    EXPECT_EQ(window->tempoSpin()->value(), window->services()->beatsPerMinute());
+    EXPECT_EQ(window->tempoSpin()->value(), window->engineFront()->beatsPerMinute());
     EXPECT_EQ(window->tempoEchoGuard(), 1);
     sendCommand(window.get(), ICommand::plain(EngineCommand::tempoPlayed));
     EXPECT_EQ(window->tempoEchoGuard(), 1);
     window->tempoSpin()->setValue(140);
-    EXPECT_EQ(window->services()->tempo(), 140);
+    EXPECT_EQ(window->engineFront()->tempo(), 140);
 }
 
 TEST_F(MainWindowTest, PlayedMeterShowsInTheTimeSignatureField)
 {
     start();
-    window->services()->setMeter(6, 8);
+    window->engineFront()->setMeter(6, 8);
     sendCommand(window.get(), ICommand::plain(EngineCommand::meterPlayed));
     EXPECT_EQ(window->meterField()->text(), QStringLiteral("6/8"));
 }
@@ -335,7 +335,7 @@ TEST_F(MainWindowTest, CheckMarkItemsToggleAndReachTheEngine)
     window->menuItem(M::endlessLoopItem)->trigger();
     EXPECT_TRUE(window->menuItem(M::endlessLoopItem)->isChecked());
     window->menuItem(M::autoRewindItem)->trigger();
-    EXPECT_EQ(window->services()->rewindAfterStop, 1);
+    EXPECT_EQ(window->engineFront()->rewindAfterStop, 1);
     window->menuItem(M::midiThruItem)->trigger();
     EXPECT_FALSE(window->menuItem(M::midiThruItem)->isChecked());
 }

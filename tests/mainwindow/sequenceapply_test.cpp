@@ -8,6 +8,7 @@
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
 #include "model/TrackEvents.h"
+#include "services/GridColumns.h"
 #include "services/TrackRow.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ using Item = ISequenceHost::FileTypeItem;
 class SequenceFile : public ::testing::Test
 {
   protected:
-    FileStatus read(const Bytes& bytes) { return readSequence(bytes, host, sequence); }
+    FileStatus read(const Bytes& bytes) { return readAndApplySequence(bytes, host, sequence); }
     Bytes write()
     {
         Bytes out;
-        EXPECT_TRUE(writeSequence(sequence, host, out));
+        EXPECT_TRUE(writeSequenceWithWindowTexts(sequence, host, out));
         return out;
     }
 
@@ -87,7 +88,7 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         Sequence kept;
         kept.addTrack(std::make_unique<IMidiTrack>(1, 96));
         kept.division = 96;
-        const FileStatus status = readSequence(c.bytes, fresh, kept);
+        const FileStatus status = readAndApplySequence(c.bytes, fresh, kept);
         EXPECT_EQ(status.code, c.code);
         EXPECT_EQ(status.message, c.message);
         EXPECT_EQ(fresh.calls, 0);
@@ -100,7 +101,7 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
 
 TEST_F(SequenceFile, CannotOpenNamesThePathAndTheReason)
 {
-    const FileStatus status = readSequenceFile("/nonexistent/x.mid", host, sequence);
+    const FileStatus status = readAndApplySequenceFile("/nonexistent/x.mid", host, sequence);
     EXPECT_EQ(status.code, -13);
     EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid: " + std::string(std::strerror(ENOENT)));
 }
@@ -285,7 +286,7 @@ TEST_F(SequenceFile, TextAndConductorNameSurviveARoundTrip)
     const Bytes written = write();
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readSequence(written, again, reread).ok());
+    ASSERT_TRUE(readAndApplySequence(written, again, reread).ok());
     EXPECT_EQ(again.comments, "note");
     EXPECT_EQ(eventsOf(reread.track(2)), expected);
     // The conductor track's name is not a grid row's name: it stays an event and is written back.
@@ -315,7 +316,7 @@ TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
     EXPECT_EQ(written, smf({t}));
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readSequence(written, again, reread).ok());
+    ASSERT_TRUE(readAndApplySequence(written, again, reread).ok());
     EXPECT_EQ(again.comments, comment);
     EXPECT_EQ(reread.track(1).events(), sequence.track(1).events());
 }
@@ -370,7 +371,7 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     // Read back: the descriptions and messages reach the librarian in file order.
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readSequence(own, again, reread).ok());
+    ASSERT_TRUE(readAndApplySequence(own, again, reread).ok());
     ASSERT_EQ(again.loadedLibrary.size(), 4u);
     EXPECT_EQ(again.loadedLibrary[0].kind(), CEvent::Meta);
     EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
@@ -381,7 +382,7 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     std::copy(plain.begin(), plain.begin() + 4, own.begin());
     SequenceWindowRecord midi;
     Sequence song;
-    ASSERT_TRUE(readSequence(own, midi, song).ok());
+    ASSERT_TRUE(readAndApplySequence(own, midi, song).ok());
     EXPECT_TRUE(midi.loadedLibrary.empty());
     EXPECT_EQ(song.track(1).eventCount(), 2u);
 }
@@ -406,26 +407,26 @@ TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
         SCOPED_TRACE(tag);
         SequenceWindowRecord h1;
         Sequence s1;
-        ASSERT_TRUE(readSequence(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());
+        ASSERT_TRUE(readAndApplySequence(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());
         h1.library.clear();
         for (std::size_t i = 0; i < h1.loadedLibrary.size(); ++i)
             if (h1.loadedLibrary[i].kind() == CEvent::SysEx)
                 h1.library.emplace_back("", h1.loadedLibrary[i]);
         Bytes first;
-        ASSERT_TRUE(writeSequence(s1, h1, first));
+        ASSERT_TRUE(writeSequenceWithWindowTexts(s1, h1, first));
         Bytes firstAgain;
-        ASSERT_TRUE(writeSequence(s1, h1, firstAgain));
+        ASSERT_TRUE(writeSequenceWithWindowTexts(s1, h1, firstAgain));
         EXPECT_EQ(first, firstAgain);
 
         SequenceWindowRecord h2;
         Sequence s2;
-        ASSERT_TRUE(readSequence(first, h2, s2).ok());
+        ASSERT_TRUE(readAndApplySequence(first, h2, s2).ok());
         h2.library.clear();
         for (const CEvent& e : h2.loadedLibrary)
             if (e.kind() == CEvent::SysEx)
                 h2.library.emplace_back("", e);
         Bytes second;
-        ASSERT_TRUE(writeSequence(s2, h2, second));
+        ASSERT_TRUE(writeSequenceWithWindowTexts(s2, h2, second));
         EXPECT_EQ(first, second);
         EXPECT_EQ(h2.keyField, "G+ ");
         EXPECT_EQ(h2.comments, "abc");
@@ -499,13 +500,13 @@ TEST_F(SequenceFile, PortRecordsKeepTheirPlace)
         EXPECT_EQ(saved, smf({kEndOfTrack, c.track}));
         SequenceWindowRecord again;
         Sequence reread;
-        ASSERT_TRUE(readSequence(saved, again, reread).ok());
+        ASSERT_TRUE(readAndApplySequence(saved, again, reread).ok());
         EXPECT_EQ(reread.track(2).port(), c.port);
         SequenceWindowRecord third;
         Sequence back;
-        ASSERT_TRUE(readSequence(saved, third, back).ok());
+        ASSERT_TRUE(readAndApplySequence(saved, third, back).ok());
         Bytes savedAgain;
-        ASSERT_TRUE(writeSequence(back, third, savedAgain));
+        ASSERT_TRUE(writeSequenceWithWindowTexts(back, third, savedAgain));
         EXPECT_EQ(savedAgain, saved); // the record the writer added is no second one next time
     }
 }
@@ -595,7 +596,7 @@ TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
     const Bytes saved = write();
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readSequence(saved, again, reread).ok());
+    ASSERT_TRUE(readAndApplySequence(saved, again, reread).ok());
     const IMidiTrack& back = reread.track(7);
     EXPECT_EQ(back.channel(), 2);
     EXPECT_EQ(again.cell(7, GridColumn::Channel), "  3");

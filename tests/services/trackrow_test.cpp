@@ -4,6 +4,7 @@
 
 #include "model/IMidiTrack.h"
 #include "model/TrackChunk.h"
+#include "services/GridColumns.h"
 
 #include <gtest/gtest.h>
 
