@@ -63,9 +63,10 @@ function(arvelo_tests dirs lib)
         set(sanitizer_env
           "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan.supp")
       endif()
+      # ARVELO_TEST_DATA: the shipped resources a test reads as the program would (the click).
       set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
         QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null ARVELO_MIDI_BACKEND=virtual
-        ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data ${sanitizer_env})
+        ARVELO_TEST_DATA=${CMAKE_SOURCE_DIR}/src/resources ${sanitizer_env})
       list(JOIN T_LABELS "+" label)
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST

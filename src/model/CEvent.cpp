@@ -1,5 +1,6 @@
 #include "model/CEvent.h"
 
+#include "model/EventIO.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 
@@ -268,23 +269,7 @@ int CEvent::fromMessage(const MidiMessage& message, unsigned char& runningStatus
     const bool running = (message.status & 0x80) == 0;
     if (!running)
         remembered = message.status;
-    int dataBytes = 0;
-    switch (remembered >> 4) {
-    case 0x8:
-    case 0x9:
-    case 0xA:
-    case 0xB:
-    case 0xE:
-        dataBytes = 2;
-        break;
-    case 0xC:
-    case 0xD:
-        dataBytes = 1;
-        break;
-    default:
-        dataBytes = 0;
-        break;
-    }
+    const int dataBytes = channelDataBytes(remembered);
     if (dataBytes == 0)
         return 1;
     unsigned char bytes[3] = {remembered, 0, 0};
@@ -328,7 +313,8 @@ void CEvent::transpose(int semitones)
     }
     if (m_Kind == Channel && m_Size >= 2 && ((data()[0] & 0xF0) == 0x80 || (data()[0] & 0xF0) == 0x90)) {
         unsigned char* bytes = mutableData();
-        // Large shifts are taken modulo whole octaves first, so the one-octave fold keeps 0..127.
+        // The one-octave fold of a small shift, then whole octaves for a shift that a single fold
+        // leaves outside 0..127, so the key always fits in its data byte.
         long note = static_cast<long>(bytes[1]) + semitones;
         if (note < 0)
             note += 12;

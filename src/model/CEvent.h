@@ -101,8 +101,9 @@ class CEvent
     int fromMessage(const MidiMessage& message, unsigned char& runningStatus);
     // Kind 0 only: the channel nibble becomes channel (0..15).
     void rechannel(int channel);
-    // Key signatures move to the key n semitones away; note-on and note-off keys move by n and are
-    // folded back by one octave when they leave 0..127; everything else is unchanged.
+    // Key signatures move to the key n semitones away; note-on and note-off keys move by n, and a
+    // key that leaves 0..127 comes back by one octave, then by as many more as it still needs to
+    // fit in a data byte; everything else is unchanged.
     void transpose(int semitones);
 
     // Meta events: the data after the type and its length, and the declared data length. Both
@@ -122,11 +123,15 @@ class CEvent
     static int writeVarLen(std::ostream& out, unsigned value);
     static int readVarLen(std::istream& in, int& value);
 
-    // One event from or to a track chunk (the sequence file codec), and the event-list columns
-    // (the event list text); defined with the file reader and writer.
-    // read returns the number of bytes consumed.
+    // One event from or to a file stream in the form of a track chunk (delta time first), defined
+    // with the chunk codec in EventIO.cpp. A stream gives no chunk to keep running status in, so
+    // the reader and the writer each keep one for the whole process, from call to call, until a
+    // meta or system-exclusive event cancels it. read returns the bytes it consumed; an event the
+    // stream ends inside or a corrupt one sets the stream's failbit and leaves this event empty.
     int read(std::istream& in);
     void write(std::ostream& out) const;
+    // The five event-list columns, defined with the event list text in EventText.cpp; the text is
+    // the same whichever track the event is in.
     void describe(int trackIndex, std::string& time, std::string& size, std::string& type,
                   std::string& channel, std::string& data) const;
 

@@ -218,9 +218,7 @@ TEST(ShippedClick, IsAShortAudibleWave)
     const char* data = std::getenv("ARVELO_TEST_DATA");
     if (data == nullptr)
         GTEST_SKIP() << "ARVELO_TEST_DATA is not set";
-    // The test data folder need not exist: resolve the path by its text.
-    const std::string file =
-        (std::filesystem::path(data) / "../../src/resources/METNOME.WAV").lexically_normal().string();
+    const std::string file = (std::filesystem::path(data) / "METNOME.WAV").string();
     WaveData wave;
     std::string detail;
     ASSERT_EQ(readWaveFile(file, wave, detail, cap), AudioOk) << detail;
