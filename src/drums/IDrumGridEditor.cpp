@@ -471,14 +471,7 @@ void IDrumGridEditor::cellDoubleClicked()
             return;
         bool ok = false;
         const int value = QString::fromStdString(key).toInt(&ok);
-        if (!ok || value < 0 || value > 127)
-            return;
-        MidiMessage message{};
-        message.instance = m_Ports->outputInstance();
-        message.status = 0x99;
-        message.data1 = static_cast<unsigned char>(value);
-        message.data2 = 127;
-        m_Ports->sendNow(&message, 1);
+        m_Ports->auditionKey(0x99, ok ? value : -1);
         return;
     }
     if (drumpattern::stepTime(*m_Pattern, m_FirstBar, m_CurrentColumn) >= 0)

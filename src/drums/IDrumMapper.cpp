@@ -5,6 +5,7 @@
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IMidiPorts.h"
@@ -30,7 +31,7 @@ IRectangle IDrumMapper::defaultFramingSpec(int screenWidth)
 
 Qt::WindowFlags IDrumMapper::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IDrumMapper::defaultTitle()
@@ -417,12 +418,6 @@ void IDrumMapper::transmitKey()
         return;
     bool ok = false;
     const int key = selected.front()->text(keyColumn).toInt(&ok);
-    if (!ok || key < 0 || key > 127)
-        return;
-    MidiMessage message{};
-    message.instance = m_Ports->outputInstance();
-    message.status = 0x9A;
-    message.data1 = static_cast<unsigned char>(key);
-    message.data2 = 127;
-    m_Ports->sendNow(&message, 1);
+    // Channel 11, not the rhythm editor's channel 10.
+    m_Ports->auditionKey(0x9A, ok ? key : -1);
 }

@@ -68,16 +68,20 @@ SyxReadResult parseSyx(std::span<const std::uint8_t> bytes)
         overLimit = false;
         openLength = 0;
     };
+    // A byte outside a message: an F0 opens one, anything else is stray.
+    auto outside = [&](std::uint8_t b) {
+        if (b == 0xF0) {
+            inMessage = true;
+            openLength = 1;
+            message.assign(1, b);
+        } else {
+            ++result.strayBytes;
+            ++result.skippedBytes;
+        }
+    };
     for (const std::uint8_t b : bytes) {
         if (!inMessage) {
-            if (b == 0xF0) {
-                inMessage = true;
-                openLength = 1;
-                message.assign(1, b);
-            } else {
-                ++result.strayBytes;
-                ++result.skippedBytes;
-            }
+            outside(b);
             continue;
         }
         if (b >= 0x80 && b != 0xF7) {
@@ -87,14 +91,7 @@ SyxReadResult parseSyx(std::span<const std::uint8_t> bytes)
             else
                 ++result.cutMessages;
             dropOpen();
-            if (b == 0xF0) {
-                inMessage = true;
-                openLength = 1;
-                message.assign(1, b);
-            } else {
-                ++result.strayBytes;
-                ++result.skippedBytes;
-            }
+            outside(b);
             continue;
         }
         ++openLength;

@@ -59,4 +59,18 @@ class IMidiPorts
         const std::uint32_t instance = applicationInstance(port);
         return instance != 0 ? instance : outputInstance();
     }
+
+    // An audition: a note-on (`status`) of a key 0..127 at velocity 127, sent at once from the
+    // default output, with no note-off after it. Any other key sends nothing.
+    void auditionKey(unsigned char status, int key)
+    {
+        if (key < 0 || key > 127)
+            return;
+        MidiMessage message{};
+        message.instance = outputInstance();
+        message.status = status;
+        message.data1 = static_cast<unsigned char>(key);
+        message.data2 = 127;
+        sendNow(&message, 1);
+    }
 };

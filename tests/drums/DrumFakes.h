@@ -1,15 +1,22 @@
 #pragma once
-// Small stand-ins for the services the drum windows use, and a scratch folder that the windows'
-// profiles (DRUMS.INI, SEQUENCE.INI, opened by bare name) live in for one test.
+// Small stand-ins for the services the drum windows use, a scratch folder that the windows'
+// profiles (DRUMS.INI, SEQUENCE.INI, opened by bare name) live in for one test, and the drum map
+// editor opened there.
+#include "drums/IDrumMapper.h"
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +70,35 @@ class ScratchFolder
   private:
     std::filesystem::path m_Previous;
     std::filesystem::path m_Path;
+};
+
+// The drum map editor in a scratch folder, and what a test does in it.
+class MapperFixture : public ::testing::Test
+{
+  protected:
+    void openMapper()
+    {
+        m_Mapper = std::make_unique<IDrumMapper>(16200, nullptr, nullptr, &m_Ports, 1024);
+        m_Mapper->initializePart();
+    }
+    void click(int offset) { m_Mapper->button(offset)->click(); }
+    void select(const QString& list)
+    {
+        const auto found = m_Mapper->listBox()->findItems(list, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << list.toStdString();
+        m_Mapper->listBox()->setCurrentItem(found.front());
+    }
+    QStringList listNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_Mapper->listBox()->count(); ++i)
+            names << m_Mapper->listBox()->item(i)->text();
+        return names;
+    }
+
+    ScratchFolder m_Folder;
+    FakePorts m_Ports;
+    std::unique_ptr<IDrumMapper> m_Mapper;
 };
 
 } // namespace drumtest

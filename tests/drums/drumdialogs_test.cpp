@@ -48,32 +48,10 @@ TEST(DrumFill, OffersBarsOneToHundredAndWritesTheRangeOnOk)
     EXPECT_EQ(untouched.fromBar, 7);
 }
 
-class DrumMapperTest : public ::testing::Test
+class DrumMapperTest : public MapperFixture
 {
   protected:
-    void SetUp() override
-    {
-        m_Mapper = std::make_unique<IDrumMapper>(16200, nullptr, nullptr, &m_Ports, 1024);
-        m_Mapper->initializePart();
-    }
-    void click(int offset) { m_Mapper->button(offset)->click(); }
-    void select(const QString& list)
-    {
-        const auto found = m_Mapper->listBox()->findItems(list, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        m_Mapper->listBox()->setCurrentItem(found.front());
-    }
-    QStringList listNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < m_Mapper->listBox()->count(); ++i)
-            names << m_Mapper->listBox()->item(i)->text();
-        return names;
-    }
-
-    ScratchFolder m_Folder;
-    FakePorts m_Ports;
-    std::unique_ptr<IDrumMapper> m_Mapper;
+    void SetUp() override { openMapper(); }
 };
 
 TEST_F(DrumMapperTest, StartsIdleOnTheBuiltInList)

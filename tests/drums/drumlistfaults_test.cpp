@@ -32,28 +32,9 @@ using namespace drumtest;
 
 const QString builtIn = QString::fromLatin1(drumlists::kDefaultListName);
 
-class DrumListFaultsTest : public ::testing::Test
+class DrumListFaultsTest : public MapperFixture
 {
   protected:
-    void openMapper()
-    {
-        m_Mapper = std::make_unique<IDrumMapper>(16200, nullptr, nullptr, &m_Ports, 1024);
-        m_Mapper->initializePart();
-    }
-    void click(int offset) { m_Mapper->button(offset)->click(); }
-    void select(const QString& list)
-    {
-        const auto found = m_Mapper->listBox()->findItems(list, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << list.toStdString();
-        m_Mapper->listBox()->setCurrentItem(found.front());
-    }
-    QStringList listNames() const
-    {
-        QStringList names;
-        for (int i = 0; i < m_Mapper->listBox()->count(); ++i)
-            names << m_Mapper->listBox()->item(i)->text();
-        return names;
-    }
     // "~Add", the first row named, the list named, "Save".
     void addList(const QString& name)
     {
@@ -70,10 +51,6 @@ class DrumListFaultsTest : public ::testing::Test
         EXPECT_TRUE(m_Mapper->button(IDrumMapper::saveOffset)->isEnabled());
         EXPECT_TRUE(m_Mapper->button(IDrumMapper::cancelOffset)->isEnabled());
     }
-
-    ScratchFolder m_Folder;
-    FakePorts m_Ports;
-    std::unique_ptr<IDrumMapper> m_Mapper;
 };
 
 // Each kind of unreadable DRUMS.INI: both windows name the file and its fault, show the built-in
@@ -81,14 +58,7 @@ class DrumListFaultsTest : public ::testing::Test
 TEST_F(DrumListFaultsTest, AnUnreadableDrumsFileIsNamedAndTheBuiltInListOffered)
 {
     const std::string path = m_Folder.file("DRUMS.INI");
-    for (const damaged::Kind& kind : damaged::kinds()) {
-        if (!damaged::applies(kind))
-            continue;
-        SCOPED_TRACE(kind.name);
-        damaged::remove(path);
-        kind.make(path);
-        const std::string before = damaged::snapshot(path);
-
+    damaged::forEachKind(path, [&](const std::string& before) {
         IMessageBoxScript boxes;
         openMapper();
         ASSERT_EQ(boxes.count(), 1u);
@@ -129,8 +99,7 @@ TEST_F(DrumListFaultsTest, AnUnreadableDrumsFileIsNamedAndTheBuiltInListOffered)
         EXPECT_EQ(editor.grid()->cellText(48, 1), "Open Triangle");
 
         EXPECT_EQ(damaged::snapshot(path), before);
-    }
-    damaged::remove(path);
+    });
 }
 
 // A new list given the name of one that exists, even the built-in one, replaces it only on Yes;

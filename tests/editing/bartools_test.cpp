@@ -96,6 +96,35 @@ std::unique_ptr<IMidiTrack> fourBars()
     return trackOf({noteOn(10, 1), noteOn(kBar + 10, 2), noteOn(2 * kBar + 10, 3), noteOn(3 * kBar + 10, 4)});
 }
 
+// Cut, Copy, Paste and Quantize on one track and scrap, started as the main window starts them.
+struct EveryEdit {
+    EveryEdit(IMidiTrack& track, Scrap& scrap, const EditServices& services)
+        : cut(track.barCount(), &track, &scrap, services, 1024, 15450, nullptr, nullptr),
+          copy(track.barCount(), &track, &scrap, services, 1024, 15550, nullptr, nullptr),
+          paste(&track, &scrap, services, 1024, 15650, nullptr, nullptr),
+          quantize(&track, nullptr, 480, services, 1024, 15000, nullptr, nullptr)
+    {
+        cut.initializePart();
+        copy.initializePart();
+        paste.initializePart();
+        quantize.initializePart();
+    }
+
+    // Each dialog's Ok, in that order.
+    void run()
+    {
+        cut.cutProcedure();
+        copy.copyProcedure();
+        paste.pasteProcedure();
+        quantize.startQuantize();
+    }
+
+    ICut cut;
+    ICopy copy;
+    IPaste paste;
+    IQuantize quantize;
+};
+
 class BarTools : public ::testing::Test
 {
   protected:
@@ -186,27 +215,18 @@ TEST_F(BarTools, EditsAreRefusedWhileTheTransportRuns)
     scrap.events.add(noteOn(0, 99));
     scrap.division = 480;
 
-    ICut cut(track->barCount(), track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
-    cut.initializePart();
-    cut.cutProcedure();
-    ICopy copy(track->barCount(), track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
-    copy.initializePart();
-    copy.copyProcedure();
-    IPaste paste(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
-    paste.initializePart();
-    paste.pasteProcedure();
-    IQuantize quantize(track.get(), nullptr, 480, window.services(), 1024, 15000, nullptr, nullptr);
-    quantize.initializePart();
-    quantize.startQuantize();
+    EveryEdit edits(*track, scrap, window.services());
+    edits.run();
 
-    EXPECT_FALSE(quantize.isWorking());
+    EXPECT_FALSE(edits.quantize.isWorking());
     ASSERT_EQ(boxes.count(), 4U);
     for (const IMessageBoxRequest& box : boxes.boxes())
         EXPECT_EQ(box.text, "You must stop recording/playing before editing a track");
     EXPECT_EQ(contentOf(*track), before);
     EXPECT_EQ(contentOf(scrap), (std::vector<std::pair<int, int>>{{0, 99}}));
     EXPECT_EQ(window.modified, 0);
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&cut, &copy, &paste, &quantize})
+    for (QDialog* dialog :
+         std::initializer_list<QDialog*>{&edits.cut, &edits.copy, &edits.paste, &edits.quantize})
         EXPECT_EQ(dialog->result(), 0);
 }
 
@@ -215,23 +235,13 @@ TEST_F(BarTools, ResultBoxesAreTitledWithTheSystemsName)
 {
     auto track = fourBars();
     Scrap scrap;
-    ICut cut(track->barCount(), track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
-    cut.initializePart();
-    cut.thruSpin()->setValue(1);
-    cut.cutProcedure();
-    ICopy copy(track->barCount(), track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
-    copy.initializePart();
-    copy.copyProcedure();
-    IPaste paste(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
-    paste.initializePart();
-    paste.pasteProcedure();
-    IQuantize quantize(track.get(), nullptr, 480, window.services(), 1024, 15000, nullptr, nullptr);
-    quantize.initializePart();
-    quantize.startTimesBox()->setChecked(false);
-    quantize.startQuantize(); // refused: nothing chosen to quantize
-    quantize.startTimesBox()->setChecked(true);
-    quantize.startQuantize();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !quantize.isWorking(); }, 60000));
+    EveryEdit edits(*track, scrap, window.services());
+    edits.quantize.startTimesBox()->setChecked(false);
+    edits.quantize.startQuantize(); // refused: nothing chosen to quantize
+    edits.quantize.startTimesBox()->setChecked(true);
+    edits.cut.thruSpin()->setValue(1);
+    edits.run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !edits.quantize.isWorking(); }, 60000));
 
     ASSERT_EQ(boxes.count(), 5U);
     for (const IMessageBoxRequest& box : boxes.boxes())

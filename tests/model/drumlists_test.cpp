@@ -62,13 +62,7 @@ TEST_F(DrumLists, TheGridShowsTheDefaultWhileItExists)
 TEST_F(DrumLists, AnUnreadableFileIsRefusedWithItsReasonAndTheBuiltInRowsAreOffered)
 {
     const std::string path = file("DRUMS.INI");
-    for (const damaged::Kind& kind : damaged::kinds()) {
-        if (!damaged::applies(kind))
-            continue;
-        SCOPED_TRACE(kind.name);
-        damaged::remove(path);
-        kind.make(path);
-        const std::string before = damaged::snapshot(path);
+    damaged::forEachKind(path, [&](const std::string& before) {
         const drumlists::OpenedLists opened = drumlists::openLists(path);
         EXPECT_EQ(opened.drums, nullptr);
         EXPECT_NE(opened.problem.find(path), std::string::npos) << opened.problem;
@@ -78,8 +72,7 @@ TEST_F(DrumLists, AnUnreadableFileIsRefusedWithItsReasonAndTheBuiltInRowsAreOffe
         EXPECT_EQ(drumlists::rowsOf(nullptr, drumlists::kDefaultListName), drumlists::builtInRows());
         EXPECT_TRUE(drumlists::rowsOf(nullptr, "Kit").empty());
         EXPECT_EQ(damaged::snapshot(path), before);
-    }
-    damaged::remove(path);
+    });
 }
 
 // A folder that cannot take the built-in list (here one that is not there) still shows it.

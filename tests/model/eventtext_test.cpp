@@ -127,29 +127,34 @@ TEST(EventText, LinesCarryBarBeatAndTickAndLeaveOutNoteOffs)
 
 TEST(EventText, BeatsFollowTheMeterOfEachBar)
 {
-    // 6/8: a beat is an eighth (240 ticks at 480); 720 ticks into the bar is beat 4.
-    IMidiTrack t(2, 480);
-    t.song().meterMap.add({6, 8, 1});
-    t.addEvent(CEvent(720, CEvent::Channel, {0xB0, 0x07, 0x64}));
-    t.addEvent(CEvent(730, CEvent::Channel, {0xB0, 0x07, 0x64}));
-    ListRecord list;
-    t.eventText(list);
-    ASSERT_EQ(list.lines.size(), 2u);
-    EXPECT_EQ(list.lines[0].substr(0, 12), "01:04:000   ");
-    EXPECT_EQ(list.lines[1].substr(0, 12), "02:01:010   ");
-
-    // 4/4 then 3/4 from bar 2; a meter of 4/3 counts ticks from the bar line.
-    IMidiTrack u(2, 480);
-    u.song().meterMap.add({4, 4, 1});
-    u.song().meterMap.add({3, 4, 2});
-    u.song().meterMap.add({4, 3, 3});
-    u.addEvent(CEvent(1920 + 1440 - 1, CEvent::Channel, {0xB0, 0x07, 0x64}));
-    u.addEvent(CEvent(1 + 100, CEvent::Channel, {0xB0, 0x07, 0x64}));
-    ListRecord l2;
-    u.eventText(l2);
-    ASSERT_EQ(l2.lines.size(), 2u);
-    EXPECT_EQ(l2.lines[0].substr(0, 12), "02:03:479   ");
-    EXPECT_EQ(l2.lines[1].substr(0, 12), "03:01:100   ");
+    struct Case {
+        const char* what;
+        std::vector<MeterMapEntry> meters;
+        std::vector<int> deltas; // of controller events, at 480 ticks a quarter
+        std::vector<std::string> positions;
+    };
+    const Case cases[] = {
+        // A beat is an eighth (240 ticks); 720 ticks into the bar is beat 4.
+        {"6/8", {{6, 8, 1}}, {720, 730}, {"01:04:000   ", "02:01:010   "}},
+        // 3/4 from bar 2; a meter of 4/3 counts ticks from the bar line.
+        {"4/4, 3/4, 4/3",
+         {{4, 4, 1}, {3, 4, 2}, {4, 3, 3}},
+         {1920 + 1440 - 1, 1 + 100},
+         {"02:03:479   ", "03:01:100   "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IMidiTrack t(2, 480);
+        for (const MeterMapEntry& meter : c.meters)
+            t.song().meterMap.add(meter);
+        for (const int delta : c.deltas)
+            t.addEvent(CEvent(delta, CEvent::Channel, {0xB0, 0x07, 0x64}));
+        ListRecord list;
+        t.eventText(list);
+        ASSERT_EQ(list.lines.size(), c.positions.size());
+        for (std::size_t i = 0; i < c.positions.size(); ++i)
+            EXPECT_EQ(list.lines[i].substr(0, 12), c.positions[i]) << i;
+    }
 }
 
 TEST(EventText, ProgressMovesHalfAPositionPerEventForAHundredEvents)

@@ -103,4 +103,19 @@ inline std::string snapshot(const std::string& path)
     return "file " + std::to_string(bytes.size()) + " " + std::to_string(std::hash<std::string>{}(bytes));
 }
 
+// Makes each kind that applies, in turn, at the path and runs `check` on it, in a trace that names
+// the kind, with the snapshot taken before the check; the path is cleared after each kind.
+inline void forEachKind(const std::string& path, const std::function<void(const std::string& before)>& check)
+{
+    for (const Kind& kind : kinds()) {
+        if (!applies(kind))
+            continue;
+        SCOPED_TRACE(kind.name);
+        remove(path);
+        kind.make(path);
+        check(snapshot(path));
+    }
+    remove(path);
+}
+
 } // namespace damaged
