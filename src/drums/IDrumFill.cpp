@@ -2,6 +2,7 @@
 
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 
 #include <QGridLayout>
@@ -19,7 +20,7 @@ IRectangle IDrumFill::defaultFramingSpec(int screenWidth)
 
 Qt::WindowFlags IDrumFill::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return buttonDialogStyle();
 }
 
 QString IDrumFill::defaultTitle()

@@ -4,16 +4,13 @@
 #include "model/BarRange.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/DialogButtons.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/IMessageBox.h"
-#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -25,7 +22,7 @@ IRectangle ICopy::defaultFramingSpec()
 
 Qt::WindowFlags ICopy::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString ICopy::defaultTitle()
@@ -36,18 +33,14 @@ QString ICopy::defaultTitle()
 ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
              unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect, Qt::WindowFlags style,
              const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
-      m_Services(services), m_ScreenWidth(screenWidth)
+    : IBarDialog(track, services, screenWidth, id, parent, owner, style, title), m_Scrap(scrap)
 {
     const int bars = std::min(std::max(lastBar, 1), 9999);
-    m_Client = makeDialogClient(this, id, title, clientId);
     auto* grid = new QGridLayout(m_Client);
 
-    m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Events")), m_Client),
-                        id + eventsBoxOffset, "Select to copy events", "Select to copy events");
-    m_EventsBox->setChecked(true);
-    m_TempoBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Tempo Changes")), m_Client),
-                       id + tempoBoxOffset, "Select to copy tempo changes", "Select to copy tempo changes");
+    makeEventBoxes(id + eventsBoxOffset, {"~Events", "Select to copy events", "Select to copy events"},
+                   id + tempoBoxOffset,
+                   {"~Tempo Changes", "Select to copy tempo changes", "Select to copy tempo changes"});
     m_FilterBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Use Data Filter")), m_Client),
                         id + filterBoxOffset, "Select to use data filter", "Select to use data filter");
     grid->addWidget(m_EventsBox, 0, 0);
@@ -70,45 +63,21 @@ ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& s
     range->addWidget(m_ToSpin, 1, 1);
     grid->addWidget(m_RangeCanvas, 3, 0);
 
-    const DialogButtonRow buttons =
-        makeDialogButtonRow(m_Client, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {66, 28});
-    m_ButtonCanvas = buttons.canvas;
-    m_Ok = buttons.ok;
-    m_Cancel = buttons.cancel;
-    grid->addWidget(m_ButtonCanvas, 4, 0);
-    m_InformationArea = addInformationArea(this, id + informationAreaOffset);
+    makeFoot(grid, 4, 1,
+             {id + buttonCanvasOffset, id + okOffset, id + cancelOffset, id + informationAreaOffset}, 66);
 
     desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
 
 ICopy::~ICopy() = default;
 
-void ICopy::initializePart()
-{
-    makeConnections();
-    emit ready();
-}
-
-void ICopy::makeConnections()
-{
-    connectOkCancel(m_Connections, this, m_Ok, &ICopy::copyProcedure, m_Cancel, &ICopy::cancelClicked);
-}
-
-void ICopy::cancelClicked()
-{
-    done(0);
-}
-
 void ICopy::copyProcedure()
 {
     // Copying passes the track through absolute times, which the engine must not meet.
     if (m_Track == nullptr || m_Scrap == nullptr || refuseWhileRunning(m_Services, this))
         return;
-    if (m_FilterBox->isChecked()) {
-        runDataFilter(m_Services);
-        activateWindow();
-        update();
-    }
+    if (m_FilterBox->isChecked())
+        runFilterFirst();
     CopyOptions options;
     options.events = m_EventsBox->isChecked();
     options.tempoChanges = m_TempoBox->isChecked();
@@ -119,7 +88,5 @@ void ICopy::copyProcedure()
         count = copyBars(*m_Track, *m_Scrap, static_cast<unsigned>(m_FromSpin->value()),
                          static_cast<unsigned>(m_ToSpin->value()), options);
     }
-    showMessageBox(this, boxTitle(), QStringLiteral("Copied %1 events").arg(count),
-                   IMessageBoxKind::information);
-    done(1);
+    finish(QStringLiteral("Copied %1 events").arg(count));
 }

@@ -2,23 +2,17 @@
 // The Copy dialog: copies bars From..To of one track into the scrap (emptied first); the track
 // keeps its events. "~Use Data Filter" is a choice of its own here. Copying does not count as a
 // change of the sequence.
-#include "editing/EditServices.h"
+#include "editing/IBarDialog.h"
 #include "platform/ui/IRectangle.h"
 
-#include <QDialog>
 #include <QString>
-
-#include <memory>
-#include <vector>
 
 class IMidiTrack;
 struct Scrap;
 class QCheckBox;
-class QLabel;
-class QPushButton;
 class QSpinBox;
 
-class ICopy : public QDialog
+class ICopy : public IBarDialog
 {
     Q_OBJECT
   public:
@@ -38,7 +32,6 @@ class ICopy : public QDialog
         // The frame's information area: the long help of the control under the pointer.
         informationAreaOffset = 12
     };
-    static constexpr unsigned long clientId = 32776;
 
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();
@@ -51,43 +44,17 @@ class ICopy : public QDialog
           Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ICopy() override;
 
-    void initializePart();
     // Ok: copies, reports the number of events and closes with 1.
     void copyProcedure();
 
-    QCheckBox* eventsBox() const { return m_EventsBox; }
-    QCheckBox* tempoBox() const { return m_TempoBox; }
     QCheckBox* filterBox() const { return m_FilterBox; }
-    QSpinBox* fromSpin() const { return m_FromSpin; }
     QSpinBox* toSpin() const { return m_ToSpin; }
-    QPushButton* okButton() const { return m_Ok; }
-    QPushButton* cancelButton() const { return m_Cancel; }
-    QLabel* informationArea() const { return m_InformationArea; }
-
-  signals:
-    void ready();
 
   private:
-    using ICopyConnection = IPartConnection<ICopy>;
-    void makeConnections();
-    void cancelClicked();
+    void okClicked() override { copyProcedure(); }
 
-    unsigned long m_Id;
-    QWidget* m_Client;
-    QCheckBox* m_EventsBox;
-    QCheckBox* m_TempoBox;
     QCheckBox* m_FilterBox;
     QWidget* m_RangeCanvas;
-    QSpinBox* m_FromSpin;
     QSpinBox* m_ToSpin;
-    QWidget* m_ButtonCanvas;
-    QPushButton* m_Ok;
-    QPushButton* m_Cancel;
-    QLabel* m_InformationArea;
-    std::vector<std::unique_ptr<ICopyConnection>> m_Connections;
-
-    IMidiTrack* m_Track;
     Scrap* m_Scrap;
-    EditServices m_Services;
-    int m_ScreenWidth;
 };

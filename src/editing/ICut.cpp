@@ -4,17 +4,14 @@
 #include "model/BarRange.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/DialogButtons.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/IMessageBox.h"
-#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -28,7 +25,7 @@ IRectangle ICut::defaultFramingSpec()
 
 Qt::WindowFlags ICut::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString ICut::defaultTitle()
@@ -39,19 +36,15 @@ QString ICut::defaultTitle()
 ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
            unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect, Qt::WindowFlags style,
            const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
-      m_Services(services), m_ScreenWidth(screenWidth)
+    : IBarDialog(track, services, screenWidth, id, parent, owner, style, title), m_Scrap(scrap)
 {
     const bool wide = screenWidth > 800;
     const int bars = std::max(lastBar, 1);
-    m_Client = makeDialogClient(this, id, title, clientId);
     auto* grid = new QGridLayout(m_Client);
 
-    m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("Events")), m_Client), id + eventsBoxOffset,
-                        "Cuts events", "Select to cut events from track");
-    m_EventsBox->setChecked(true);
-    m_TempoBox = named(new QCheckBox(mnemonicText(QStringLiteral("Tempo Changes")), m_Client),
-                       id + tempoBoxOffset, "Copy tempo changes", "Select to copy tempo changes from track");
+    makeEventBoxes(id + eventsBoxOffset, {"Events", "Cuts events", "Select to cut events from track"},
+                   id + tempoBoxOffset,
+                   {"Tempo Changes", "Copy tempo changes", "Select to copy tempo changes from track"});
     grid->addWidget(m_EventsBox, 0, 0);
     grid->addWidget(m_TempoBox, 1, 0);
 
@@ -88,14 +81,9 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
     range->addWidget(m_ThruSpin, 1, 1);
     grid->addWidget(m_RangeGroup, 3, 0);
 
-    const DialogButtonRow buttons =
-        makeDialogButtonRow(m_Client, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {68, 28});
-    m_ButtonCanvas = buttons.canvas;
+    makeFoot(grid, 4, 1,
+             {id + buttonCanvasOffset, id + okOffset, id + cancelOffset, id + informationAreaOffset}, 68);
     m_ButtonCanvas->setMinimumSize(wide ? 120 : 217, 37);
-    m_Ok = buttons.ok;
-    m_Cancel = buttons.cancel;
-    grid->addWidget(m_ButtonCanvas, 4, 0);
-    m_InformationArea = addInformationArea(this, id + informationAreaOffset);
 
     IRectangle frame = rect;
     if (wide)
@@ -104,17 +92,6 @@ ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& ser
 }
 
 ICut::~ICut() = default;
-
-void ICut::initializePart()
-{
-    makeConnections();
-    emit ready();
-}
-
-void ICut::makeConnections()
-{
-    connectOkCancel(m_Connections, this, m_Ok, &ICut::cutProcedure, m_Cancel, &ICut::cancelClicked);
-}
 
 void ICut::setDeleteMode()
 {
@@ -129,20 +106,12 @@ void ICut::setDeleteMode()
     }
 }
 
-void ICut::cancelClicked()
-{
-    done(0);
-}
-
 void ICut::cutProcedure()
 {
     if (m_Track == nullptr || refuseWhileRunning(m_Services, this))
         return;
-    if (m_UseFilter->isChecked()) {
-        runDataFilter(m_Services);
-        activateWindow();
-        update();
-    }
+    if (m_UseFilter->isChecked())
+        runFilterFirst();
     CutOptions options; // the filters as they stand after the filter dialog
     options.closeGap = m_CloseGap->isChecked();
     options.events = m_EventsBox->isChecked();
@@ -158,8 +127,5 @@ void ICut::cutProcedure()
         m_Track->buildPlayList();
     }
     markModified(m_Services);
-    showMessageBox(this, boxTitle(),
-                   QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count),
-                   IMessageBoxKind::information);
-    done(1);
+    finish(QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count));
 }

@@ -4,25 +4,18 @@
 // Filter" are one choice: a filtered cut leaves the gap open, and closing the gap cuts without the
 // filter. The work is cutBars on thread 1; the dialog is modal and the edit is refused while the
 // transport runs.
-#include "editing/EditServices.h"
+#include "editing/IBarDialog.h"
 #include "platform/ui/IRectangle.h"
 
-#include <QDialog>
 #include <QString>
-
-#include <memory>
-#include <vector>
 
 class IMidiTrack;
 struct Scrap;
-class QCheckBox;
 class QGroupBox;
-class QLabel;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class ICut : public QDialog
+class ICut : public IBarDialog
 {
     Q_OBJECT
   public:
@@ -45,7 +38,6 @@ class ICut : public QDialog
         // The frame's information area: the long help of the control under the pointer.
         informationAreaOffset = 15
     };
-    static constexpr unsigned long clientId = 32776;
 
     // Desktop coordinates (origin at the desktop's lower left).
     static IRectangle defaultFramingSpec();
@@ -60,8 +52,6 @@ class ICut : public QDialog
          Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ICut() override;
 
-    // Wires the buttons and announces the part (ready()).
-    void initializePart();
     // The Delete dialog: title "Delete", the events and tempo boxes hidden (events stays selected,
     // tempo changes not), and the scrap left alone.
     void setDeleteMode();
@@ -70,45 +60,20 @@ class ICut : public QDialog
     // Ok: cuts or deletes, reports the number of events and closes with 1.
     void cutProcedure();
 
-    QCheckBox* eventsBox() const { return m_EventsBox; }
-    QCheckBox* tempoBox() const { return m_TempoBox; }
     QRadioButton* keepGapButton() const { return m_KeepGap; }
     QRadioButton* closeGapButton() const { return m_CloseGap; }
     QRadioButton* useFilterButton() const { return m_UseFilter; }
-    QSpinBox* fromSpin() const { return m_FromSpin; }
     QSpinBox* thruSpin() const { return m_ThruSpin; }
-    QPushButton* okButton() const { return m_Ok; }
-    QPushButton* cancelButton() const { return m_Cancel; }
-    QLabel* informationArea() const { return m_InformationArea; }
-
-  signals:
-    void ready();
 
   private:
-    using ICutConnection = IPartConnection<ICut>;
-    void makeConnections();
-    void cancelClicked();
+    void okClicked() override { cutProcedure(); }
 
-    unsigned long m_Id;
-    QWidget* m_Client;
-    QCheckBox* m_EventsBox;
-    QCheckBox* m_TempoBox;
     QGroupBox* m_OptionsGroup;
     QRadioButton* m_KeepGap;
     QRadioButton* m_CloseGap;
     QRadioButton* m_UseFilter;
     QGroupBox* m_RangeGroup;
-    QSpinBox* m_FromSpin;
     QSpinBox* m_ThruSpin;
-    QWidget* m_ButtonCanvas;
-    QPushButton* m_Ok;
-    QPushButton* m_Cancel;
-    QLabel* m_InformationArea;
-    std::vector<std::unique_ptr<ICutConnection>> m_Connections;
-
-    IMidiTrack* m_Track;
     Scrap* m_Scrap;
-    EditServices m_Services;
     int m_DeleteMode = 0;
-    int m_ScreenWidth;
 };

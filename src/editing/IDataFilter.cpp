@@ -1,7 +1,9 @@
 #include "editing/IDataFilter.h"
 
+#include "editing/DialogParts.h"
 #include "model/MidiUtil.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IListSpinButton.h"
 
@@ -139,7 +141,7 @@ IRectangle IDataFilter::defaultFramingSpec()
 
 Qt::WindowFlags IDataFilter::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IDataFilter::defaultTitle()
@@ -151,18 +153,10 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
                          const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_ScreenWidth(screenWidth)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
     const bool wide = screenWidth > 800;
     const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
-
-    auto* frameLayout = new QGridLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
-    m_Client->setFont(font);
-    frameLayout->addWidget(m_Client, 0, 0);
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
+    auto* frameLayout = static_cast<QGridLayout*>(layout());
 
     for (int kind = 0; kind < 6; ++kind) {
         auto* box = new QCheckBox(QString::fromLatin1(kindTexts[kind]), m_Client);

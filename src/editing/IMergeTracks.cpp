@@ -4,6 +4,7 @@
 #include "model/IMidiTrack.h"
 #include "model/TrackTools.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
@@ -23,7 +24,7 @@ IRectangle IMergeTracks::defaultFramingSpec()
 
 Qt::WindowFlags IMergeTracks::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IMergeTracks::defaultTitle()

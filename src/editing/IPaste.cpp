@@ -4,17 +4,14 @@
 #include "model/BarRange.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/DialogButtons.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/IMessageBox.h"
-#include "platform/ui/IPartConnection.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -28,7 +25,7 @@ IRectangle IPaste::defaultFramingSpec()
 
 Qt::WindowFlags IPaste::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IPaste::defaultTitle()
@@ -39,11 +36,9 @@ QString IPaste::defaultTitle()
 IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& services, int screenWidth,
                unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
                Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Scrap(scrap),
-      m_Services(services), m_ScreenWidth(screenWidth)
+    : IBarDialog(track, services, screenWidth, id, parent, owner, style, title), m_Scrap(scrap)
 {
     const int bars = track != nullptr ? std::min(std::max(track->barCount(), 1), 9999) : 1;
-    m_Client = makeDialogClient(this, id, title, clientId);
     auto* grid = new QGridLayout(m_Client);
 
     grid->addWidget(named(new QLabel(QStringLiteral("Repititions:"), m_Client), id + repetitionsLabelOffset),
@@ -72,11 +67,8 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     options->addWidget(m_Gap);
     grid->addWidget(m_OptionsGroup, 1, 0, 1, 2);
 
-    m_EventsBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Events")), m_Client),
-                        id + eventsBoxOffset, "Paste events", "Paste events");
-    m_EventsBox->setChecked(true);
-    m_TempoBox = named(new QCheckBox(mnemonicText(QStringLiteral("~Tempo Changes")), m_Client),
-                       id + tempoBoxOffset, "Paste tempo changes", "Paste tempo changes onto track");
+    makeEventBoxes(id + eventsBoxOffset, {"~Events", "Paste events", "Paste events"}, id + tempoBoxOffset,
+                   {"~Tempo Changes", "Paste tempo changes", "Paste tempo changes onto track"});
     grid->addWidget(m_EventsBox, 2, 1);
     grid->addWidget(m_TempoBox, 3, 1);
 
@@ -87,35 +79,14 @@ IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& servic
     m_FromSpin->setValue(1);
     grid->addWidget(m_FromSpin, 4, 1);
 
-    const DialogButtonRow buttons =
-        makeDialogButtonRow(m_Client, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {73, 28});
-    m_ButtonCanvas = buttons.canvas;
+    makeFoot(grid, 5, 2,
+             {id + buttonCanvasOffset, id + okOffset, id + cancelOffset, id + informationAreaOffset}, 73);
     m_ButtonCanvas->setMinimumSize(190, 43);
-    m_Ok = buttons.ok;
-    m_Cancel = buttons.cancel;
-    grid->addWidget(m_ButtonCanvas, 5, 0, 1, 2);
-    m_InformationArea = addInformationArea(this, id + informationAreaOffset);
 
     desktop::placeFrame(this, fittedFrame(rect, sizeHint()));
 }
 
 IPaste::~IPaste() = default;
-
-void IPaste::initializePart()
-{
-    makeConnections();
-    emit ready();
-}
-
-void IPaste::makeConnections()
-{
-    connectOkCancel(m_Connections, this, m_Ok, &IPaste::pasteProcedure, m_Cancel, &IPaste::cancelClicked);
-}
-
-void IPaste::cancelClicked()
-{
-    done(0);
-}
 
 void IPaste::pasteProcedure()
 {
@@ -130,7 +101,5 @@ void IPaste::pasteProcedure()
         m_Track->buildPlayList();
     }
     markModified(m_Services);
-    showMessageBox(this, boxTitle(), QStringLiteral("Pasted %1 events").arg(count),
-                   IMessageBoxKind::information);
-    done(1);
+    finish(QStringLiteral("Pasted %1 events").arg(count));
 }

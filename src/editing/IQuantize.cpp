@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "model/Quantize.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
@@ -28,7 +29,7 @@ IRectangle IQuantize::defaultFramingSpec()
 
 Qt::WindowFlags IQuantize::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IQuantize::defaultTitle()

@@ -2,6 +2,7 @@
 
 #include "editing/DialogParts.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
@@ -18,7 +19,7 @@ IRectangle IRechannel::defaultFramingSpec()
 
 Qt::WindowFlags IRechannel::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IRechannel::defaultTitle()

@@ -2,6 +2,7 @@
 
 #include "model/BarRange.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 
 #include <QGridLayout>
@@ -86,7 +87,7 @@ IRectangle IScrapViewer::defaultFramingSpec()
 
 Qt::WindowFlags IScrapViewer::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IScrapViewer::defaultTitle()

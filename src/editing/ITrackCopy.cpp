@@ -2,6 +2,7 @@
 
 #include "editing/DialogParts.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
@@ -19,7 +20,7 @@ IRectangle ITrackCopy::defaultFramingSpec()
 
 Qt::WindowFlags ITrackCopy::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString ITrackCopy::defaultTitle()

@@ -1,5 +1,6 @@
 #include "editing/ITrackEdit.h"
 
+#include "editing/DialogParts.h"
 #include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
 #include "platform/IException.h"
@@ -130,19 +131,10 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*
     : QDialog(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Grid(grid),
       m_Tracks(tracks), m_Modified(modified), m_Ports(ports)
 {
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
+    // The track editor stays open beside the main window.
     setModal(false);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-
-    const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
-
-    auto* frameLayout = new QGridLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
-    m_Client->setFont(font);
-    frameLayout->addWidget(m_Client, 0, 0);
 
     addLabel(nameLabelOffset, "Track Name", m_Client);
     addLabel(channelLabelOffset, "Channel", m_Client);

@@ -2,6 +2,7 @@
 
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
@@ -30,7 +31,7 @@ IRectangle IGoTo::defaultFramingSpec()
 
 Qt::WindowFlags IGoTo::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return buttonDialogStyle();
 }
 
 QString IGoTo::defaultTitle()

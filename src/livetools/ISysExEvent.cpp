@@ -1,6 +1,7 @@
 #include "livetools/ISysExEvent.h"
 
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
@@ -41,7 +42,7 @@ IRectangle ISysExEvent::defaultFramingSpec()
 
 Qt::WindowFlags ISysExEvent::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return buttonDialogStyle();
 }
 
 QString ISysExEvent::defaultTitle()

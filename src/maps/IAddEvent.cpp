@@ -1,25 +1,14 @@
 #include "maps/IAddEvent.h"
 
-#include "maps/MapDialogs.h"
-#include "platform/IException.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/DialogButtons.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
-#include "platform/ui/IPartConnection.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
-
-class IAddEvent::IAddEventConnection : public IActionConnection
-{
-  public:
-    using IActionConnection::IActionConnection;
-};
 
 IRectangle IAddEvent::defaultFramingSpec()
 {
@@ -28,7 +17,7 @@ IRectangle IAddEvent::defaultFramingSpec()
 
 Qt::WindowFlags IAddEvent::defaultStyle()
 {
-    return mapDialogStyle();
+    return buttonDialogStyle();
 }
 
 QString IAddEvent::defaultTitle()
@@ -38,9 +27,8 @@ QString IAddEvent::defaultTitle()
 
 IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* eventType, int screenWidth,
                      const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_EventType(eventType)
+    : IMapDialog(id, parent, owner, style, title, QStringLiteral("WarpSans Bold")), m_EventType(eventType)
 {
-    setUpMapDialog(this, id, title, QStringLiteral("WarpSans Bold"));
     if (m_EventType != nullptr)
         *m_EventType = 0;
     auto* column = new QVBoxLayout(this);
@@ -57,12 +45,8 @@ IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* ev
         m_Radios.emplace_back(offset, radio);
     }
     m_Radios.front().second->setChecked(true);
-    const DialogButtonRow buttons =
-        makeDialogButtonRow(this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28},
-                            {.autoDefault = false, .boldFont = false});
-    m_Ok = buttons.ok;
-    m_Cancel = buttons.cancel;
-    column->addWidget(buttons.canvas);
+    column->addWidget(makeButtons({id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {58, 28},
+                                  {.autoDefault = false, .boldFont = false}));
     IRectangle frame = rect;
     if (screenWidth > 800)
         frame = IRectangle::fromSize(rect.left, rect.top - 282, 184, 282);
@@ -79,17 +63,6 @@ QRadioButton* IAddEvent::radio(ChildOffset offset) const
         if (at == offset)
             return radio;
     return nullptr;
-}
-
-void IAddEvent::initializePart()
-{
-    makeConnections();
-    emit ready();
-}
-
-void IAddEvent::makeConnections()
-{
-    connectOkCancel(m_Connections, this, m_Ok, &IAddEvent::accept, m_Cancel, &IAddEvent::reject);
 }
 
 void IAddEvent::accept()

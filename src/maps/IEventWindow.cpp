@@ -1,12 +1,12 @@
 #include "maps/IEventWindow.h"
 
-#include "maps/MapDialogs.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
 #include "model/MusicalTime.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogButtons.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
@@ -76,7 +76,7 @@ IRectangle IEventWindow::defaultFramingSpec()
 
 Qt::WindowFlags IEventWindow::defaultStyle()
 {
-    return mapDialogStyle();
+    return buttonDialogStyle();
 }
 
 QString IEventWindow::defaultTitle()
@@ -90,7 +90,7 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     : QDialog(owner != nullptr ? owner : parent, style), m_Track(track), m_Index(index), m_Edit(edit),
       m_EventType(eventType), m_Division(track != nullptr ? track->division() : 480)
 {
-    setUpMapDialog(this, id, title, QStringLiteral("WarpSans"));
+    setUpDialogFrame(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
     auto label = [&](const QString& text, int offset) {
         auto* widget = new QLabel(text, this);

@@ -3,6 +3,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
@@ -30,7 +31,7 @@ IRectangle IMapListWindow::defaultFramingSpec()
 
 Qt::WindowFlags IMapListWindow::defaultStyle()
 {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+    return buttonDialogStyle();
 }
 
 QString IMapListWindow::barText(int bar)

@@ -1,10 +1,7 @@
 #include "maps/IMeterChange.h"
 
-#include "maps/MapDialogs.h"
-#include "platform/IException.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/DialogButtons.h"
-#include "platform/ui/IPartConnection.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,15 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <functional>
-#include <utility>
-
-// What one button does when clicked, inside a handler that drops the library's exceptions.
-class IMeterChange::IMeterChangeConnection : public IActionConnection
-{
-  public:
-    using IActionConnection::IActionConnection;
-};
+#include <algorithm>
 
 IRectangle IMeterChange::defaultFramingSpec()
 {
@@ -29,7 +18,7 @@ IRectangle IMeterChange::defaultFramingSpec()
 
 Qt::WindowFlags IMeterChange::defaultStyle()
 {
-    return mapDialogStyle();
+    return buttonDialogStyle();
 }
 
 QString IMeterChange::defaultTitle()
@@ -39,9 +28,8 @@ QString IMeterChange::defaultTitle()
 
 IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, MeterStruct* record,
                            const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Record(record)
+    : IMapDialog(id, parent, owner, style, title, QStringLiteral("WarpSans")), m_Record(record)
 {
-    setUpMapDialog(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
 
     auto label = [&](const char* text, unsigned long offset) {
@@ -61,12 +49,9 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
     m_Denominator->addItems({"1", "2", "4", "8", "16"});
     m_Denominator->setCurrentIndex(2);
 
-    const DialogButtonRow row = makeDialogButtonRow(
-        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {83, 29}, {.autoDefault = false});
-    QWidget* buttons = row.canvas;
+    QWidget* buttons = makeButtons({id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {83, 29},
+                                   {.autoDefault = false});
     buttons->setMinimumSize(194, 47);
-    m_Ok = row.ok;
-    m_Cancel = row.cancel;
 
     grid->addWidget(label("Bar", barLabelOffset), 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addWidget(m_Bar, 1, 1);
@@ -95,17 +80,6 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
 }
 
 IMeterChange::~IMeterChange() = default;
-
-void IMeterChange::initializePart()
-{
-    makeConnections();
-    emit ready();
-}
-
-void IMeterChange::makeConnections()
-{
-    connectOkCancel(m_Connections, this, m_Ok, &IMeterChange::accept, m_Cancel, &IMeterChange::reject);
-}
 
 void IMeterChange::accept()
 {

@@ -2,17 +2,14 @@
 // The small modal dialog that sets the bar, the numerator and the denominator of one row of the
 // meter map. It reads and writes the first three fields of the record; Ok answers 1, Cancel 0 and
 // leaves the record as it was.
+#include "maps/IMapDialog.h"
 #include "platform/ui/IRectangle.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 class QComboBox;
-class QPushButton;
 class QSpinBox;
 
 struct MeterStruct {
@@ -22,7 +19,7 @@ struct MeterStruct {
     std::int32_t ticksPerQuarter = 480;
 };
 
-class IMeterChange : public QDialog
+class IMeterChange : public IMapDialog
 {
     Q_OBJECT
 
@@ -48,7 +45,6 @@ class IMeterChange : public QDialog
                  const QString& title = defaultTitle());
     ~IMeterChange() override;
 
-    void initializePart();
     // Ok: numerator, denominator and bar into the record, then the dialog closes with 1.
     void accept() override;
 
@@ -57,21 +53,10 @@ class IMeterChange : public QDialog
     // The items "1", "2", "4", "8", "16"; a record's denominator outside them (only a read file
     // has one) is shown as an extra item so that Ok gives it back unchanged.
     QComboBox* denominatorSpin() const { return m_Denominator; }
-    QPushButton* okButton() const { return m_Ok; }
-    QPushButton* cancelButton() const { return m_Cancel; }
-
-  signals:
-    void ready();
 
   private:
-    class IMeterChangeConnection;
-    void makeConnections();
-
     MeterStruct* m_Record;
     QSpinBox* m_Bar;
     QSpinBox* m_Numerator;
     QComboBox* m_Denominator;
-    QPushButton* m_Ok;
-    QPushButton* m_Cancel;
-    std::vector<std::unique_ptr<IMeterChangeConnection>> m_Connections;
 };

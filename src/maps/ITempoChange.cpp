@@ -1,10 +1,7 @@
 #include "maps/ITempoChange.h"
 
-#include "maps/MapDialogs.h"
-#include "platform/IException.h"
 #include "platform/ui/Desktop.h"
-#include "platform/ui/DialogButtons.h"
-#include "platform/ui/IPartConnection.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,15 +9,6 @@
 #include <QSpinBox>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
-
-// What one button does when clicked, inside a handler that drops the library's exceptions.
-class ITempoChange::ITempoChangeConnection : public IActionConnection
-{
-  public:
-    using IActionConnection::IActionConnection;
-};
 
 IRectangle ITempoChange::defaultFramingSpec()
 {
@@ -29,7 +17,7 @@ IRectangle ITempoChange::defaultFramingSpec()
 
 Qt::WindowFlags ITempoChange::defaultStyle()
 {
-    return mapDialogStyle();
+    return buttonDialogStyle();
 }
 
 QString ITempoChange::defaultTitle()
@@ -39,9 +27,8 @@ QString ITempoChange::defaultTitle()
 
 ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, BarStruct* record,
                            const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Record(record)
+    : IMapDialog(id, parent, owner, style, title, QStringLiteral("WarpSans")), m_Record(record)
 {
-    setUpMapDialog(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
 
     auto* barLabel = new QLabel(QStringLiteral("Bar"), this);
@@ -60,12 +47,9 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
     m_Tempo->setValue(120);
     m_Tempo->setMinimumSize(52, 20);
 
-    const DialogButtonRow row = makeDialogButtonRow(
-        this, {id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {79, 28}, {.autoDefault = false});
-    QWidget* buttons = row.canvas;
+    QWidget* buttons = makeButtons({id + buttonCanvasOffset, id + okOffset, id + cancelOffset}, {79, 28},
+                                   {.autoDefault = false});
     buttons->setMinimumSize(218, 46);
-    m_Ok = row.ok;
-    m_Cancel = row.cancel;
 
     grid->addWidget(barLabel, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
     grid->addWidget(m_Bar, 1, 1);
@@ -87,17 +71,6 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
 }
 
 ITempoChange::~ITempoChange() = default;
-
-void ITempoChange::initializePart()
-{
-    makeConnections();
-    emit ready();
-}
-
-void ITempoChange::makeConnections()
-{
-    connectOkCancel(m_Connections, this, m_Ok, &ITempoChange::accept, m_Cancel, &ITempoChange::reject);
-}
 
 void ITempoChange::accept()
 {

@@ -2,16 +2,13 @@
 // The small modal dialog that sets the bar and the tempo of one row of the tempo map. It reads and
 // writes the first two fields of the record it is given; Ok answers 1, Cancel 0 and leaves the
 // record as it was.
+#include "maps/IMapDialog.h"
 #include "platform/ui/IRectangle.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-class QPushButton;
 class QSpinBox;
 
 struct BarStruct {
@@ -22,7 +19,7 @@ struct BarStruct {
     std::int32_t denominator = 4;
 };
 
-class ITempoChange : public QDialog
+class ITempoChange : public IMapDialog
 {
     Q_OBJECT
 
@@ -46,26 +43,14 @@ class ITempoChange : public QDialog
                  const QString& title = defaultTitle());
     ~ITempoChange() override;
 
-    void initializePart();
     // Ok: the spins' values into the record, then the dialog closes with 1.
     void accept() override;
 
     QSpinBox* barSpin() const { return m_Bar; }
     QSpinBox* tempoSpin() const { return m_Tempo; }
-    QPushButton* okButton() const { return m_Ok; }
-    QPushButton* cancelButton() const { return m_Cancel; }
-
-  signals:
-    void ready();
 
   private:
-    class ITempoChangeConnection;
-    void makeConnections();
-
     BarStruct* m_Record;
     QSpinBox* m_Bar;
     QSpinBox* m_Tempo;
-    QPushButton* m_Ok;
-    QPushButton* m_Cancel;
-    std::vector<std::unique_ptr<ITempoChangeConnection>> m_Connections;
 };

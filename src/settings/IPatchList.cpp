@@ -3,6 +3,7 @@
 #include "model/PatchFile.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
@@ -32,7 +33,7 @@ IRectangle IPatchList::defaultFramingSpec()
 
 Qt::WindowFlags IPatchList::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IPatchList::defaultTitle()
@@ -57,15 +58,7 @@ IPatchList::IPatchList(unsigned long id, QWidget* parent, QWidget* owner, const 
                        int screenWidth, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-
-    auto* frameLayout = new QVBoxLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client);
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
 
     const QFont boldFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     auto named = [id](QWidget* widget, unsigned long offset) {

@@ -41,6 +41,8 @@ class IPatchList : public QDialog
         entryListOffset = 10
     };
     static constexpr unsigned long editorId = 15000;
+    // The canvas that fills the frame and holds the controls.
+    static constexpr unsigned long clientId = 32776;
 
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();

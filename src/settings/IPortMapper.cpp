@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
@@ -68,7 +69,7 @@ IRectangle IPortMapper::defaultFramingSpec()
 
 Qt::WindowFlags IPortMapper::defaultStyle()
 {
-    return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return closableDialogStyle();
 }
 
 QString IPortMapper::defaultTitle()
@@ -80,15 +81,7 @@ IPortMapper::IPortMapper(IMidiPorts* ports, unsigned long id, QWidget* parent, Q
                          int screenWidth, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Ports(ports)
 {
-    setModal(true);
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-
-    auto* frameLayout = new QVBoxLayout(this);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_Client = new QWidget(this);
-    m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
-    frameLayout->addWidget(m_Client);
+    m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
 
     m_Container = new IPortContainer(0, 3, m_Client);
     m_Container->setObjectName(QString::number(id + containerOffset));

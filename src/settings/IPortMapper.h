@@ -34,6 +34,8 @@ class IPortMapper : public QDialog
     };
     // The container's columns.
     enum Column { numberColumn, addressColumn, nameColumn };
+    // The canvas that fills the frame and holds the controls.
+    static constexpr unsigned long clientId = 32776;
 
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();
