@@ -43,9 +43,7 @@ IGoTo::IGoTo(unsigned long id, QWidget* parent, QWidget* owner, int* bar, int* b
              Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_BarValue(bar), m_BeatValue(beat)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     auto named = [id](QWidget* widget, unsigned long offset) {
         widget->setObjectName(QString::number(id + offset));
         return widget;

@@ -7,6 +7,7 @@
 #include "platform/IException.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 
@@ -68,9 +69,7 @@ IStepRecord::IStepRecord(unsigned long id, QWidget* parent, QWidget* owner, IRea
 {
     if (m_Track == nullptr)
         throw IInvalidParameter("IStepRecord: no track");
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     m_Position = std::make_unique<StepPosition>(*m_Track);
     m_Take = std::make_unique<StepTake>(*m_Position, m_Track->channel());
     m_Track->makeAbsolute();

@@ -55,9 +55,7 @@ ISysExEvent::ISysExEvent(unsigned long id, QWidget* parent, QWidget* owner, SysE
                          const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Message(message), m_DescriptionText(description)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
 
     auto named = [id](QWidget* w, int offset) {

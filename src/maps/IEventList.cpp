@@ -8,6 +8,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 #include "services/IMidiPorts.h"
@@ -108,9 +109,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     : QWidget(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Midi(midi),
       m_Modified(modified), m_Transport(transport)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     const bool wide = screenWidth > 800;
 
     auto* grid = new QGridLayout(this);

@@ -90,7 +90,7 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     : QDialog(owner != nullptr ? owner : parent, style), m_Track(track), m_Index(index), m_Edit(edit),
       m_EventType(eventType), m_Division(track != nullptr ? track->division() : 480)
 {
-    setUpDialogFrame(this, id, title, QStringLiteral("WarpSans"));
+    setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
     auto label = [&](const QString& text, int offset) {
         auto* widget = new QLabel(text, this);

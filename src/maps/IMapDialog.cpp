@@ -8,7 +8,7 @@ IMapDialog::IMapDialog(unsigned long id, QWidget* parent, QWidget* owner, Qt::Wi
                        const QString& title, const QString& fontName)
     : QDialog(owner != nullptr ? owner : parent, style)
 {
-    setUpDialogFrame(this, id, title, fontName);
+    setUpFrame(this, id, title, fontName);
 }
 
 IMapDialog::~IMapDialog() = default;

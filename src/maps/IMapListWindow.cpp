@@ -44,9 +44,7 @@ IMapListWindow::IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner
                                const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Tracks(tracks), m_Division(division)
 {
-    setWindowTitle(title);
-    setObjectName(QString::number(id));
-    setFont(windowFont(QStringLiteral("WarpSans"), 9));
+    setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     if (m_Tracks != nullptr && m_Tracks->numberOfElements() >= 1)
         m_Conductor = m_Tracks->elementAtPosition(1);
 

@@ -16,11 +16,11 @@ Qt::WindowFlags buttonDialogStyle()
     return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
 }
 
-void setUpDialogFrame(QDialog* dialog, unsigned long id, const QString& title, const QString& fontName)
+void setUpFrame(QWidget* window, unsigned long id, const QString& title, const QString& fontName)
 {
-    dialog->setWindowTitle(title);
-    dialog->setObjectName(QString::number(id));
-    dialog->setFont(windowFont(fontName, 9));
+    window->setWindowTitle(title);
+    window->setObjectName(QString::number(id));
+    window->setFont(windowFont(fontName, 9));
 }
 
 QWidget* makeDialogClient(QDialog* dialog, unsigned long id, const QString& title, unsigned long clientId,

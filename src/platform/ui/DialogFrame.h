@@ -1,6 +1,6 @@
 #pragma once
-// The frame of a modal dialog: its style, its title and id, the font its controls inherit, and
-// the canvas that fills it and holds the controls.
+// The frame of a window or modal dialog: its style, its title and id, the font its controls
+// inherit, and the canvas that fills it and holds the controls.
 #include <QString>
 #include <Qt>
 
@@ -12,8 +12,8 @@ Qt::WindowFlags closableDialogStyle();
 // A title bar with its system menu and no close box: the dialog ends through its buttons.
 Qt::WindowFlags buttonDialogStyle();
 
-// The dialog's title, its id as object name and the font its children inherit.
-void setUpDialogFrame(QDialog* dialog, unsigned long id, const QString& title, const QString& fontName);
+// A window's title, its id as object name and the font (9 points) its children inherit.
+void setUpFrame(QWidget* window, unsigned long id, const QString& title, const QString& fontName);
 
 // How a dialog's canvas sits in its frame: `flush` without the frame layout's margins, `textFont`
 // in the dialogs' text font (otherwise in the dialog's own).
