@@ -1,15 +1,16 @@
 #include "platform/midiservice/AlsaPortDriver.h"
 
+#include "platform/midiservice/ExternalPorts.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/midiservice/MidiServiceStatus.h"
-#include "platform/midiservice/PortNames.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace midiservice
@@ -20,17 +21,6 @@ namespace
 
 constexpr std::size_t kInputQueueLimit = 8192;
 
-struct External {
-    std::string name; // the sequencer's name of the port
-    DriverPort port;
-    bool vanished = false;
-};
-
-std::string ownPortName(bool output, const std::string& port)
-{
-    return (output ? "to " : "from ") + port;
-}
-
 } // namespace
 
 struct AlsaPortDriver::State {
@@ -38,9 +28,7 @@ struct AlsaPortDriver::State {
     std::unique_ptr<AlsaSequencer> sequencer;
     PortListener* listener = nullptr;
 
-    std::mutex mutex; // the port table
-    std::map<std::uint64_t, External> externals;
-    std::uint64_t nextKey = 1;
+    ExternalPorts externals; // by the sequencer's names of the ports
 
     // Input on its way from the sequencer's threads to the worker, and the worker's stop flag.
     std::mutex queueMutex;
@@ -71,20 +59,11 @@ struct AlsaPortDriver::State {
     // Reports the ports that are no longer there.
     void watch()
     {
-        std::vector<AlsaSequencer::Port> present = sequencer->ports();
-        std::vector<std::uint64_t> gone;
-        {
-            std::lock_guard lock(mutex);
-            for (auto& [key, external] : externals) {
-                bool there = false;
-                for (const auto& port : present)
-                    there |= port.name == external.name;
-                if (!there && !external.vanished) {
-                    external.vanished = true;
-                    gone.push_back(key);
-                }
-            }
-        }
+        const std::vector<AlsaSequencer::Port> present = sequencer->ports();
+        const std::vector<std::uint64_t> gone = externals.markVanished([&](const std::string& name) {
+            return std::any_of(present.begin(), present.end(),
+                               [&](const AlsaSequencer::Port& port) { return port.name == name; });
+        });
         for (std::uint64_t key : gone)
             listener->portVanished(key);
     }
@@ -124,20 +103,12 @@ int AlsaPortDriver::open(PortListener& listener)
     std::stable_partition(ports.begin(), ports.end(), [](const AlsaSequencer::Port& port) {
         return !port.name.starts_with("Midi Through:");
     });
-    std::vector<std::string> names;
-    names.reserve(ports.size());
+    std::vector<ExternalPorts::Listed> listed;
+    listed.reserve(ports.size());
     for (const auto& port : ports)
-        names.push_back(port.name);
-    std::vector<std::string> shown = hardwareInstanceNames(names);
-    {
-        std::lock_guard lock(m->mutex);
-        for (std::size_t i = 0; i < ports.size(); ++i) {
-            std::uint64_t key = m->nextKey++;
-            std::uint32_t attributes =
-                (ports[i].sends ? kAttributeInput : 0) | (ports[i].receives ? kAttributeOutput : 0);
-            m->externals.emplace(key, External{ports[i].name, DriverPort{key, shown[i], attributes}, false});
-        }
-    }
+        listed.push_back(
+            {port.name, (port.sends ? kAttributeInput : 0) | (port.receives ? kAttributeOutput : 0)});
+    m->externals.add(listed);
     m->stopping = false;
     m->worker = std::thread([this] { m->work(); });
     return kOk;
@@ -155,30 +126,20 @@ void AlsaPortDriver::close()
     if (m->worker.joinable())
         m->worker.join();
     m->sequencer.reset(); // closes every port of ours, input threads first
-    std::lock_guard lock(m->mutex);
     m->externals.clear();
 }
 
 std::vector<DriverPort> AlsaPortDriver::ports()
 {
-    std::lock_guard lock(m->mutex);
-    std::vector<DriverPort> list;
-    for (const auto& [key, external] : m->externals)
-        if (!external.vanished)
-            list.push_back(external.port);
-    return list;
+    return m->externals.present();
 }
 
 int AlsaPortDriver::enable(std::uint64_t key, std::uint32_t direction)
 {
-    std::string name;
-    {
-        std::lock_guard lock(m->mutex);
-        auto found = m->externals.find(key);
-        if (m->sequencer == nullptr || found == m->externals.end() || found->second.vanished)
-            return kPortVanished;
-        name = found->second.name;
-    }
+    const std::optional<std::string> found = m->externals.layerName(key);
+    if (m->sequencer == nullptr || !found)
+        return kPortVanished;
+    const std::string& name = *found;
     const bool output = direction == kDirectionOutput;
     bool opened =
         output
@@ -197,33 +158,24 @@ int AlsaPortDriver::enable(std::uint64_t key, std::uint32_t direction)
 
 int AlsaPortDriver::disable(std::uint64_t key, std::uint32_t direction)
 {
-    std::string name;
-    {
-        std::lock_guard lock(m->mutex);
-        auto found = m->externals.find(key);
-        if (m->sequencer == nullptr || found == m->externals.end())
-            return kPortVanished;
-        name = found->second.name;
-    }
+    // A port that vanished still closes the port of ours that met it.
+    const std::optional<std::string> name = m->externals.layerName(key, true);
+    if (m->sequencer == nullptr || !name)
+        return kPortVanished;
     if (direction == kDirectionOutput)
-        m->sequencer->closeOutput(name);
+        m->sequencer->closeOutput(*name);
     else
-        m->sequencer->closeInput(name);
+        m->sequencer->closeInput(*name);
     return kOk;
 }
 
 int AlsaPortDriver::sendToPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                                std::uint32_t)
 {
-    std::string name;
-    {
-        std::lock_guard lock(m->mutex);
-        auto found = m->externals.find(key);
-        if (m->sequencer == nullptr || found == m->externals.end() || found->second.vanished)
-            return kPortVanished;
-        name = found->second.name;
-    }
-    return m->sequencer->send(name, bytes, length) ? kOk : kHardwareFailure;
+    const std::optional<std::string> name = m->externals.layerName(key);
+    if (m->sequencer == nullptr || !name)
+        return kPortVanished;
+    return m->sequencer->send(*name, bytes, length) ? kOk : kHardwareFailure;
 }
 
 } // namespace midiservice

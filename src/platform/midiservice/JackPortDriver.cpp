@@ -1,9 +1,9 @@
 #include "platform/midiservice/JackPortDriver.h"
 
+#include "platform/midiservice/ExternalPorts.h"
 #include "platform/midiservice/FrameClock.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/midiservice/MidiServiceStatus.h"
-#include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/SpscRing.h"
 
 #include <jack/jack.h>
@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <semaphore.h>
 #include <thread>
 #include <time.h>
@@ -90,13 +90,6 @@ jack_client_t* openClient(const std::string& clientName, const std::string& serv
                             serverName.c_str());
 }
 
-struct External {
-    std::uint64_t key;
-    std::string jackName;
-    DriverPort port;
-    bool vanished = false;
-};
-
 // A port of our own client. The fields other than the atomics are written before `port` is
 // published and never change afterwards, so the process callback reads them freely.
 struct Slot {
@@ -120,9 +113,8 @@ struct JackPortDriver::State {
     jack_nframes_t sampleRate = 48000;
     PortListener* listener = nullptr;
 
-    std::mutex mutex; // the external port table and slot creation (never taken by JACK's threads)
-    std::map<std::uint64_t, External> externals;
-    std::uint64_t nextKey = 1;
+    std::mutex mutex;        // the client and slot creation (never taken by JACK's threads)
+    ExternalPorts externals; // by their JACK names
     std::array<Slot, kMaxOwnPorts> slots;
     std::atomic<std::size_t> slotCount{0};
 
@@ -371,15 +363,12 @@ struct JackPortDriver::State {
             std::lock_guard lock(mutex);
             const char** names =
                 serverGone.load() ? nullptr : jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
-            for (auto& [key, external] : externals) {
-                bool present = false;
+            gone = externals.markVanished([names](const std::string& jackName) {
                 for (const char** name = names; name != nullptr && *name != nullptr; ++name)
-                    present |= external.jackName == *name;
-                if (!present && !external.vanished) {
-                    external.vanished = true;
-                    gone.push_back(key);
-                }
-            }
+                    if (jackName == *name)
+                        return true;
+                return false;
+            });
             if (names != nullptr)
                 jack_free(names);
         }
@@ -419,14 +408,14 @@ struct JackPortDriver::State {
     }
 
     // Our port for an external one, registered on first use and kept until close.
-    Slot* ownPort(const External& external, bool output)
+    Slot* ownPort(std::uint64_t key, const std::string& jackName, bool output)
     {
-        if (Slot* slot = findSlot(external.key, output))
+        if (Slot* slot = findSlot(key, output))
             return slot;
         std::size_t index = slotCount.load(std::memory_order_relaxed);
         if (index >= kMaxOwnPorts)
             return nullptr;
-        std::string shortName = (output ? "to " : "from ") + external.jackName;
+        std::string shortName = ownPortName(output, jackName);
         for (char& c : shortName)
             if (c == ':')
                 c = '/';
@@ -436,7 +425,7 @@ struct JackPortDriver::State {
             return nullptr;
         Slot& slot = slots[index];
         slot.output = output;
-        slot.key = external.key;
+        slot.key = key;
         slot.jackName = jack_port_name(port);
         if (output) {
             slot.ring = std::make_unique<SpscRing>(kOutputRingBytes);
@@ -515,7 +504,7 @@ int JackPortDriver::open(PortListener& listener)
         m.get());
 
     const std::string own = std::string(jack_get_client_name(m->client)) + ":";
-    std::vector<External> found;
+    std::vector<ExternalPorts::Listed> found;
     if (const char** names = jack_get_ports(m->client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0)) {
         for (const char** name = names; *name != nullptr; ++name) {
             if (std::strncmp(*name, own.c_str(), own.size()) == 0)
@@ -523,25 +512,14 @@ int JackPortDriver::open(PortListener& listener)
             jack_port_t* port = jack_port_by_name(m->client, *name);
             if (port == nullptr)
                 continue;
-            int flags = jack_port_flags(port);
-            External external{m->nextKey++, *name, {}, false};
-            external.port.key = external.key;
+            const int flags = jack_port_flags(port);
             // A port that sends (a JACK output) is an input of ours, and the other way round.
-            external.port.attributes = ((flags & JackPortIsOutput) != 0 ? kAttributeInput : 0) |
-                                       ((flags & JackPortIsInput) != 0 ? kAttributeOutput : 0);
-            found.push_back(external);
+            found.push_back({*name, ((flags & JackPortIsOutput) != 0 ? kAttributeInput : 0) |
+                                        ((flags & JackPortIsInput) != 0 ? kAttributeOutput : 0)});
         }
         jack_free(names);
     }
-    std::vector<std::string> jackNames;
-    jackNames.reserve(found.size());
-    for (const External& external : found)
-        jackNames.push_back(external.jackName);
-    std::vector<std::string> shown = hardwareInstanceNames(jackNames);
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        found[i].port.name = shown[i];
-        m->externals.emplace(found[i].key, found[i]);
-    }
+    m->externals.add(found);
 
     m->stopping = false;
     m->worker = std::thread([this] { m->work(); });
@@ -598,30 +576,24 @@ std::string JackPortDriver::clientName() const
 
 std::vector<DriverPort> JackPortDriver::ports()
 {
-    std::lock_guard lock(m->mutex);
-    std::vector<DriverPort> list;
-    for (const auto& [key, external] : m->externals)
-        if (!external.vanished)
-            list.push_back(external.port);
-    return list;
+    return m->externals.present();
 }
 
 int JackPortDriver::enable(std::uint64_t key, std::uint32_t direction)
 {
     std::lock_guard lock(m->mutex);
-    auto found = m->externals.find(key);
-    if (m->client == nullptr || found == m->externals.end() || found->second.vanished)
+    const std::optional<std::string> jackName = m->externals.layerName(key);
+    if (m->client == nullptr || !jackName)
         return kPortVanished;
     const bool output = direction == kDirectionOutput;
-    Slot* slot = m->ownPort(found->second, output);
+    Slot* slot = m->ownPort(key, *jackName, output);
     if (slot == nullptr)
         return kResourceNotAvailable;
-    const std::string& from = output ? slot->jackName : found->second.jackName;
-    const std::string& to = output ? found->second.jackName : slot->jackName;
+    const std::string& from = output ? slot->jackName : *jackName;
+    const std::string& to = output ? *jackName : slot->jackName;
     int result = jack_connect(m->client, from.c_str(), to.c_str());
     if (result != 0 && result != EEXIST)
-        return jack_port_by_name(m->client, found->second.jackName.c_str()) == nullptr ? kPortVanished
-                                                                                       : kHardwareFailure;
+        return jack_port_by_name(m->client, jackName->c_str()) == nullptr ? kPortVanished : kHardwareFailure;
     slot->active.store(true, std::memory_order_release);
     return kOk;
 }
@@ -629,16 +601,16 @@ int JackPortDriver::enable(std::uint64_t key, std::uint32_t direction)
 int JackPortDriver::disable(std::uint64_t key, std::uint32_t direction)
 {
     std::lock_guard lock(m->mutex);
-    auto found = m->externals.find(key);
-    if (m->client == nullptr || found == m->externals.end() || found->second.vanished)
+    const std::optional<std::string> jackName = m->externals.layerName(key);
+    if (m->client == nullptr || !jackName)
         return kPortVanished;
     const bool output = direction == kDirectionOutput;
     Slot* slot = m->findSlot(key, output);
     if (slot == nullptr)
         return kOk;
     slot->active.store(false, std::memory_order_release);
-    const std::string& from = output ? slot->jackName : found->second.jackName;
-    const std::string& to = output ? found->second.jackName : slot->jackName;
+    const std::string& from = output ? slot->jackName : *jackName;
+    const std::string& to = output ? *jackName : slot->jackName;
     jack_disconnect(m->client, from.c_str(), to.c_str());
     return kOk;
 }
