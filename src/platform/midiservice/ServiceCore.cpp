@@ -199,50 +199,12 @@ int ServiceCore::deleteInstance(std::uint32_t instance)
 
 int ServiceCore::enableInstance(std::uint32_t instance, std::uint32_t direction)
 {
-    if (int status = m->injectedStatus(Operation::EnableInstance))
-        return status;
-    if (direction != kDirectionInput && direction != kDirectionOutput)
-        return kInvalidParameter;
-    std::lock_guard lock(m->mutex);
-    Instance* found = m->find(instance);
-    if (found == nullptr)
-        return kInvalidInstance;
-    if (found->vanished)
-        return kPortVanished;
-    bool& enabled = direction == kDirectionInput ? found->inputEnabled : found->outputEnabled;
-    if (found->application || enabled) {
-        enabled = true;
-        return kOk;
-    }
-    if (direction == kDirectionInput && (found->attributes & kAttributeInput) == 0)
-        return kCanOnlyReceive;
-    if (direction == kDirectionOutput && (found->attributes & kAttributeOutput) == 0)
-        return kCanOnlySend;
-    int status = m->driver->enable(found->portKey, direction);
-    if (status == kOk)
-        enabled = true;
-    return status;
+    return m->switchInstance(Operation::EnableInstance, instance, direction, true);
 }
 
 int ServiceCore::disableInstance(std::uint32_t instance, std::uint32_t direction)
 {
-    if (int status = m->injectedStatus(Operation::DisableInstance))
-        return status;
-    if (direction != kDirectionInput && direction != kDirectionOutput)
-        return kInvalidParameter;
-    std::lock_guard lock(m->mutex);
-    Instance* found = m->find(instance);
-    if (found == nullptr)
-        return kInvalidInstance;
-    if (found->vanished)
-        return kPortVanished;
-    bool& enabled = direction == kDirectionInput ? found->inputEnabled : found->outputEnabled;
-    if (!enabled)
-        return kOk;
-    enabled = false;
-    if (!found->application)
-        return m->driver->disable(found->portKey, direction);
-    return kOk;
+    return m->switchInstance(Operation::DisableInstance, instance, direction, false);
 }
 
 int ServiceCore::classCount(std::uint32_t* count)
@@ -523,14 +485,7 @@ int ServiceCore::pace(std::uint32_t milliseconds)
     if (int status = m->injectedStatus(Operation::Pace))
         return status;
     std::unique_lock lock(m->mutex);
-    std::uint64_t now = m->now64();
-    auto [entry, first] = m->paceDeadlines.try_emplace(std::this_thread::get_id(), 0);
-    std::uint64_t& deadline = entry->second;
-    if (first || now > deadline + milliseconds + kPaceResyncMs)
-        deadline = now + milliseconds;
-    else
-        deadline += milliseconds;
-    const std::uint64_t target = deadline;
+    const std::uint64_t target = m->paceDeadline(m->now64(), milliseconds) += milliseconds;
     switch (m->clock) {
     case ClockMode::Virtual:
         m->advanceTo(target);
@@ -544,22 +499,15 @@ int ServiceCore::pace(std::uint32_t milliseconds)
         break;
     }
     lock.unlock();
-    // An absolute sleep: the wake-up's lateness does not carry into the next deadline. A clock
-    // that follows the driver's is reached by an estimate: sleep again until it is really there.
-    for (int attempt = 0; attempt < 100 && m->now64() < target; ++attempt) {
-        auto since = m->steadyAt(target).time_since_epoch();
-        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
-        if (attempt > 0)
-            ns = std::max<std::int64_t>(ns, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                std::chrono::steady_clock::now().time_since_epoch())
-                                                    .count() +
-                                                100000);
+    // An absolute sleep: the wake-up's lateness does not carry into the next deadline. Only a
+    // clock that follows the driver's may need another.
+    m->sleepUntilClock(target, [this](std::chrono::steady_clock::time_point at) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
         timespec until{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
         }
-        if (!m->driverClock.load(std::memory_order_acquire))
-            break;
-    }
+        return m->driverClock.load(std::memory_order_acquire);
+    });
     m->publish(m->now64());
     return kOk;
 }
@@ -570,12 +518,8 @@ std::uint32_t ServiceCore::paceCycles(std::uint32_t period, std::uint32_t cycles
     if (cycles == 0)
         return 0;
     std::unique_lock lock(m->mutex);
-    const std::uint64_t now = m->now64();
-    auto [entry, first] = m->paceDeadlines.try_emplace(std::this_thread::get_id(), 0);
-    // The deadline the first period counts from (as pace: a thread long behind starts afresh).
-    if (first || now > entry->second + period + kPaceResyncMs)
-        entry->second = now;
-    const std::uint64_t base = entry->second;
+    // The deadline the first period counts from.
+    const std::uint64_t base = m->paceDeadline(m->now64(), period);
     const std::uint64_t target = base + std::uint64_t{period} * cycles;
     // The periods that have come by `time`, at most `cycles`.
     auto come = [&](std::uint64_t time) -> std::uint32_t {
@@ -601,14 +545,9 @@ std::uint32_t ServiceCore::paceCycles(std::uint32_t period, std::uint32_t cycles
         break;
     case ClockMode::Real: {
         lock.unlock();
-        // The driver's clock is reached by an estimate, as in pace: sleep again until it is there.
-        for (int attempt = 0; attempt < 100 && m->now64() < target; ++attempt) {
-            auto at = m->steadyAt(target);
-            if (attempt > 0)
-                at = std::max(at, std::chrono::steady_clock::now() + std::chrono::microseconds(100));
-            if (!wake.sleepUntil(at, token))
-                break;
-        }
+        // A wake ends the sleep early.
+        m->sleepUntilClock(
+            target, [&](std::chrono::steady_clock::time_point at) { return wake.sleepUntil(at, token); });
         const std::uint64_t after = m->now64();
         m->publish(after);
         done = come(after);

@@ -45,6 +45,40 @@ std::string cutName(const char* name)
 
 } // namespace detail
 
+int ServiceCore::State::switchInstance(Operation operation, std::uint32_t id, std::uint32_t direction,
+                                       bool enable)
+{
+    if (int status = injectedStatus(operation))
+        return status;
+    if (direction != kDirectionInput && direction != kDirectionOutput)
+        return kInvalidParameter;
+    std::lock_guard lock(mutex);
+    Instance* found = find(id);
+    if (found == nullptr)
+        return kInvalidInstance;
+    if (found->vanished)
+        return kPortVanished;
+    bool& enabled = direction == kDirectionInput ? found->inputEnabled : found->outputEnabled;
+    if (enabled == enable)
+        return kOk;
+    if (found->application) {
+        enabled = enable;
+        return kOk;
+    }
+    if (!enable) {
+        enabled = false; // off in the service even when the port cannot be told
+        return driver->disable(found->portKey, direction);
+    }
+    if (direction == kDirectionInput && (found->attributes & kAttributeInput) == 0)
+        return kCanOnlyReceive;
+    if (direction == kDirectionOutput && (found->attributes & kAttributeOutput) == 0)
+        return kCanOnlySend;
+    const int status = driver->enable(found->portKey, direction);
+    if (status == kOk)
+        enabled = true;
+    return status;
+}
+
 int ServiceCore::State::injectedStatus(Operation operation)
 {
     std::lock_guard lock(mutex);

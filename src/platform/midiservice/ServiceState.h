@@ -5,6 +5,7 @@
 #include "platform/midiservice/PiMutex.h"
 #include "platform/midiservice/ServiceCore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -121,6 +122,28 @@ struct ServiceCore::State {
 
     std::unordered_map<std::thread::id, std::uint64_t> paceDeadlines;
     std::size_t blockedPacers = 0;
+    // The calling thread's pace deadline, the one its next period counts from: afresh from `now`
+    // on its first call, and for a thread more than `period` (and the resync margin) behind.
+    std::uint64_t& paceDeadline(std::uint64_t now, std::uint32_t period)
+    {
+        auto [entry, first] = paceDeadlines.try_emplace(std::this_thread::get_id(), 0);
+        if (first || now > entry->second + period + kPaceResyncMs)
+            entry->second = now;
+        return entry->second;
+    }
+    // Sleeps (without the lock) until the clock reads `target`, by `sleep(steady time)`, which
+    // says whether to go on. A clock that follows the driver's is reached by an estimate: it
+    // sleeps again until the clock is really there.
+    template <class Sleep> void sleepUntilClock(std::uint64_t target, Sleep sleep)
+    {
+        for (int attempt = 0; attempt < 100 && now64() < target; ++attempt) {
+            auto at = steadyAt(target);
+            if (attempt > 0)
+                at = std::max(at, std::chrono::steady_clock::now() + std::chrono::microseconds(100));
+            if (!sleep(at))
+                return;
+        }
+    }
 
     std::map<int, Injected> injected;
     std::atomic<std::uint64_t> dropped{0};
@@ -186,6 +209,9 @@ struct ServiceCore::State {
         return epoch + std::chrono::milliseconds(time - startTime);
     }
     int injectedStatus(Operation operation);
+    // Enables or disables an instance in one direction: an application instance in the service
+    // alone, a hardware instance through its port.
+    int switchInstance(Operation operation, std::uint32_t id, std::uint32_t direction, bool enable);
     // Emits a message on a hardware instance (when it works for output); a loopback port brings
     // it back on its input at once.
     void emitOn(Instance& port, const Record& record, std::uint32_t time, std::uint32_t lateness);
