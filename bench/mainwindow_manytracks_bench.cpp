@@ -60,7 +60,7 @@ void Open(benchmark::State& state)
     const std::string path = manyTrackFile(folder, tracks);
     double total = 0;
     for (auto _ : state) {
-        auto window = std::make_unique<IArveloSequencer>(IArveloSequencer::windowId, nullptr, nullptr);
+        auto window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
         window->initializePart();
         window->show();
         window->showMixer();

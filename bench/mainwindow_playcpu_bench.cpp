@@ -192,7 +192,7 @@ void PlayRealSong(benchmark::State& state)
     auto service = std::make_shared<midiservice::VirtualMidiService>(); // the real clock
     midiservice::ScopedMidiService scope(service);
     {
-        auto window = std::make_unique<IArveloSequencer>(IArveloSequencer::windowId, nullptr, nullptr);
+        auto window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
         window->initializePart();
         window->show();
         window->openSequencerFile(g_SongPath);
@@ -225,7 +225,7 @@ void PlayRealSong(benchmark::State& state)
             printThreads("stopped", stoppedFigures);
 
             // Playing.
-            window->button(IArveloSequencer::Id::playButton)->click();
+            window->button(CommandIds::Id::playButton)->click();
             runEventLoop(1.0); // past the start
             const double cpuStart = processCpuSeconds();
             const double cycleStart = threadCpuSeconds(cycle);
@@ -264,21 +264,21 @@ void PlayRealSong(benchmark::State& state)
                 static_cast<double>(voluntarySwitches(cycle) - switchesStart) / wall;
             state.counters["playing"] = front.isPlaying.load();
             state.counters["bar"] = front.bar;
-            window->button(IArveloSequencer::Id::stopButton)->click();
+            window->button(CommandIds::Id::stopButton)->click();
             QApplication::processEvents();
 
             // Stop, at random points of the playback.
             std::mt19937 random(7);
             std::vector<double> latencies;
             for (int round = 0; round < 30; ++round) {
-                window->button(IArveloSequencer::Id::playButton)->click();
+                window->button(CommandIds::Id::playButton)->click();
                 runEventLoop(0.2 + std::uniform_real_distribution<double>(0.0, 0.3)(random));
                 const auto before = std::chrono::steady_clock::now();
                 front.engine().halt();
                 latencies.push_back(
                     std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before)
                         .count());
-                window->button(IArveloSequencer::Id::stopButton)->click();
+                window->button(CommandIds::Id::stopButton)->click();
                 QApplication::processEvents();
             }
             std::sort(latencies.begin(), latencies.end());

@@ -31,10 +31,10 @@ void startUpAndShow(benchmark::State& state, bool firstRun)
     midiservice::ScopedMidiService scope(std::make_shared<midiservice::VirtualMidiService>());
     if (!firstRun) {
         // An earlier run leaves its profile.
-        std::make_unique<IArveloSequencer>(IArveloSequencer::windowId, nullptr, nullptr).reset();
+        std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr).reset();
     }
     for (auto _ : state) {
-        auto window = std::make_unique<IArveloSequencer>(IArveloSequencer::windowId, nullptr, nullptr);
+        auto window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
         window->initializePart();
         window->show();
         QApplication::processEvents();

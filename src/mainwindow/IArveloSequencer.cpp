@@ -56,7 +56,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     : QMainWindow(parent != nullptr ? parent : owner, style), m_Id(id),
       m_Hosts(std::make_unique<Hosts>(*this)), m_FrameRect(rect)
 {
-    // 1. The frame and the empty fields.
+    // The frame and the empty fields.
     registerResources();
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/bitmaps/arvelo.svg")));
@@ -66,32 +66,31 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_CommandPort = ICommandPort::create(this);
     handleEventsFor(this);
 
-    // 2. The controls.
+    // The controls, made from the command table.
     createMenuBar();
     createToolBars();
     createDisplays();
     createClientArea();
 
-    // 3. The track grid, in the view port; its clicks come to this window.
+    // The track grid, in the view port; its clicks come to this window.
     m_SelectedRow = -1;
     m_ArmedRow = -1;
-    m_TrackGrid =
-        new ICellGrid(trackGridId, nullptr, this, trackRows + 1, GridColumn::Count, IPair{5, 0}, IPair{0, 0});
+    m_TrackGrid = new ICellGrid(CommandIds::trackGridId, nullptr, this, trackRows + 1, GridColumn::Count,
+                                IPair{5, 0}, IPair{0, 0});
     m_TrackGrid->setObjectName(QStringLiteral("trackGrid15018"));
     m_ViewPort->setWidget(m_TrackGrid);
     m_ViewPort->setWidgetResizable(true);
     // Sequence files dropped on the grid open (the provider is the grid's child).
     new IMidiFileProvider(*this, m_TrackGrid);
 
-    // 4. The connections and the grid's pop-up menu.
+    // The connections and the grid's pop-up menu.
     createConnections();
     createGridPopUp();
     defineHelp();
 
-    // 5. No tool window yet; MIDI Thru checked (the menu did it).
     m_MidiFailed = 0;
 
-    // 6. The audio device.
+    // The audio device; without one the window goes on and says why.
     m_SoundControl = std::make_unique<ISoundControl>();
     if (m_SoundControl->openDevice()) {
         m_AudioAvailable = 1;
@@ -101,62 +100,61 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
                        IMessageBoxKind::error);
     }
 
-    // 7. The real-time MIDI connection.
+    // The real-time MIDI connection.
     m_RealTimeMidi = std::make_unique<IRealTimeMidi>();
 
-    // 8. SEQUENCE.INI, with the MIDI start-up inside.
+    // SEQUENCE.INI, with the MIDI start-up inside.
     ProfileHost profileHost(*this);
     SequencerProfile profile(profileHost);
     profile.readOrSeed(m_Settings, m_Document.history, m_MixerRect);
 
-    // 9. The track rows.
+    // The track rows.
     setUpTrackGrid(trackRows);
 
-    // 10. The engine front, or the transport disabled.
+    // The engine front when MIDI started; without it the transport's controls stay disabled.
     if (m_MidiFailed == 0) {
         createEngineFront();
         profile.applyMetronome();
-    } else {
-        disableTransportWithoutMidi();
     }
+    refreshCommandStates();
 
-    // 11. The "Advanced" settings.
+    // The "Advanced" settings: the defaults for new sequences.
     profile.readAdvanced(m_Document.defaultTag, m_Document.defaultDivision);
 
-    // 12. Autostart windows and MIDI thru (only with an engine front).
+    // The tool windows that open at start-up, and MIDI thru (only with an engine front).
     if (m_Transport.engine() != nullptr)
         profile.applyAutostartAndThru();
 
-    // 13. The tool bars and the client.
+    // The tool bars and the client.
     placeControls();
 
-    // 14.
+    // An empty type 1 sequence at the start division.
     setDivision(startDivision);
     setFileType(1);
     setCentralWidget(m_SplitCanvas);
     setFocus();
 
-    // 15. The 33 tracks of an empty sequence.
+    // The preset tracks of an empty sequence.
     m_Document.modified = 0;
     createTracks();
     // A mixer opened at start-up came before the tracks.
     updateMixer();
 
-    // 16. The comments window, hidden.
-    auto* comments = new IComments(commentsWindowId, nullptr, this);
+    // The comments window, hidden.
+    auto* comments = new IComments(CommandIds::commentsWindowId, nullptr, this);
     comments->initializePart();
     // The comments are part of the sequence: the save question must not let an edit of them go.
     comments->setModifiedFlag(&m_Hosts->modifiedFlag());
     m_Comments = comments;
 
-    // 17 and 18. The track properties dialog, hidden, and the default patch lists.
+    // The track properties dialog, hidden, and the default patch lists.
     createTrackEdit();
 
-    // 19. The dialog's program numbering from the profile.
+    // The dialog's program numbering from the profile.
     profile.applyPatchNames();
     m_TrackEdit->setRangeType(m_PatchRangeType, m_PatchListTitle);
 
-    // 20.
+    // A bar counter opened at start-up counts the preset tracks.
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     setFocus();
@@ -176,32 +174,17 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
 void IArveloSequencer::createConnections()
 {
     using C = IArveloSequencerConnection;
-    const auto onClick = [this](unsigned long id, void (IArveloSequencer::*action)()) {
-        m_Connections.push_back(std::make_unique<C>(button(id), [this, action] { (this->*action)(); }));
-    };
-    onClick(openButton, &IArveloSequencer::openSequencerFile);
-    onClick(closeButton, &IArveloSequencer::closeSequencerFile);
-    onClick(pauseButton, &IArveloSequencer::pauseClicked);
-    onClick(recordButton, &IArveloSequencer::startRecording);
-    onClick(playButton, &IArveloSequencer::playButtonClicked);
-    onClick(rewindButton, &IArveloSequencer::rewindClicked);
-    onClick(fastForwardButton, &IArveloSequencer::fastForwardClicked);
-    onClick(stopButton, &IArveloSequencer::stopButtonClicked);
+    for (const WindowCommand& command : commands()) {
+        if (command.place == WindowCommand::Place::button) {
+            const unsigned long id = command.id;
+            m_Connections.push_back(std::make_unique<C>(button(id), [this, id] { runCommand(id); }));
+        }
+    }
     m_Connections.push_back(
-        std::make_unique<C>(this, C::Commands::menu, [this](const ICommand& c) { handleMenuCommand(c); }));
+        std::make_unique<C>(this, C::Commands::menu, [this](const ICommand& c) { runCommand(c.id()); }));
     m_Connections.push_back(std::make_unique<C>(m_TempoSpin, [this] { tempoSpinChanged(); }));
     m_Connections.push_back(std::make_unique<C>(
         this, C::Commands::all, [this](const ICommand& c) { handleGridAndEngineCommand(c); }));
-    onClick(metronomeButton, &IArveloSequencer::toggleMetronome);
-    onClick(panicButton, &IArveloSequencer::turnOffAllNotes);
-    onClick(cutButton, &IArveloSequencer::cutBars);
-    onClick(copyButton, &IArveloSequencer::copyBars);
-    onClick(mixerButton, &IArveloSequencer::showMixer);
-    onClick(pasteButton, &IArveloSequencer::paste);
-    onClick(commentsButton, &IArveloSequencer::showComments);
-    onClick(newButton, &IArveloSequencer::createNewSequence);
-    onClick(backButton, &IArveloSequencer::backBar);
-    onClick(forwardButton, &IArveloSequencer::forwardBar);
 }
 
 IArveloSequencer& IArveloSequencer::initializePart()
@@ -237,7 +220,7 @@ IArveloSequencer* IArveloSequencer::startUp()
     for (;;) {
         std::unique_ptr<IArveloSequencer> window;
         try {
-            window = std::make_unique<IArveloSequencer>(windowId, nullptr, nullptr);
+            window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
             window->initializePart();
             return window.release();
         } catch (const IException& error) {
@@ -271,18 +254,6 @@ void IArveloSequencer::createEngineFront()
 {
     m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, m_Hosts->frontOwner(), m_PositionDisplay,
                             m_ClockDisplay);
-}
-
-void IArveloSequencer::disableTransportWithoutMidi()
-{
-    // Without an engine front nothing may reach it: Forward, Back and Panic too.
-    for (unsigned long id : {recordButton, playButton, rewindButton, fastForwardButton, stopButton,
-                             pauseButton, forwardButton, backButton, panicButton})
-        enableButton(id, false);
-    m_RecordPossible = false;
-    for (unsigned long id :
-         {controllersItem, midiThruItem, mixerItem, endlessLoopItem, stepRecordItem, sysExItem})
-        enableMenuItem(id, false);
 }
 
 void IArveloSequencer::createTracks()
@@ -323,7 +294,7 @@ void IArveloSequencer::addFileMenuItem(unsigned long id, const std::string& text
 {
     QAction* action = addMenuItem(m_FileMenu, id, text.c_str());
     m_MenuItems[id] = action;
-    enableMenuItem(id, true);
+    action->setEnabled(commandEnabled(*findCommand(id)));
 }
 
 void IArveloSequencer::showBesideMainWindow(QWidget* tool)

@@ -4,22 +4,25 @@
 // real-time MIDI connection, the engine front (only when MIDI started), the audio device object,
 // the track list and the windows that live as long as it does (comments, bar counter).
 //
-// Commands reach it in one way: every menu item, every command id that the track grid, the
-// time-signature field or the engine front posts, arrives as an ICommand on the frame; two of the
-// connection objects hand them on (menu ids to the menu dispatch, every id to the grid and engine
-// notifications). Tool-bar buttons and the tempo spin button have one connection object each.
+// Its commands are one table (commands(), IArveloSequencerDispatch.cpp): each menu entry and
+// tool-bar button with what it runs and when the transport and the sequence allow it. The menu
+// bar, the tool bars and the grid's pop-up menu are made from it, and refreshCommandStates
+// enables them from it. A menu selection, and every id that the track grid, the time-signature
+// field or the engine front posts, arrives as an ICommand on the frame; one connection object
+// hands the menu ids to runCommand, another every id to the grid and engine notifications. Each
+// button and the tempo spin button have a connection object of their own.
 //
 // The constructor is split by concern over several files: IArveloSequencer.cpp (construction and
 // start-up), IArveloSequencerControls.cpp (menus, tool bars, displays), IArveloSequencerGrid.cpp
 // (the track grid and its notifications), IArveloSequencerTransport.cpp (transport and the MIDI
-// start-up check), IArveloSequencerDispatch.cpp (menu command table),
-// IArveloSequencerTracks.cpp (track commands and the track properties dialog) and
+// start-up check), IArveloSequencerTracks.cpp (track commands and the track properties dialog),
+// IArveloSequencerTrackTools.cpp (the editing commands of src/editing) and
 // IArveloSequencerClosing.cpp (close and teardown); the grid file also takes over the settings
 // the settings notebook applied. The file commands live in IArveloSequencerFile.cpp (new, open,
 // save, history), IArveloSequencerConvert.cpp (File > Convert) and
 // IArveloSequencerSequenceHost.cpp (the window as the sequence reader and writer see it).
-// IArveloSequencerServices.cpp hands out the services that the windows of the other subsystems
-// call (src/services); those windows never include this header, and the window holds theirs as
+// IArveloSequencerServices.cpp hands out the services that the other windows call
+// (src/services); those windows never include this header, and the window holds theirs as
 // service pointers (WindowServices), null until the window exists. The window implements none of
 // the interfaces others call it through: small adapters do, IArveloSequencerHosts.h for the engine
 // front and the other windows, IArveloSequencerProfileHost.h for the profile code.
@@ -27,6 +30,7 @@
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
 #include "mainwindow/TransportController.h"
+#include "mainwindow/WindowCommands.h"
 #include "mainwindow/WindowServices.h"
 #include "model/BarRange.h"
 #include "model/CEvent.h"
@@ -51,6 +55,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,12 +92,10 @@ struct TrackToolContext;
 // The number of tracks made so far; each new track takes the incremented value as its number.
 extern unsigned short trackCount;
 
-class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandHandler
+class IArveloSequencer : public QMainWindow, public ICommandHandler
 {
     Q_OBJECT
   public:
-    // The ids of the window, its controls and its commands are those of CommandIds.
-
     static constexpr int trackRows = 32;
     static constexpr int startDivision = SequenceDocument::startDivision;
 
@@ -109,8 +113,8 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     virtual IArveloSequencer& initializePart();
     bool makeConnections();
 
-    // main's steps 2 and 3: builds the window and runs initializePart; when either throws an
-    // IException, shows its text with Retry and Cancel. Retry repairs the profile and builds a
+    // Builds the window and runs initializePart; when either throws an IException, shows its
+    // text with Retry and Cancel. Retry repairs the profile and builds a
     // fresh window; Cancel returns null.
     static IArveloSequencer* startUp();
 
@@ -167,9 +171,19 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     IError* errorDialog() const { return m_ErrorDialog; }
     // The Metronome button's background: red off, green on.
     IColor metronomeColor() const { return m_MetronomeColor; }
-    // Whether a menu command has an action in this build (the others stay disabled).
+    // The command table: every menu entry and tool-bar button with what it runs and when it is
+    // enabled (IArveloSequencerDispatch.cpp).
+    static std::span<const WindowCommand> commands();
+    // The row of a command id (any history item finds the history row); null when none.
+    static const WindowCommand* findCommand(unsigned long id);
+    // Whether the id is one of the table's menu entries.
     static bool hasMenuAction(unsigned long id);
-    static bool hasButtonAction(unsigned long id);
+    // Runs the command of a menu entry or button when the transport and the sequence allow it;
+    // ids without a row, and submenus, do nothing.
+    void runCommand(unsigned long id);
+    // Enables every menu entry, button and the grid's pop-up menu as the table says for the
+    // transport and the sequence as they are now.
+    void refreshCommandStates();
     // The fly-over texts of a control: short (id + 5000) and long (id + 10000); empty when none.
     static QString shortHelpText(unsigned long id);
     static QString longHelpText(unsigned long id);
@@ -207,7 +221,7 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     ISysExLibrary* sysExLibrary() const;
     void tempoTypedWhileStopped();
     void showComments();
-    // The tool-bar buttons of the file and bar-range commands, which come with their commands.
+    // The file and bar-range commands that have a tool-bar button too.
     void createNewSequence();
     void openSequencerFile();
     void closeSequencerFile();
@@ -232,8 +246,6 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     void showScrapViewer();
     void openDataFilter();
 
-    // Menu ids 15022 to 15084 and the two help-manager ids.
-    void handleMenuCommand(const ICommand& command);
     // Grid clicks (4246, 4247) and the engine front's notifications (4302, 4303, 4305).
     void handleGridAndEngineCommand(const ICommand& command);
 
@@ -272,7 +284,7 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     void openPortMap();
     void openProductInfo();
 
-    // --- Services for the windows of the later subsystems (IArveloSequencerServices.cpp) ---
+    // --- Services for the other windows (IArveloSequencerServices.cpp) ---
     // The window as the engine front and those windows see it: the front owner, the settings host,
     // the modified flag, the transport state and the audio device (IArveloSequencerHosts.h).
     class Hosts;
@@ -285,7 +297,7 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     IEngineControl* engineControl();
     // Where every change of the song is told, and where the windows that show it subscribe.
     SongChanges& songChanges() { return m_Document.changes; }
-    // The later subsystems' windows, each filled in when it exists.
+    // The other windows' services, each filled in when its window exists.
     WindowServices& windowServices() { return m_WindowServices; }
     const WindowServices& windowServices() const { return m_WindowServices; }
 
@@ -311,9 +323,8 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     void convertToType0();
     void convertToType1();
     void convertToTypeA();
-    // File menu ids 15022 to 15039 (New to the last history item).
-    static bool isFileCommand(unsigned long id);
-    bool handleFileCommand(unsigned long id);
+    // Opens the file of a File-menu history entry (0 the newest); an empty entry does nothing.
+    void openHistoryItem(std::size_t entry);
 
     // --- Closing ---
     // True vetoes the close.
@@ -348,10 +359,11 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     void createConnections();
     void placeControls();
     void createEngineFront();
-    void disableTransportWithoutMidi();
+    // The preset tracks of a new sequence: the conductor and 32 tracks.
     void createTracks();
-    QAction* addMenuItem(QMenu* menu, unsigned long id, const char* text);
-    QMenu* addSubmenu(QMenu* parent, unsigned long id, const char* text);
+    // A menu entry (`menu` a menu or the menu bar) whose selection sends its id to the frame.
+    QAction* addMenuItem(QWidget* menu, unsigned long id, const char* text);
+    QMenu* addSubmenu(QWidget* parent, unsigned long id, const char* text);
     QToolButton* addButton(unsigned long id);
     // The file history's items at the end of the File menu, after their separator.
     void addFileMenuSeparator();
@@ -359,22 +371,20 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     // A bar's controls after each other; `group` starts a new group before the control.
     void placeOnBar(QToolBar* bar, QWidget* control, bool group);
 
-    // Enabling: a menu item is enabled when its command exists in this build and the transport
-    // allows it.
-    void enableMenuItem(unsigned long id, bool enabled);
-    void enableButton(unsigned long id, bool enabled);
+    // Whether the transport and the sequence allow a command now.
+    bool commandEnabled(const WindowCommand& command) const;
+    // The sequence's format allows or refuses a convert item or Track > Merge.
+    void setFormatAllows(unsigned long id, bool allowed);
     void setMetronomeColor(const IColor& color);
     // The idle state of the transport's controls (Stop and the end of playback).
     void restoreIdleControls();
-    // Enables the transport and editing controls as the state leaves them.
+    // Records the transport's state and enables the controls as it leaves them.
     void showTransportState(TransportController::State state);
     // The program and bank cells of the armed row as its track has them after a take.
     void showArmedTrackProgram();
     // The Program and Bank cells of a row: the track's first program change and bank select, "-"
     // where it has none.
     void showTrackProgram(int row, const IMidiTrack& track);
-    // The controls that no running engine may meet: the file, edit and track menus and buttons.
-    void enableEditingControls(bool enabled);
 
     // Grid notifications (IArveloSequencerGrid.cpp).
     void gridClicked();
@@ -394,13 +404,6 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     // The grid's colours from the settings block; the armed and the selected row keep their marks.
     void recolorTrackGrid();
 
-    // Menu commands that exist in this build (IArveloSequencerDispatch.cpp): each command with what
-    // it runs, the id passed on for the members that serve several commands.
-    struct MenuCommand {
-        unsigned long id;
-        void (*run)(IArveloSequencer& window, unsigned long id);
-    };
-    static const MenuCommand* findMenuCommand(unsigned long id);
     void showBarsWindow();
     // The librarian, made on first use and kept.
     ISysExWindow* librarian();
@@ -492,10 +495,10 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     int m_ScreenWidth = 0;
     std::vector<std::unique_ptr<IArveloSequencerConnection>> m_Connections;
 
-    // Beyond the fields of the part.
+    // The menu bar's entries by id (the pop-up menu shares them).
     std::map<unsigned long, QAction*> m_MenuItems;
-    // What the transport asks of each menu item; the item shows it only when it has an action.
-    std::map<unsigned long, bool> m_MenuWanted;
+    // The convert items and Track > Merge that the sequence's format leaves disabled.
+    std::set<unsigned long> m_FormatDisabled;
     QMenu* m_FileMenu = nullptr;
     QMenu* m_WindowMenu = nullptr;
     IColor m_MetronomeColor;
@@ -507,7 +510,6 @@ class IArveloSequencer : public QMainWindow, public CommandIds, public ICommandH
     std::shared_ptr<ICommandPort> m_CommandPort;
     // Set by File > Exit, which has done the closing work itself.
     bool m_ExitClose = false;
-    // The header tag of the sequence: "MThd" or the own "Arvq".
     // The track properties dialog, created hidden at start-up; a child of the frame.
     ITrackPropertiesWindow* m_TrackEdit = nullptr;
     // The services handed to the windows, made when first asked for.

@@ -16,7 +16,7 @@ IAudioWindows& IArveloSequencer::audioWindows()
 void IArveloSequencer::openAudioWindow(unsigned long id)
 {
     // The wave bank says itself when the device did not open; the master settings open always.
-    if (id == waveBankItem)
+    if (id == CommandIds::waveBankItem)
         audioWindows().openWaveBank();
     else
         audioWindows().openMasterAudio();

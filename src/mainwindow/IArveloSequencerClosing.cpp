@@ -27,7 +27,7 @@ constexpr unsigned long closeCommand = 0x8004;
 
 bool IArveloSequencer::cleanUp()
 {
-    // 1. Geometry and history, on every close request. A profile that cannot be written (a
+    // Geometry and history, on every close request. A profile that cannot be written (a
     // read-only folder, a full disk, a spoilt file) must not cost the sequence: the close goes on
     // and the failure is told once the save question has been answered.
     std::string profileFailure;
@@ -39,8 +39,8 @@ bool IArveloSequencer::cleanUp()
             profileFailure = "unknown error";
     }
     if (m_MidiFailed == 0) {
-        // 2. The Rewind button is disabled exactly while the transport plays or records.
-        if (!button(rewindButton)->isEnabled()) {
+        // The Rewind button is disabled exactly while the transport plays or records.
+        if (!button(CommandIds::rewindButton)->isEnabled()) {
             showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
                            QStringLiteral("You must stop recording/playing before exiting program"),
                            IMessageBoxKind::error);
@@ -49,7 +49,7 @@ bool IArveloSequencer::cleanUp()
         if (m_Transport.engine() != nullptr)
             m_Transport.engine()->stop();
     }
-    // 3. Unsaved changes are asked about whatever the state of MIDI. Cancel, or a save the user
+    // Unsaved changes are asked about whatever the state of MIDI. Cancel, or a save the user
     // asked for that did not happen, keeps the window open.
     if (!querySaveChanges())
         return true;
@@ -82,7 +82,7 @@ void IArveloSequencer::closeEvent(QCloseEvent* event)
 void IArveloSequencer::exitCommand()
 {
     // With the transport running Exit does nothing (without MIDI nothing runs).
-    if (m_MidiFailed == 0 && !button(rewindButton)->isEnabled())
+    if (m_MidiFailed == 0 && !button(CommandIds::rewindButton)->isEnabled())
         return;
     if (m_Transport.engine() != nullptr && m_MidiFailed == 0)
         m_Transport.engine()->stop();
@@ -105,12 +105,11 @@ void IArveloSequencer::shutDownMidi()
 
 IArveloSequencer::~IArveloSequencer()
 {
-    // 1. Nothing reaches the window any more.
+    // Nothing reaches the window any more.
     for (const auto& connection : m_Connections)
         connection->stopObserving();
     stopHandlingEventsFor(this);
     m_CommandPort->close();
-    // 2.
     m_Connections.clear();
     // The engine front goes before the tracks and the grid: its threads read the tracks while it
     // plays, and the bar counter's recount walks them.
@@ -124,23 +123,22 @@ IArveloSequencer::~IArveloSequencer()
     // The track properties dialog follows the song, which goes with the members.
     delete m_TrackEdit;
     m_TrackEdit = nullptr;
-    // 3. The tracks.
+    // The tracks, then the grid that shows them.
     m_Document.deleteTracks();
-    // 4. The grid.
     try {
         delete m_TrackGrid;
     } catch (const IException&) {
     }
     m_TrackGrid = nullptr;
-    // 6. The real-time MIDI connection.
+    // The real-time MIDI connection.
     m_RealTimeMidi.reset();
-    // 7. The comments window.
+    // The comments window.
     delete m_Comments;
     m_Comments = nullptr;
-    // 8. The help viewer is a window of its own; the other controls are the frame's children.
+    // The help viewer is a window of its own; the other controls are the frame's children.
     delete m_HelpWindow;
     m_HelpWindow = nullptr;
-    // 9. The audio device.
+    // The audio device.
     if (m_SoundControl != nullptr) {
         freeVoices = 0;
         totalVoices = 0;

@@ -61,8 +61,7 @@ void IArveloSequencerConnection::stopObserving()
 
 bool IArveloSequencerConnection::isMenuCommand(unsigned long id)
 {
-    return (id >= IArveloSequencer::firstMenuCommand && id <= IArveloSequencer::lastMenuCommand) ||
-           id == IArveloSequencer::helpIndexItem || id == IArveloSequencer::generalHelpItem;
+    return IArveloSequencer::hasMenuAction(id);
 }
 
 void IArveloSequencerConnection::dispatch()

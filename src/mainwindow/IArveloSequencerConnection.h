@@ -45,8 +45,7 @@ class IArveloSequencerConnection : public QObject
     void stopObserving();
     QObject* source() const { return m_Source; }
 
-    // Whether a command id belongs to the menu dispatch (New to Meter Map, and the two ids of the
-    // help manager).
+    // Whether a command id is one of the menu entries of the window's command table.
     static bool isMenuCommand(unsigned long id);
 
   private:

@@ -22,148 +22,29 @@
 namespace
 {
 
-enum class Entry { item, submenu, separator, end };
-
-struct MenuEntry {
-    Entry kind;
-    unsigned long id;
-    const char* text;
-};
-
-// The menu bar, depth first: a submenu's entries follow it up to its end marker. Within each menu
-// every mnemonic letter is used once, so that a key press chooses one item.
-constexpr MenuEntry menuBarEntries[] = {
-    {Entry::submenu, CommandIds::fileMenu, "~File"},
-    {Entry::item, CommandIds::newItem, "~New"},
-    {Entry::item, CommandIds::openItem, "~Open"},
-    {Entry::separator, 0, nullptr},
-    {Entry::submenu, CommandIds::convertMenu, "Con~vert"},
-    {Entry::item, CommandIds::convertType0Item, "Type ~0"},
-    {Entry::item, CommandIds::convertType1Item, "Type ~1"},
-    {Entry::item, CommandIds::convertOwnItem, "Type ~Arvq"},
-    {Entry::end, 0, nullptr},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::saveItem, "~Save"},
-    {Entry::item, CommandIds::saveAsItem, "Save ~As"},
-    {Entry::item, CommandIds::closeItem, "~Close"},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::exitItem, "E~xit"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::editMenu, "~Edit"},
-    {Entry::item, CommandIds::cutItem, "~Cut"},
-    {Entry::item, CommandIds::copyItem, "C~opy"},
-    {Entry::item, CommandIds::pasteItem, "~Paste"},
-    {Entry::item, CommandIds::deleteItem, "~Delete"},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::eraseItem, "~Erase"},
-    {Entry::item, CommandIds::eraseDataOnlyItem, "Erase Data O~nly"},
-    {Entry::item, CommandIds::quantizeItem, "~Quantize"},
-    {Entry::item, CommandIds::rechannelItem, "~Rechannel"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::trackMenu, "~Track"},
-    {Entry::item, CommandIds::addTrackItem, "~Add"},
-    {Entry::item, CommandIds::deleteTrackItem, "~Delete"},
-    {Entry::item, CommandIds::copyTrackItem, "~Copy"},
-    {Entry::item, CommandIds::mergeTrackItem, "~Merge"},
-    {Entry::item, CommandIds::appendItem, "A~ppend"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::viewMenu, "~View"},
-    {Entry::item, CommandIds::barsItem, "~Bars"},
-    {Entry::item, CommandIds::commentsItem, "~Comments"},
-    {Entry::item, CommandIds::eventListItem, "~Event List"},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::scrapBufferItem, "~Scrap Buffer"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::optionsMenu, "~Options"},
-    {Entry::item, CommandIds::tempoMapItem, "~Tempo Map"},
-    {Entry::item, CommandIds::meterMapItem, "~Meter Map"},
-    {Entry::item, CommandIds::dataFilterItem, "Data ~Filter"},
-    {Entry::item, CommandIds::controllersItem, "~Controllers"},
-    {Entry::item, CommandIds::sysExItem, "System ~Exclusive"},
-    {Entry::item, CommandIds::stepRecordItem, "Step ~Record"},
-    {Entry::item, CommandIds::rhythmEditorItem, "R~hythm Editor"},
-    {Entry::item, CommandIds::waveBankItem, "~Wave Bank"},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::midiThruItem, "MIDI Thr~u"},
-    {Entry::item, CommandIds::endlessLoopItem, "Endless ~Loop"},
-    {Entry::item, CommandIds::autoRewindItem, "~Auto Rewind"},
-    {Entry::end, 0, nullptr},
-    {Entry::item, CommandIds::mixerItem, "~Mixer"},
-    {Entry::submenu, CommandIds::windowMenu, "~Window"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::settingsMenu, "~Settings"},
-    {Entry::item, CommandIds::generalSettingsItem, "~General"},
-    {Entry::item, CommandIds::portMapItem, "~Port Map"},
-    {Entry::item, CommandIds::audioSettingsItem, "~Audio"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::helpMenu, "~Help"},
-    {Entry::item, CommandIds::helpIndexItem, "Help ~Index"},
-    {Entry::item, CommandIds::generalHelpItem, "~General Help"},
-    {Entry::item, CommandIds::usingHelpItem, "~Using Help"},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::productInformationItem, "~Product Information"},
-    {Entry::end, 0, nullptr},
-};
-
-// The track grid's pop-up menu.
-constexpr MenuEntry popUpEntries[] = {
-    {Entry::submenu, CommandIds::editMenu, "~Edit"},
-    {Entry::item, CommandIds::cutItem, "~Cut"},
-    {Entry::item, CommandIds::copyItem, "C~opy"},
-    {Entry::item, CommandIds::pasteItem, "~Paste"},
-    {Entry::item, CommandIds::deleteItem, "~Delete"},
-    {Entry::separator, 0, nullptr},
-    {Entry::item, CommandIds::eraseItem, "~Erase"},
-    {Entry::item, CommandIds::eraseDataOnlyItem, "Erase Data O~nly"},
-    {Entry::item, CommandIds::quantizeItem, "~Quantize"},
-    {Entry::item, CommandIds::rechannelItem, "~Rechannel"},
-    {Entry::end, 0, nullptr},
-    {Entry::submenu, CommandIds::trackMenu, "~Track"},
-    {Entry::item, CommandIds::addTrackItem, "~Add"},
-    {Entry::item, CommandIds::deleteTrackItem, "~Delete"},
-    {Entry::item, CommandIds::copyTrackItem, "~Copy"},
-    {Entry::item, CommandIds::mergeTrackItem, "~Merge"},
-    {Entry::item, CommandIds::eventListItem, "~Event List"},
-    {Entry::end, 0, nullptr},
-};
-
 struct FlyOver {
     unsigned long id;
     const char* shortText;
     const char* longText;
 };
 
-constexpr FlyOver flyOverTexts[] = {
-    {CommandIds::newButton, "New Sequence", "Create a new sequence"},
-    {CommandIds::openButton, "Open", "Open a new sequence"},
-    {CommandIds::closeButton, "Close", "Close current sequence"},
-    {CommandIds::cutButton, "Cut", "Cut part of the selected track"},
-    {CommandIds::copyButton, "Copy", "Copy part of the selected track"},
-    {CommandIds::pasteButton, "Paste", "Paste cut or copied events into current track"},
-    {CommandIds::recordButton, "Record", "Start recording"},
-    {CommandIds::playButton, "Play", "Play sequence"},
-    {CommandIds::rewindButton, "Rewind", "Rewind sequence"},
-    {CommandIds::fastForwardButton, "Fast Forward", "Fast Forward sequence"},
-    {CommandIds::stopButton, "Stop ", "Stop sequence"},
-    {CommandIds::pauseButton, "Pause", "Pause sequence"},
-    {CommandIds::backButton, "Back", "Go back in sequence"},
-    {CommandIds::forwardButton, "Forward", "Go forward in sequence"},
-    {CommandIds::panicButton, "Panic", "Panic Button turns off all notes - Useful if notes get stuck"},
-    {CommandIds::commentsButton, "Comments", "Display and edit the comments for this sequence"},
-    {CommandIds::mixerButton, "Mixer", "Open Mixer window"},
+// The fly-over texts of the fields; the buttons have theirs in the command table.
+constexpr FlyOver fieldFlyOvers[] = {
     {CommandIds::meterFieldId, "Time signature", "Double click window to set the time signature"},
     {CommandIds::keySpinId, "Key", "Set the key sequence is in"},
     {CommandIds::tempoSpinId, "Tempo", "Set the tempo in beats per minute"},
-    {CommandIds::metronomeButton, "Metronome", "Turn Metronome On/Off"},
 };
 
-const FlyOver* findFlyOver(unsigned long id)
+FlyOver findFlyOver(unsigned long id)
 {
-    for (const FlyOver& entry : flyOverTexts) {
+    for (const FlyOver& entry : fieldFlyOvers) {
         if (entry.id == id)
-            return &entry;
+            return entry;
     }
-    return nullptr;
+    const WindowCommand* command = IArveloSequencer::findCommand(id);
+    if (command != nullptr && command->place == WindowCommand::Place::button)
+        return {id, command->text, command->help};
+    return {id, nullptr, nullptr};
 }
 
 constexpr std::array<const char*, 30> keyItems = {
@@ -193,14 +74,12 @@ const std::array<const char*, 30>& IArveloSequencer::keyNames()
 
 QString IArveloSequencer::shortHelpText(unsigned long id)
 {
-    const FlyOver* entry = findFlyOver(id);
-    return entry != nullptr ? QString::fromLatin1(entry->shortText) : QString();
+    return QString::fromLatin1(findFlyOver(id).shortText);
 }
 
 QString IArveloSequencer::longHelpText(unsigned long id)
 {
-    const FlyOver* entry = findFlyOver(id);
-    return entry != nullptr ? QString::fromLatin1(entry->longText) : QString();
+    return QString::fromLatin1(findFlyOver(id).longText);
 }
 
 QToolButton* IArveloSequencer::button(unsigned long id) const
@@ -215,10 +94,11 @@ QAction* IArveloSequencer::menuItem(unsigned long id) const
     return found != m_MenuItems.end() ? found->second : nullptr;
 }
 
-QAction* IArveloSequencer::addMenuItem(QMenu* menu, unsigned long id, const char* text)
+QAction* IArveloSequencer::addMenuItem(QWidget* menu, unsigned long id, const char* text)
 {
-    QAction* action = menu->addAction(mnemonicText(QString::fromLatin1(text)));
+    auto* action = new QAction(mnemonicText(QString::fromLatin1(text)), menu);
     action->setData(QVariant::fromValue(static_cast<qulonglong>(id)));
+    menu->addAction(action);
     // A menu selection is a command of the frame, like every other command. The command sets a
     // check mark itself, so the toolkit's own toggle is taken back first.
     connect(action, &QAction::triggered, this, [this, action, id] {
@@ -229,11 +109,12 @@ QAction* IArveloSequencer::addMenuItem(QMenu* menu, unsigned long id, const char
     return action;
 }
 
-QMenu* IArveloSequencer::addSubmenu(QMenu* parent, unsigned long id, const char* text)
+QMenu* IArveloSequencer::addSubmenu(QWidget* parent, unsigned long id, const char* text)
 {
     const QString title = mnemonicText(QString::fromLatin1(text));
-    QMenu* menu = parent != nullptr ? parent->addMenu(title) : m_MenuBar->addMenu(title);
+    auto* menu = new QMenu(title, parent);
     menu->menuAction()->setData(QVariant::fromValue(static_cast<qulonglong>(id)));
+    parent->addAction(menu->menuAction());
     return menu;
 }
 
@@ -241,44 +122,24 @@ void IArveloSequencer::createMenuBar()
 {
     m_MenuBar = new QMenuBar(this);
     m_MenuBar->setObjectName(QStringLiteral("menuBar15086"));
-    std::vector<QMenu*> open;
-    for (const MenuEntry& entry : menuBarEntries) {
-        QMenu* current = open.empty() ? nullptr : open.back();
-        switch (entry.kind) {
-        case Entry::submenu: {
-            QMenu* menu = addSubmenu(current, entry.id, entry.text);
-            m_MenuItems[entry.id] = menu->menuAction();
-            open.push_back(menu);
-            break;
-        }
-        case Entry::item:
-            if (current == nullptr) {
-                // "~Mixer" sits on the menu bar itself.
-                QAction* action = m_MenuBar->addAction(mnemonicText(QString::fromLatin1(entry.text)));
-                const unsigned long id = entry.id;
-                connect(action, &QAction::triggered, this,
-                        [this, id] { sendCommand(this, ICommand::plain(static_cast<std::uint32_t>(id))); });
-                m_MenuItems[entry.id] = action;
-            } else {
-                m_MenuItems[entry.id] = addMenuItem(current, entry.id, entry.text);
-            }
-            break;
-        case Entry::separator:
-            current->addSeparator();
-            break;
-        case Entry::end:
-            open.pop_back();
-            break;
-        }
+    for (const WindowCommand& command : commands()) {
+        if (command.place != WindowCommand::Place::submenu && command.place != WindowCommand::Place::item)
+            continue;
+        QWidget* parent = command.parent == CommandIds::menuBarId
+                              ? static_cast<QWidget*>(m_MenuBar)
+                              : static_cast<QWidget*>(m_MenuItems.at(command.parent)->menu());
+        if (auto* menu = qobject_cast<QMenu*>(parent);
+            menu != nullptr && (command.flags & WindowCommand::separated) != 0)
+            menu->addSeparator();
+        QAction* action = command.place == WindowCommand::Place::submenu
+                              ? addSubmenu(parent, command.id, command.text)->menuAction()
+                              : addMenuItem(parent, command.id, command.text);
+        action->setCheckable((command.flags & WindowCommand::checkable) != 0);
+        m_MenuItems[command.id] = action;
     }
-    m_FileMenu = m_MenuItems[fileMenu]->menu();
-    m_WindowMenu = m_MenuItems[windowMenu]->menu();
-    for (unsigned long id : {midiThruItem, endlessLoopItem, autoRewindItem})
-        m_MenuItems[id]->setCheckable(true);
-    m_MenuItems[midiThruItem]->setChecked(true);
-    // Every item starts as the transport wants it: enabled where its command exists.
-    for (const auto& [id, action] : m_MenuItems)
-        enableMenuItem(id, true);
+    m_FileMenu = m_MenuItems.at(CommandIds::fileMenu)->menu();
+    m_WindowMenu = m_MenuItems.at(CommandIds::windowMenu)->menu();
+    m_MenuItems.at(CommandIds::midiThruItem)->setChecked(true);
     setMenuBar(m_MenuBar);
 }
 
@@ -287,24 +148,13 @@ void IArveloSequencer::createGridPopUp()
     m_GridPopUp = new QMenu(m_TrackGrid);
     m_GridPopUp->setObjectName(QStringLiteral("gridPopUp15115"));
     m_GridPopUp->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
-    std::vector<QMenu*> open{m_GridPopUp};
-    for (const MenuEntry& entry : popUpEntries) {
-        switch (entry.kind) {
-        case Entry::submenu:
-            open.push_back(addSubmenu(open.back(), entry.id, entry.text));
-            break;
-        case Entry::item: {
-            QAction* action = addMenuItem(open.back(), entry.id, entry.text);
-            action->setEnabled(hasMenuAction(entry.id));
-            break;
-        }
-        case Entry::separator:
-            open.back()->addSeparator();
-            break;
-        case Entry::end:
-            open.pop_back();
-            break;
-        }
+    // The Edit menu itself, and a Track menu with the track commands marked for it: the pop-up's
+    // items are the menu bar's, in the same states.
+    m_GridPopUp->addMenu(m_MenuItems.at(CommandIds::editMenu)->menu());
+    QMenu* track = addSubmenu(m_GridPopUp, CommandIds::trackMenu, findCommand(CommandIds::trackMenu)->text);
+    for (const WindowCommand& command : commands()) {
+        if ((command.flags & WindowCommand::inPopUp) != 0)
+            track->addAction(m_MenuItems.at(command.id));
     }
     m_TrackGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_TrackGrid, &QWidget::customContextMenuRequested, this, &IArveloSequencer::makePopUpMenu);
@@ -335,17 +185,11 @@ void IArveloSequencer::createToolBars()
     m_ToolBar->setObjectName(QStringLiteral("toolBar15001"));
     m_DisplayBar = new QToolBar(this);
     m_DisplayBar->setObjectName(QStringLiteral("toolBar15124"));
-    for (unsigned long id :
-         {newButton, openButton, closeButton, recordButton, playButton, rewindButton, fastForwardButton,
-          stopButton, pauseButton, panicButton, cutButton, copyButton, pasteButton, mixerButton,
-          commentsButton, metronomeButton, forwardButton, backButton})
-        addButton(id);
-    for (const auto& [id, control] : m_Buttons)
-        enableButton(id, true);
-    // The Pause button latches while the play is paused.
-    button(pauseButton)->setCheckable(true);
-    button(pauseButton)->setEnabled(false);
-    button(metronomeButton)->setAutoRaise(false);
+    for (const WindowCommand& command : commands()) {
+        if (command.place == WindowCommand::Place::button)
+            addButton(command.id)->setCheckable((command.flags & WindowCommand::checkable) != 0);
+    }
+    button(CommandIds::metronomeButton)->setAutoRaise(false);
     setMetronomeColor(IColor(255, 0, 0));
 
     m_InfoArea = new QStatusBar(this);
@@ -361,7 +205,7 @@ void IArveloSequencer::createToolBars()
     // The fly text: the short texts in yellow tips.
     setStyleSheet(QStringLiteral("QToolTip { background-color: rgb(255, 255, 0); color: black; }"));
 
-    m_HelpWindow = new IHelpWindow(helpTableId);
+    m_HelpWindow = new IHelpWindow(CommandIds::helpTableId);
     // A window of its own that goes with the frame.
     m_HelpWindow->setParent(this, Qt::Window);
     m_HelpWindow->addLibraries(QStringLiteral("ARVELOHP.HLP"));
@@ -375,9 +219,9 @@ void IArveloSequencer::createToolBars()
                 control = id;
         }
         if (m_TempoSpin->hasFocus())
-            control = tempoSpinId;
+            control = CommandIds::tempoSpinId;
         else if (m_KeySpin->hasFocus())
-            control = keySpinId;
+            control = CommandIds::keySpinId;
         if (control != 0)
             m_HelpWindow->showContextHelp(m_Id, control);
         else
@@ -400,7 +244,7 @@ void IArveloSequencer::createDisplays()
     QStringList keys;
     for (const char* key : keyItems)
         keys << QString::fromLatin1(key);
-    m_KeySpin = new IKeySpinButton(keySpinId, keys, this);
+    m_KeySpin = new IKeySpinButton(CommandIds::keySpinId, keys, this);
     m_KeySpin->setObjectName(QStringLiteral("keySpin15016"));
 
     m_TempoSpin = new QSpinBox(this);
@@ -413,14 +257,14 @@ void IArveloSequencer::createDisplays()
     if (auto* entry = m_TempoSpin->findChild<QLineEdit*>())
         entry->setReadOnly(true);
 
-    m_MeterField = new IMeterField(meterFieldId, this);
+    m_MeterField = new IMeterField(CommandIds::meterFieldId, this);
     m_MeterField->setObjectName(QStringLiteral("meterField15096"));
     m_MeterField->setOwner(this);
 
-    for (unsigned long id : {keySpinId, tempoSpinId, meterFieldId}) {
-        QWidget* control = id == keySpinId     ? static_cast<QWidget*>(m_KeySpin)
-                           : id == tempoSpinId ? static_cast<QWidget*>(m_TempoSpin)
-                                               : static_cast<QWidget*>(m_MeterField);
+    for (unsigned long id : {CommandIds::keySpinId, CommandIds::tempoSpinId, CommandIds::meterFieldId}) {
+        QWidget* control = id == CommandIds::keySpinId     ? static_cast<QWidget*>(m_KeySpin)
+                           : id == CommandIds::tempoSpinId ? static_cast<QWidget*>(m_TempoSpin)
+                                                           : static_cast<QWidget*>(m_MeterField);
         control->setToolTip(shortHelpText(id));
         control->setStatusTip(longHelpText(id));
     }
@@ -452,25 +296,19 @@ void IArveloSequencer::placeOnBar(QToolBar* bar, QWidget* control, bool group)
 
 void IArveloSequencer::placeControls()
 {
-    struct Placement {
-        unsigned long id;
-        bool group;
-    };
-    static constexpr Placement controls[] = {
-        {newButton, true},     {openButton, false},        {closeButton, false}, {cutButton, true},
-        {copyButton, false},   {pasteButton, false},       {recordButton, true}, {playButton, false},
-        {rewindButton, false}, {fastForwardButton, false}, {stopButton, false},  {pauseButton, false},
-        {backButton, false},   {forwardButton, false},     {panicButton, true},  {commentsButton, true},
-        {mixerButton, true},
-    };
-    for (const Placement& place : controls)
-        placeOnBar(m_ToolBar, button(place.id), place.group);
+    for (const WindowCommand& command : commands()) {
+        if (command.place == WindowCommand::Place::button && command.parent == CommandIds::toolBarId)
+            placeOnBar(m_ToolBar, button(command.id), (command.flags & WindowCommand::separated) != 0);
+    }
     placeOnBar(m_DisplayBar, m_PositionDisplay, true);
     placeOnBar(m_DisplayBar, m_ClockDisplay, false);
     placeOnBar(m_DisplayBar, m_MeterField, false);
     placeOnBar(m_DisplayBar, m_KeySpin, false);
     placeOnBar(m_DisplayBar, m_TempoSpin, false);
-    placeOnBar(m_DisplayBar, button(metronomeButton), true);
+    for (const WindowCommand& command : commands()) {
+        if (command.place == WindowCommand::Place::button && command.parent == CommandIds::displayBarId)
+            placeOnBar(m_DisplayBar, button(command.id), (command.flags & WindowCommand::separated) != 0);
+    }
     // The display bar follows the button bar, on a row of its own so that neither is cut short
     // in a narrow frame.
     addToolBar(Qt::TopToolBarArea, m_ToolBar);
@@ -489,37 +327,25 @@ void IArveloSequencer::placeControls()
 
 void IArveloSequencer::defineHelp()
 {
-    IHelpTable::defineTable(helpTableId, {{windowId, {controlsHelpTableId, 1}},
-                                          {trackEditWindowId, {0, 122}},
-                                          {commentsWindowId, {0, 132}},
-                                          {15625, {0, 141}},
-                                          {15200, {0, 161}}});
-    IHelpTable::defineSubtable(controlsHelpTableId, {{recordButton, 111},
-                                                     {rewindButton, 111},
-                                                     {fastForwardButton, 111},
-                                                     {stopButton, 111},
-                                                     {meterFieldId, 111},
-                                                     {keySpinId, 111},
-                                                     {tempoSpinId, 111}});
-}
-
-void IArveloSequencer::enableMenuItem(unsigned long id, bool enabled)
-{
-    m_MenuWanted[id] = enabled;
-    if (QAction* action = menuItem(id))
-        action->setEnabled(enabled && hasMenuAction(id));
-}
-
-void IArveloSequencer::enableButton(unsigned long id, bool enabled)
-{
-    if (QToolButton* control = button(id))
-        control->setEnabled(enabled && hasButtonAction(id));
+    IHelpTable::defineTable(CommandIds::helpTableId,
+                            {{CommandIds::windowId, {CommandIds::controlsHelpTableId, 1}},
+                             {CommandIds::trackEditWindowId, {0, 122}},
+                             {CommandIds::commentsWindowId, {0, 132}},
+                             {15625, {0, 141}},
+                             {15200, {0, 161}}});
+    IHelpTable::defineSubtable(CommandIds::controlsHelpTableId, {{CommandIds::recordButton, 111},
+                                                                 {CommandIds::rewindButton, 111},
+                                                                 {CommandIds::fastForwardButton, 111},
+                                                                 {CommandIds::stopButton, 111},
+                                                                 {CommandIds::meterFieldId, 111},
+                                                                 {CommandIds::keySpinId, 111},
+                                                                 {CommandIds::tempoSpinId, 111}});
 }
 
 void IArveloSequencer::setMetronomeColor(const IColor& color)
 {
     m_MetronomeColor = color;
-    button(metronomeButton)
+    button(CommandIds::metronomeButton)
         ->setStyleSheet(QStringLiteral("QToolButton { background-color: rgb(%1, %2, %3); }")
                             .arg(color.redMix())
                             .arg(color.greenMix())

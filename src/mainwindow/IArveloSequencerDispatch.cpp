@@ -1,6 +1,7 @@
-// The menu commands of the main window. The table names every command of the menu bar; the ones
-// whose windows or file operations are not part of this build have no action, and their items
-// and buttons stay disabled.
+// The main window's command table and its dispatch: every menu entry and tool-bar button with
+// what it runs and when it is enabled. The menus, the tool bars and the grid's pop-up menu are
+// built from the table (IArveloSequencerControls.cpp), the dispatch runs its rows, and the
+// enabling follows the transport and the sequence from it.
 #include "mainwindow/IArveloSequencer.h"
 
 #include "editing/TrackToolCommands.h"
@@ -9,76 +10,234 @@
 #include "platform/ui/IHelpWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
+#include <QToolButton>
 
 namespace
 {
 
-// The submenus act in this build: they only open.
-constexpr unsigned long submenus[] = {
-    IArveloSequencer::fileMenu,     IArveloSequencer::editMenu,    IArveloSequencer::trackMenu,
-    IArveloSequencer::viewMenu,     IArveloSequencer::optionsMenu, IArveloSequencer::windowMenu,
-    IArveloSequencer::settingsMenu, IArveloSequencer::helpMenu,    IArveloSequencer::convertMenu,
-};
+using Place = WindowCommand::Place;
+using When = WindowCommand::When;
+using W = IArveloSequencer;
+constexpr unsigned char separated = WindowCommand::separated;
+constexpr unsigned char checkable = WindowCommand::checkable;
+constexpr unsigned char inPopUp = WindowCommand::inPopUp;
+
+constexpr WindowCommand submenuRow(unsigned long id, unsigned long parent, const char* text,
+                                   When when = When::always, unsigned char flags = 0)
+{
+    return {id, Place::submenu, parent, text, nullptr, nullptr, when, flags};
+}
+
+constexpr WindowCommand itemRow(unsigned long id, unsigned long parent, const char* text,
+                                WindowCommand::Run run, When when = When::always, unsigned char flags = 0)
+{
+    return {id, Place::item, parent, text, nullptr, run, when, flags};
+}
+
+constexpr WindowCommand buttonRow(unsigned long id, unsigned long bar, const char* text, const char* help,
+                                  WindowCommand::Run run, When when, unsigned char flags = 0)
+{
+    return {id, Place::button, bar, text, help, run, when, flags};
+}
 
 } // namespace
 
-const IArveloSequencer::MenuCommand* IArveloSequencer::findMenuCommand(unsigned long id)
+std::span<const WindowCommand> IArveloSequencer::commands()
 {
-    using W = IArveloSequencer;
-    static constexpr MenuCommand commands[] = {
-        {exitItem, [](W& w, unsigned long) { w.exitCommand(); }},
-        {barsItem, [](W& w, unsigned long) { w.showBarsWindow(); }},
-        {commentsItem, [](W& w, unsigned long) { w.showComments(); }},
-        {midiThruItem, [](W& w, unsigned long item) { w.toggleCheck(item); }},
-        {endlessLoopItem, [](W& w, unsigned long item) { w.toggleCheck(item); }},
-        {autoRewindItem, [](W& w, unsigned long item) { w.toggleCheck(item); }},
-        {usingHelpItem, [](W& w, unsigned long) { w.m_HelpWindow->showUsingHelp(); }},
-        {helpIndexItem, [](W& w, unsigned long) { w.m_HelpWindow->showIndex(); }},
-        {generalHelpItem, [](W& w, unsigned long) { w.m_HelpWindow->showGeneralHelp(w.m_Id); }},
-        // Track commands.
-        {addTrackItem, [](W& w, unsigned long) { w.addNewTrack(); }},
-        {deleteTrackItem, [](W& w, unsigned long) { w.deleteTrack(); }},
-        {eraseItem, [](W& w, unsigned long) { w.emptyTrack(); }},
-        {eraseDataOnlyItem, [](W& w, unsigned long) { w.eraseDataOnly(); }},
-        {appendItem, [](W& w, unsigned long) { w.appendTrack(); }},
-        {copyTrackItem, [](W& w, unsigned long) { w.runTrackTool(copySelectedTrack); }},
-        {mergeTrackItem, [](W& w, unsigned long) { w.runTrackTool(mergeSelectedTracks); }},
-        // The edit commands.
-        {cutItem, [](W& w, unsigned long) { w.cutBars(); }},
-        {copyItem, [](W& w, unsigned long) { w.copyBars(); }},
-        {pasteItem, [](W& w, unsigned long) { w.paste(); }},
-        {deleteItem, [](W& w, unsigned long) { w.deleteBars(); }},
-        {quantizeItem, [](W& w, unsigned long) { w.quantizeTrack(); }},
-        {rechannelItem, [](W& w, unsigned long) { w.runTrackTool(rechannelSelectedTrack); }},
-        {scrapBufferItem, [](W& w, unsigned long) { w.showScrapViewer(); }},
-        {dataFilterItem, [](W& w, unsigned long) { w.openDataFilter(); }},
-        // The maps.
-        {tempoMapItem, [](W& w, unsigned long item) { w.openMapWindow(item); }},
-        {meterMapItem, [](W& w, unsigned long item) { w.openMapWindow(item); }},
-        {eventListItem, [](W& w, unsigned long) { w.openEventList(); }},
-        // The port map and the product information.
-        {portMapItem, [](W& w, unsigned long) { w.openPortMap(); }},
-        {productInformationItem, [](W& w, unsigned long) { w.openProductInfo(); }},
-        // The settings notebook: its changes apply when it closes with OK.
-        {generalSettingsItem,
-         [](W& w, unsigned long) {
-             if (w.openSettings() == 1)
-                 w.applySettings();
-         }},
-        // The drum windows.
-        {rhythmEditorItem, [](W& w, unsigned long) { w.openRhythmEditor(); }},
-        // The live MIDI tools.
-        {mixerItem, [](W& w, unsigned long) { w.showMixer(); }},
-        {controllersItem, [](W& w, unsigned long) { w.openControllers(); }},
-        // Digital audio.
-        {waveBankItem, [](W& w, unsigned long item) { w.openAudioWindow(item); }},
-        {audioSettingsItem, [](W& w, unsigned long item) { w.openAudioWindow(item); }},
-        {stepRecordItem, [](W& w, unsigned long) { w.stepRecordCommand(); }},
-        {sysExItem, [](W& w, unsigned long) { w.openSysExLibrary(); }},
+    using namespace CommandIds;
+    static constexpr WindowCommand table[] = {
+        // The menu bar, depth first. Within each menu every mnemonic letter is used once, so that
+        // a key press chooses one item.
+        submenuRow(fileMenu, menuBarId, "~File", When::idle),
+        itemRow(
+            newItem, fileMenu, "~New", [](W& w, auto) { w.createNewSequence(); }, When::idle),
+        itemRow(
+            openItem, fileMenu, "~Open", [](W& w, auto) { w.openSequencerFile(); }, When::idle),
+        submenuRow(convertMenu, fileMenu, "Con~vert", When::always, separated),
+        itemRow(
+            convertType0Item, convertMenu, "Type ~0", [](W& w, auto) { w.convertToType0(); }, When::format),
+        itemRow(
+            convertType1Item, convertMenu, "Type ~1", [](W& w, auto) { w.convertToType1(); }, When::format),
+        itemRow(
+            convertOwnItem, convertMenu, "Type ~Arvq", [](W& w, auto) { w.convertToTypeA(); }, When::format),
+        itemRow(
+            saveItem, fileMenu, "~Save", [](W& w, auto) { w.saveSequencerFile(SaveType::save); }, When::idle,
+            separated),
+        itemRow(
+            saveAsItem, fileMenu, "Save ~As", [](W& w, auto) { w.saveSequencerFile(SaveType::saveAs); },
+            When::idle),
+        itemRow(
+            closeItem, fileMenu, "~Close", [](W& w, auto) { w.closeSequencerFile(); }, When::idle),
+        itemRow(
+            exitItem, fileMenu, "E~xit", [](W& w, auto) { w.exitCommand(); }, When::always, separated),
+        {firstHistoryItem, Place::history, fileMenu, nullptr, nullptr,
+         [](W& w, auto id) { w.openHistoryItem(id - firstHistoryItem); }, When::idle, 0},
+
+        submenuRow(editMenu, menuBarId, "~Edit", When::idle),
+        itemRow(
+            cutItem, editMenu, "~Cut", [](W& w, auto) { w.cutBars(); }, When::idle),
+        itemRow(
+            copyItem, editMenu, "C~opy", [](W& w, auto) { w.copyBars(); }, When::idle),
+        itemRow(
+            pasteItem, editMenu, "~Paste", [](W& w, auto) { w.paste(); }, When::idle),
+        itemRow(
+            deleteItem, editMenu, "~Delete", [](W& w, auto) { w.deleteBars(); }, When::idle),
+        itemRow(
+            eraseItem, editMenu, "~Erase", [](W& w, auto) { w.emptyTrack(); }, When::idle, separated),
+        itemRow(
+            eraseDataOnlyItem, editMenu, "Erase Data O~nly", [](W& w, auto) { w.eraseDataOnly(); },
+            When::idle),
+        itemRow(
+            quantizeItem, editMenu, "~Quantize", [](W& w, auto) { w.quantizeTrack(); }, When::idle),
+        itemRow(
+            rechannelItem, editMenu, "~Rechannel", [](W& w, auto) { w.runTrackTool(rechannelSelectedTrack); },
+            When::idle),
+
+        submenuRow(trackMenu, menuBarId, "~Track", When::idle),
+        itemRow(
+            addTrackItem, trackMenu, "~Add", [](W& w, auto) { w.addNewTrack(); }, When::idle, inPopUp),
+        itemRow(
+            deleteTrackItem, trackMenu, "~Delete", [](W& w, auto) { w.deleteTrack(); }, When::idle, inPopUp),
+        itemRow(
+            copyTrackItem, trackMenu, "~Copy", [](W& w, auto) { w.runTrackTool(copySelectedTrack); },
+            When::idle, inPopUp),
+        itemRow(
+            mergeTrackItem, trackMenu, "~Merge", [](W& w, auto) { w.runTrackTool(mergeSelectedTracks); },
+            When::format, inPopUp),
+        itemRow(
+            appendItem, trackMenu, "A~ppend", [](W& w, auto) { w.appendTrack(); }, When::idle),
+
+        submenuRow(viewMenu, menuBarId, "~View"),
+        itemRow(barsItem, viewMenu, "~Bars", [](W& w, auto) { w.showBarsWindow(); }),
+        itemRow(commentsItem, viewMenu, "~Comments", [](W& w, auto) { w.showComments(); }),
+        itemRow(
+            eventListItem, viewMenu, "~Event List", [](W& w, auto) { w.openEventList(); }, When::always,
+            inPopUp),
+        itemRow(
+            scrapBufferItem, viewMenu, "~Scrap Buffer", [](W& w, auto) { w.showScrapViewer(); }, When::always,
+            separated),
+
+        submenuRow(optionsMenu, menuBarId, "~Options"),
+        itemRow(
+            tempoMapItem, optionsMenu, "~Tempo Map", [](W& w, auto id) { w.openMapWindow(id); }, When::idle),
+        itemRow(
+            meterMapItem, optionsMenu, "~Meter Map", [](W& w, auto id) { w.openMapWindow(id); }, When::idle),
+        itemRow(dataFilterItem, optionsMenu, "Data ~Filter", [](W& w, auto) { w.openDataFilter(); }),
+        itemRow(
+            controllersItem, optionsMenu, "~Controllers", [](W& w, auto) { w.openControllers(); },
+            When::engine),
+        itemRow(
+            sysExItem, optionsMenu, "System ~Exclusive", [](W& w, auto) { w.openSysExLibrary(); },
+            When::engine),
+        itemRow(
+            stepRecordItem, optionsMenu, "Step ~Record", [](W& w, auto) { w.stepRecordCommand(); },
+            When::idleWithEngine),
+        itemRow(
+            rhythmEditorItem, optionsMenu, "R~hythm Editor", [](W& w, auto) { w.openRhythmEditor(); },
+            When::idle),
+        itemRow(
+            waveBankItem, optionsMenu, "~Wave Bank", [](W& w, auto id) { w.openAudioWindow(id); },
+            When::idle),
+        itemRow(
+            midiThruItem, optionsMenu, "MIDI Thr~u", [](W& w, auto id) { w.toggleCheck(id); }, When::engine,
+            separated | checkable),
+        itemRow(
+            endlessLoopItem, optionsMenu, "Endless ~Loop", [](W& w, auto id) { w.toggleCheck(id); },
+            When::engine, checkable),
+        itemRow(
+            autoRewindItem, optionsMenu, "~Auto Rewind", [](W& w, auto id) { w.toggleCheck(id); },
+            When::always, checkable),
+
+        itemRow(
+            mixerItem, menuBarId, "~Mixer", [](W& w, auto) { w.showMixer(); }, When::engine),
+        submenuRow(windowMenu, menuBarId, "~Window"),
+
+        submenuRow(settingsMenu, menuBarId, "~Settings"),
+        itemRow(generalSettingsItem, settingsMenu, "~General",
+                [](W& w, auto) {
+                    // The notebook's changes apply when it closes with Apply.
+                    if (w.openSettings() == 1)
+                        w.applySettings();
+                }),
+        itemRow(portMapItem, settingsMenu, "~Port Map", [](W& w, auto) { w.openPortMap(); }),
+        itemRow(audioSettingsItem, settingsMenu, "~Audio", [](W& w, auto id) { w.openAudioWindow(id); }),
+
+        submenuRow(helpMenu, menuBarId, "~Help"),
+        itemRow(helpIndexItem, helpMenu, "Help ~Index", [](W& w, auto) { w.m_HelpWindow->showIndex(); }),
+        itemRow(generalHelpItem, helpMenu, "~General Help",
+                [](W& w, auto) { w.m_HelpWindow->showGeneralHelp(w.m_Id); }),
+        itemRow(usingHelpItem, helpMenu, "~Using Help", [](W& w, auto) { w.m_HelpWindow->showUsingHelp(); }),
+        itemRow(
+            productInformationItem, helpMenu, "~Product Information", [](W& w, auto) { w.openProductInfo(); },
+            When::always, separated),
+
+        // The tool bar, left to right; a separator starts each group.
+        buttonRow(
+            newButton, toolBarId, "New Sequence", "Create a new sequence",
+            [](W& w, auto) { w.createNewSequence(); }, When::idle, separated),
+        buttonRow(
+            openButton, toolBarId, "Open", "Open a new sequence", [](W& w, auto) { w.openSequencerFile(); },
+            When::idle),
+        buttonRow(
+            closeButton, toolBarId, "Close", "Close current sequence",
+            [](W& w, auto) { w.closeSequencerFile(); }, When::idle),
+        buttonRow(
+            cutButton, toolBarId, "Cut", "Cut part of the selected track", [](W& w, auto) { w.cutBars(); },
+            When::idle, separated),
+        buttonRow(
+            copyButton, toolBarId, "Copy", "Copy part of the selected track",
+            [](W& w, auto) { w.copyBars(); }, When::idle),
+        buttonRow(
+            pasteButton, toolBarId, "Paste", "Paste cut or copied events into current track",
+            [](W& w, auto) { w.paste(); }, When::idle),
+        buttonRow(
+            recordButton, toolBarId, "Record", "Start recording", [](W& w, auto) { w.startRecording(); },
+            When::recordable, separated),
+        buttonRow(
+            playButton, toolBarId, "Play", "Play sequence", [](W& w, auto) { w.playButtonClicked(); },
+            When::idleWithEngine),
+        buttonRow(
+            rewindButton, toolBarId, "Rewind", "Rewind sequence", [](W& w, auto) { w.rewindClicked(); },
+            When::idleWithEngine),
+        buttonRow(
+            fastForwardButton, toolBarId, "Fast Forward", "Fast Forward sequence",
+            [](W& w, auto) { w.fastForwardClicked(); }, When::idleWithEngine),
+        buttonRow(
+            stopButton, toolBarId, "Stop ", "Stop sequence", [](W& w, auto) { w.stopButtonClicked(); },
+            When::engine),
+        // Pause latches while the playback is paused.
+        buttonRow(
+            pauseButton, toolBarId, "Pause", "Pause sequence", [](W& w, auto) { w.pauseClicked(); },
+            When::playing, checkable),
+        buttonRow(
+            backButton, toolBarId, "Back", "Go back in sequence", [](W& w, auto) { w.backBar(); },
+            When::idleWithEngine),
+        buttonRow(
+            forwardButton, toolBarId, "Forward", "Go forward in sequence", [](W& w, auto) { w.forwardBar(); },
+            When::idleWithEngine),
+        buttonRow(
+            panicButton, toolBarId, "Panic", "Panic Button turns off all notes - Useful if notes get stuck",
+            [](W& w, auto) { w.turnOffAllNotes(); }, When::notPlaying, separated),
+        buttonRow(
+            commentsButton, toolBarId, "Comments", "Display and edit the comments for this sequence",
+            [](W& w, auto) { w.showComments(); }, When::always, separated),
+        buttonRow(
+            mixerButton, toolBarId, "Mixer", "Open Mixer window", [](W& w, auto) { w.showMixer(); },
+            When::always, separated),
+        // The display bar: the metronome after the displays and fields.
+        buttonRow(
+            metronomeButton, displayBarId, "Metronome", "Turn Metronome On/Off",
+            [](W& w, auto) { w.toggleMetronome(); }, When::idle, separated),
     };
-    for (const MenuCommand& command : commands) {
+    return table;
+}
+
+const WindowCommand* IArveloSequencer::findCommand(unsigned long id)
+{
+    if (id >= CommandIds::firstHistoryItem && id <= CommandIds::lastHistoryItem)
+        id = CommandIds::firstHistoryItem;
+    for (const WindowCommand& command : commands()) {
         if (command.id == id)
             return &command;
     }
@@ -87,31 +246,61 @@ const IArveloSequencer::MenuCommand* IArveloSequencer::findMenuCommand(unsigned 
 
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
-    if (isFileCommand(id))
-        return true;
-    for (unsigned long submenu : submenus) {
-        if (submenu == id)
-            return true;
+    const WindowCommand* command = findCommand(id);
+    return command != nullptr && command->place != WindowCommand::Place::button;
+}
+
+bool IArveloSequencer::commandEnabled(const WindowCommand& command) const
+{
+    CommandState state;
+    state.transport = TransportController::controlStates(m_Transport.state(), m_RecordPossible);
+    state.engine = m_Transport.engine() != nullptr;
+    state.formatAllows = !m_FormatDisabled.contains(command.id);
+    return isCommandEnabled(command.when, state);
+}
+
+void IArveloSequencer::refreshCommandStates()
+{
+    for (const WindowCommand& command : commands()) {
+        const bool enabled = commandEnabled(command);
+        if (command.place == WindowCommand::Place::button) {
+            QToolButton* control = button(command.id);
+            control->setEnabled(enabled);
+            // A latched button comes up when its state ends (Pause at the end of playback).
+            if (!enabled && control->isCheckable())
+                control->setChecked(false);
+        } else if (command.place == WindowCommand::Place::history) {
+            for (unsigned long id = CommandIds::firstHistoryItem; id <= CommandIds::lastHistoryItem; ++id) {
+                if (QAction* entry = menuItem(id))
+                    entry->setEnabled(enabled);
+            }
+        } else {
+            menuItem(command.id)->setEnabled(enabled);
+        }
     }
-    return findMenuCommand(id) != nullptr;
+    // The pop-up holds the Edit and Track commands: closed to the user while the engine plays.
+    if (m_GridPopUp != nullptr)
+        m_GridPopUp->setEnabled(
+            TransportController::controlStates(m_Transport.state(), m_RecordPossible).editing);
 }
 
-bool IArveloSequencer::hasButtonAction(unsigned long)
+void IArveloSequencer::setFormatAllows(unsigned long id, bool allowed)
 {
-    return true;
+    if (allowed)
+        m_FormatDisabled.erase(id);
+    else
+        m_FormatDisabled.insert(id);
+    refreshCommandStates();
 }
 
-void IArveloSequencer::handleMenuCommand(const ICommand& command)
+void IArveloSequencer::runCommand(unsigned long id)
 {
-    const unsigned long id = command.id();
-    // A disabled item sends no command; a command posted for one is dropped the same way.
-    if (QAction* item = menuItem(id); item != nullptr && !item->isEnabled())
+    const WindowCommand* command = findCommand(id);
+    // A disabled control sends no command; one posted for it is dropped the same way. A submenu
+    // only opens.
+    if (command == nullptr || command->run == nullptr || !commandEnabled(*command))
         return;
-    if (handleFileCommand(id))
-        return;
-    // A command not listed belongs to a window or file operation of a later build: it does nothing.
-    if (const MenuCommand* listed = findMenuCommand(id); listed != nullptr)
-        listed->run(*this, id);
+    command->run(*this, id);
 }
 
 void IArveloSequencer::toggleCheck(unsigned long id)
@@ -122,9 +311,9 @@ void IArveloSequencer::toggleCheck(unsigned long id)
     if (m_Transport.engine() == nullptr)
         return;
     const int flag = checked ? 1 : 0;
-    if (id == midiThruItem)
+    if (id == CommandIds::midiThruItem)
         m_Transport.engine()->setThru(flag);
-    else if (id == endlessLoopItem)
+    else if (id == CommandIds::endlessLoopItem)
         m_Transport.engine()->setEndlessLoop(flag);
     else
         m_Transport.engine()->setRewindAfterStop(flag);
@@ -133,12 +322,12 @@ void IArveloSequencer::toggleCheck(unsigned long id)
 void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
-        auto window = std::make_unique<IBarsWindow>(windowId, nullptr, nullptr, &m_Document.tracks());
+        auto window =
+            std::make_unique<IBarsWindow>(CommandIds::windowId, nullptr, nullptr, &m_Document.tracks());
         window->initializePart();
         window->followSong(&m_Document.changes);
         m_BarsWindow = std::move(window);
-        QAction* item = addMenuItem(m_WindowMenu, barsItem, "~Bars Window");
-        item->setEnabled(true);
+        addMenuItem(m_WindowMenu, CommandIds::barsItem, "~Bars Window");
         m_BarsWindow->postUpdate();
     }
     m_BarsWindow->showCounter();

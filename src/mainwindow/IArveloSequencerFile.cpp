@@ -55,49 +55,12 @@ std::string historyText(std::size_t entry, const std::string& path)
 
 } // namespace
 
-bool IArveloSequencer::isFileCommand(unsigned long id)
+void IArveloSequencer::openHistoryItem(std::size_t entry)
 {
-    return id >= newItem && id <= lastHistoryItem;
-}
-
-bool IArveloSequencer::handleFileCommand(unsigned long id)
-{
-    switch (id) {
-    case newItem:
-        createNewSequence();
-        return true;
-    case openItem:
-        openSequencerFile();
-        return true;
-    case closeItem:
-        closeSequencerFile();
-        return true;
-    case saveItem:
-        saveSequencerFile(SaveType::save);
-        return true;
-    case saveAsItem:
-        saveSequencerFile(SaveType::saveAs);
-        return true;
-    case convertType0Item:
-        convertToType0();
-        return true;
-    case convertType1Item:
-        convertToType1();
-        return true;
-    case convertOwnItem:
-        convertToTypeA();
-        return true;
-    default:
-        break;
-    }
-    if (id >= firstHistoryItem && id <= lastHistoryItem) {
-        // A copy: the entry belongs to the list the command may change.
-        const std::string path = m_Document.history[id - firstHistoryItem];
-        if (!path.empty())
-            openSequencerFile(path);
-        return true;
-    }
-    return false;
+    // A copy: the entry belongs to the list the command may change.
+    const std::string path = entry < m_Document.history.size() ? m_Document.history[entry] : std::string();
+    if (!path.empty())
+        openSequencerFile(path);
 }
 
 bool IArveloSequencer::querySaveChanges()
@@ -125,7 +88,7 @@ void IArveloSequencer::createNewSequence()
     m_Document.sequence.fileFormatTag =
         m_Document.defaultTag == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
     setFileType(1);
-    if (QAction* loop = menuItem(endlessLoopItem))
+    if (QAction* loop = menuItem(CommandIds::endlessLoopItem))
         loop->setChecked(false);
     setDivision(m_Document.defaultDivision);
 
@@ -159,10 +122,10 @@ void IArveloSequencer::createNewSequence()
     m_Document.path.clear();
 
     const bool own = m_Document.sequence.fileFormatTag == Sequence::kOwnTag;
-    enableMenuItem(convertOwnItem, !own);
-    enableMenuItem(convertType1Item, own);
-    enableMenuItem(convertType0Item, true);
-    enableMenuItem(mergeTrackItem, true);
+    setFormatAllows(CommandIds::convertOwnItem, !own);
+    setFormatAllows(CommandIds::convertType1Item, own);
+    setFormatAllows(CommandIds::convertType0Item, true);
+    setFormatAllows(CommandIds::mergeTrackItem, true);
 
     if (m_WindowServices.sysExLibrary != nullptr)
         m_WindowServices.sysExLibrary->clearAll();
@@ -332,14 +295,14 @@ void IArveloSequencer::addToFileHistory()
         const std::size_t i = change.index;
         if (i == 0)
             addFileMenuSeparator();
-        const unsigned long id = firstHistoryItem + i;
+        const unsigned long id = CommandIds::firstHistoryItem + i;
         addFileMenuItem(id, historyText(i, m_Document.path));
         // The item's text as the path's bytes say, whatever their encoding.
         if (QAction* item = menuItem(id))
             item->setText(mnemonicText(toDisplay(historyText(i, m_Document.path))));
     } else if (change.kind == SequenceDocument::HistoryChange::shifted) {
         for (std::size_t i = 0; i < m_Document.history.size(); ++i) {
-            if (QAction* item = menuItem(firstHistoryItem + i))
+            if (QAction* item = menuItem(CommandIds::firstHistoryItem + i))
                 item->setText(mnemonicText(toDisplay(historyText(i, m_Document.history[i]))));
         }
     }

@@ -283,7 +283,7 @@ bool IArveloSequencer::transportRunning() const
     // A paused playback still holds the tracks: the Pause button stays down while it lasts.
     return m_Transport.engine() != nullptr &&
            (m_Transport.engine()->isPlaying.load() != 0 || m_Transport.engine()->isRecording.load() != 0 ||
-            button(pauseButton)->isChecked());
+            button(CommandIds::pauseButton)->isChecked());
 }
 
 void IArveloSequencer::recolorTrackGrid()

@@ -7,14 +7,14 @@
 
 void IArveloSequencer::openPortMap()
 {
-    IPortMapper dialog(midiPorts(), windowId, nullptr, this, m_ScreenWidth);
+    IPortMapper dialog(midiPorts(), CommandIds::windowId, nullptr, this, m_ScreenWidth);
     dialog.initializePart();
     dialog.exec();
 }
 
 void IArveloSequencer::openProductInfo()
 {
-    IProductInfo dialog(midiPorts(), windowId, nullptr, this, m_ScreenWidth);
+    IProductInfo dialog(midiPorts(), CommandIds::windowId, nullptr, this, m_ScreenWidth);
     dialog.initializePart();
     dialog.exec();
 }

@@ -17,8 +17,7 @@ IVolumeList* IArveloSequencer::openMixer()
         m_Mixer = livetools::makeMixer(midiPorts(), &m_Document.tracks(), engineControl(), m_MixerRect,
                                        &songChanges(), m_TrackGrid);
         m_WindowServices.mixer = livetools::volumeListOf(m_Mixer.get());
-        QAction* item = addMenuItem(m_WindowMenu, mixerItem, "~Mixer");
-        item->setEnabled(true);
+        addMenuItem(m_WindowMenu, CommandIds::mixerItem, "~Mixer");
     }
     livetools::showMixer(*m_Mixer);
     return m_WindowServices.mixer;
@@ -39,8 +38,7 @@ void IArveloSequencer::openControllers()
 {
     if (m_Controllers == nullptr) {
         m_Controllers = livetools::makeControllerPanel(midiPorts(), m_ScreenWidth);
-        QAction* item = addMenuItem(m_WindowMenu, controllersItem, "~Controllers");
-        item->setEnabled(true);
+        addMenuItem(m_WindowMenu, CommandIds::controllersItem, "~Controllers");
     }
     m_Controllers->show();
     m_Controllers->raise();

@@ -31,7 +31,7 @@ void IArveloSequencer::openMapWindow(unsigned long id)
     if (transportRunning())
         return;
     mapWindows();
-    if (id == tempoMapItem) {
+    if (id == CommandIds::tempoMapItem) {
         if (m_MapOpener->openTempoMap(static_cast<int>(m_Document.sequence.division)) == 1)
             markModified();
         return;

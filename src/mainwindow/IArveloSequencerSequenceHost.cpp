@@ -141,7 +141,7 @@ void IArveloSequencer::SequenceHost::enableMenuItem(FileTypeItem item, bool enab
     case FileTypeItem::trackMerge:
         break;
     }
-    m_Window.enableMenuItem(id, enabled);
+    m_Window.setFormatAllows(id, enabled);
 }
 
 ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withDescriptions) const

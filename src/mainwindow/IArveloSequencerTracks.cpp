@@ -45,7 +45,7 @@ void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
     auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks(), &m_Hosts->modifiedFlag(),
-                                  m_ScreenWidth, trackEditWindowId, nullptr, this);
+                                  m_ScreenWidth, CommandIds::trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();

@@ -16,31 +16,10 @@
 
 #include <string>
 
-// Controls that must not act on a sequence that the engine is playing or recording: the file,
-// edit and track menus with the wave bank and the rhythm editor, the file and bar-range buttons,
-// the positioning buttons and the grid's pop-up menu.
-void IArveloSequencer::enableEditingControls(bool enabled)
-{
-    for (unsigned long id : {fileMenu, editMenu, trackMenu, waveBankItem, rhythmEditorItem, tempoMapItem,
-                             meterMapItem, stepRecordItem})
-        enableMenuItem(id, enabled);
-    for (unsigned long id :
-         {playButton, rewindButton, fastForwardButton, metronomeButton, backButton, forwardButton, newButton,
-          openButton, closeButton, cutButton, copyButton, pasteButton})
-        enableButton(id, enabled);
-    m_GridPopUp->setEnabled(enabled);
-}
-
 void IArveloSequencer::showTransportState(TransportController::State state)
 {
-    const TransportController::ControlStates controls =
-        TransportController::controlStates(state, m_RecordPossible);
-    enableEditingControls(controls.editing);
-    enableButton(pauseButton, controls.pause);
-    if (!controls.pause)
-        button(pauseButton)->setChecked(false);
-    enableButton(panicButton, controls.panic);
-    enableButton(recordButton, controls.record);
+    m_Transport.setState(state);
+    refreshCommandStates();
 }
 
 void IArveloSequencer::restoreIdleControls()
@@ -214,15 +193,15 @@ int IArveloSequencer::checkMidiError(int code)
 {
     if (code == 0 || m_MidiFailed != 0)
         return 0;
-    auto dialog = std::make_unique<IError>(code, windowId, nullptr, nullptr);
+    auto dialog = std::make_unique<IError>(code, CommandIds::windowId, nullptr, nullptr);
     m_ErrorDialog = dialog.get();
     dialog->initializePart();
     dialog->exec();
     dialog.reset();
     m_ErrorDialog = nullptr;
     if (code == midiservice::kCanOnlyReceive) {
-        enableButton(recordButton, false);
         m_RecordPossible = false;
+        refreshCommandStates();
         return 0;
     }
     m_MidiFailed = 1;

@@ -46,8 +46,12 @@ class TransportController
     void stopEngine();
     // Null when MIDI failed to start (or after stopEngine).
     IMidiTimerServices* engine() const { return m_Engine.get(); }
+    // What the transport does, as the window's buttons and the engine's end of data left it.
+    State state() const { return m_State; }
+    void setState(State state) { m_State = state; }
 
   private:
+    State m_State = State::idle;
     // Declared before the front so that they outlive it.
     std::unique_ptr<IArveloFrontWindow> m_FrontWindow;
     std::unique_ptr<IArveloTextDisplay> m_PositionSink;

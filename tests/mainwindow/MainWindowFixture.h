@@ -88,7 +88,7 @@ class MainWindowTest : public ::testing::Test, protected VirtualMidiRig
     {
         if (!service)
             useService();
-        window = std::make_unique<IArveloSequencer>(IArveloSequencer::windowId, nullptr, nullptr);
+        window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
         window->initializePart();
     }
 

@@ -50,10 +50,10 @@ TEST_F(MainWindowAudioTest, WithASoundDeviceBothAudioWindowsOpen)
     useAudio(AudioOk);
     start();
     ASSERT_EQ(window->audioAvailable(), 1);
-    EXPECT_TRUE(window->menuItem(IArveloSequencer::waveBankItem)->isEnabled());
-    EXPECT_TRUE(window->menuItem(IArveloSequencer::audioSettingsItem)->isEnabled());
-    EXPECT_EQ(runModal(*window, IArveloSequencer::waveBankItem), "Digital Audio");
-    EXPECT_EQ(runModal(*window, IArveloSequencer::audioSettingsItem), "Audio Master Settings");
+    EXPECT_TRUE(window->menuItem(CommandIds::waveBankItem)->isEnabled());
+    EXPECT_TRUE(window->menuItem(CommandIds::audioSettingsItem)->isEnabled());
+    EXPECT_EQ(runModal(*window, CommandIds::waveBankItem), "Digital Audio");
+    EXPECT_EQ(runModal(*window, CommandIds::audioSettingsItem), "Audio Master Settings");
     EXPECT_NE(window->windowServices().audio, nullptr);
     EXPECT_EQ(boxes.count(), 0u);
 }
@@ -64,12 +64,12 @@ TEST_F(MainWindowAudioTest, WithoutASoundDeviceTheWaveBankSaysSoAndTheMasterSett
     start();
     boxes.clear();
     ASSERT_EQ(window->audioAvailable(), 0);
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::waveBankItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::waveBankItem));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, "Digital Audio is not available - Check soundcard");
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
-    EXPECT_EQ(runModal(*window, IArveloSequencer::audioSettingsItem), "Audio Master Settings");
+    EXPECT_EQ(runModal(*window, CommandIds::audioSettingsItem), "Audio Master Settings");
 }
 
 } // namespace

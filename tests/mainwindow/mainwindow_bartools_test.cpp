@@ -21,7 +21,7 @@
 namespace
 {
 
-using M = IArveloSequencer::MenuId;
+using M = CommandIds::MenuId;
 
 enum Command : unsigned long {
     quantizeItem = 15048,

@@ -14,7 +14,7 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 
 const QString vetoText = QStringLiteral("You must stop recording/playing before exiting program");
 
@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, ExitDuringPlaybackDoesNothing)
     start();
     showWindow();
     window->button(Id::playButton)->click();
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::exitItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::exitItem));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(boxes.count(), 0u);
     window->button(Id::stopButton)->click();
@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, ExitWhenIdleClosesTheWindow)
 {
     start();
     showWindow();
-    window->menuItem(IArveloSequencer::exitItem)->trigger();
+    window->menuItem(CommandIds::exitItem)->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(boxes.count(), 0u);
 }
@@ -109,7 +109,7 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
         *window->modifiedFlag() = 1;
         const auto closeWindow = [&] {
             if (exit)
-                window->menuItem(IArveloSequencer::exitItem)->trigger();
+                window->menuItem(CommandIds::exitItem)->trigger();
             else
                 window->close();
         };
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         boxes.then(IMessageBoxReply::yes);
         dialogs.choose(saved);
         if (c.exit)
-            window->menuItem(IArveloSequencer::exitItem)->trigger();
+            window->menuItem(CommandIds::exitItem)->trigger();
         else
             window->close();
 

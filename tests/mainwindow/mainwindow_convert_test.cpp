@@ -152,7 +152,7 @@ TEST_F(ConvertTest, ToType1LeavesNoRowWithoutATrack)
     ASSERT_EQ(window->trackGrid()->numberOfRows(), 3);
 
     // An added track gets the next row, and a click on that row selects it.
-    command(IArveloSequencer::addTrackItem);
+    command(CommandIds::addTrackItem);
     ASSERT_EQ(window->tracks().numberOfElements(), 4u);
     ASSERT_EQ(window->trackGrid()->numberOfRows(), 4);
     EXPECT_EQ(window->trackGrid()->cellText(4, 1), "3");
@@ -162,7 +162,7 @@ TEST_F(ConvertTest, ToType1LeavesNoRowWithoutATrack)
 
     // Delete then takes that track and its row, and nothing else.
     boxes.then(Reply::yes);
-    command(IArveloSequencer::deleteTrackItem);
+    command(CommandIds::deleteTrackItem);
     EXPECT_EQ(window->tracks().numberOfElements(), 3u);
     EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
 }

@@ -1,6 +1,7 @@
-// The menu dispatch of the main window: which commands of the menu table act in this build, that
-// ids without an entry do nothing, that the track list stays whole while the engine plays, and the
-// settings taken over after the settings notebook's Apply.
+// The command table of the main window: which commands of the menus act, that ids without a row
+// do nothing, that the track list stays whole while the engine plays, that every row is on a menu
+// or a tool bar and enabled as the transport and the sequence allow, and the settings taken over
+// after the settings notebook's Apply.
 #include "MainWindowFixture.h"
 #include "mainwindow/IArveloSequencerHosts.h"
 #include "services/CommandIds.h"
@@ -14,12 +15,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QToolButton>
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 using S = SequencerSettings;
 
 const IColor darkGray(131, 131, 131);
@@ -30,9 +36,8 @@ struct Command {
     bool acts;
 };
 
-// The menu items whose state this build decides, idle and with MIDI: the track commands and the
-// window's own items act; the commands of windows not built yet stay disabled. (The file commands
-// are the file operations' own business.)
+// Menu items as they stand idle and with MIDI: every one acts. (The file commands are the file
+// operations' own business.)
 constexpr Command menuTable[] = {
     {CommandIds::exitItem, true},
     {CommandIds::addTrackItem, true},
@@ -149,7 +154,7 @@ TEST_F(DispatchTest, TrackCommandsLeaveTheTrackListAloneWhileTheEnginePlays)
 {
     clickCell(5, 3);
     window->button(Id::playButton)->click();
-    ASSERT_FALSE(window->menuItem(IArveloSequencer::trackMenu)->isEnabled());
+    ASSERT_FALSE(window->menuItem(CommandIds::trackMenu)->isEnabled());
     ASSERT_FALSE(window->gridPopUp()->isEnabled());
     // Commands that reach the window anyway, e.g. posted, find the tracks in the engine's hands,
     // also while the playback is paused.
@@ -158,8 +163,8 @@ TEST_F(DispatchTest, TrackCommandsLeaveTheTrackListAloneWhileTheEnginePlays)
         if (paused)
             window->button(Id::pauseButton)->click();
         // Unasked, a question box would answer Yes.
-        for (unsigned long id : {IArveloSequencer::addTrackItem, IArveloSequencer::deleteTrackItem,
-                                 IArveloSequencer::eraseItem, IArveloSequencer::appendItem})
+        for (unsigned long id : {CommandIds::addTrackItem, CommandIds::deleteTrackItem, CommandIds::eraseItem,
+                                 CommandIds::appendItem})
             send(id);
         EXPECT_EQ(boxes.count(), 0u);
         EXPECT_EQ(window->tracks().numberOfElements(), 33u);
@@ -168,7 +173,7 @@ TEST_F(DispatchTest, TrackCommandsLeaveTheTrackListAloneWhileTheEnginePlays)
     }
     window->button(Id::stopButton)->click();
     // Stopped, they act again.
-    send(IArveloSequencer::addTrackItem);
+    send(CommandIds::addTrackItem);
     EXPECT_EQ(window->tracks().numberOfElements(), 34u);
 }
 
@@ -297,4 +302,200 @@ TEST_F(DispatchTest, EveryMenuItemAndButtonHasACommandBehindIt)
         ASSERT_NE(window->button(id), nullptr) << id;
         EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
     }
+}
+
+namespace
+{
+
+// The ids a user reaches on the menu bar and in its menus, at any depth.
+std::set<unsigned long> menuBarIds(IArveloSequencer& window)
+{
+    std::set<unsigned long> ids;
+    QList<QAction*> pending = window.menuBar()->actions();
+    while (!pending.empty()) {
+        QAction* action = pending.back();
+        pending.pop_back();
+        if (action->isSeparator())
+            continue;
+        ids.insert(static_cast<unsigned long>(action->data().toULongLong()));
+        if (action->menu() != nullptr)
+            pending.append(action->menu()->actions());
+    }
+    return ids;
+}
+
+enum class Scenario { idle, playing, paused, recording, withoutMidi };
+
+// Whether a row of each condition is enabled in a scenario (nothing refused by the sequence's
+// format): the transport's rules, written out.
+bool enabledIn(WindowCommand::When when, Scenario scenario)
+{
+    using When = WindowCommand::When;
+    struct Row {
+        When when;
+        bool idle, playing, recording, withoutMidi;
+    };
+    static constexpr Row rows[] = {
+        //                         idle   playing recording withoutMidi
+        {When::always, true, true, true, true},       {When::idle, true, false, false, true},
+        {When::engine, true, true, true, false},      {When::idleWithEngine, true, false, false, false},
+        {When::playing, false, true, false, false},   {When::notPlaying, true, false, true, false},
+        {When::recordable, true, false, true, false}, {When::format, true, false, false, true},
+    };
+    for (const Row& row : rows) {
+        if (row.when != when)
+            continue;
+        switch (scenario) {
+        case Scenario::idle:
+            return row.idle;
+        case Scenario::playing:
+        case Scenario::paused:
+            return row.playing;
+        case Scenario::recording:
+            return row.recording;
+        case Scenario::withoutMidi:
+            return row.withoutMidi;
+        }
+    }
+    ADD_FAILURE() << "no expectation for a condition";
+    return false;
+}
+
+class CommandTableTest : public MainWindowTest, public ::testing::WithParamInterface<Scenario>
+{
+  protected:
+    // A window whose File menu holds one history entry.
+    void startWithHistory()
+    {
+        start();
+        window.reset();
+        {
+            IProfile ini(SequencerProfile::fileName);
+            ini.addOrReplaceElementWithKey("File1", std::string("/music/song.mid"), "File History");
+        }
+        start();
+        showWindow();
+    }
+    void enter(Scenario scenario)
+    {
+        switch (scenario) {
+        case Scenario::idle:
+        case Scenario::withoutMidi:
+            break;
+        case Scenario::playing:
+            window->button(CommandIds::playButton)->click();
+            break;
+        case Scenario::paused:
+            window->button(CommandIds::playButton)->click();
+            window->button(CommandIds::pauseButton)->click();
+            break;
+        case Scenario::recording:
+            doubleClickCell(4, 2);
+            window->button(CommandIds::recordButton)->click();
+            break;
+        }
+    }
+    bool isEnabled(const WindowCommand& command) const
+    {
+        switch (command.place) {
+        case WindowCommand::Place::button:
+            return window->button(command.id)->isEnabled();
+        case WindowCommand::Place::history:
+            return window->menuItem(CommandIds::firstHistoryItem)->isEnabled();
+        default:
+            return window->menuItem(command.id)->isEnabled();
+        }
+    }
+};
+
+} // namespace
+
+// Every row of the command table is on the menu bar or a tool bar, and every entry there has a
+// row: the menus, the tool bars and the dispatch are made from the one table.
+TEST_F(CommandTableTest, EveryRowIsReachableAndEveryMenuEntryHasARow)
+{
+    startWithHistory();
+    const std::set<unsigned long> onMenus = menuBarIds(*window);
+    int rows = 0;
+    for (const WindowCommand& command : IArveloSequencer::commands()) {
+        SCOPED_TRACE(command.id);
+        ++rows;
+        if (command.place == WindowCommand::Place::button) {
+            ASSERT_NE(window->button(command.id), nullptr);
+            QWidget* bar = command.parent == CommandIds::toolBarId
+                               ? static_cast<QWidget*>(window->toolBar())
+                               : static_cast<QWidget*>(window->displayBar());
+            EXPECT_EQ(window->button(command.id)->parentWidget(), bar);
+            EXPECT_TRUE(window->button(command.id)->isVisible());
+        } else {
+            EXPECT_TRUE(onMenus.contains(command.id));
+            EXPECT_EQ(command.run == nullptr, command.place == WindowCommand::Place::submenu);
+        }
+    }
+    EXPECT_GT(rows, 60);
+    for (unsigned long id : onMenus) {
+        EXPECT_TRUE(IArveloSequencer::hasMenuAction(id)) << id;
+        EXPECT_NE(IArveloSequencer::findCommand(id), nullptr) << id;
+    }
+    // The grid's pop-up shows the menu bar's own entries.
+    for (QAction* submenu : window->gridPopUp()->actions()) {
+        ASSERT_NE(submenu->menu(), nullptr);
+        for (QAction* item : submenu->menu()->actions()) {
+            if (!item->isSeparator()) {
+                EXPECT_EQ(item, window->menuItem(static_cast<unsigned long>(item->data().toULongLong())));
+            }
+        }
+    }
+}
+
+TEST_P(CommandTableTest, EveryControlIsEnabledAsItsRowSaysForTheTransport)
+{
+    const Scenario scenario = GetParam();
+    if (scenario == Scenario::withoutMidi)
+        useService({});
+    startWithHistory();
+    enter(scenario);
+    for (const WindowCommand& command : IArveloSequencer::commands()) {
+        EXPECT_EQ(isEnabled(command), enabledIn(command.when, scenario)) << command.id;
+    }
+    EXPECT_EQ(window->gridPopUp()->isEnabled(), enabledIn(WindowCommand::When::idle, scenario));
+    EXPECT_EQ(window->button(CommandIds::pauseButton)->isChecked(), scenario == Scenario::paused);
+    boxes.then(IMessageBoxReply::no); // the take, when one was recorded
+    if (scenario != Scenario::idle && scenario != Scenario::withoutMidi) {
+        window->button(CommandIds::stopButton)->click();
+        EXPECT_TRUE(window->menuItem(CommandIds::fileMenu)->isEnabled());
+        EXPECT_FALSE(window->button(CommandIds::pauseButton)->isChecked());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, CommandTableTest,
+                         ::testing::Values(Scenario::idle, Scenario::playing, Scenario::paused,
+                                           Scenario::recording, Scenario::withoutMidi));
+
+// The convert items and Track > Merge follow the sequence's format, and the transport closes them
+// like the rest of the File and Track menus.
+TEST_F(CommandTableTest, TheFormatItemsFollowTheSequence)
+{
+    start();
+    const auto states = [this] {
+        std::vector<bool> shown;
+        for (unsigned long id : {CommandIds::convertType0Item, CommandIds::convertType1Item,
+                                 CommandIds::convertOwnItem, CommandIds::mergeTrackItem})
+            shown.push_back(window->menuItem(id)->isEnabled());
+        return shown;
+    };
+    // The start-up leaves every conversion open.
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true}));
+    window->tracks().elementAtPosition(2)->addEvent(CEvent(0, 0, {0x90, 60, 100}));
+    window->tracks().elementAtPosition(2)->addEvent(CEvent(480, 0, {0x80, 60, 0}));
+    window->convertToTypeA();
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true}));
+    window->button(CommandIds::playButton)->click();
+    EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false}));
+    window->button(CommandIds::stopButton)->click();
+    EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true}));
+    // A new MIDI sequence of type 1 cannot become type 1.
+    boxes.then(IMessageBoxReply::no); // the changes are not saved
+    window->createNewSequence();
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, true, true}));
 }

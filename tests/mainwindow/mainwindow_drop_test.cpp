@@ -16,7 +16,7 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 
 class DropTest : public MainWindowTest
 {

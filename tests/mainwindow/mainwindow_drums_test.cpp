@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, RhythmEditorCommandOpensTheEditorModally)
         patternNumber = static_cast<std::size_t>(editor->pattern().number());
         editor->close();
     });
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::rhythmEditorItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::rhythmEditorItem));
     EXPECT_EQ(title, QStringLiteral("Rhythm Editor"));
     EXPECT_EQ(patternNumber, tracks + 1);
     EXPECT_NE(window->windowServices().drums, nullptr);

@@ -20,7 +20,7 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 using Reply = IMessageBoxReply;
 
 constexpr unsigned long newItem = CommandIds::newItem;

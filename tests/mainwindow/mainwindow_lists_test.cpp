@@ -25,14 +25,14 @@ template <class W> void actInModal(std::function<void(W&)> action)
 TEST_F(MainWindowTest, PortMapNamesTheServicesInstances)
 {
     start();
-    ASSERT_TRUE(window->menuItem(IArveloSequencer::portMapItem)->isEnabled());
+    ASSERT_TRUE(window->menuItem(CommandIds::portMapItem)->isEnabled());
     int rows = -1;
     actInModal<IPortMapper>([&](IPortMapper& dialog) {
         rows = dialog.container()->rowCount();
         dialog.container()->item(0, IPortMapper::nameColumn)->setText(QStringLiteral("Loopback"));
         dialog.okButton()->click();
     });
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::portMapItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::portMapItem));
     EXPECT_GT(rows, 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     IProfile ini(SequencerProfile::fileName);
@@ -46,13 +46,13 @@ TEST_F(MainWindowTest, PortMapNamesTheServicesInstances)
 TEST_F(MainWindowTest, ProductInformationShowsTheServicesVersion)
 {
     start();
-    ASSERT_TRUE(window->menuItem(IArveloSequencer::productInformationItem)->isEnabled());
+    ASSERT_TRUE(window->menuItem(CommandIds::productInformationItem)->isEnabled());
     QString line;
     actInModal<IProductInfo>([&](IProductInfo& dialog) {
         line = dialog.midiVersionLine()->text();
         dialog.okButton()->click();
     });
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::productInformationItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::productInformationItem));
     EXPECT_TRUE(line.startsWith(QStringLiteral("Real Time MIDI Version: ")));
     EXPECT_GT(line.size(), QStringLiteral("Real Time MIDI Version: ").size()) << line.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -68,14 +68,14 @@ TEST_F(MainWindowTest, WithoutMidiBothCommandsStillOpenTheirDialogs)
         rows = dialog.container()->rowCount();
         dialog.cancelButton()->click();
     });
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::portMapItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::portMapItem));
     EXPECT_EQ(rows, 0);
     QString line;
     actInModal<IProductInfo>([&](IProductInfo& dialog) {
         line = dialog.midiVersionLine()->text();
         dialog.okButton()->click();
     });
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::productInformationItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::productInformationItem));
     EXPECT_EQ(line, QStringLiteral("Real Time MIDI Version: "));
     EXPECT_FALSE(IProfile(SequencerProfile::fileName).containsApplication("Ports"));
 }

@@ -23,7 +23,7 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 
 ITrackMixer* mixerOf(const IArveloSequencer& window)
 {

@@ -58,12 +58,12 @@ TEST_F(MainWindowTest, TempoTypedWhileStoppedIsWhatTheNextSaveWritesAtTickZero)
 TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
 {
     start();
-    EXPECT_TRUE(window->menuItem(IArveloSequencer::tempoMapItem)->isEnabled());
-    EXPECT_TRUE(window->menuItem(IArveloSequencer::meterMapItem)->isEnabled());
+    EXPECT_TRUE(window->menuItem(CommandIds::tempoMapItem)->isEnabled());
+    EXPECT_TRUE(window->menuItem(CommandIds::meterMapItem)->isEnabled());
 
     // Cancel changes nothing.
     pressInModal<ITempoMap>(&ITempoMap::cancelButton);
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::tempoMapItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::tempoMapItem));
     EXPECT_EQ(window->modified(), 0);
     EXPECT_NE(window->windowServices().maps, nullptr);
 
@@ -76,7 +76,7 @@ TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
         map.container()->topLevelItem(0)->setSelected(true);
         map.editSelected();
     });
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::meterMapItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::meterMapItem));
     EXPECT_EQ(window->modified(), 1);
     EXPECT_EQ(window->meterField()->text(), QStringLiteral("3/4"));
     const SongState& song = window->tracks().elementAtPosition(1)->song();
@@ -92,12 +92,12 @@ namespace
 TEST_F(MainWindowTest, EventListCommandNeedsASelectedTrackWithEvents)
 {
     start();
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::eventListItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::eventListItem));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track to view"));
 
     clickCell(3, 1);
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::eventListItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::eventListItem));
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Track is empty"));
     EXPECT_EQ(window->windowServices().maps, nullptr);

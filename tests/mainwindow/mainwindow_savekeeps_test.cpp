@@ -75,7 +75,7 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
     start();
     openThroughDialog("three.mid");
-    command(IArveloSequencer::addTrackItem);
+    command(CommandIds::addTrackItem);
     const int row = window->trackGrid()->numberOfRows();
     IMidiTrack* added = window->tracks().elementAtPosition(static_cast<std::size_t>(row));
     added->rechannel(2);

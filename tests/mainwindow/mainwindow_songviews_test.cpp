@@ -316,7 +316,7 @@ class SongViewsTest : public MainWindowTest
             map.editSelected();
             map.applyButton()->click();
         });
-        window->openMapWindow(IArveloSequencer::tempoMapItem);
+        window->openMapWindow(CommandIds::tempoMapItem);
     }
 };
 
@@ -353,7 +353,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
     };
     const auto applyTempoMapUnchanged = [this](IEventList*) {
         inModal<ITempoMap>([](ITempoMap& map) { map.applyButton()->click(); });
-        window->openMapWindow(IArveloSequencer::tempoMapItem);
+        window->openMapWindow(CommandIds::tempoMapItem);
     };
     const auto deleteThreeFourInList = [this](IEventList* list) {
         deleteLine(*list, {QStringLiteral("03:01:000")});
@@ -411,7 +411,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
     };
     const auto convertToType0 = [this](IEventList*) {
         boxes.then(IMessageBoxReply::yes);
-        sendCommand(window.get(), ICommand::plain(IArveloSequencer::convertType0Item));
+        sendCommand(window.get(), ICommand::plain(CommandIds::convertType0Item));
     };
 
     const auto song = [this]() -> const SongState& { return window->tracks().elementAtPosition(1)->song(); };
@@ -490,7 +490,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             shown = openList(2);
             break;
         case Other::barCounter:
-            sendCommand(window.get(), ICommand::plain(IArveloSequencer::barsItem));
+            sendCommand(window.get(), ICommand::plain(CommandIds::barsItem));
             counter = window->barsWindow();
             ASSERT_NE(counter, nullptr);
             ASSERT_TRUE(settle([counter] { return counter->recountCount() > 0; }));

@@ -33,7 +33,7 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 using midiservice::Operation;
 
 // The six transport buttons that need an engine front, and the three that would call into it.
@@ -322,7 +322,7 @@ TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)
     EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), IColor(0x00FF00UL));
     // The Window menu offers the bar counter again.
     bool listed = false;
-    for (QAction* item : window->menuItem(IArveloSequencer::windowMenu)->menu()->actions())
+    for (QAction* item : window->menuItem(CommandIds::windowMenu)->menu()->actions())
         listed = listed || item->text() == QStringLiteral("&Bars Window");
     EXPECT_TRUE(listed);
 }
@@ -519,11 +519,11 @@ TEST_F(MainWindowTest, RetryThatCannotRepairTheProfileSaysWhy)
 TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)
 {
     start();
-    window->menuItem(IArveloSequencer::generalHelpItem)->trigger();
+    window->menuItem(CommandIds::generalHelpItem)->trigger();
     EXPECT_EQ(window->helpWindow()->currentPanel(), 1);
     EXPECT_TRUE(window->helpWindow()->currentPlainText().contains(QStringLiteral("track grid")));
     // The transport controls share one panel; the comments window has its own.
-    EXPECT_TRUE(window->helpWindow()->showContextHelp(IArveloSequencer::windowId, Id::stopButton));
+    EXPECT_TRUE(window->helpWindow()->showContextHelp(CommandIds::windowId, Id::stopButton));
     EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
     EXPECT_TRUE(window->helpWindow()->showGeneralHelp(CommandIds::commentsWindowId));
     EXPECT_EQ(window->helpWindow()->currentPanel(), 132);

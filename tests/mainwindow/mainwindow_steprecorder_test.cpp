@@ -66,14 +66,14 @@ class StepRecorderCommandTest : public MainWindowTest
 TEST_F(StepRecorderCommandTest, WithoutAnArmedTrackItRefuses)
 {
     start();
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::stepRecordItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::stepRecordItem));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Step Recording"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track for step recording"));
 
     // A selected row is not armed: the box says how to arm it.
     clickCell(5, 1);
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::stepRecordItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::stepRecordItem));
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Step Recording"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("The selected track is not armed for step recording: "
@@ -94,7 +94,7 @@ TEST_F(StepRecorderCommandTest, NotesGoToTheArmedTrackAndOkMarksTheSequence)
             waitForEvents(recorder, 2);
         },
         &IStepRecord::okButton);
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::stepRecordItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::stepRecordItem));
     EXPECT_TRUE(opened);
     EXPECT_EQ(window->modified(), 1);
     EXPECT_EQ(track(4).eventCount(), 2u);
@@ -114,7 +114,7 @@ TEST_F(StepRecorderCommandTest, CancelLeavesTrackAndModifiedFlag)
             waitForEvents(recorder, 2);
         },
         &IStepRecord::cancelButton);
-    sendCommand(window.get(), ICommand::plain(IArveloSequencer::stepRecordItem));
+    sendCommand(window.get(), ICommand::plain(CommandIds::stepRecordItem));
     EXPECT_TRUE(opened);
     EXPECT_EQ(window->modified(), 0);
     EXPECT_EQ(track(3).eventCount(), 0u);

@@ -19,7 +19,7 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
+using Id = CommandIds::Id;
 
 class TrackEditWindowTest : public MainWindowTest
 {
@@ -111,7 +111,7 @@ TEST_F(TrackEditWindowTest, DeletingTracksLetsTheDialogGoOfItsTrack)
     ASSERT_EQ(dialog().track(), &track(6));
     dialog().channelSpin()->setValue(dialog().channelSpin()->value() + 3); // live, on the track about to go
     boxes.then(IMessageBoxReply::yes);
-    window->menuItem(IArveloSequencer::deleteTrackItem)->trigger();
+    window->menuItem(CommandIds::deleteTrackItem)->trigger();
     ASSERT_EQ(window->tracks().numberOfElements(), 32u);
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
@@ -128,7 +128,7 @@ TEST_F(TrackEditWindowTest, DeletingAnotherTrackAlsoResetsTheDialogWhoseRowMoved
     doubleClickCell(10, 3);
     clickCell(4, 3);
     boxes.then(IMessageBoxReply::yes);
-    window->menuItem(IArveloSequencer::deleteTrackItem)->trigger();
+    window->menuItem(CommandIds::deleteTrackItem)->trigger();
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
 }
@@ -137,7 +137,7 @@ TEST_F(TrackEditWindowTest, ErasingTheDialogsTrackResetsIt)
 {
     doubleClickCell(7, 3);
     boxes.then(IMessageBoxReply::yes);
-    window->menuItem(IArveloSequencer::eraseItem)->trigger();
+    window->menuItem(CommandIds::eraseItem)->trigger();
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
 }

@@ -15,7 +15,7 @@
 namespace
 {
 
-using M = IArveloSequencer::MenuId;
+using M = CommandIds::MenuId;
 
 const IColor darkGray(131, 131, 131);
 
@@ -41,7 +41,7 @@ class TracksTest : public ShownWindowTest
 TEST_F(TracksTest, AddAppendsTrack34InRow34WithTheDefaultTextsAndColours)
 {
     ASSERT_EQ(window->tracks().numberOfElements(), 33u);
-    choose(IArveloSequencer::addTrackItem);
+    choose(CommandIds::addTrackItem);
 
     ASSERT_EQ(window->tracks().numberOfElements(), 34u);
     ASSERT_EQ(rows(), 34);
@@ -78,7 +78,7 @@ TEST_F(TracksTest, AddAppendsTrack34InRow34WithTheDefaultTextsAndColours)
 TEST_F(TracksTest, AddInAType0SequenceIsRefused)
 {
     window->setFileType(0);
-    choose(IArveloSequencer::addTrackItem);
+    choose(CommandIds::addTrackItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot add track to Type 0 MIDI file"));
@@ -94,10 +94,10 @@ TEST_F(TracksTest, CommandsOnTheSelectedTrackRefuseWithoutASelection)
         const char* text;
     };
     const Case cases[] = {
-        {IArveloSequencer::deleteTrackItem, "You must select a track to delete"},
-        {IArveloSequencer::eraseItem, "You must select a track to empty"},
-        {IArveloSequencer::eraseDataOnlyItem, "You must select a track to erase data from"},
-        {IArveloSequencer::appendItem, "You must select a track to append"},
+        {CommandIds::deleteTrackItem, "You must select a track to delete"},
+        {CommandIds::eraseItem, "You must select a track to empty"},
+        {CommandIds::eraseDataOnlyItem, "You must select a track to erase data from"},
+        {CommandIds::appendItem, "You must select a track to append"},
     };
     addNotes(3, 1);
     for (const Case& c : cases) {
@@ -119,7 +119,7 @@ TEST_F(TracksTest, DeleteNamesTheTrackByItsNumberAndName)
     window->trackGrid()->setCellText(8, 3, "Strings  ");
     clickCell(8, 3);
     boxes.then(IMessageBoxReply::no);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(
         boxes.last().text,
@@ -133,7 +133,7 @@ TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
     const std::string sixthChannel = cell(6, 4);
     clickCell(5, 3);
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
 
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Track Delete"));
@@ -163,7 +163,7 @@ TEST_F(TracksTest, DeleteAnsweredNoChangesNothing)
 {
     clickCell(5, 3);
     boxes.then(IMessageBoxReply::no);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);
     EXPECT_EQ(rows(), 33);
@@ -179,7 +179,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     IMidiTrack* armed = &track(8);
     clickCell(4, 3);
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
     EXPECT_EQ(window->armedRow(), 7);
     EXPECT_EQ(&track(7), armed);
     EXPECT_EQ(cell(7, 2), " X  ");
@@ -193,7 +193,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     doubleClickCell(6, 2);
     ASSERT_EQ(window->armedRow(), 6);
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
     EXPECT_EQ(window->armedRow(), -1);
     EXPECT_EQ(engine.recordTrack.load(), nullptr);
     for (IMidiTrack* remaining : window->tracks())
@@ -204,7 +204,7 @@ TEST_F(TracksTest, DeleteInAType0SequenceIsRefused)
 {
     window->setFileType(0);
     clickCell(2, 3);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot delete track from Type 0 MIDI file"));
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);
@@ -223,7 +223,7 @@ TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
     const std::string channel = cell(4, 4);
 
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::eraseItem);
+    choose(CommandIds::eraseItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to erase and undefine this track?\n"
@@ -264,7 +264,7 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
         before.push_back(cell(6, column));
 
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::eraseDataOnlyItem);
+    choose(CommandIds::eraseDataOnlyItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Are you sure you want to erase the data from this track?"));
     // Only the bank select and the program change are left, at the start, and they play.
@@ -290,7 +290,7 @@ TEST_F(TracksTest, EraseAndEraseDataOnlyAnsweredNoChangeNothing)
 {
     addNotes(3, 1);
     clickCell(3, 3);
-    for (unsigned long id : {IArveloSequencer::eraseItem, IArveloSequencer::eraseDataOnlyItem}) {
+    for (unsigned long id : {CommandIds::eraseItem, CommandIds::eraseDataOnlyItem}) {
         boxes.then(IMessageBoxReply::no);
         choose(id);
     }
@@ -306,7 +306,7 @@ TEST_F(TracksTest, EraseDataOnlyInAType0SequenceEmptiesTheSingleTrack)
     addNotes(2, 2);
     clickCell(2, 3);
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::eraseDataOnlyItem);
+    choose(CommandIds::eraseDataOnlyItem);
     EXPECT_EQ(track(1).eventCount(), 0u);
     EXPECT_EQ(track(2).eventCount(), 4u);
 }
@@ -316,18 +316,18 @@ TEST_F(TracksTest, AppendRepeatsTheTrackAndMarksTheSequenceModifiedOnlyWhenItCha
     clickCell(3, 3);
     // An empty track appended to itself stays empty and unchanged.
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::appendItem);
+    choose(CommandIds::appendItem);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to append this track to itself?"));
     EXPECT_EQ(window->modified(), 0);
 
     addNotes(3, 1);
     boxes.then(IMessageBoxReply::no);
-    choose(IArveloSequencer::appendItem);
+    choose(CommandIds::appendItem);
     EXPECT_EQ(track(3).eventCount(), 2u);
     EXPECT_EQ(window->modified(), 0);
 
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::appendItem);
+    choose(CommandIds::appendItem);
     EXPECT_EQ(track(3).eventCount(), 4u);
     EXPECT_EQ(track(3).playList().numberOfElements(), 4u);
     EXPECT_EQ(window->modified(), 1);
@@ -347,7 +347,7 @@ TEST_F(TracksTest, ThePopUpMenuTakesTheSamePath)
         if (submenu->menu() == nullptr)
             continue;
         for (QAction* item : submenu->menu()->actions()) {
-            if (item->data().toULongLong() == IArveloSequencer::addTrackItem)
+            if (item->data().toULongLong() == CommandIds::addTrackItem)
                 add = item;
         }
     }
@@ -368,14 +368,14 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     ASSERT_EQ(window->tracks().numberOfElements(), 3u);
     ASSERT_EQ(rows(), 3);
     IMidiTrack* drums = &track(3);
-    choose(IArveloSequencer::addTrackItem);
+    choose(CommandIds::addTrackItem);
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(track(4).number(), 4);
     EXPECT_EQ(cell(4, 1), "3");
 
     clickCell(2, 3);
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::deleteTrackItem);
+    choose(CommandIds::deleteTrackItem);
     ASSERT_EQ(window->tracks().numberOfElements(), 3u);
     EXPECT_EQ(&track(2), drums);
     EXPECT_EQ(cell(2, 1), "1");
@@ -392,12 +392,12 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
 
     // The single track of a type 0 file: no track is added, its data can be erased.
     boxes.clear();
-    choose(IArveloSequencer::addTrackItem);
+    choose(CommandIds::addTrackItem);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot add track to Type 0 MIDI file"));
     clickCell(2, 3);
     ASSERT_GT(track(1).eventCount(), 0u);
     boxes.then(IMessageBoxReply::yes);
-    choose(IArveloSequencer::eraseDataOnlyItem);
+    choose(CommandIds::eraseDataOnlyItem);
     EXPECT_EQ(track(1).eventCount(), 0u);
     EXPECT_FALSE(window->checkForValidSequence());
 }

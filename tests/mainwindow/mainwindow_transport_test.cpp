@@ -18,8 +18,8 @@
 namespace
 {
 
-using Id = IArveloSequencer::Id;
-using M = IArveloSequencer::MenuId;
+using Id = CommandIds::Id;
+using M = CommandIds::MenuId;
 
 enum class State { idle, playing, recording, stopped };
 
