@@ -235,7 +235,7 @@ void play(benchmark::State& state, bool fromFile)
         engine.setTracks(&tracks);
         engine.addListener(&quiet);
         const double cpuBefore = cpuMilliseconds();
-        engine.countoff = 0;
+        engine.setCountoff(0);
         engine.start(0);
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end &&

@@ -315,7 +315,7 @@ void jackTiming(benchmark::State& state)
             reference.startAt(jack_frame_time(reference.client()) +
                               2 * static_cast<jack_nframes_t>(state.range(0)));
             front.play();
-            while (front.isPlaying.load() == 1) {
+            while (front.status().playing) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20)); // thread 1's pace
                 window.deliverTo(front);
             }

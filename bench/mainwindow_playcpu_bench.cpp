@@ -200,7 +200,7 @@ void PlayRealSong(benchmark::State& state)
         IMidiTimerServices& front = *window->engineFront();
         // Out to the sink, in from the loopback (a keyboard's port): a fresh profile names the
         // loopback for both, and MIDI thru would then send every message round and round.
-        IRealTimeMidi& midi = front.engine().connection;
+        IRealTimeMidi& midi = front.engine().connection();
         midi.selectOutputPort("MPU Virtual Sink");
         midi.selectInputPort("MPU Virtual Loopback");
         const int cycle = threadNamed("arvelo cycle");
@@ -262,8 +262,8 @@ void PlayRealSong(benchmark::State& state)
                 (process - cycleCpu - fillCpu - inputCpu - mainCpu) / wall * 100.0;
             state.counters["cycle_wakeups_per_s"] =
                 static_cast<double>(voluntarySwitches(cycle) - switchesStart) / wall;
-            state.counters["playing"] = front.isPlaying.load();
-            state.counters["bar"] = front.bar;
+            state.counters["playing"] = front.status().playing;
+            state.counters["bar"] = front.status().bar;
             window->button(CommandIds::Id::stopButton)->click();
             QApplication::processEvents();
 

@@ -55,7 +55,7 @@ struct IMidiTimerEngine::TrackFill {
 };
 
 IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Threads threads)
-    : connection(connection_), m_Threads(threads)
+    : m_Threads(threads), m_Connection(connection_)
 {
     setPeriod(period_);
     recomputePeriods();
@@ -69,36 +69,36 @@ IMidiTimerEngine::IMidiTimerEngine(IRealTimeMidi& connection_, int period_, Thre
 IMidiTimerEngine::~IMidiTimerEngine()
 {
     halt();
-    runGate.shutDown();
+    m_RunGate.shutDown();
     m_CycleThread.join();
 
     if (m_Threads == Threads::started) {
         // The input thread sits in the service's receive: one all-zero message from the Stop
         // Instance brings it back to its gate, which is then closed for good.
-        const std::uint32_t stop = connection.stopInstance();
-        recordInhibit = 1;
-        shuttingDown = 1;
-        inputGate.reset();
-        inputGate.shutDown();
-        connection.wakeInputWaiters(); // a thread without an input port sleeps there
+        const std::uint32_t stop = m_Connection.stopInstance();
+        m_RecordInhibit = 1;
+        m_ShuttingDown = 1;
+        m_InputGate.reset();
+        m_InputGate.shutDown();
+        m_Connection.wakeInputWaiters(); // a thread without an input port sleeps there
         // The instance the thread receives on (the selection may have changed since it began).
         // Read after the gate closed: the thread publishes its instance before it checks the
         // gate, so either it sees the gate closed and never receives again, or this sees the
         // instance it is about to receive on.
         const std::uint32_t receiving = m_ReceivingOn.load();
-        const std::uint32_t input = receiving != 0 ? receiving : connection.inputInstance();
+        const std::uint32_t input = receiving != 0 ? receiving : m_Connection.inputInstance();
         // A link that is there already (another engine's) carries the wake-up too.
-        const int linkStatus = stop != 0 && input != 0 ? connection.addLink(stop, input) : -1;
+        const int linkStatus = stop != 0 && input != 0 ? m_Connection.addLink(stop, input) : -1;
         if (linkStatus == 0 || linkStatus == midiservice::kLinkExists) {
             MidiMessage wake;
             wake.instance = stop;
-            connection.service().sendMessages(&wake, 1);
+            m_Connection.service().sendMessages(&wake, 1);
         }
         m_InputThread.join();
         if (linkStatus == 0)
-            connection.removeLink(stop, input);
+            m_Connection.removeLink(stop, input);
     }
-    fillGate.shutDown();
+    m_FillGate.shutDown();
     m_FillThread.join();
 }
 
@@ -107,19 +107,19 @@ IMidiTimerEngine::~IMidiTimerEngine()
 void IMidiTimerEngine::setPeriod(int milliseconds)
 {
     const int ms = std::max(1, milliseconds);
-    period = ms;
-    cycleMicroseconds = static_cast<std::int64_t>(ms) * 1000;
-    tickIncrement =
-        static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(ticksPerQuarter.load()) * 256000u;
+    m_Controls.period = ms;
+    m_Controls.cycleMicroseconds = static_cast<std::int64_t>(ms) * 1000;
+    m_Controls.tickIncrement = static_cast<std::uint64_t>(ms) *
+                               static_cast<std::uint64_t>(m_Controls.ticksPerQuarter.load()) * 256000u;
     wakeCycle();
 }
 
 void IMidiTimerEngine::setDivision(int ticks)
 {
     const int division = std::max(1, ticks);
-    ticksPerQuarter = division;
-    tickIncrement =
-        static_cast<std::uint64_t>(division) * static_cast<std::uint64_t>(period.load()) * 256000u;
+    m_Controls.ticksPerQuarter = division;
+    m_Controls.tickIncrement =
+        static_cast<std::uint64_t>(division) * static_cast<std::uint64_t>(m_Controls.period.load()) * 256000u;
     wakeCycle();
 }
 
@@ -127,13 +127,13 @@ void IMidiTimerEngine::setMeter(int numerator, int denominator)
 {
     if (numerator < 1 || denominator < 1 || denominator > 64 || (denominator & (denominator - 1)) != 0)
         return;
-    meterNumerator = numerator;
-    meterDenominator = denominator;
+    m_Controls.meterNumerator = numerator;
+    m_Controls.meterDenominator = denominator;
 }
 
 void IMidiTimerEngine::recomputePeriods()
 {
-    quarterPeriod = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+    m_Controls.quarterPeriod = std::max<std::uint32_t>(1, m_Controls.tempoMicroseconds.load());
 }
 
 void IMidiTimerEngine::setTempo(int beatsPerMinute, int insertFlag)
@@ -148,11 +148,11 @@ void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds, int inse
     if (microseconds == 0)
         return;
     microseconds = std::min<std::uint32_t>(microseconds, 0xFFFFFF); // what a tempo event can hold
-    tempoMicroseconds = microseconds;
+    m_Controls.tempoMicroseconds = microseconds;
     recomputePeriods();
     wakeCycle();
-    if (insertFlag == 1 && recording.load() == 1 && tracks != nullptr && !tracks->isEmpty()) {
-        if (IMidiTrack* conductor = tracks->elementAtPosition(1))
+    if (insertFlag == 1 && m_Recording.load() == 1 && m_Tracks != nullptr && !m_Tracks->isEmpty()) {
+        if (IMidiTrack* conductor = m_Tracks->elementAtPosition(1))
             conductor->append(CEvent(0, CEvent::Meta,
                                      {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
                                       static_cast<unsigned char>(microseconds >> 8),
@@ -162,7 +162,7 @@ void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds, int inse
 
 void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)
 {
-    tracks = trackList;
+    m_Tracks = trackList;
 }
 
 void IMidiTimerEngine::setMeters(std::shared_ptr<const MeterMap> meters)
@@ -171,12 +171,78 @@ void IMidiTimerEngine::setMeters(std::shared_ptr<const MeterMap> meters)
         m_Meters = std::move(meters);
 }
 
+void IMidiTimerEngine::setCountoff(int quarters)
+{
+    m_Controls.countoff = std::max(0, quarters);
+}
+
+void IMidiTimerEngine::setStartTempo(std::uint32_t microseconds)
+{
+    m_Controls.startTempo = microseconds;
+}
+
+void IMidiTimerEngine::setThru(bool on)
+{
+    m_Controls.thruOn = on ? 1 : 0;
+}
+
+void IMidiTimerEngine::setThruFilter(int channel, int velocity)
+{
+    m_Controls.thruChannel = channel;
+    m_Controls.thruVelocity = velocity;
+}
+
+void IMidiTimerEngine::setEcho(bool on)
+{
+    m_Controls.echoOn = on ? 1 : 0;
+    wakeCycle(); // the echo repeats on every cycle
+}
+
+void IMidiTimerEngine::setEndlessLoop(bool on)
+{
+    m_Controls.endlessLoop = on ? 1 : 0;
+}
+
+void IMidiTimerEngine::setRecordTrack(IMidiTrack* track)
+{
+    m_Controls.recordTrack = track;
+}
+
+void IMidiTimerEngine::setEchoParameters(const EchoParameters& parameters)
+{
+    s_EchoDelay = parameters.delayMs;
+    s_EchoHighDamper = parameters.highDamperPercent;
+    s_EchoDecay = parameters.decayPercent;
+}
+
+IMidiTimerEngine::EchoParameters IMidiTimerEngine::echoParameters()
+{
+    return EchoParameters{s_EchoDelay.load(), s_EchoHighDamper.load(), s_EchoDecay.load()};
+}
+
+IMidiTimerEngine::Status IMidiTimerEngine::status() const
+{
+    Status status;
+    status.period = m_Controls.period.load();
+    status.ticksPerQuarter = m_Controls.ticksPerQuarter.load();
+    status.tempoMicroseconds = m_Controls.tempoMicroseconds.load();
+    status.meterNumerator = m_Controls.meterNumerator.load();
+    status.meterDenominator = m_Controls.meterDenominator.load();
+    status.countoff = m_Controls.countoff.load();
+    status.recordTrack = m_Controls.recordTrack.load();
+    status.countingOff = m_CountoffPending.load() == 1;
+    status.recording = m_Recording.load() == 1;
+    status.countoffEndTime = m_CountoffEndTime.load();
+    status.messagesReceived = m_MessagesReceived.load();
+    status.ticksLastCycle = m_TicksThisCycle.load(std::memory_order_relaxed);
+    return status;
+}
+
 // --- Listeners ----------------------------------------------------------------------------------
 
 void IMidiTimerEngine::addListener(IEngineListener* listener)
 {
-    listeners.add(listener);
-    listenerCount = static_cast<int>(listeners.numberOfElements());
+    m_Listeners.add(listener);
     for (std::atomic<IEngineListener*>& slot : m_ListenerTable) {
         IEngineListener* empty = nullptr;
         if (slot.compare_exchange_strong(empty, listener))
@@ -186,13 +252,12 @@ void IMidiTimerEngine::addListener(IEngineListener* listener)
 
 void IMidiTimerEngine::removeListener(IEngineListener* listener)
 {
-    for (std::size_t position = 1; position <= listeners.numberOfElements(); ++position) {
-        if (listeners.elementAtPosition(position) == listener) {
-            listeners.removeAtPosition(position);
+    for (std::size_t position = 1; position <= m_Listeners.numberOfElements(); ++position) {
+        if (m_Listeners.elementAtPosition(position) == listener) {
+            m_Listeners.removeAtPosition(position);
             break;
         }
     }
-    listenerCount = static_cast<int>(listeners.numberOfElements());
     for (std::atomic<IEngineListener*>& slot : m_ListenerTable) {
         IEngineListener* found = listener;
         if (slot.compare_exchange_strong(found, nullptr))
@@ -220,77 +285,77 @@ void IMidiTimerEngine::start(int recordFlag)
 {
     halt();
     m_Halting = false;
-    countoffPending = 1;
-    quartersCounted = countoff.load() == 0 ? 1 : 0;
-    messagesReceived = 0;
-    quarterAccumulator = 0;
-    tracksExhausted = false;
+    m_CountoffPending = 1;
+    m_QuartersCounted = m_Controls.countoff.load() == 0 ? 1 : 0;
+    m_MessagesReceived = 0;
+    m_QuarterAccumulator = 0;
+    m_TracksExhausted = false;
     m_LoopRestartTick = 0;
     m_CycleTimeStale = true;
     if (recordFlag == 1) {
-        recordInhibit = 0;
-        recording = 1;
+        m_RecordInhibit = 0;
+        m_Recording = 1;
     } else {
-        recording = 0;
+        m_Recording = 0;
     }
-    fillBusy = 1;
-    fillGate.post();
+    m_FillBusy = 1;
+    m_FillGate.post();
 }
 
 void IMidiTimerEngine::halt()
 {
     m_Halting = true;
-    runGate.reset();
+    m_RunGate.reset();
     wakeCycle();
-    runGate.waitParked();
-    fillGate.reset();
-    fillGate.waitParked();
+    m_RunGate.waitParked();
+    m_FillGate.reset();
+    m_FillGate.waitParked();
     // A fill that was finishing when the gates closed may have opened runGate again.
-    runGate.reset();
-    runGate.waitParked();
-    fillBusy = 0;
+    m_RunGate.reset();
+    m_RunGate.waitParked();
+    m_FillBusy = 0;
 }
 
 void IMidiTimerEngine::pauseCycle()
 {
-    runGate.reset();
+    m_RunGate.reset();
     wakeCycle();
-    runGate.waitParked();
+    m_RunGate.waitParked();
 }
 
 void IMidiTimerEngine::resumeCycle()
 {
     m_Halting = false;
     m_CycleTimeStale = true;
-    runGate.post();
+    m_RunGate.post();
 }
 
 void IMidiTimerEngine::clearCounters()
 {
-    tickRemainder = 0;
-    recordTicks = 0;
-    ticksSinceDequeue = 0;
-    ticksThisCycle = 0;
-    quarterAccumulator = 0;
+    m_TickRemainder = 0;
+    m_RecordTicks = 0;
+    m_TicksSinceDequeue = 0;
+    m_TicksThisCycle.store(0, std::memory_order_relaxed);
+    m_QuarterAccumulator = 0;
 }
 
 void IMidiTimerEngine::clearQueues()
 {
-    playQueue.clear();
+    m_PlayQueue.clear();
     {
-        IMutexSemaphore::Guard guard(takeMutex);
-        inputList.removeAll();
-        take.removeAll();
+        IMutexSemaphore::Guard guard(m_TakeMutex);
+        m_InputList.removeAll();
+        m_Take.removeAll();
     }
-    echoSlots = {};
+    m_EchoSlots = {};
 }
 
 void IMidiTimerEngine::setSongPosition(std::uint64_t tick)
 {
-    lastQueuedTick = tick;
+    m_LastQueuedTick = tick;
     m_SongTick = tick;
     m_FillState.clear();
-    tracksExhausted = false;
+    m_TracksExhausted = false;
     m_LoopRestartTick = 0;
 }
 
@@ -301,14 +366,40 @@ void IMidiTimerEngine::resetPosition()
     setSongPosition(0);
 }
 
+void IMidiTimerEngine::endRecording()
+{
+    if (m_Recording.load() == 1) {
+        m_RecordInhibit = 1;
+        m_Recording = 0;
+        m_CountoffEndTime = kUnsetTime;
+    }
+}
+
+std::vector<MidiMessage> IMidiTimerEngine::recordedTake() const
+{
+    IMutexSemaphore::Guard guard(m_TakeMutex);
+    return m_Take.elements();
+}
+
+void IMidiTimerEngine::clearTake()
+{
+    IMutexSemaphore::Guard guard(m_TakeMutex);
+    m_Take.removeAll();
+}
+
+std::vector<MidiMessage> IMidiTimerEngine::takeSoundingNoteOffs()
+{
+    return m_NoteBitmap.takeNoteOffs();
+}
+
 std::size_t IMidiTimerEngine::queuedCount() const
 {
-    return playQueue.size();
+    return m_PlayQueue.size();
 }
 
 std::vector<MidiMessage> IMidiTimerEngine::queuedMessages() const
 {
-    return playQueue.elements();
+    return m_PlayQueue.elements();
 }
 
 int IMidiTimerEngine::send(const MidiMessage* messages, std::size_t count)
@@ -317,7 +408,8 @@ int IMidiTimerEngine::send(const MidiMessage* messages, std::size_t count)
     while (count > 0) {
         const std::size_t batch = std::min(count, kOutputSlots);
         try {
-            const int status = connection.service().sendMessages(messages, static_cast<std::uint32_t>(batch));
+            const int status =
+                m_Connection.service().sendMessages(messages, static_cast<std::uint32_t>(batch));
             if (status != 0)
                 last = status;
         } catch (const IAccessError&) {
@@ -335,10 +427,10 @@ int IMidiTimerEngine::send(const MidiMessage* messages, std::size_t count)
 void IMidiTimerEngine::cycleThread()
 {
     pthread_setname_np(pthread_self(), "arvelo cycle");
-    midiservice::MidiService& service = connection.service();
+    midiservice::MidiService& service = m_Connection.service();
     bool waited = false;
-    while (runGate.pass(&waited)) {
-        const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
+    while (m_RunGate.pass(&waited)) {
+        const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, m_Controls.period.load()));
         if (waited) {
             // Back from a stop or a pause: the pacing deadline lies in the past, and pacing up to
             // now would run the missed cycles back to back. Those paces return at once and do no
@@ -347,10 +439,10 @@ void IMidiTimerEngine::cycleThread()
             for (int skipped = 0; skipped < 100000; ++skipped) {
                 const std::uint32_t before = service.now();
                 service.pace(periodMs);
-                if (service.now() != before || !runGate.isPosted())
+                if (service.now() != before || !m_RunGate.isPosted())
                     break;
             }
-            if (runGate.isPosted())
+            if (m_RunGate.isPosted())
                 runCycle(true);
             continue;
         }
@@ -368,7 +460,7 @@ void IMidiTimerEngine::cycleThread()
             // The cycles planned as idle run even when a halt woke the sleep, so that the song
             // stands where it would have stood had they run on time (they send nothing); the one
             // with work does not run once halted.
-            if (done + 1 == cycles && !runGate.isPosted())
+            if (done + 1 == cycles && !m_RunGate.isPosted())
                 break;
             runCycle(!woken && done + 1 == come);
         }
@@ -388,14 +480,15 @@ std::uint32_t IMidiTimerEngine::cyclesToWork() const
 {
     // Work on every cycle: the count-in, recording, the echo, a loop restart, a tempo the user
     // set since the last cycle, an empty queue (a fill on its way, or the end of the data).
-    if (countoffPending.load() == 1 || recording.load() == 1 || echoOn.load() == 1 ||
-        m_LoopRestartTick != 0 || std::max<std::uint32_t>(1, tempoMicroseconds.load()) != m_CycleTempo)
+    if (m_CountoffPending.load() == 1 || m_Recording.load() == 1 || m_Controls.echoOn.load() == 1 ||
+        m_LoopRestartTick != 0 ||
+        std::max<std::uint32_t>(1, m_Controls.tempoMicroseconds.load()) != m_CycleTempo)
         return 1;
-    const MidiMessage* next = playQueue.front();
-    const std::uint64_t increment = tickIncrement.load();
+    const MidiMessage* next = m_PlayQueue.front();
+    const std::uint64_t increment = m_Controls.tickIncrement.load();
     if (next == nullptr || increment == 0)
         return 1;
-    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
+    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, m_Controls.period.load()));
     const std::uint64_t most = std::max<std::uint32_t>(1, kLongestSleepMs / periodMs);
     const std::uint64_t tempoUnits = static_cast<std::uint64_t>(m_CycleTempo) * 256u;
     // The cycle (counted from 1, the next) in which the song has moved on by `ticks`.
@@ -403,27 +496,28 @@ std::uint32_t IMidiTimerEngine::cyclesToWork() const
         if (ticks > (std::uint64_t{1} << 24))
             return most;
         const std::uint64_t units = ticks * tempoUnits;
-        if (units <= tickRemainder)
+        if (units <= m_TickRemainder)
             return 1;
-        return std::max<std::uint64_t>(1, (units - tickRemainder + increment - 1) / increment);
+        return std::max<std::uint64_t>(1, (units - m_TickRemainder + increment - 1) / increment);
     };
     std::uint64_t cycles = most;
     // The next message.
-    cycles = std::min(cycles, cyclesFor(next->time > ticksSinceDequeue ? next->time - ticksSinceDequeue : 0));
+    cycles =
+        std::min(cycles, cyclesFor(next->time > m_TicksSinceDequeue ? next->time - m_TicksSinceDequeue : 0));
     // The next sixteenth notice.
-    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load()));
+    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, m_Controls.ticksPerQuarter.load()));
     const std::uint64_t sixteenth = std::max<std::uint64_t>(1, division / 4);
     const std::uint64_t song = m_SongTick.load(std::memory_order_relaxed);
     cycles = std::min(cycles, cyclesFor((song / sixteenth + 1) * sixteenth - song));
     // A queue that a fill must keep topping up (a muted track lets a fill go only a sixteenth
     // beyond the song): a refill at least every thirty-second note keeps what is queued ahead of
     // the song.
-    if (playQueue.size() <= kRefillLevel && !tracksExhausted.load(std::memory_order_acquire))
+    if (m_PlayQueue.size() <= kRefillLevel && !m_TracksExhausted.load(std::memory_order_acquire))
         cycles = std::min(cycles, cyclesFor(std::max<std::uint64_t>(1, division / 8)));
     // The next beat's click.
-    const std::int64_t cycle = std::max<std::int64_t>(1, cycleMicroseconds.load());
-    const std::int64_t quarter = std::max<std::int64_t>(1, quarterPeriod.load());
-    const std::int64_t toBeat = std::max<std::int64_t>(0, quarter - quarterAccumulator);
+    const std::int64_t cycle = std::max<std::int64_t>(1, m_Controls.cycleMicroseconds.load());
+    const std::int64_t quarter = std::max<std::int64_t>(1, m_Controls.quarterPeriod.load());
+    const std::int64_t toBeat = std::max<std::int64_t>(0, quarter - m_QuarterAccumulator);
     cycles = std::min<std::uint64_t>(
         cycles, static_cast<std::uint64_t>(std::max<std::int64_t>(1, (toBeat + cycle - 1) / cycle)));
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, cycles));
@@ -437,12 +531,12 @@ void IMidiTimerEngine::wakeCycle()
 void IMidiTimerEngine::fillThread()
 {
     pthread_setname_np(pthread_self(), "arvelo fill");
-    while (fillGate.pass()) {
+    while (m_FillGate.pass()) {
         try {
             fillStep();
         } catch (const IException&) {
-            fillGate.reset();
-            fillBusy.store(0, std::memory_order_release);
+            m_FillGate.reset();
+            m_FillBusy.store(0, std::memory_order_release);
         }
     }
 }
@@ -460,7 +554,7 @@ void IMidiTimerEngine::followTempo(std::uint32_t tempo, std::uint64_t sinceUs)
         return before * static_cast<std::int64_t>(tempo) / static_cast<std::int64_t>(old) +
                std::min<std::int64_t>(accumulator, static_cast<std::int64_t>(sinceUs));
     };
-    quarterAccumulator = rescale(quarterAccumulator);
+    m_QuarterAccumulator = rescale(m_QuarterAccumulator);
     m_CycleTempo = tempo;
 }
 
@@ -468,32 +562,33 @@ void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
 {
     // The ticks counted beyond the tempo event, with the fraction, as time since the event...
     const std::uint64_t old = std::max<std::uint32_t>(1, m_CycleTempo);
-    const std::uint64_t units = ticksSinceDequeue * old * 256u + tickRemainder;
-    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load()));
+    const std::uint64_t units = m_TicksSinceDequeue * old * 256u + m_TickRemainder;
+    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, m_Controls.ticksPerQuarter.load()));
     // ...counted again at the new tempo.
     const std::uint64_t newUnits = static_cast<std::uint64_t>(tempo) * 256u;
     const std::uint64_t ticks = units / newUnits;
     const std::int64_t change =
-        static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(ticksSinceDequeue);
+        static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(m_TicksSinceDequeue);
     m_SongTick.store(static_cast<std::uint64_t>(static_cast<std::int64_t>(m_SongTick.load()) + change));
-    if (recording.load() == 1) {
-        const std::uint32_t counted = recordTicks.load();
+    if (m_Recording.load() == 1) {
+        const std::uint32_t counted = m_RecordTicks.load();
         if (change < 0 && static_cast<std::uint64_t>(-change) > counted)
-            recordTicks.fetch_sub(counted);
+            m_RecordTicks.fetch_sub(counted);
         else
-            recordTicks.fetch_add(static_cast<std::uint32_t>(change));
+            m_RecordTicks.fetch_add(static_cast<std::uint32_t>(change));
     }
-    ticksSinceDequeue = ticks;
-    tickRemainder = units - ticks * newUnits;
+    m_TicksSinceDequeue = ticks;
+    m_TickRemainder = units - ticks * newUnits;
     followTempo(tempo, units / (division * 256u));
     // Not through setTempoMicroseconds: that wakes this very thread.
-    tempoMicroseconds = std::min<std::uint32_t>(tempo, 0xFFFFFF);
+    m_Controls.tempoMicroseconds = std::min<std::uint32_t>(tempo, 0xFFFFFF);
     recomputePeriods();
 }
 
 IMidiTimerEngine::Stamp IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
 {
-    const std::uint64_t division = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load())) * 256u;
+    const std::uint64_t division =
+        static_cast<std::uint64_t>(std::max(1, m_Controls.ticksPerQuarter.load())) * 256u;
     const std::int64_t excessUs = static_cast<std::int64_t>(excessUnits / division);
     const std::int64_t aheadUs = stampLatencyUs() - excessUs + (song ? m_SongShiftUs : 0);
     // The millisecond of the service clock (which wraps: 32-bit arithmetic) and the microseconds
@@ -519,7 +614,7 @@ IMidiTimerEngine::Stamp IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bo
 std::uint32_t IMidiTimerEngine::afterStamps() const
 {
     std::uint32_t after =
-        connection.currentTime() + static_cast<std::uint32_t>((stampLatencyUs() + 999) / 1000) + 1;
+        m_Connection.currentTime() + static_cast<std::uint32_t>((stampLatencyUs() + 999) / 1000) + 1;
     // A cycle time a little ahead of the clock (kept, see cycleStep) stamps later than that.
     const std::uint32_t latest = m_LatestStampTime.load(std::memory_order_relaxed) + 1;
     if (midiservice::timeBefore(after, latest))
@@ -531,8 +626,8 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
 {
     // The time this cycle stands for: one period on from the last, unless a run begins, the clock
     // has left it far behind (a stall, a paced resynchronisation) or it would run before the clock.
-    const std::uint32_t now = connection.currentTime();
-    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, period.load()));
+    const std::uint32_t now = m_Connection.currentTime();
+    const std::uint32_t periodMs = static_cast<std::uint32_t>(std::max(1, m_Controls.period.load()));
     if (m_CycleTimeStale.exchange(false)) {
         m_CycleTime = now;
         m_StampsGiven = false;
@@ -550,59 +645,62 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
 
     // A tempo set on thread 1 (the user's) takes effect at the start of a cycle (of the first one
     // whose time came after it was set).
-    const std::uint32_t tempo = std::max<std::uint32_t>(1, tempoMicroseconds.load());
+    const std::uint32_t tempo = std::max<std::uint32_t>(1, m_Controls.tempoMicroseconds.load());
     if (followUserTempo && tempo != m_CycleTempo) {
-        tickRemainder = tickRemainder * tempo / std::max<std::uint32_t>(1, m_CycleTempo);
+        m_TickRemainder = m_TickRemainder * tempo / std::max<std::uint32_t>(1, m_CycleTempo);
         followTempo(tempo, 0);
     }
     m_CyclesRun.fetch_add(1, std::memory_order_relaxed);
-    const std::int64_t cycle = cycleMicroseconds.load();
+    const std::int64_t cycle = m_Controls.cycleMicroseconds.load();
     const std::int64_t quarter = std::max<std::int64_t>(1, m_CycleTempo);
-    quarterAccumulator += cycle;
-    if (quarterAccumulator >= quarter) {
+    m_QuarterAccumulator += cycle;
+    if (m_QuarterAccumulator >= quarter) {
         // The excess is carried, so the clicks keep time with the ticks.
-        quarterAccumulator = (quarterAccumulator - quarter) % quarter;
+        m_QuarterAccumulator = (m_QuarterAccumulator - quarter) % quarter;
         // The beat fell quarterAccumulator microseconds before the cycle's time.
-        const std::int64_t division = static_cast<std::int64_t>(std::max(1, ticksPerQuarter.load())) * 256;
+        const std::int64_t division =
+            static_cast<std::int64_t>(std::max(1, m_Controls.ticksPerQuarter.load())) * 256;
         const Stamp click =
-            stampFor(static_cast<std::uint64_t>(std::max<std::int64_t>(0, quarterAccumulator)) *
+            stampFor(static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_QuarterAccumulator)) *
                          static_cast<std::uint64_t>(division),
                      false);
         IMidiTimerServices::metronomeTick(click.time, click.us);
-        if (countoffPending.load() == 1)
-            quartersCounted.fetch_add(1);
+        if (m_CountoffPending.load() == 1)
+            m_QuartersCounted.fetch_add(1);
     }
 
-    if (quartersCounted.load() <= countoff.load())
+    if (m_QuartersCounted.load() <= m_Controls.countoff.load())
         return;
 
-    if (countoffPending.load() == 1) {
-        countoffPending = 0;
+    if (m_CountoffPending.load() == 1) {
+        m_CountoffPending = 0;
         // This cycle counts the ticks of a whole period, but the song begins on the beat that
         // ended the count-in (quarterAccumulator microseconds ago) rather than a period ago.
-        m_SongShiftUs = countoff.load() > 0 ? std::max<std::int64_t>(0, cycle - quarterAccumulator) : 0;
+        m_SongShiftUs =
+            m_Controls.countoff.load() > 0 ? std::max<std::int64_t>(0, cycle - m_QuarterAccumulator) : 0;
         {
-            IMutexSemaphore::Guard guard(takeMutex);
-            inputList.removeAll();
-            take.removeAll();
+            IMutexSemaphore::Guard guard(m_TakeMutex);
+            m_InputList.removeAll();
+            m_Take.removeAll();
         }
-        recordTicks = 0;
+        m_RecordTicks = 0;
         // The clock's last value before it wraps is the "unset" mark: take the millisecond before.
-        const std::uint32_t end = connection.currentTime();
-        countoffEndTime = end == kUnsetTime ? end - 1 : end;
+        const std::uint32_t end = m_Connection.currentTime();
+        m_CountoffEndTime = end == kUnsetTime ? end - 1 : end;
     }
 
     // The display tick follows the music itself: one each time the song position enters another
     // sixteenth note, whatever the meter and through every tempo change. It is posted after the
     // play step, so a meter, tempo or end of data of the same ticks reaches the listeners first.
-    const std::uint64_t sixteenth = static_cast<std::uint64_t>(std::max(1, ticksPerQuarter.load() / 4));
+    const std::uint64_t sixteenth =
+        static_cast<std::uint64_t>(std::max(1, m_Controls.ticksPerQuarter.load() / 4));
     const std::uint64_t songBefore = m_SongTick.load(std::memory_order_relaxed);
     playStep();
     if (m_SongTick.load(std::memory_order_relaxed) / sixteenth != songBefore / sixteenth)
         post(EngineCommand::sixteenthTick);
-    if (recording.load() == 1)
+    if (m_Recording.load() == 1)
         moveTake();
-    if (echoOn.load() == 1 && recording.load() == 0)
+    if (m_Controls.echoOn.load() == 1 && m_Recording.load() == 0)
         repeatEcho();
 }
 
@@ -611,33 +709,34 @@ void IMidiTimerEngine::playStep()
     // Ticks of this cycle, with the fraction carried in 1/(tempo x 256) of a tick.
     const std::uint64_t tempoUnits =
         static_cast<std::uint64_t>(std::max<std::uint32_t>(1, m_CycleTempo)) * 256u;
-    const std::uint64_t total = tickIncrement.load() + tickRemainder;
-    ticksThisCycle = static_cast<std::uint32_t>(total / tempoUnits);
-    tickRemainder = total - static_cast<std::uint64_t>(ticksThisCycle) * tempoUnits;
-    ticksSinceDequeue += ticksThisCycle;
-    if (recording.load() == 1)
-        recordTicks.fetch_add(ticksThisCycle);
-    std::uint64_t song = m_SongTick.load(std::memory_order_relaxed) + ticksThisCycle;
+    const std::uint64_t total = m_Controls.tickIncrement.load() + m_TickRemainder;
+    const auto ticks = static_cast<std::uint32_t>(total / tempoUnits);
+    m_TicksThisCycle.store(ticks, std::memory_order_relaxed);
+    m_TickRemainder = total - static_cast<std::uint64_t>(ticks) * tempoUnits;
+    m_TicksSinceDequeue += ticks;
+    if (m_Recording.load() == 1)
+        m_RecordTicks.fetch_add(ticks);
+    std::uint64_t song = m_SongTick.load(std::memory_order_relaxed) + ticks;
     m_SongTick.store(song, std::memory_order_relaxed);
 
     // Endless Loop: at the end of the bar in which the data ran out the sequence starts again.
-    if (m_LoopRestartTick != 0 && song >= m_LoopRestartTick && endlessLoop.load() == 1 &&
-        fillBusy.load(std::memory_order_acquire) == 0) {
+    if (m_LoopRestartTick != 0 && song >= m_LoopRestartTick && m_Controls.endlessLoop.load() == 1 &&
+        m_FillBusy.load(std::memory_order_acquire) == 0) {
         restartLoop();
         song = m_SongTick.load(std::memory_order_relaxed);
     }
 
     // Every message whose delta has come due; the ticks beyond each delta count towards the next.
     m_DueCount = 0;
-    while (const MidiMessage* next = playQueue.front()) {
-        if (next->time > ticksSinceDequeue || m_DueCount == m_Due.size())
+    while (const MidiMessage* next = m_PlayQueue.front()) {
+        if (next->time > m_TicksSinceDequeue || m_DueCount == m_Due.size())
             break;
         MidiMessage message = *next;
-        playQueue.pop();
-        ticksSinceDequeue -= message.time;
+        m_PlayQueue.pop();
+        m_TicksSinceDequeue -= message.time;
         // The ticks still counted beyond it, with the fraction, say how long ago it fell due.
         const std::uint64_t tempoNow = std::max<std::uint32_t>(1, m_CycleTempo);
-        const Stamp stamp = stampFor(ticksSinceDequeue * tempoNow * 256u + tickRemainder);
+        const Stamp stamp = stampFor(m_TicksSinceDequeue * tempoNow * 256u + m_TickRemainder);
         message.time = stamp.time;
         m_DueMicroseconds[m_DueCount] = static_cast<std::uint16_t>(stamp.us);
         if (message.status == 0x51) {
@@ -652,29 +751,29 @@ void IMidiTimerEngine::playStep()
         }
         m_Due[m_DueCount++] = message;
     }
-    const std::size_t queued = playQueue.size();
+    const std::size_t queued = m_PlayQueue.size();
     const bool queueEmpty = queued == 0;
     processDue();
 
     // End of data.
     if (queueEmpty) {
-        if (endlessLoop.load() == 0) {
+        if (m_Controls.endlessLoop.load() == 0) {
             m_LoopRestartTick = 0;
             post(EngineCommand::endOfData);
-        } else if (m_LoopRestartTick == 0 && fillBusy.load(std::memory_order_acquire) == 0 &&
-                   tracksExhausted.load(std::memory_order_acquire)) {
+        } else if (m_LoopRestartTick == 0 && m_FillBusy.load(std::memory_order_acquire) == 0 &&
+                   m_TracksExhausted.load(std::memory_order_acquire)) {
             // The loop restarts at the end of the bar in which the data ran out.
-            BarWalker walker(*m_Meters, ticksPerQuarter.load());
+            BarWalker walker(*m_Meters, m_Controls.ticksPerQuarter.load());
             walker.advance(song);
             m_LoopRestartTick = song - walker.offset() + static_cast<std::uint64_t>(walker.barTicks());
         }
     }
 
     // Refill.
-    if (queued <= kRefillLevel && fillBusy.load(std::memory_order_acquire) == 0 && !m_Halting.load() &&
-        !tracksExhausted.load(std::memory_order_acquire)) {
-        fillBusy.store(1, std::memory_order_release);
-        fillGate.post();
+    if (queued <= kRefillLevel && m_FillBusy.load(std::memory_order_acquire) == 0 && !m_Halting.load() &&
+        !m_TracksExhausted.load(std::memory_order_acquire)) {
+        m_FillBusy.store(1, std::memory_order_release);
+        m_FillGate.post();
     }
 }
 
@@ -682,21 +781,21 @@ void IMidiTimerEngine::restartLoop()
 {
     // The fill thread is idle (fillBusy 0), so the tracks' play cursors are the cycle's now.
     const std::uint64_t excess = m_SongTick.load(std::memory_order_relaxed) - m_LoopRestartTick;
-    if (tracks != nullptr)
-        for (IMidiTrack* track : *tracks)
+    if (m_Tracks != nullptr)
+        for (IMidiTrack* track : *m_Tracks)
             if (track != nullptr)
                 track->rewind();
     for (TrackFill& state : m_FillState)
         state.offset = 0;
-    lastQueuedTick = 0;
-    ticksSinceDequeue = excess;
+    m_LastQueuedTick = 0;
+    m_TicksSinceDequeue = excess;
     m_SongTick = excess;
     m_LoopRestartTick = 0;
-    tracksExhausted.store(false, std::memory_order_release);
+    m_TracksExhausted.store(false, std::memory_order_release);
     post(EngineCommand::loopRestart);
     // The new pass begins in the tempo the song begins in, not in the one its last change left;
     // the ticks already counted past the loop's end are counted again in it.
-    const std::uint32_t first = startTempo.load();
+    const std::uint32_t first = m_Controls.startTempo.load();
     if (first != 0 && first != m_CycleTempo) {
         changeTempoInCycle(first);
         post(EngineCommand::tempoPlayed);
@@ -719,8 +818,8 @@ void IMidiTimerEngine::processDue()
         case 0x58:
             // A numerator of 0 or a denominator beyond 2^6 is no meter to play by.
             if (message.data1 >= 1 && message.data2 <= 6) {
-                meterNumerator = message.data1;
-                meterDenominator = 1 << message.data2;
+                m_Controls.meterNumerator = message.data1;
+                m_Controls.meterDenominator = 1 << message.data2;
                 post(EngineCommand::meterPlayed);
             }
             continue;
@@ -732,13 +831,13 @@ void IMidiTimerEngine::processDue()
         }
         if (!isSendable(message))
             continue;
-        echoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
+        m_EchoFlags[slots] = (message.flags & 0xFF) == 1 ? 1 : 0;
         message.flags = stampUs; // the time is the stamp of playStep, to the microsecond
         // A play list built before an output was selected names no instance: the default
         // output plays it.
         if (message.instance == 0)
-            message.instance = connection.outputInstance();
-        outputBuffer[slots++] = message;
+            message.instance = m_Connection.outputInstance();
+        m_OutputBuffer[slots++] = message;
         if (slots == kOutputSlots)
             flushOutput(slots);
     }
@@ -748,14 +847,14 @@ void IMidiTimerEngine::processDue()
 
 void IMidiTimerEngine::flushOutput(std::size_t& count)
 {
-    const int status = send(outputBuffer.data(), count);
+    const int status = send(m_OutputBuffer.data(), count);
     // The sounding notes follow what went out. When the service dropped part of the batch, a
     // note-on still counts (Stop's note-off for a note that never sounded is harmless) and a
     // note-off does not (so that Stop ends a note whose note-off was lost).
     for (std::size_t i = 0; i < count; ++i)
-        if (status == 0 || isNoteOn(outputBuffer[i]))
-            noteBitmap.track(outputBuffer[i]);
-    if (echoOn.load() == 1 && recording.load() == 0)
+        if (status == 0 || isNoteOn(m_OutputBuffer[i]))
+            m_NoteBitmap.track(m_OutputBuffer[i]);
+    if (m_Controls.echoOn.load() == 1 && m_Recording.load() == 0)
         captureEcho(count);
     count = 0;
 }
@@ -789,26 +888,26 @@ bool IMidiTimerEngine::takePass(IMidiTrack& track, TrackFill& state, MidiMessage
 
 void IMidiTimerEngine::fillStep()
 {
-    fillBusy.store(1, std::memory_order_relaxed);
-    const bool exhausted = tracks == nullptr || mergeTracks();
-    tracksExhausted.store(exhausted, std::memory_order_release);
-    fillGate.reset();
-    if (countoffPending.load() == 1 && !m_Halting.load())
-        runGate.post();
-    fillBusy.store(0, std::memory_order_release);
+    m_FillBusy.store(1, std::memory_order_relaxed);
+    const bool exhausted = m_Tracks == nullptr || mergeTracks();
+    m_TracksExhausted.store(exhausted, std::memory_order_release);
+    m_FillGate.reset();
+    if (m_CountoffPending.load() == 1 && !m_Halting.load())
+        m_RunGate.post();
+    m_FillBusy.store(0, std::memory_order_release);
 }
 
 bool IMidiTimerEngine::mergeTracks()
 {
-    const std::size_t trackCount = tracks->numberOfElements();
+    const std::size_t trackCount = m_Tracks->numberOfElements();
     if (m_FillState.size() != trackCount)
         m_FillState.resize(trackCount);
     // Messages go straight into the ring: the cycle thread may take them while the fill goes on.
     const std::size_t alreadyQueued = queuedCount();
     std::size_t added = 0;
-    const bool isRecording = recording.load() == 1;
-    IMidiTrack* const armed = recordTrack.load();
-    std::uint64_t last = lastQueuedTick.load();
+    const bool isRecording = m_Recording.load() == 1;
+    IMidiTrack* const armed = m_Controls.recordTrack.load();
+    std::uint64_t last = m_LastQueuedTick.load();
     bool exhausted = false;
     while (alreadyQueued + added < kQueueLimit) {
         const Earliest next = earliestTrack(isRecording, armed);
@@ -816,7 +915,7 @@ bool IMidiTimerEngine::mergeTracks()
             exhausted = true;
             break;
         }
-        IMidiTrack& track = *tracks->elementAtPosition(next.position);
+        IMidiTrack& track = *m_Tracks->elementAtPosition(next.position);
         const bool muted = track.isMuted() != 0;
         if (muted && next.time > last && isAheadOfSong(next.time))
             break;
@@ -826,7 +925,7 @@ bool IMidiTimerEngine::mergeTracks()
         queueAt(out, next.time, last);
         ++added;
     }
-    lastQueuedTick = last;
+    m_LastQueuedTick = last;
     return exhausted;
 }
 
@@ -834,9 +933,9 @@ IMidiTimerEngine::Earliest IMidiTimerEngine::earliestTrack(bool isRecording, con
 {
     Earliest earliest;
     earliest.time = std::numeric_limits<std::uint64_t>::max();
-    const std::size_t trackCount = tracks->numberOfElements();
+    const std::size_t trackCount = m_Tracks->numberOfElements();
     for (std::size_t position = 1; position <= trackCount; ++position) {
-        IMidiTrack* track = tracks->elementAtPosition(position);
+        IMidiTrack* track = m_Tracks->elementAtPosition(position);
         if (track == nullptr)
             continue;
         // The track being recorded is left out of the playback.
@@ -861,8 +960,8 @@ bool IMidiTimerEngine::isAheadOfSong(std::uint64_t time) const
     // A muted track moves on with the playback, not ahead of it: its messages are passed over
     // only up to a sixteenth beyond the song position, so that unmuting it resumes where the
     // music is.
-    const std::uint64_t horizon =
-        m_SongTick.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(ticksPerQuarter.load() / 4);
+    const std::uint64_t horizon = m_SongTick.load(std::memory_order_relaxed) +
+                                  static_cast<std::uint64_t>(m_Controls.ticksPerQuarter.load() / 4);
     return time > horizon;
 }
 
@@ -891,6 +990,6 @@ void IMidiTimerEngine::queueAt(MidiMessage message, std::uint64_t time, std::uin
     // oddly must not stall the queue) goes out with delta 0.
     message.time = time > last ? clampDelta(time - last) : 0;
     last = std::max(last, time);
-    lastQueuedTick = last;
-    playQueue.push(message); // room is certain: at most kQueueLimit are ever queued
+    m_LastQueuedTick = last;
+    m_PlayQueue.push(message); // room is certain: at most kQueueLimit are ever queued
 }

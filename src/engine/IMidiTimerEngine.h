@@ -99,8 +99,8 @@ class IMidiTimerEngine
     IMidiTimerEngine(const IMidiTimerEngine&) = delete;
     IMidiTimerEngine& operator=(const IMidiTimerEngine&) = delete;
 
-    // Play (0) or record (1), after the front has set `countoff`: arms the count-in and asks the
-    // fill thread for data; the fill opens runGate.
+    // Play (0) or record (1), after the front has set the count-in (setCountoff): arms the count-in and asks
+    // the fill thread for data; the fill opens runGate.
     void start(int recordFlag);
     // The tempo as a whole number of beats per minute (the user's setting); BPM below 1 is
     // ignored. With `insertFlag` 1 while recording, a tempo event is appended to track 1.
@@ -138,7 +138,7 @@ class IMidiTimerEngine
 
     // The track list (the main window's; not owned) and the armed track (null for none).
     void setTracks(ISequence<IMidiTrack*>* trackList);
-    ISequence<IMidiTrack*>* trackList() const { return tracks; }
+    ISequence<IMidiTrack*>* trackList() const { return m_Tracks; }
     // The meter map the threads play under: a copy of the song's that thread 1 hands over while
     // both threads are parked (after halt, before start), so the threads never read a map a
     // window may be changing, and the copy is made and freed on thread 1. Never null; empty at
@@ -169,10 +169,10 @@ class IMidiTimerEngine
     // One receive's work on the input thread: recording and MIDI thru of `count` messages.
     void receiveBatch(const MidiMessage* messages, std::size_t count);
 
-    bool isFillRequested() const { return fillGate.isPosted(); }
-    bool isRunOpen() const { return runGate.isPosted(); }
+    bool isFillRequested() const { return m_FillGate.isPosted(); }
+    bool isRunOpen() const { return m_RunGate.isPosted(); }
     // True once a fill found no track with anything more to play (thread 1 reads it at bar ends).
-    bool allTracksExhausted() const { return tracksExhausted.load(std::memory_order_acquire); }
+    bool allTracksExhausted() const { return m_TracksExhausted.load(std::memory_order_acquire); }
     std::size_t queuedCount() const;
     // The play queue's messages (delta ticks), for tests and for thread 1 after halt.
     std::vector<MidiMessage> queuedMessages() const;
@@ -191,7 +191,7 @@ class IMidiTimerEngine
     // kStampLeadMs, in microseconds.
     std::int64_t stampLatencyUs() const
     {
-        return cycleMicroseconds.load() + std::int64_t{kStampLeadMs} * 1000;
+        return m_Controls.cycleMicroseconds.load() + std::int64_t{kStampLeadMs} * 1000;
     }
     // A service time after every stamp the engine has given so far (for the note-offs of a stop).
     std::uint32_t afterStamps() const;
@@ -204,69 +204,66 @@ class IMidiTimerEngine
     // caught and counts as a vanished port); returns the last nonzero status, or 0.
     int send(const MidiMessage* messages, std::size_t count);
 
-    // --- Fields (the front reads and writes them directly) ---
-    std::atomic<std::uint64_t> lastQueuedTick{0};
-    std::atomic<int> period{1};
-    std::atomic<std::uint32_t> tempoMicroseconds{500000};
+    // --- Controls: thread 1 sets them at any time; the threads read each as a whole word ---
+    // Quarter notes counted in before the song starts, from the next start (below 0 counts as 0).
+    void setCountoff(int quarters);
     // The tempo the song begins in before any tempo event of its own (the user's; 0 for none):
     // each Endless Loop pass starts in it.
-    std::atomic<std::uint32_t> startTempo{0};
-    EngineGate runGate{false};
-    EngineGate inputGate{true};
-    EngineGate fillGate{false};
-    IMutexSemaphore takeMutex;
-    std::atomic<std::uint32_t> countoffEndTime{kUnsetTime};
-    IRealTimeMidi& connection;
-    MessageRing<kQueueCapacity> playQueue;
-    std::atomic<int> meterNumerator{4};
-    std::atomic<int> meterDenominator{4};
-    // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the
-    // excess over tempoMicroseconds. (The display tick needs no clock of its own: it is posted as
-    // the song position enters each sixteenth note.)
-    std::atomic<std::int64_t> quarterPeriod{500000};
-    std::int64_t quarterAccumulator = 0;
-    int listenerCount = 0;
-    // period x ticksPerQuarter x 256000: 1/256 ticks x microseconds per quarter, per cycle (64 bits).
-    std::atomic<std::uint64_t> tickIncrement{0};
-    std::atomic<int> messagesReceived{0};
-    std::atomic<int> thruChannel{0};
-    std::atomic<std::int64_t> cycleMicroseconds{1000};
-    std::atomic<int> thruVelocity{0};
-    std::uint32_t ticksThisCycle = 0;
-    std::uint64_t tickRemainder = 0;
-    std::uint64_t ticksSinceDequeue = 0;
-    std::atomic<std::uint32_t> recordTicks{0};
-    std::atomic<int> countoff{0};
-    std::atomic<int> quartersCounted{1};
-    std::atomic<int> ticksPerQuarter{480};
-    ILinkedSequence<IEngineListener*> listeners;
-    std::atomic<int> recordInhibit{1};
-    std::atomic<int> shuttingDown{0};
-    std::atomic<int> recording{0};
-    std::atomic<int> countoffPending{1};
-    std::atomic<int> echoOn{0};
-    std::atomic<int> thruOn{1};
-    std::atomic<int> fillBusy{0};
-    std::atomic<int> endlessLoop{0};
-    std::array<MidiMessage, kInputSlots> inputBuffer{};
-    std::array<MidiMessage, kOutputSlots> outputBuffer{};
-    // Sounding notes per sending instance: written by the cycle thread, read and cleared by
-    // thread 1 after halt.
-    NoteBitmap noteBitmap;
-    std::array<std::uint8_t, kOutputSlots> echoFlags{};
-    ISequence<IMidiTrack*>* tracks = nullptr;
-    std::atomic<IMidiTrack*> recordTrack{nullptr};
-    ILinkedSequence<MidiMessage> take;
-    ILinkedSequence<MidiMessage> inputList;
-    // Written by thread 1 (the mixer) at any time, read by the cycle thread.
-    static inline std::atomic<int> echoDelay{300};
-    static inline std::atomic<int> echoHighDamper{50};
-    static inline std::atomic<int> echoDecay{20};
-    std::array<EchoSlot, kEchoSlots> echoSlots{};
+    void setStartTempo(std::uint32_t microseconds);
+    // MIDI thru on or off, and the channel (1 to 16) and note-on velocity it forces (0: each
+    // message keeps its own).
+    void setThru(bool on);
+    void setThruFilter(int channel, int velocity);
+    // The echo of played notes (it repeats on every cycle, so this wakes the cycle).
+    void setEcho(bool on);
+    void setEndlessLoop(bool on);
+    // The armed track: recording takes the input of its channel (null for none).
+    void setRecordTrack(IMidiTrack* track);
+    // How the echo repeats: every repeat `delayMs` after the last, its velocity `decayPercent`
+    // lower, and notes from C5 up `highDamperPercent` lower still. Process-wide: the mixer sets
+    // them for every engine, at any time.
+    struct EchoParameters {
+        int delayMs = 300;
+        int highDamperPercent = 50;
+        int decayPercent = 20;
+    };
+    static void setEchoParameters(const EchoParameters& parameters);
+    static EchoParameters echoParameters();
+
+    // Ends recording (thread 1, after halt): no more input goes into the take, and the count-in's
+    // end is unset until the next record start.
+    void endRecording();
+    // The take (any thread: a copy made under takeMutex), and emptying it (thread 1).
+    std::vector<MidiMessage> recordedTake() const;
+    void clearTake();
+    // The notes the playback left sounding, one note-off each, forgotten as they are handed over
+    // (thread 1, after halt).
+    std::vector<MidiMessage> takeSoundingNoteOffs();
+    // The sounding notes and the echo slots as the cycle thread keeps them (thread 1 after halt,
+    // or a test that drives the cycle itself).
+    const NoteBitmap& soundingNotes() const { return m_NoteBitmap; }
+    const std::array<EchoSlot, kEchoSlots>& echoSlots() const { return m_EchoSlots; }
+    IRealTimeMidi& connection() const { return m_Connection; }
+
+    // What the engine stands at, for readers on any thread. Each value is read whole, but they
+    // are not taken at one instant: a playing engine may move on between two of them.
+    struct Status {
+        int period = 1;                           // the cycle's period in milliseconds
+        int ticksPerQuarter = 480;                // the division
+        std::uint32_t tempoMicroseconds = 500000; // the tempo in force (the user's or the song's)
+        int meterNumerator = 4;                   // the meter in force (setMeter's or the last played)
+        int meterDenominator = 4;
+        int countoff = 0;        // quarter notes counted in at a start
+        bool countingOff = true; // a start's count-in has not ended yet
+        bool recording = false;
+        std::uint32_t countoffEndTime = kUnsetTime; // service time at which recording's count-in ended
+        int messagesReceived = 0;                   // input messages recorded since the start
+        std::uint32_t ticksLastCycle = 0;           // ticks the last cycle counted
+        IMidiTrack* recordTrack = nullptr;
+    };
+    Status status() const;
 
   private:
-    // See setMeters.
-    std::shared_ptr<const MeterMap> m_Meters = std::make_shared<const MeterMap>();
     struct TrackFill; // per-track state of the fill thread
 
     void cycleThread();
@@ -309,53 +306,134 @@ class IMidiTimerEngine
     // Queues `message` at song tick `time`, as a delta from `last` (which it moves on).
     void queueAt(MidiMessage message, std::uint64_t time, std::uint64_t& last);
 
+    // excessUnits: how long before the cycle's time the message fell due, in 1/(division x 256)
+    // microseconds; `song`: a message of the song (shifted as below, and never stamped before an
+    // earlier one) rather than a click (which keeps its beat and holds no message of the song back).
+    Stamp stampFor(std::uint64_t excessUnits, bool song = true);
+
     Threads m_Threads;
-    std::atomic<bool> m_Halting{false};
-    std::atomic<std::uint64_t> m_SongTick{0};
-    std::atomic<std::uint32_t> m_RunStartTime{0};
-    std::atomic<std::uint32_t> m_ReceivingOn{0};
-    std::atomic<bool> tracksExhausted{false};
-    // End of the bar at which an Endless Loop restarts; 0 while no restart is pending.
-    std::uint64_t m_LoopRestartTick = 0;
+    IRealTimeMidi& m_Connection;
+
+    // --- Controls: thread 1 writes them through the setters at any time and the threads read
+    // them; the cycle thread also writes the tempo and the meter as it plays the song's events.
+    struct Controls {
+        std::atomic<int> period{1};
+        std::atomic<std::int64_t> cycleMicroseconds{1000};
+        // period x ticksPerQuarter x 256000: 1/256 ticks x microseconds per quarter, per cycle.
+        std::atomic<std::uint64_t> tickIncrement{0};
+        std::atomic<int> ticksPerQuarter{480};
+        std::atomic<std::uint32_t> tempoMicroseconds{500000};
+        // The beat's length in microseconds (the tempo, at least 1).
+        std::atomic<std::int64_t> quarterPeriod{500000};
+        std::atomic<std::uint32_t> startTempo{0};
+        std::atomic<int> meterNumerator{4};
+        std::atomic<int> meterDenominator{4};
+        std::atomic<int> countoff{0};
+        std::atomic<int> thruChannel{0};
+        std::atomic<int> thruVelocity{0};
+        std::atomic<int> thruOn{1};
+        std::atomic<int> echoOn{0};
+        std::atomic<int> endlessLoop{0};
+        std::atomic<IMidiTrack*> recordTrack{nullptr};
+    };
+    Controls m_Controls;
+    static inline std::atomic<int> s_EchoDelay{300};
+    static inline std::atomic<int> s_EchoHighDamper{50};
+    static inline std::atomic<int> s_EchoDecay{20};
+
+    // --- Thread 1's, handed over while the threads are parked (see setTracks and setMeters).
+    ISequence<IMidiTrack*>* m_Tracks = nullptr;
+    std::shared_ptr<const MeterMap> m_Meters = std::make_shared<const MeterMap>();
+    ILinkedSequence<IEngineListener*> m_Listeners; // thread 1 only
     // The listeners as the cycle thread reads them: a fixed table (thread 1 writes it), and a
     // count that is odd while the cycle thread posts, so that a listener that leaves is never
     // called after removeListener returns.
     std::array<std::atomic<IEngineListener*>, kMaxListeners> m_ListenerTable{};
     std::atomic<std::uint32_t> m_Posting{0};
+
+    // --- Hand-overs between the threads, each an atomic: the gates, the play queue (the fill
+    // appends, the cycle takes from the front), the run's flags and counters.
+    EngineGate m_RunGate{false};
+    EngineGate m_InputGate{true};
+    EngineGate m_FillGate{false};
     WakeWord m_Wake; // the cycle thread's sleep
+    MessageRing<kQueueCapacity> m_PlayQueue;
+    std::atomic<bool> m_Halting{false};
+    std::atomic<int> m_Recording{0};
+    std::atomic<int> m_RecordInhibit{1}; // the input thread puts nothing into the take
+    std::atomic<int> m_ShuttingDown{0};
+    std::atomic<int> m_CountoffPending{1};
+    std::atomic<int> m_QuartersCounted{1};
+    std::atomic<int> m_FillBusy{0};
+    std::atomic<std::uint32_t> m_CountoffEndTime{kUnsetTime};
+    std::atomic<int> m_MessagesReceived{0};
+    // Ticks since the last recorded message: the cycle counts them, the input thread takes them.
+    std::atomic<std::uint32_t> m_RecordTicks{0};
+    // The song position, the ticks of the last cycle, the cycles run and the time the run began:
+    // written by the cycle thread, read by any.
+    std::atomic<std::uint64_t> m_SongTick{0};
+    std::atomic<std::uint32_t> m_TicksThisCycle{0};
     std::atomic<std::uint64_t> m_CyclesRun{0};
-    std::vector<TrackFill> m_FillState;              // fill thread only (thread 1 after halt)
-    std::array<MidiMessage, kQueueCapacity> m_Due{}; // cycle thread only
-    std::size_t m_DueCount = 0;
-    std::uint32_t m_CycleTempo = 500000; // cycle thread only: the tempo its counters are in
+    std::atomic<std::uint32_t> m_RunStartTime{0};
+    std::atomic<bool> m_CycleTimeStale{true};        // thread 1 has the cycle take the clock afresh
+    std::atomic<std::uint32_t> m_LatestStampTime{0}; // the latest stamp's time, for afterStamps
+    // The recorded messages: the input thread adds to the input list, the cycle moves them into
+    // the take, thread 1 reads the take once the engine stopped. takeMutex guards both.
+    mutable IMutexSemaphore m_TakeMutex;
+    ILinkedSequence<MidiMessage> m_InputList;
+    ILinkedSequence<MidiMessage> m_Take;
+
+    // --- The cycle thread's own (thread 1's after halt).
+    // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the
+    // excess over the tempo. (The display tick needs no clock of its own: it is posted as the
+    // song position enters each sixteenth note.)
+    std::int64_t m_QuarterAccumulator = 0;
+    std::uint64_t m_TickRemainder = 0; // the fraction of a tick carried, in 1/(tempo x 256)
+    std::uint64_t m_TicksSinceDequeue = 0;
+    std::uint32_t m_CycleTempo = 500000; // the tempo its counters are in
+    // End of the bar at which an Endless Loop restarts; 0 while no restart is pending.
+    std::uint64_t m_LoopRestartTick = 0;
     // The service time the current cycle stands for (the end of the period its ticks count), in
     // milliseconds; it moves on by exactly one period per cycle and is taken afresh from the clock
     // when a run begins (start, resume) or when the clock and it have parted.
     std::uint32_t m_CycleTime = 0;
-    std::atomic<bool> m_CycleTimeStale{true};
     // After a count-in the song's tick 0 falls on the beat that ended it, not at the start of the
-    // period in which playback began: the song's stamps are later by this much (cycle thread).
+    // period in which playback began: the song's stamps are later by this much.
     std::int64_t m_SongShiftUs = 0;
-    // excessUnits: how long before the cycle's time the message fell due, in 1/(division x 256)
-    // microseconds; `song`: a message of the song (shifted as above, and never stamped before an
-    // earlier one) rather than a click (which keeps its beat and holds no message of the song back).
-    Stamp stampFor(std::uint64_t excessUnits, bool song = true);
-    Stamp m_LastStamp;                               // cycle thread: the song's stamps never go back
-    std::atomic<std::uint32_t> m_LatestStampTime{0}; // its time, for afterStamps on thread 1
+    Stamp m_LastStamp; // the song's stamps never go back
     bool m_StampsGiven = false;
-    // The microseconds past the millisecond of each due message's stamp (cycle thread only).
+    // The messages come due in this cycle, and the microseconds past the millisecond of each
+    // one's stamp.
+    std::array<MidiMessage, kQueueCapacity> m_Due{};
     std::array<std::uint16_t, kQueueCapacity> m_DueMicroseconds{};
-    // The latest time a thru message was sent for (written by the input thread; Stop reads it so
-    // that its note-offs do not overtake a note-on still held back).
+    std::size_t m_DueCount = 0;
+    std::array<MidiMessage, kOutputSlots> m_OutputBuffer{};
+    std::array<std::uint8_t, kOutputSlots> m_EchoFlags{};
+    NoteBitmap m_NoteBitmap; // sounding notes per sending instance
+    std::array<EchoSlot, kEchoSlots> m_EchoSlots{};
+
+    // --- The fill thread's own (the cycle's during a loop restart, thread 1's after halt):
+    // each track's pass and sounding notes, where the queue ends in song ticks, and whether the
+    // last fill found no track with more to play (the cycle and thread 1 read that).
+    std::vector<TrackFill> m_FillState;
+    std::atomic<std::uint64_t> m_LastQueuedTick{0};
+    std::atomic<bool> m_TracksExhausted{false};
+
+    // --- The input thread's own (Stop reads the thru notes and times).
+    std::array<MidiMessage, kInputSlots> m_InputBuffer{};
+    std::atomic<std::uint32_t> m_ReceivingOn{0}; // the instance it receives on
+    // The latest time a thru message was sent for (Stop reads it so that its note-offs do not
+    // overtake a note-on still held back).
     std::atomic<std::uint32_t> m_LastThruTime{0};
     std::atomic<bool> m_ThruScheduled{false};
-    // The thru budget's window: its start (service time) and what it has passed (input thread).
+    // The thru budget's window: its start (service time) and what it has passed.
     std::atomic<std::uint32_t> m_ThruWindowStart{0};
     std::atomic<int> m_ThruWindowCount{-1}; // -1: no window yet
     // The notes MIDI thru sent and has not yet ended, by the channel and key they came in on
     // (channel x 128 + key): where the note-on went (instance, channel) and how many are open.
     // The input thread counts up and down, Stop takes them; each word changes whole.
     std::array<std::atomic<std::uint64_t>, std::size_t{16} * 128> m_ThruNotes{};
+
     IThread m_CycleThread;
     IThread m_InputThread;
     IThread m_FillThread;

@@ -75,31 +75,31 @@ void IMidiTimerEngine::inputThread()
 {
     pthread_setname_np(pthread_self(), "arvelo input");
     int backOff = kFirstBackOffMs;
-    while (inputGate.pass()) {
-        std::uint32_t size = static_cast<std::uint32_t>(sizeof(inputBuffer));
-        const std::uint32_t changes = connection.inputChanges();
-        const std::uint32_t instance = connection.inputInstance();
+    while (m_InputGate.pass()) {
+        std::uint32_t size = static_cast<std::uint32_t>(sizeof(m_InputBuffer));
+        const std::uint32_t changes = m_Connection.inputChanges();
+        const std::uint32_t instance = m_Connection.inputInstance();
         m_ReceivingOn = instance;
-        if (inputGate.isShutDown())
+        if (m_InputGate.isShutDown())
             break; // the destructor may have read the instance before this one: never block now
-        const int status = connection.service().receive(instance, inputBuffer.data(), &size);
+        const int status = m_Connection.service().receive(instance, m_InputBuffer.data(), &size);
         if (status != 0) {
             if (instance == 0) {
                 // No input port chosen: nothing can come in before one is, so sleep until then
                 // (the destructor wakes this too, after closing the gate).
-                if (!inputGate.isShutDown())
-                    connection.waitInputChange(changes);
+                if (!m_InputGate.isShutDown())
+                    m_Connection.waitInputChange(changes);
                 continue;
             }
             // The port went away or the service failed: try again later, less often the longer
             // it lasts, so that a port gone for good costs almost nothing.
-            if (!inputGate.pause(backOff))
+            if (!m_InputGate.pause(backOff))
                 break;
             backOff = std::min(backOff * 2, kLastBackOffMs);
             continue;
         }
         backOff = kFirstBackOffMs;
-        receiveBatch(inputBuffer.data(), std::min<std::size_t>(size / sizeof(MidiMessage), kInputSlots));
+        receiveBatch(m_InputBuffer.data(), std::min<std::size_t>(size / sizeof(MidiMessage), kInputSlots));
     }
 }
 
@@ -109,11 +109,11 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
 {
     if (count == 0)
         return;
-    if (recordInhibit.load() == 0) {
-        IMutexSemaphore::Guard guard(takeMutex);
-        IMidiTrack* track = recordTrack.load();
+    if (m_RecordInhibit.load() == 0) {
+        IMutexSemaphore::Guard guard(m_TakeMutex);
+        IMidiTrack* track = m_Controls.recordTrack.load();
         const int channel = track != nullptr ? track->channel() : -1;
-        const std::uint32_t end = countoffEndTime.load();
+        const std::uint32_t end = m_CountoffEndTime.load();
         for (std::size_t i = 0; i < count; ++i) {
             const MidiMessage& message = messages[i];
             // Channel messages only: a system message's low bits are no channel.
@@ -123,26 +123,26 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
             if (end == kUnsetTime || midiservice::timeBefore(message.time, end))
                 continue;
             MidiMessage copy = message;
-            copy.time = recordTicks.exchange(0);
-            inputList.add(copy);
+            copy.time = m_RecordTicks.exchange(0);
+            m_InputList.add(copy);
         }
-        messagesReceived.fetch_add(static_cast<int>(count));
+        m_MessagesReceived.fetch_add(static_cast<int>(count));
     }
 
-    if (shuttingDown.load() != 0)
+    if (m_ShuttingDown.load() != 0)
         return;
     // With thru off, only the note-offs of notes that thru started still go out.
-    const bool thru = thruOn.load() == 1;
+    const bool thru = m_Controls.thruOn.load() == 1;
     std::array<MidiMessage, kInputSlots> out;
     std::size_t sent = 0;
     const std::uint32_t t0 = messages[0].time;
-    const std::uint32_t now = connection.currentTime();
-    const std::uint32_t output = connection.outputInstance();
+    const std::uint32_t now = m_Connection.currentTime();
+    const std::uint32_t output = m_Connection.outputInstance();
     // Thru never sends a message back to the port it came in on: with one port as input and
     // output (a loopback, a device that echoes) it would come in again at once, for ever.
-    const std::int64_t outputPort = connection.hardwareInstanceFor(output);
-    const int forcedChannel = thruChannel.load();
-    const int forcedVelocity = thruVelocity.load();
+    const std::int64_t outputPort = m_Connection.hardwareInstanceFor(output);
+    const int forcedChannel = m_Controls.thruChannel.load();
+    const int forcedVelocity = m_Controls.thruVelocity.load();
     for (std::size_t i = 0; i < count && sent < out.size(); ++i) {
         MidiMessage message = messages[i];
         if (message.status < 0x80)
@@ -208,7 +208,7 @@ bool IMidiTimerEngine::takeThruBudget(std::uint32_t time)
 void IMidiTimerEngine::endThruNotes()
 {
     // Not before the latest thru message held back, so that no note-off overtakes its note-on.
-    const std::uint32_t now = connection.currentTime();
+    const std::uint32_t now = m_Connection.currentTime();
     const std::uint32_t last = m_LastThruTime.load(std::memory_order_relaxed);
     const std::uint32_t at =
         m_ThruScheduled.load(std::memory_order_acquire) && midiservice::timeBefore(now, last) ? last : 0;
@@ -226,21 +226,21 @@ void IMidiTimerEngine::endThruNotes()
 
 void IMidiTimerEngine::moveTake()
 {
-    IMutexSemaphore::Guard guard(takeMutex);
-    for (const MidiMessage& message : inputList)
-        take.add(message);
-    inputList.removeAll();
+    IMutexSemaphore::Guard guard(m_TakeMutex);
+    for (const MidiMessage& message : m_InputList)
+        m_Take.add(message);
+    m_InputList.removeAll();
 }
 
 void IMidiTimerEngine::captureEcho(std::size_t count)
 {
-    const std::uint32_t now = connection.currentTime();
+    const std::uint32_t now = m_Connection.currentTime();
     for (std::size_t i = 0; i < count; ++i) {
-        if (echoFlags[i] != 1)
+        if (m_EchoFlags[i] != 1)
             continue;
-        const MidiMessage& message = outputBuffer[i];
+        const MidiMessage& message = m_OutputBuffer[i];
         if (isNoteOn(message)) {
-            for (EchoSlot& slot : echoSlots) {
+            for (EchoSlot& slot : m_EchoSlots) {
                 if (!slot.isFree())
                     continue;
                 slot.noteOn = message;
@@ -251,7 +251,7 @@ void IMidiTimerEngine::captureEcho(std::size_t count)
                 break;
             }
         } else if (isNoteOff(message)) {
-            for (EchoSlot& slot : echoSlots) {
+            for (EchoSlot& slot : m_EchoSlots) {
                 if (!slot.isWaiting() || (slot.noteOn.status & 0x0F) != (message.status & 0x0F) ||
                     slot.noteOn.data1 != message.data1)
                     continue;
@@ -270,19 +270,19 @@ void IMidiTimerEngine::captureEcho(std::size_t count)
 
 void IMidiTimerEngine::repeatEcho()
 {
-    const int delay = echoDelay.load();
-    const int damper = echoHighDamper.load();
-    const int decay = echoDecay.load();
-    for (EchoSlot& slot : echoSlots) {
+    const int delay = s_EchoDelay.load();
+    const int damper = s_EchoHighDamper.load();
+    const int decay = s_EchoDecay.load();
+    for (EchoSlot& slot : m_EchoSlots) {
         if (slot.active != 1)
             continue;
         if (slot.elapsed < delay) {
-            slot.elapsed += period.load();
+            slot.elapsed += m_Controls.period.load();
             continue;
         }
         // This cycle counts towards the next repeat, so the repeats come every echoDelay ms.
-        slot.elapsed = period.load();
-        const std::uint32_t now = connection.currentTime();
+        slot.elapsed = m_Controls.period.load();
+        const std::uint32_t now = m_Connection.currentTime();
         MidiMessage on = slot.noteOn;
         on.time = 0;
         MidiMessage off = slot.noteOff;

@@ -40,24 +40,23 @@ IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealT
 
 void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
 {
-    tick = 0;
-    hundredths = seconds = minutes = hours = 0;
+    m_Tick = 0;
+    m_Hundredths = m_Seconds = m_Minutes = m_Hours = 0;
     m_Engine = std::make_unique<IMidiTimerEngine>(m_Connection, 1, threads);
-    endReached = 0;
-    meterNumerator = 4;
-    meterDenominator = 4;
+    m_EndReached = 0;
+    m_MeterNumerator = 4;
+    m_MeterDenominator = 4;
     setTempo(120);
     setTimerSensitivity(5);
-    midiClickOn = 0;
-    waveClickOn = 0;
-    metronomeOn = 0;
-    isRecording = 0;
-    isPlaying = 0;
+    m_MidiClickOn = 0;
+    m_WaveClickOn = 0;
+    m_MetronomeOn = 0;
+    m_Recording = 0;
+    m_Playing = 0;
     resetPosition();
-    freshSequence = 1;
-    tempoInserted = 0;
-    meterInserted = 0;
-    loopRestart = 0;
+    m_FreshSequence = 1;
+    m_TempoInserted = 0;
+    m_MeterInserted = 0;
     m_Engine->addListener(&m_Window);
     m_Engine->setTracks(&m_Tracks);
 }
@@ -84,24 +83,24 @@ IMidiTimerServices::~IMidiTimerServices()
 void IMidiTimerServices::play()
 {
     // Play while recording would turn the recording off under the user's hands.
-    if (isPlaying.load() == 1 || isRecording.load() == 1)
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
-    m_Engine->countoff = metronomeInPlayback == 1 ? countoffValue : 0;
+    m_Engine->setCountoff(m_MetronomeInPlayback == 1 ? m_Countoff : 0);
     holdDeviceForClicks(true);
     takeMeters();
     m_Engine->start(0);
     m_Paused = false;
     m_Window.startClockTimer(100);
-    isPlaying = 1;
+    m_Playing = 1;
 }
 
 void IMidiTimerServices::record()
 {
-    if (isRecording.load() == 1 || isPlaying.load() == 1)
+    if (m_Recording.load() == 1 || m_Playing.load() == 1)
         return;
     rewind();
-    tempoInserted = 0;
-    meterInserted = 0;
+    m_TempoInserted = 0;
+    m_MeterInserted = 0;
     // The armed track keeps its events until the take is kept (stopRecording), so answering No
     // loses nothing. The engine leaves it out of the playback while it records.
     if (!m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) != nullptr) {
@@ -118,70 +117,61 @@ void IMidiTimerServices::record()
             if (needsMeter) {
                 conductor.insertEvent(
                     CEvent(0, CEvent::Meta,
-                           {0x58, 0x04, static_cast<unsigned char>(meterNumerator),
-                            static_cast<unsigned char>(log2OfDenominator(meterDenominator)), 24, 8}),
+                           {0x58, 0x04, static_cast<unsigned char>(m_MeterNumerator),
+                            static_cast<unsigned char>(log2OfDenominator(m_MeterDenominator)), 24, 8}),
                     0);
-                meterInserted = 1;
+                m_MeterInserted = 1;
             }
             if (needsTempo) {
-                const std::uint32_t tempo = m_Engine->tempoMicroseconds.load();
+                const std::uint32_t tempo = m_Engine->status().tempoMicroseconds;
                 conductor.insertEvent(
                     CEvent(0, CEvent::Meta,
                            {0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
                             static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}),
                     0);
-                tempoInserted = 1;
+                m_TempoInserted = 1;
             }
             conductor.makeDelta();
         }
     }
-    m_Engine->countoff = metronomeInRecord == 1 ? countoffValue : 0;
+    m_Engine->setCountoff(m_MetronomeInRecord == 1 ? m_Countoff : 0);
     holdDeviceForClicks(true);
     takeMeters();
     m_Engine->start(1);
-    isRecording = 1;
-}
-
-void IMidiTimerServices::endRecording()
-{
-    if (m_Engine->recording.load() == 1) {
-        m_Engine->recordInhibit = 1;
-        m_Engine->recording = 0;
-        m_Engine->countoffEndTime = IMidiTimerEngine::kUnsetTime;
-    }
+    m_Recording = 1;
 }
 
 void IMidiTimerServices::stop()
 {
     // A stop while paused ends the paused playback too: its notes still sound.
-    if (isPlaying.load() == 1 || m_Paused) {
+    if (m_Playing.load() == 1 || m_Paused) {
         if (m_Window.isClockTimerStarted())
             m_Window.stopClockTimer();
         m_Engine->halt();
-        endRecording();
-        isPlaying = 0;
+        m_Engine->endRecording();
+        m_Playing = 0;
         m_Paused = false;
         stopWaveClick();
         holdDeviceForClicks(false);
         allNotesOff();
-        if (rewindAfterStop == 1)
+        if (m_RewindAfterStop == 1)
             rewind();
     }
     // Notes played through MIDI thru end too, playing or not.
     m_Engine->endThruNotes();
-    endReached = 0;
+    m_EndReached = 0;
 }
 
 void IMidiTimerServices::stopWaveClick()
 {
     std::lock_guard lock(m_ClickMutex);
-    if (m_MetronomeWave && waveClickOn.load() == 1)
+    if (m_MetronomeWave && m_WaveClickOn.load() == 1)
         m_MetronomeWave->stop();
 }
 
 void IMidiTimerServices::holdDeviceForClicks(bool running)
 {
-    const bool hold = running && waveClickOn.load() == 1 && metronomeOn.load() != 0;
+    const bool hold = running && m_WaveClickOn.load() == 1 && m_MetronomeOn.load() != 0;
     if (hold == m_DeviceHeld)
         return;
     m_DeviceHeld = hold;
@@ -190,45 +180,36 @@ void IMidiTimerServices::holdDeviceForClicks(bool running)
 
 void IMidiTimerServices::stopRecording()
 {
-    if (isRecording.load() == 0)
+    if (m_Recording.load() == 0)
         return;
     m_Engine->halt();
-    endRecording();
+    m_Engine->endRecording();
     stop();
     stopWaveClick();
     allNotesOff();
-    ILinkedSequence<MidiMessage>& recorded = m_Engine->take;
-    bool nothingRecorded = false;
-    {
-        IMutexSemaphore::Guard guard(m_Engine->takeMutex);
-        nothingRecorded = recorded.isEmpty();
-    }
+    const std::vector<MidiMessage> recorded = m_Engine->recordedTake();
+    m_Engine->clearTake();
     // An empty take would only empty the armed track: there is nothing to ask about.
     bool keep = false;
-    if (nothingRecorded)
+    if (recorded.empty())
         m_Owner.tellNothingRecorded(m_Connection.inputInstance() == 0 ? kNoInputPortText
                                                                       : kNothingRecordedText);
     else
         keep = m_Owner.askKeepTake(kKeepTakeQuestion);
     if (!keep) {
-        {
-            IMutexSemaphore::Guard guard(m_Engine->takeMutex);
-            recorded.removeAll();
-        }
-        if ((tempoInserted == 1 || meterInserted == 1) && !m_Tracks.isEmpty() &&
+        if ((m_TempoInserted == 1 || m_MeterInserted == 1) && !m_Tracks.isEmpty() &&
             m_Tracks.elementAtPosition(1) != nullptr) {
             IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
             conductor.makeAbsolute();
-            if (tempoInserted == 1)
+            if (m_TempoInserted == 1)
                 conductor.removeEvents(0x51, CEvent::Meta);
-            if (meterInserted == 1)
+            if (m_MeterInserted == 1)
                 conductor.removeEvents(0x58, CEvent::Meta);
             conductor.makeDelta();
             conductor.computeLength();
             conductor.buildPlayList();
         }
     } else {
-        IMutexSemaphore::Guard guard(m_Engine->takeMutex);
         if (m_RecordTrack != nullptr) {
             // The take replaces the track's events (it was recorded from bar 1); the track keeps
             // its settings, and its program and bank unless the take brings its own.
@@ -246,22 +227,21 @@ void IMidiTimerServices::stopRecording()
             for (const MidiMessage& message : recorded)
                 m_RecordTrack->addMessage(message, runningStatus);
         }
-        recorded.removeAll();
-        if (m_Engine->messagesReceived.load() > 0)
-            freshSequence = 0;
+        if (m_Engine->status().messagesReceived > 0)
+            m_FreshSequence = 0;
         if (m_RecordTrack != nullptr) {
             m_RecordTrack->computeLength();
             m_RecordTrack->buildPlayList();
         }
     }
-    isRecording = 0;
+    m_Recording = 0;
 }
 
 void IMidiTimerServices::pause()
 {
-    if (isPlaying.load() == 1) {
+    if (m_Playing.load() == 1) {
         m_Engine->pauseCycle();
-        isPlaying = 0;
+        m_Playing = 0;
         m_Paused = true;
         holdDeviceForClicks(false);
         if (m_Window.isClockTimerStarted())
@@ -272,7 +252,7 @@ void IMidiTimerServices::pause()
         // Only a paused playback continues: a pause at rest would run the cycle without a start.
         m_Paused = false;
         holdDeviceForClicks(true);
-        isPlaying = 1;
+        m_Playing = 1;
         m_Engine->resumeCycle();
         m_Window.startClockTimer(100);
     }
@@ -280,7 +260,7 @@ void IMidiTimerServices::pause()
 
 void IMidiTimerServices::rewind()
 {
-    if (isPlaying.load() == 1)
+    if (m_Playing.load() == 1)
         return;
     resetDisplays();
     m_Engine->halt();
@@ -300,16 +280,16 @@ void IMidiTimerServices::rewind()
 
 int IMidiTimerServices::moveBars(int n)
 {
-    if (isPlaying.load() == 1 || isRecording.load() == 1)
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return -1;
-    if (bar + n <= 0) {
+    if (m_Bar + n <= 0) {
         rewind();
         return -1;
     }
     m_Engine->halt();
     takeMeters();
     const MeterMap& meters = m_Engine->meters();
-    const int target = bar + n;
+    const int target = m_Bar + n;
     bool accepted = false;
     for (IMidiTrack* track : m_Tracks)
         if (track != nullptr && track->seekBar(meters, target) == 0)
@@ -317,7 +297,7 @@ int IMidiTimerServices::moveBars(int n)
     if (!accepted) {
         // Nothing moves: the cursors go back to the bar shown.
         for (IMidiTrack* track : m_Tracks)
-            if (track != nullptr && track->seekBar(meters, bar) != 0)
+            if (track != nullptr && track->seekBar(meters, m_Bar) != 0)
                 track->rewind();
         return -1;
     }
@@ -325,24 +305,23 @@ int IMidiTimerServices::moveBars(int n)
         allNotesOff();
         m_Paused = false;
     }
-    bar = target;
-    beat = 1;
-    tick = 0;
+    m_Bar = target;
+    m_Beat = 1;
+    m_Tick = 0;
     writePosition();
     m_Engine->clearQueues();
     // Stale tick counters would send the first message of the new bar early.
     m_Engine->clearCounters();
-    m_Engine->setSongPosition(0);
-    showTimeAtBar(bar);
-    m_BarStartTick = m_Engine->lastQueuedTick.load();
+    showTimeAtBar(m_Bar);
+    m_BarStartTick = ticksBeforeBar(m_Bar);
     m_Engine->setSongPosition(m_BarStartTick);
-    enterTempoAndMeterAt(bar, m_BarStartTick);
+    enterTempoAndMeterAt(m_Bar, m_BarStartTick);
     return 0;
 }
 
 void IMidiTimerServices::goToEnd()
 {
-    if (isPlaying.load() == 1 || isRecording.load() == 1)
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
     m_Engine->halt();
     if (m_Paused) {
@@ -363,38 +342,37 @@ void IMidiTimerServices::goToEnd()
     }
     // The end of the song: the last sixteenth of its last bar, as a playback to the end shows it
     // (the start, for a sequence without events).
-    bar = std::max(1, bars);
-    m_BarStartTick = ticksBeforeBar(bar);
+    m_Bar = std::max(1, bars);
+    m_BarStartTick = ticksBeforeBar(m_Bar);
     if (bars > 0) {
-        const Meter last = meterOfBar(bar);
-        showOffset(last, static_cast<std::uint64_t>(ticksPerBar(last, m_Engine->ticksPerQuarter.load())) - 1);
+        const Meter last = meterOfBar(m_Bar);
+        showOffset(last,
+                   static_cast<std::uint64_t>(ticksPerBar(last, m_Engine->status().ticksPerQuarter)) - 1);
     } else {
-        beat = 1;
-        tick = 0;
+        m_Beat = 1;
+        m_Tick = 0;
     }
     writePosition();
     // Play after a fast forward continues from the end (nothing is left to play), not from a
     // start that the position no longer shows.
-    m_Engine->setSongPosition(0);
     showTimeAtBar(bars + 1);
     for (IMidiTrack* track : m_Tracks)
         if (track != nullptr)
             track->seekBar(meters, bars + 1);
-    m_Engine->setSongPosition(m_Engine->lastQueuedTick.load());
+    m_Engine->setSongPosition(ticksBeforeBar(bars + 1));
 }
 
 void IMidiTimerServices::reset()
 {
-    if (isPlaying.load() == 1 || isRecording.load() == 1)
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
     m_Engine->halt();
     m_Engine->clearQueues();
-    m_Engine->echoOn = 0;
+    m_Engine->setEcho(false);
     resetDisplays();
     rewind();
-    freshSequence = 1;
-    endReached = 0;
-    loopRestart = 0;
+    m_FreshSequence = 1;
+    m_EndReached = 0;
     // The play lists name the instances behind the tracks' ports as the connection has them now.
     for (IMidiTrack* track : m_Tracks) {
         if (track == nullptr)
@@ -409,32 +387,32 @@ void IMidiTimerServices::reset()
 
 void IMidiTimerServices::setMetronomeModes(int playback, int record)
 {
-    metronomeInPlayback = playback;
-    metronomeInRecord = record;
+    m_MetronomeInPlayback = playback;
+    m_MetronomeInRecord = record;
 }
 
 void IMidiTimerServices::setMetronome(int on)
 {
     {
         std::lock_guard lock(m_ClickMutex);
-        metronomeOn = on;
-        const auto velocity = static_cast<std::uint8_t>(on != 0 ? clickVelocity.load() : 0);
+        m_MetronomeOn = on;
+        const auto velocity = static_cast<std::uint8_t>(on != 0 ? m_ClickVelocity.load() : 0);
         m_ClickMessages[0].data2 = velocity;
         m_ClickMessages[1].data2 = velocity;
     }
-    holdDeviceForClicks(isPlaying.load() == 1 || isRecording.load() == 1);
+    holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
 }
 
 void IMidiTimerServices::setCountoff(int n)
 {
-    countoffValue = std::max(0, n);
-    m_Engine->countoff = countoffValue;
+    m_Countoff = std::max(0, n);
+    m_Engine->setCountoff(m_Countoff);
 }
 
 void IMidiTimerServices::clickDefaults()
 {
     // The first-run click of the settings: channel 16, note 60, velocity 100.
-    clickVelocity = 100;
+    m_ClickVelocity = 100;
     m_ClickMessages = {};
     const std::uint32_t output = m_Connection.outputInstance();
     m_ClickMessages[0] = MidiMessage{output, 0, 0, 0x9F, 60, 100, 0};
@@ -444,7 +422,7 @@ void IMidiTimerServices::clickDefaults()
 void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
 {
     std::unique_lock lock(m_ClickMutex);
-    clickVelocity = velocity & 0x7F;
+    m_ClickVelocity = velocity & 0x7F;
     m_ClickMessages = {};
     const std::uint32_t output = m_Connection.outputInstance();
     const auto status = static_cast<std::uint8_t>(channel & 0x0F);
@@ -462,11 +440,11 @@ void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
                                      static_cast<std::uint8_t>(note & 0x7F),
                                      static_cast<std::uint8_t>(velocity & 0x7F),
                                      0};
-    midiClickOn = 1;
-    waveClickOn = 0;
+    m_MidiClickOn = 1;
+    m_WaveClickOn = 0;
     m_MetronomeWave.reset();
     lock.unlock();
-    holdDeviceForClicks(isPlaying.load() == 1 || isRecording.load() == 1);
+    holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
 }
 
 void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
@@ -477,18 +455,18 @@ void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
     if (!m_MetronomeWave)
         m_MetronomeWave = std::make_unique<IMetronomeWave>();
     m_MetronomeWave->load(fileName);
-    waveClickOn = 1;
-    midiClickOn = 0;
+    m_WaveClickOn = 1;
+    m_MidiClickOn = 0;
     if (!m_MetronomeWave->canClick()) {
         // No sound device, no free voice or no wave: the metronome clicks as a MIDI note instead.
         m_MetronomeWave.reset();
-        waveClickOn = 0;
+        m_WaveClickOn = 0;
         if (m_ClickMessages[0].status == 0)
             clickDefaults();
-        midiClickOn = 1;
+        m_MidiClickOn = 1;
     }
     lock.unlock();
-    holdDeviceForClicks(isPlaying.load() == 1 || isRecording.load() == 1);
+    holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
 }
 
 void IMidiTimerServices::setTimerSensitivity(int milliseconds)
@@ -505,8 +483,8 @@ void IMidiTimerServices::setMeter(int numerator, int denominator)
 {
     if (numerator < 1 || denominator < 1 || denominator > 64 || (denominator & (denominator - 1)) != 0)
         return;
-    meterNumerator = numerator;
-    meterDenominator = denominator;
+    m_MeterNumerator = numerator;
+    m_MeterDenominator = denominator;
     m_FieldMeter = Meter{numerator, denominator};
     m_Engine->setMeter(numerator, denominator);
 }
@@ -515,32 +493,30 @@ void IMidiTimerServices::setTempo(int bpm)
 {
     if (bpm < 1)
         return;
-    tempoBpm = bpm;
-    m_Engine->setMeter(meterNumerator, meterDenominator);
+    m_TempoBpm = bpm;
+    m_Engine->setMeter(m_MeterNumerator, m_MeterDenominator);
     m_Engine->setTempo(bpm, 1);
-    m_Engine->startTempo = static_cast<std::uint32_t>(60000000 / bpm);
+    m_Engine->setStartTempo(static_cast<std::uint32_t>(60000000 / bpm));
 }
 
 void IMidiTimerServices::setThruFilter(int channel, int velocity)
 {
-    m_Engine->thruChannel = channel;
-    m_Engine->thruVelocity = velocity;
+    m_Engine->setThruFilter(channel, velocity);
 }
 
 void IMidiTimerServices::setThru(int n)
 {
-    m_Engine->thruOn = n > 0 ? 1 : 0;
+    m_Engine->setThru(n > 0);
 }
 
 void IMidiTimerServices::setEcho(int flag)
 {
-    m_Engine->echoOn = flag != 0 ? 1 : 0;
-    m_Engine->wakeCycle(); // the echo repeats on every cycle
+    m_Engine->setEcho(flag != 0);
 }
 
 void IMidiTimerServices::setEndlessLoop(int flag)
 {
-    m_Engine->endlessLoop = flag != 0 ? 1 : 0;
+    m_Engine->setEndlessLoop(flag != 0);
 }
 
 void IMidiTimerServices::setRecordTrack(int position)
@@ -549,37 +525,56 @@ void IMidiTimerServices::setRecordTrack(int position)
     if (position > 0 && static_cast<std::size_t>(position) <= m_Tracks.numberOfElements())
         track = m_Tracks.elementAtPosition(static_cast<std::size_t>(position));
     m_RecordTrack = track;
-    m_Engine->recordTrack = track;
+    m_Engine->setRecordTrack(track);
 }
 
 // --- Queries ------------------------------------------------------------------------------------
 
 int IMidiTimerServices::beatsPerMinute() const
 {
-    return static_cast<int>(60000000u / std::max<std::uint32_t>(1, m_Engine->tempoMicroseconds.load()));
+    return static_cast<int>(60000000u / std::max<std::uint32_t>(1, m_Engine->status().tempoMicroseconds));
 }
 
 void IMidiTimerServices::meter(int& numerator, int& denominator) const
 {
-    numerator = meterNumerator;
-    denominator = meterDenominator;
+    numerator = m_MeterNumerator;
+    denominator = m_MeterDenominator;
 }
 
 int IMidiTimerServices::division() const
 {
-    return m_Engine->ticksPerQuarter.load();
+    return m_Engine->status().ticksPerQuarter;
 }
 
 int IMidiTimerServices::allTracksEnded()
 {
     // While the engine runs the play cursors are the fill thread's: ask the engine what its last
     // fill found.
-    if (isPlaying.load() == 1 || isRecording.load() == 1 || m_Paused)
+    if (m_Playing.load() == 1 || m_Recording.load() == 1 || m_Paused)
         return m_Engine->allTracksExhausted() ? 1 : 0;
     for (IMidiTrack* track : m_Tracks)
-        if (track != nullptr && track->isFinished(bar) == 0)
+        if (track != nullptr && track->isFinished(m_Bar) == 0)
             return 0;
     return 1;
+}
+
+IMidiTimerServices::Status IMidiTimerServices::status() const
+{
+    Status status;
+    status.playing = m_Playing.load() == 1;
+    status.recording = m_Recording.load() == 1;
+    status.bar = m_Bar;
+    status.beat = m_Beat;
+    status.tick = m_Tick;
+    status.metronomeOn = m_MetronomeOn.load() != 0;
+    status.midiClick = m_MidiClickOn.load() == 1;
+    status.waveClick = m_WaveClickOn.load() == 1;
+    status.countoff = m_Countoff;
+    status.metronomeInPlayback = m_MetronomeInPlayback == 1;
+    status.metronomeInRecord = m_MetronomeInRecord == 1;
+    status.rewindAfterStop = m_RewindAfterStop == 1;
+    status.freshSequence = m_FreshSequence == 1;
+    return status;
 }
 
 MidiMessage IMidiTimerServices::clickMessage(int index) const
@@ -592,55 +587,55 @@ MidiMessage IMidiTimerServices::clickMessage(int index) const
 
 void IMidiTimerServices::resetPosition()
 {
-    bar = 1;
-    beat = 1;
-    tick = 0;
+    m_Bar = 1;
+    m_Beat = 1;
+    m_Tick = 0;
     m_BarStartTick = 0;
 }
 
 std::string IMidiTimerServices::positionText() const
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%.3d:%.2d:%.3d", bar, beat, tick);
+    std::snprintf(text, sizeof text, "%.3d:%.2d:%.3d", m_Bar, m_Beat, m_Tick);
     return text;
 }
 
 std::string IMidiTimerServices::timeText() const
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.3d:%.2d:%.2d:%.2d", hours, minutes, seconds, hundredths);
+    std::snprintf(text, sizeof text, "%.3d:%.2d:%.2d:%.2d", m_Hours, m_Minutes, m_Seconds, m_Hundredths);
     return text;
 }
 
 void IMidiTimerServices::writePosition()
 {
-    if (positionDisplay != nullptr)
-        positionDisplay->setText(positionText());
+    if (m_PositionDisplay != nullptr)
+        m_PositionDisplay->setText(positionText());
 }
 
 void IMidiTimerServices::writeTime()
 {
-    if (timeDisplay != nullptr)
-        timeDisplay->setText(timeText());
+    if (m_TimeDisplay != nullptr)
+        m_TimeDisplay->setText(timeText());
 }
 
 void IMidiTimerServices::resetDisplays()
 {
-    hundredths = seconds = minutes = hours = 0;
-    if (timeDisplay != nullptr)
-        timeDisplay->setText("000:00:00:00");
-    if (positionDisplay != nullptr)
-        positionDisplay->setText("001:01:000");
+    m_Hundredths = m_Seconds = m_Minutes = m_Hours = 0;
+    if (m_TimeDisplay != nullptr)
+        m_TimeDisplay->setText("000:00:00:00");
+    if (m_PositionDisplay != nullptr)
+        m_PositionDisplay->setText("001:01:000");
 }
 
 void IMidiTimerServices::allNotesOff()
 {
-    if (isPlaying.load() == 1)
+    if (m_Playing.load() == 1)
         return;
     // Timed after every message the engine stamped ahead, so that no note-on the service still
     // holds follows its note-off.
     const std::uint32_t after = m_Engine->afterStamps();
-    for (MidiMessage off : m_Engine->noteBitmap.takeNoteOffs()) {
+    for (MidiMessage off : m_Engine->takeSoundingNoteOffs()) {
         off.time = after;
         m_Engine->send(&off, 1);
     }
@@ -649,7 +644,7 @@ void IMidiTimerServices::allNotesOff()
 bool IMidiTimerServices::command(int id)
 {
     // Ticks and ends of data posted before a stop may still be queued: they belong to no playback.
-    const bool running = isPlaying.load() == 1 || isRecording.load() == 1 || m_Paused;
+    const bool running = m_Playing.load() == 1 || m_Recording.load() == 1 || m_Paused;
     if (!running && (id == EngineCommand::sixteenthTick || id == EngineCommand::endOfData))
         return true;
     switch (id) {
@@ -657,21 +652,22 @@ bool IMidiTimerServices::command(int id)
         sixteenthTick();
         break;
     case EngineCommand::endOfData:
-        if (isRecording.load() == 0 || freshSequence == 0)
-            endReached = 1;
+        if (m_Recording.load() == 0 || m_FreshSequence == 0)
+            m_EndReached = 1;
         break;
     case EngineCommand::tempoPlayed:
         m_Owner.postCommand(EngineCommand::tempoPlayed);
         break;
-    case EngineCommand::meterPlayed:
-        meterNumerator = m_Engine->meterNumerator.load();
-        meterDenominator = m_Engine->meterDenominator.load();
+    case EngineCommand::meterPlayed: {
+        const IMidiTimerEngine::Status played = m_Engine->status();
+        m_MeterNumerator = played.meterNumerator;
+        m_MeterDenominator = played.meterDenominator;
         m_Owner.postCommand(EngineCommand::meterPlayed);
         break;
+    }
     case EngineCommand::loopRestart:
         // The engine has already started the sequence again from its first tick, in the tempo the
         // song begins in; the meter field shows the meter of its first bar.
-        loopRestart = 0;
         resetDisplays();
         resetPosition();
         enterMeterOf(1);
@@ -687,18 +683,18 @@ void IMidiTimerServices::sixteenthTick()
     // The position is that of the music the engine has played, counted in bars of the meter of
     // each bar, so it is right whatever the meter, through tempo changes and however late this
     // tick arrives.
-    const int division = std::max(1, m_Engine->ticksPerQuarter.load());
+    const int division = std::max(1, m_Engine->status().ticksPerQuarter);
     const std::uint64_t song = m_Engine->songTick();
-    Meter meter = meterOfBar(bar);
+    Meter meter = meterOfBar(m_Bar);
     auto barTicks = static_cast<std::uint64_t>(ticksPerBar(meter, division));
-    while (song >= m_BarStartTick + barTicks && bar < INT_MAX) {
+    while (song >= m_BarStartTick + barTicks && m_Bar < INT_MAX) {
         // A bar line. (An Endless Loop restart is the engine's own; it arrives as 4308.) The
         // queue may have run dry for a while (a fill held back by a muted track) and been filled
         // again since: the end is only where nothing is left to play.
         if (allTracksEnded() == 0 || m_Engine->queuedCount() != 0)
-            endReached = 0;
-        if (endReached == 1) {
-            endReached = 0;
+            m_EndReached = 0;
+        if (m_EndReached == 1) {
+            m_EndReached = 0;
             // The display stays on the last sixteenth of the bar (a rewinding stop resets it).
             showOffset(meter, barTicks - 1);
             m_Owner.postCommand(EngineCommand::endOfData);
@@ -708,8 +704,8 @@ void IMidiTimerServices::sixteenthTick()
             return;
         }
         m_BarStartTick += barTicks;
-        ++bar;
-        meter = meterOfBar(bar);
+        ++m_Bar;
+        meter = meterOfBar(m_Bar);
         barTicks = static_cast<std::uint64_t>(ticksPerBar(meter, division));
     }
     showOffset(meter, song > m_BarStartTick ? song - m_BarStartTick : 0);
@@ -718,15 +714,16 @@ void IMidiTimerServices::sixteenthTick()
 
 void IMidiTimerServices::showOffset(const Meter& meter, std::uint64_t offset)
 {
-    const int division = std::max(1, m_Engine->ticksPerQuarter.load());
+    const int division = std::max(1, m_Engine->status().ticksPerQuarter);
     // A beat is the meter's note value; the tick steps by sixteenth notes within it, from 1.
     const auto beatTicks =
         static_cast<std::uint64_t>(std::max<long long>(1, 4LL * division / std::max(1, meter.denominator)));
     const auto step = static_cast<std::uint64_t>(std::max(1, division / 4));
     const auto beats = static_cast<std::uint64_t>(std::max(1, meter.numerator));
     const std::uint64_t index = std::min(offset / beatTicks, beats - 1);
-    beat = static_cast<int>(index + 1);
-    tick = static_cast<int>(std::min<std::uint64_t>((offset - index * beatTicks) / step * step + 1, INT_MAX));
+    m_Beat = static_cast<int>(index + 1);
+    m_Tick =
+        static_cast<int>(std::min<std::uint64_t>((offset - index * beatTicks) / step * step + 1, INT_MAX));
 }
 
 void IMidiTimerServices::takeMeters()
@@ -746,7 +743,7 @@ Meter IMidiTimerServices::meterOfBar(int barNumber) const
 
 std::uint64_t IMidiTimerServices::ticksBeforeBar(int barNumber) const
 {
-    const int division = std::max(1, m_Engine->ticksPerQuarter.load());
+    const int division = std::max(1, m_Engine->status().ticksPerQuarter);
     const MeterMap& map = m_Engine->meters();
     if (!map.isEmpty())
         return ::ticksBeforeBar(map, barNumber, division);
@@ -757,8 +754,8 @@ std::uint64_t IMidiTimerServices::ticksBeforeBar(int barNumber) const
 
 std::uint32_t IMidiTimerServices::songTimeAt(std::uint64_t target, double& microseconds) const
 {
-    const double division = std::max(1, m_Engine->ticksPerQuarter.load());
-    std::uint32_t tempo = 60000000u / static_cast<std::uint32_t>(std::max(1, tempoBpm));
+    const double division = std::max(1, m_Engine->status().ticksPerQuarter);
+    std::uint32_t tempo = 60000000u / static_cast<std::uint32_t>(std::max(1, m_TempoBpm));
     microseconds = 0;
     std::uint64_t changedAt = 0;
     const IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
@@ -788,7 +785,7 @@ void IMidiTimerServices::enterTempoAndMeterAt(int barNumber, std::uint64_t atTic
 {
     double unused = 0;
     const std::uint32_t tempo = songTimeAt(atTick, unused);
-    if (tempo != m_Engine->tempoMicroseconds.load()) {
+    if (tempo != m_Engine->status().tempoMicroseconds) {
         m_Engine->setTempoMicroseconds(tempo, 0);
         m_Owner.postCommand(EngineCommand::tempoPlayed);
     }
@@ -798,9 +795,9 @@ void IMidiTimerServices::enterTempoAndMeterAt(int barNumber, std::uint64_t atTic
 void IMidiTimerServices::enterMeterOf(int barNumber)
 {
     const Meter meter = meterOfBar(barNumber);
-    if (meter.numerator != meterNumerator || meter.denominator != meterDenominator) {
-        meterNumerator = meter.numerator;
-        meterDenominator = meter.denominator;
+    if (meter.numerator != m_MeterNumerator || meter.denominator != m_MeterDenominator) {
+        m_MeterNumerator = meter.numerator;
+        m_MeterDenominator = meter.denominator;
         m_Engine->setMeter(meter.numerator, meter.denominator);
         m_Owner.postCommand(EngineCommand::meterPlayed);
     }
@@ -808,18 +805,18 @@ void IMidiTimerServices::enterMeterOf(int barNumber)
 
 void IMidiTimerServices::timerTick()
 {
-    hundredths += 10;
-    if (hundredths >= 100) {
-        ++seconds;
-        hundredths -= 100;
+    m_Hundredths += 10;
+    if (m_Hundredths >= 100) {
+        ++m_Seconds;
+        m_Hundredths -= 100;
     }
-    if (seconds >= 60) {
-        ++minutes;
-        seconds -= 60;
+    if (m_Seconds >= 60) {
+        ++m_Minutes;
+        m_Seconds -= 60;
     }
-    if (minutes >= 60) {
-        ++hours;
-        minutes -= 60;
+    if (m_Minutes >= 60) {
+        ++m_Hours;
+        m_Minutes -= 60;
     }
     writeTime();
 }
@@ -828,14 +825,13 @@ void IMidiTimerServices::showTimeAtBar(int target)
 {
     // The time the song takes to the start of the bar, through its meters and every tempo change.
     const std::uint64_t ticks = ticksBeforeBar(target);
-    m_Engine->lastQueuedTick = m_Engine->lastQueuedTick.load() + ticks;
     double microseconds = 0;
     songTimeAt(ticks, microseconds);
     const auto ms = static_cast<long long>(microseconds / 1000.0);
-    hundredths = static_cast<int>((ms / 10) % 100);
-    seconds = static_cast<int>((ms / 1000) % 60);
-    minutes = static_cast<int>((ms / 60000) % 60);
-    hours = static_cast<int>(ms / 3600000);
+    m_Hundredths = static_cast<int>((ms / 10) % 100);
+    m_Seconds = static_cast<int>((ms / 1000) % 60);
+    m_Minutes = static_cast<int>((ms / 60000) % 60);
+    m_Hours = static_cast<int>(ms / 3600000);
     writeTime();
 }
 
@@ -849,14 +845,14 @@ void IMidiTimerServices::metronomeTick(std::uint32_t at, std::uint32_t us)
 
 void IMidiTimerServices::click(std::uint32_t at, std::uint32_t us)
 {
-    if (metronomeOn.load() == 0)
+    if (m_MetronomeOn.load() == 0)
         return;
     std::unique_lock lock(m_ClickMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return; // a setter is changing the click: this one is skipped rather than waited for
-    if (midiClickOn.load() == 1)
+    if (m_MidiClickOn.load() == 1)
         sendClick(at, us);
-    if (waveClickOn.load() == 1 && m_MetronomeWave)
+    if (m_WaveClickOn.load() == 1 && m_MetronomeWave)
         m_MetronomeWave->click();
 }
 

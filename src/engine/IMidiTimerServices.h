@@ -60,11 +60,11 @@ class IMidiTimerServices
     void reset();
 
     // Settings.
-    void setRewindAfterStop(int flag) { rewindAfterStop = flag != 0 ? 1 : 0; }
+    void setRewindAfterStop(int flag) { m_RewindAfterStop = flag != 0 ? 1 : 0; }
     void setMetronomeModes(int playback, int record);
     void setMetronome(int on);
-    void setBarsDisplay(ITextDisplay* window) { positionDisplay = window; }
-    void setTimeDisplay(ITextDisplay* window) { timeDisplay = window; }
+    void setBarsDisplay(ITextDisplay* window) { m_PositionDisplay = window; }
+    void setTimeDisplay(ITextDisplay* window) { m_TimeDisplay = window; }
     void setCountoff(int n);
     void setMetronomeWave(const std::string& fileName);
     void setMetronomeNote(int channel, int note, int velocity);
@@ -82,7 +82,7 @@ class IMidiTimerServices
     int beatsPerMinute() const;
     void meter(int& numerator, int& denominator) const;
     int division() const;
-    int tempo() const { return tempoBpm; }
+    int tempo() const { return m_TempoBpm; }
     int allTracksEnded();
 
     void resetPosition();
@@ -96,6 +96,7 @@ class IMidiTimerServices
     // Every 100 ms while playing (the clock timer).
     void timerTick();
     void sixteenthTick();
+    // Shows on the clock the time the song takes to the start of `bar`.
     void showTimeAtBar(int bar);
 
     // The cycle thread's quarter-note click.
@@ -104,41 +105,32 @@ class IMidiTimerServices
 
     IMidiTimerEngine& engine() { return *m_Engine; }
     const IMidiTimerEngine& engine() const { return *m_Engine; }
-    // The engine's take (read on thread 1 only while the engine is stopped).
-    ILinkedSequence<MidiMessage>& take() { return m_Engine->take; }
     IMetronomeWave* metronomeWave() const { return m_MetronomeWave.get(); }
     MidiMessage clickMessage(int index) const;
     std::string positionText() const;
     std::string timeText() const;
 
-    // Fields (public like the engine's: the main window reads them).
-    std::atomic<int> isRecording{0};
-    std::atomic<int> isPlaying{0};
-    std::atomic<int> midiClickOn{0};
-    std::atomic<int> waveClickOn{0};
-    std::atomic<int> metronomeOn{0};
-    int endReached = 0;
-    int freshSequence = 1;
-    int tempoInserted = 0;
-    int meterInserted = 0;
-    int metronomeInPlayback = 0;
-    int metronomeInRecord = 0;
-    int rewindAfterStop = 0;
-    int loopRestart = 0;
-    ITextDisplay* timeDisplay = nullptr;
-    ITextDisplay* positionDisplay = nullptr;
-    int hundredths = 0;
-    int seconds = 0;
-    int minutes = 0;
-    int hours = 0;
-    int bar = 1;
-    int tempoBpm = 120;
-    int meterNumerator = 4;
-    int meterDenominator = 4;
-    std::atomic<int> clickVelocity{100};
-    int countoffValue = 0;
-    int tick = 0;
-    int beat = 1;
+    // What the front stands at (thread 1).
+    struct Status {
+        bool playing = false;
+        bool recording = false;
+        // The position shown: bar, beat and the sixteenth within the beat (from 1).
+        int bar = 1;
+        int beat = 1;
+        int tick = 0;
+        // The metronome: on, and whether it clicks as a MIDI note or as a wave.
+        bool metronomeOn = false;
+        bool midiClick = false;
+        bool waveClick = false;
+        // Quarter notes counted in, and whether playback and recording count in and click.
+        int countoff = 0;
+        bool metronomeInPlayback = false;
+        bool metronomeInRecord = false;
+        bool rewindAfterStop = false;
+        // No take with input has been kept since the sequence was made or opened.
+        bool freshSequence = true;
+    };
+    Status status() const;
 
   private:
     void setUp(IMidiTimerEngine::Threads threads);
@@ -150,7 +142,6 @@ class IMidiTimerServices
     // for a sleeping device to wake. Thread 1 only.
     void holdDeviceForClicks(bool running);
     void clickDefaults();
-    void endRecording();
     void writePosition();
     void writeTime();
     // Gives the engine a copy of the song's meter map (the conductor track's song) to play and
@@ -175,6 +166,41 @@ class IMidiTimerServices
 
     static std::atomic<IMidiTimerServices*> s_Instance;
 
+    // The transport (thread 1 writes them; atomics, so that any thread may ask).
+    std::atomic<int> m_Recording{0};
+    std::atomic<int> m_Playing{0};
+    // The click, which the cycle thread's metronomeTick reads.
+    std::atomic<int> m_MidiClickOn{0};
+    std::atomic<int> m_WaveClickOn{0};
+    std::atomic<int> m_MetronomeOn{0};
+    std::atomic<int> m_ClickVelocity{100};
+    // Settings (thread 1).
+    int m_MetronomeInPlayback = 0;
+    int m_MetronomeInRecord = 0;
+    int m_Countoff = 0;
+    int m_RewindAfterStop = 0;
+    int m_TempoBpm = 120;
+    // Recording (thread 1): the end of the data seen, whether a take with input was kept, and the
+    // tempo and meter events the take's start put into track 1 (taken out again when the take is
+    // not kept).
+    int m_EndReached = 0;
+    int m_FreshSequence = 1;
+    int m_TempoInserted = 0;
+    int m_MeterInserted = 0;
+    // The position and clock shown (thread 1), and the windows they are written to.
+    ITextDisplay* m_TimeDisplay = nullptr;
+    ITextDisplay* m_PositionDisplay = nullptr;
+    int m_Hundredths = 0;
+    int m_Seconds = 0;
+    int m_Minutes = 0;
+    int m_Hours = 0;
+    int m_Bar = 1;
+    int m_Beat = 1;
+    int m_Tick = 0;
+    // The meter in force: that of the time signatures played, or setMeter's.
+    int m_MeterNumerator = 4;
+    int m_MeterDenominator = 4;
+
     ISequence<IMidiTrack*>& m_Tracks;
     IRealTimeMidi& m_Connection;
     IMidiTrack* m_RecordTrack = nullptr;
@@ -190,7 +216,7 @@ class IMidiTimerServices
     bool m_DeviceHeld = false; // this front holds the sound device awake
     // The song tick at which the shown bar began.
     std::uint64_t m_BarStartTick = 0;
-    // The meter set through setMeter (the meter field); meterNumerator/meterDenominator follow the
-    // time signatures played.
+    // The meter set through setMeter (the meter field); m_MeterNumerator and m_MeterDenominator
+    // follow the time signatures played.
     Meter m_FieldMeter;
 };

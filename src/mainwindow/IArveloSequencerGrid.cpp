@@ -282,7 +282,7 @@ bool IArveloSequencer::transportRunning() const
 {
     // A paused playback still holds the tracks: the Pause button stays down while it lasts.
     return m_Transport.engine() != nullptr &&
-           (m_Transport.engine()->isPlaying.load() != 0 || m_Transport.engine()->isRecording.load() != 0 ||
+           (m_Transport.engine()->status().playing || m_Transport.engine()->status().recording ||
             button(CommandIds::pauseButton)->isChecked());
 }
 

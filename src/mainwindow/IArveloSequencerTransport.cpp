@@ -54,7 +54,7 @@ void IArveloSequencer::stopButtonClicked()
     IMidiTimerServices* engine = m_Transport.engine();
     if (engine == nullptr)
         return;
-    const bool recorded = engine->isRecording.load() != 0;
+    const bool recorded = engine->status().recording;
     engine->stop();
     engine->stopRecording();
     engine->allNotesOff();

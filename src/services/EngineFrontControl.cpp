@@ -25,18 +25,14 @@ void EngineFrontControl::setEcho(int on)
 
 IEngineControl::EchoParameters EngineFrontControl::echoParameters() const
 {
-    EchoParameters parameters;
-    parameters.delayMs = IMidiTimerEngine::echoDelay.load();
-    parameters.highDamperPercent = IMidiTimerEngine::echoHighDamper.load();
-    parameters.decayPercent = IMidiTimerEngine::echoDecay.load();
-    return parameters;
+    const IMidiTimerEngine::EchoParameters echo = IMidiTimerEngine::echoParameters();
+    return EchoParameters{echo.delayMs, echo.highDamperPercent, echo.decayPercent};
 }
 
 void EngineFrontControl::setEchoParameters(const EchoParameters& parameters)
 {
-    IMidiTimerEngine::echoDelay.store(parameters.delayMs);
-    IMidiTimerEngine::echoHighDamper.store(parameters.highDamperPercent);
-    IMidiTimerEngine::echoDecay.store(parameters.decayPercent);
+    IMidiTimerEngine::setEchoParameters(IMidiTimerEngine::EchoParameters{
+        parameters.delayMs, parameters.highDamperPercent, parameters.decayPercent});
 }
 
 void EngineFrontControl::setCountoff(int quarterNotes)

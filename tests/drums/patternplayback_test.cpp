@@ -67,7 +67,7 @@ class PatternPlaybackTest : public ::testing::Test
         EXPECT_EQ(rig.tracks.elementAtPosition(2)->isMuted(), 0);
         EXPECT_EQ(rig.tracks.elementAtPosition(3)->isMuted(), 1);
         EXPECT_FALSE(playback->isPlaying());
-        EXPECT_EQ(rig.front->isPlaying.load(), 0);
+        EXPECT_FALSE(rig.front->status().playing);
         EXPECT_TRUE(rig.noNoteSounds());
     }
 
@@ -102,7 +102,7 @@ TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndGivesTheTracksBack)
     EXPECT_EQ(notesOn(0x99).size(), 24u); // the whole pattern
     // The editor's answer to the end of data, before the front has noticed it: the engine must
     // stop before the track list changes under it, or it goes on posting the end every cycle.
-    ASSERT_EQ(rig.front->isPlaying.load(), 1);
+    ASSERT_TRUE(rig.front->status().playing);
     playback->endOfData();
     expectSequenceAsBefore();
     const int ends = editor.count(EngineCommand::endOfData);

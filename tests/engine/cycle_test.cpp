@@ -10,7 +10,7 @@ namespace
 // Starts playback without a front: count-in 0, the first fill done.
 void startPlaying(Rig& rig)
 {
-    rig.engine->countoff = 0;
+    rig.engine->setCountoff(0);
     rig.engine->start(0);
     rig.engine->fillStep();
 }
@@ -25,7 +25,7 @@ TEST(EngineCycle, FirstCyclesAtTheDefaultsAdvanceFourThenFiveTicks)
     std::vector<std::uint32_t> ticks;
     for (int i = 0; i < 10; ++i) {
         rig.cycle();
-        ticks.push_back(engine.ticksThisCycle);
+        ticks.push_back(engine.status().ticksLastCycle);
     }
     EXPECT_EQ(ticks, (std::vector<std::uint32_t>{4, 5, 5, 5, 5, 4, 5, 5, 5, 5}));
 }
@@ -57,7 +57,7 @@ TEST(EngineCycle, TicksNeverDriftFromTheTimePassed)
         const int cycles = 5000;
         for (int i = 0; i < cycles; ++i) {
             rig.cycle();
-            total += engine.ticksThisCycle;
+            total += engine.status().ticksLastCycle;
         }
         const std::uint64_t expected = static_cast<std::uint64_t>(cycles) *
                                        static_cast<std::uint64_t>(c.period) *
@@ -70,17 +70,17 @@ TEST(EngineCycle, DegenerateSettingsAreClampedAndNothingDividesByZero)
 {
     Rig rig;
     IMidiTimerEngine& engine = rig.makeEngine(0);
-    EXPECT_EQ(engine.period.load(), 1);
+    EXPECT_EQ(engine.status().period, 1);
     engine.setDivision(0);
-    EXPECT_EQ(engine.ticksPerQuarter.load(), 1);
+    EXPECT_EQ(engine.status().ticksPerQuarter, 1);
     engine.setTempo(0, 0);
     engine.setTempoMicroseconds(0, 0);
-    EXPECT_EQ(engine.tempoMicroseconds.load(), 500000u);
+    EXPECT_EQ(engine.status().tempoMicroseconds, 500000u);
     engine.setMeter(0, 4);
     engine.setMeter(4, 3);
     engine.setMeter(4, 1 << 20);
-    EXPECT_EQ(engine.meterNumerator.load(), 4);
-    EXPECT_EQ(engine.meterDenominator.load(), 4);
+    EXPECT_EQ(engine.status().meterNumerator, 4);
+    EXPECT_EQ(engine.status().meterDenominator, 4);
     startPlaying(rig);
     rig.cycles(10);
 }
@@ -154,7 +154,7 @@ TEST(EngineCycle, EqualTicksOfTwoTracksGoOutInTrackOrderInOneCycle)
     rig.addTrack(1, {note(0, 0x91, 40, 90), note(480, 0x81, 40, 0)});
     rig.addTrack(2, {note(0, 0x92, 50, 90), note(480, 0x82, 50, 0)});
     IMidiTimerEngine& engine = rig.makeEngine(5);
-    engine.countoff = 0;
+    engine.setCountoff(0);
     engine.start(0);
     engine.fillStep();
     const std::vector<MidiMessage> queued = engine.queuedMessages();
@@ -212,9 +212,9 @@ TEST(EngineCycle, MetaEventsActOnTheEngineAndNeverReachTheOutput)
     startPlaying(rig);
     rig.cycles(30);
 
-    EXPECT_EQ(engine.tempoMicroseconds.load(), 615392u);
-    EXPECT_EQ(engine.meterNumerator.load(), 3);
-    EXPECT_EQ(engine.meterDenominator.load(), 8);
+    EXPECT_EQ(engine.status().tempoMicroseconds, 615392u);
+    EXPECT_EQ(engine.status().meterNumerator, 3);
+    EXPECT_EQ(engine.status().meterDenominator, 8);
     const std::vector<int> ids = rig.window.ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), EngineCommand::tempoPlayed), 1);
     EXPECT_EQ(std::count(ids.begin(), ids.end(), EngineCommand::meterPlayed), 1);
@@ -247,7 +247,7 @@ TEST(EngineCycle, EndlessLoopRestartsOnTheBarLineAfterTheData)
     Rig rig;
     rig.addTrack(0, {note(0, 0x90, 60, 100), note(240, 0x80, 60, 0)});
     IMidiTimerEngine& engine = rig.makeEngine(5);
-    engine.endlessLoop = 1;
+    engine.setEndlessLoop(true);
     startPlaying(rig);
     rig.cycles(852);
     EXPECT_EQ(times(rig.sentWith({0x90})), (std::vector<std::uint32_t>{7, 2007, 4007}));
@@ -280,10 +280,8 @@ TEST(EngineCycle, ALoopingTrackPlaysEachPassAtItsOwnOffset)
 TEST(EngineCycle, MutingMidNoteStillSendsTheNoteOffAndUnmutingResumesInTime)
 {
     Rig rig;
-    // More controller messages than one fill queues, so that the note-off comes from a later fill.
     std::vector<At> events{note(0, 0x90, 60, 100)};
-    for (std::uint32_t t = 1; t <= 600; ++t)
-        events.push_back(note(t, 0xB0, 1, t % 128));
+    addMoreThanAFill(events, 1); // the note-off comes from a later fill
     events.push_back(note(700, 0x80, 60, 0));
     events.push_back(note(800, 0x90, 62, 100));
     events.push_back(note(900, 0x80, 62, 0));

@@ -131,6 +131,14 @@ inline At meta(std::uint32_t tick, std::vector<unsigned char> bytes)
     return At{tick, std::move(bytes), CEvent::Meta};
 }
 
+// A controller message on every tick from `from` to 600: more than one fill queues, so that the
+// events after them come from a later fill.
+inline void addMoreThanAFill(std::vector<At>& events, std::uint32_t from)
+{
+    for (std::uint32_t t = from; t <= 600; ++t)
+        events.push_back(note(t, 0xB0, 1, t % 128));
+}
+
 // One message a port emitted.
 struct Out {
     std::uint32_t time;
@@ -238,7 +246,7 @@ class Rig : public VirtualMidiRig
             e.fillStep();
         if (!e.isRunOpen())
             return;
-        service->advanceClock(static_cast<std::uint32_t>(e.period.load()));
+        service->advanceClock(static_cast<std::uint32_t>(e.status().period));
         e.cycleStep();
         if (e.isFillRequested())
             e.fillStep();

@@ -21,15 +21,29 @@ void addBars(Rig& rig, int bars)
     rig.addTrack(0, events);
 }
 
+// One note on the first beat, and a front whose metronome clicks note 60 on channel 10.
+IMidiTimerServices& frontWithOneNote(Rig& rig)
+{
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 64, 90), note(240, 0x80, 64, 0)});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setMetronomeNote(9, 60, 100);
+    return front;
+}
+
+// The playback stopped by itself at the end of the data, and that is all the owner heard.
+void expectEndedByItself(const Rig& rig, const IMidiTimerServices& front)
+{
+    EXPECT_FALSE(front.status().playing);
+    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+}
+
 } // namespace
 
 TEST(EngineFront, CountInOfFourClicksThenPlaysOnTheFifth)
 {
     Rig rig;
-    rig.addTrack(-1, {});
-    rig.addTrack(0, {note(0, 0x90, 64, 90), note(240, 0x80, 64, 0)});
-    IMidiTimerServices& front = rig.makeFront();
-    front.setMetronomeNote(9, 60, 100);
+    IMidiTimerServices& front = frontWithOneNote(rig);
     front.setMetronome(1);
     front.setMetronomeModes(1, 1);
     front.setCountoff(4);
@@ -50,10 +64,7 @@ TEST(EngineFront, CountInOfFourClicksThenPlaysOnTheFifth)
 TEST(EngineFront, MetronomeOffStillCountsIn)
 {
     Rig rig;
-    rig.addTrack(-1, {});
-    rig.addTrack(0, {note(0, 0x90, 64, 90), note(240, 0x80, 64, 0)});
-    IMidiTimerServices& front = rig.makeFront();
-    front.setMetronomeNote(9, 60, 100);
+    IMidiTimerServices& front = frontWithOneNote(rig);
     front.setMetronomeModes(1, 0);
     front.setCountoff(2);
     front.play();
@@ -68,8 +79,8 @@ TEST(EngineFront, WaveClickWithoutASoundDeviceFallsBackToTheMidiClick)
     Rig rig;
     IMidiTimerServices& front = rig.makeFront();
     front.setMetronomeWave("no-such-click.wav");
-    EXPECT_EQ(front.waveClickOn.load(), 0);
-    EXPECT_EQ(front.midiClickOn.load(), 1);
+    EXPECT_FALSE(front.status().waveClick);
+    EXPECT_TRUE(front.status().midiClick);
     EXPECT_EQ(front.metronomeWave(), nullptr);
     front.setMetronome(1);
     front.play();
@@ -131,8 +142,7 @@ TEST(EngineFront, PlayToTheEndStopsAtTheBarEndAndAutoRewinds)
     front.setRewindAfterStop(1);
     front.play();
     rig.cycles(800);
-    EXPECT_EQ(front.isPlaying.load(), 0);
-    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+    expectEndedByItself(rig, front);
     EXPECT_EQ(rig.position.text, "001:01:000");
     EXPECT_EQ(rig.clock.text, "000:00:00:00");
     EXPECT_FALSE(rig.window.timerStarted);
@@ -155,8 +165,7 @@ TEST(EngineFront, AQueueThatRanDryBeforeAMutedTrackDoesNotEndTheSong)
     EXPECT_EQ(rig.sentWith({0x90}).size(), 2u);
     EXPECT_EQ(rig.sentWith({0x80}).size(), 2u);
     EXPECT_TRUE(rig.sentWith({0x91}).empty());
-    EXPECT_EQ(front.isPlaying.load(), 0);
-    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+    expectEndedByItself(rig, front);
 }
 
 TEST(EngineFront, ForwardAndBack)
@@ -165,14 +174,14 @@ TEST(EngineFront, ForwardAndBack)
     addBars(rig, 3);
     IMidiTimerServices& front = rig.makeFront();
     EXPECT_EQ(front.moveBars(-1), -1); // back from bar 1 rewinds
-    EXPECT_EQ(front.bar, 1);
+    EXPECT_EQ(front.status().bar, 1);
 
     EXPECT_EQ(front.moveBars(1), 0);
-    EXPECT_EQ(front.bar, 2);
+    EXPECT_EQ(front.status().bar, 2);
     EXPECT_EQ(rig.position.text, "002:01:000");
     EXPECT_EQ(rig.clock.text, "000:00:02:00");
     EXPECT_EQ(front.moveBars(5), -1); // no track has bar 7
-    EXPECT_EQ(front.bar, 2);
+    EXPECT_EQ(front.status().bar, 2);
 
     // Play from bar 2: its first note goes out in the first cycle, none of bar 1 at all.
     rig.service->clearEmitted();
@@ -258,7 +267,7 @@ TEST(EngineFront, NoNoteSoundsAfterStop)
         }
         ASSERT_FALSE(rig.sentWith({0x90}).empty());
         front.stop();
-        EXPECT_EQ(front.isPlaying.load(), 0);
+        EXPECT_FALSE(front.status().playing);
         rig.cycles(50); // nothing runs any more
         EXPECT_TRUE(rig.noNoteSounds());
     }
@@ -270,7 +279,7 @@ TEST(EngineFront, PauseHoldsThePlaybackAndContinues)
     addBars(rig, 2);
     IMidiTimerServices& front = rig.makeFront();
     front.pause(); // at rest: nothing to continue
-    EXPECT_EQ(front.isPlaying.load(), 0);
+    EXPECT_FALSE(front.status().playing);
     EXPECT_FALSE(rig.theEngine().isRunOpen());
     front.play();
     rig.cycles(100); // tick 480: the second note has just gone out
@@ -300,8 +309,7 @@ TEST(EngineFront, PlayAfterFastForwardPlaysNothing)
     front.play();
     rig.cycles(500);
     EXPECT_TRUE(rig.sent().empty());
-    EXPECT_EQ(front.isPlaying.load(), 0);
-    EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::endOfData}));
+    expectEndedByItself(rig, front);
 }
 
 // The clicks keep time with the music whatever the period: 60 clicks in 30 seconds at 120 BPM,
@@ -349,7 +357,7 @@ TEST(EngineFront, AMoveWhilePausedSilencesThePausedNotes)
         c.move(front);
         EXPECT_TRUE(rig.noNoteSounds());
         front.pause(); // nothing paused any more: nothing continues
-        EXPECT_EQ(front.isPlaying.load(), 0);
+        EXPECT_FALSE(front.status().playing);
         EXPECT_FALSE(rig.theEngine().isRunOpen());
     }
 }

@@ -149,7 +149,7 @@ TEST(EngineMeter, PositionAndEndFollowEveryMeterAndTempo)
             EXPECT_EQ(rig.position.text, text) << "at " << ms << " ms";
         }
         runTo(rig, c.endMs + 2000);
-        EXPECT_EQ(front.isPlaying.load(), 0);
+        EXPECT_FALSE(front.status().playing);
         // Stopped on the bar line that ends the song (within the cycle that reaches it).
         const std::vector<Out> sent = rig.sent();
         ASSERT_FALSE(sent.empty());
@@ -184,7 +184,7 @@ TEST(EngineMeter, PlaybackStopsOnTheBarLineThatEndsTheSong)
         std::uint32_t stoppedAt = 0;
         while (now(rig) < c.endMs + 3000 && stoppedAt == 0) {
             rig.cycle();
-            if (front.isPlaying.load() == 0)
+            if (!front.status().playing)
                 stoppedAt = now(rig);
         }
         EXPECT_GE(stoppedAt, c.endMs);
@@ -214,14 +214,19 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
                 ons.push_back(sent[i].time - kStartTime - from);
         return ons;
     };
+    // The song of `ms` milliseconds with its front set to 6/8 at 120 BPM, as the user left them.
+    auto frontOf = [&conductor](Rig& rig, std::uint32_t ms) -> IMidiTimerServices& {
+        addSong(rig, conductor, ms);
+        IMidiTimerServices& front = rig.makeFront();
+        front.setMeter(6, 8);
+        front.setTempo(120);
+        return front;
+    };
 
     {
         SCOPED_TRACE("rewind after playing into bar 2");
         Rig rig;
-        addSong(rig, conductor, 4000);
-        IMidiTimerServices& front = rig.makeFront();
-        front.setMeter(6, 8);
-        front.setTempo(120);
+        IMidiTimerServices& front = frontOf(rig, 4000);
         front.play();
         runTo(rig, 2500);
         EXPECT_EQ(front.beatsPerMinute(), 60);
@@ -242,10 +247,7 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
     {
         SCOPED_TRACE("forward to bar 3");
         Rig rig;
-        addSong(rig, conductor, 4000);
-        IMidiTimerServices& front = rig.makeFront();
-        front.setMeter(6, 8);
-        front.setTempo(120);
+        IMidiTimerServices& front = frontOf(rig, 4000);
         ASSERT_EQ(front.moveBars(1), 0);
         EXPECT_EQ(rig.clock.text, "000:00:01:50");
         ASSERT_EQ(front.moveBars(1), 0);
@@ -266,10 +268,7 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
     {
         SCOPED_TRACE("endless loop");
         Rig rig;
-        addSong(rig, conductor, 2000); // two bars: 1.5 s, then 3 s at 60 BPM
-        IMidiTimerServices& front = rig.makeFront();
-        front.setMeter(6, 8);
-        front.setTempo(120);
+        IMidiTimerServices& front = frontOf(rig, 2000); // two bars: 1.5 s, then 3 s at 60 BPM
         front.setEndlessLoop(1);
         front.play();
         runTo(rig, 4500);
@@ -283,10 +282,7 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
     {
         SCOPED_TRACE("to the end");
         Rig rig;
-        addSong(rig, conductor, 4000);
-        IMidiTimerServices& front = rig.makeFront();
-        front.setMeter(6, 8);
-        front.setTempo(120);
+        IMidiTimerServices& front = frontOf(rig, 4000);
         front.goToEnd();
         EXPECT_EQ(rig.clock.text, "000:00:07:50");
         EXPECT_EQ(rig.position.text, "003:06:121");

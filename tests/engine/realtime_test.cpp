@@ -132,7 +132,7 @@ TEST(EngineRealTime, ACyclePlayingASongTakesNoMemory)
         ASSERT_TRUE(engine.isRunOpen());
         g_Allocations = 0;
         g_Counting = true;
-        rig.service->advanceClock(static_cast<std::uint32_t>(engine.period.load()));
+        rig.service->advanceClock(static_cast<std::uint32_t>(engine.status().period));
         engine.cycleStep();
         g_Counting = false;
         allocations += g_Allocations.load();

@@ -56,6 +56,21 @@ struct RecordRig {
     std::vector<std::pair<int, std::vector<std::uint8_t>>> previous;
 };
 
+// Starts playing one track of `events` with its echo on and the engine's echo on, without a
+// count-in.
+IMidiTimerEngine& playWithEcho(Rig& rig, const std::vector<At>& events)
+{
+    IMidiTrack& track = rig.addTrack(0, events);
+    track.setEcho(1);
+    track.buildPlayList();
+    track.rewind();
+    IMidiTimerEngine& engine = rig.makeEngine();
+    engine.setEcho(true);
+    engine.setCountoff(0);
+    engine.start(0);
+    return engine;
+}
+
 } // namespace
 
 // Record with a count-in of 4 on a conductor track without tempo and meter: track 1 gains both,
@@ -81,7 +96,7 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     r.rig.cycles(10);
 
     EXPECT_EQ(r.rig.sentWith({0x99}).size(), 6u);
-    const std::vector<MidiMessage> take = r.rig.theEngine().take.elements();
+    const std::vector<MidiMessage> take = r.rig.theEngine().recordedTake();
     ASSERT_EQ(take.size(), 2u);
     EXPECT_EQ(take[0].status, 0x90);
     EXPECT_EQ(take[0].data1, 65);
@@ -100,8 +115,8 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     EXPECT_EQ(r.rig.owner.questions, (std::vector<std::string>{"Do you want to keep the take?"}));
     EXPECT_TRUE(r.conductor->events().isEmpty());
     EXPECT_EQ(eventsOf(*r.armed), r.previous);
-    EXPECT_TRUE(r.rig.theEngine().take.isEmpty());
-    EXPECT_EQ(r.front->isRecording.load(), 0);
+    EXPECT_TRUE(r.rig.theEngine().recordedTake().empty());
+    EXPECT_FALSE(r.front->status().recording);
     EXPECT_TRUE(r.rig.noNoteSounds());
 }
 
@@ -121,7 +136,7 @@ TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)
               (std::vector<std::string>{"Nothing was recorded. The track is as it was."}));
     EXPECT_EQ(eventsOf(*r.armed), r.previous);
     EXPECT_TRUE(r.conductor->events().isEmpty());
-    EXPECT_EQ(r.front->isRecording.load(), 0);
+    EXPECT_FALSE(r.front->status().recording);
 }
 
 // With no input port chosen nothing could come in: the notice says so rather than only that
@@ -157,7 +172,7 @@ TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
         r.front->stopRecording();
         EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
                                           {480, bytes({0x90, 65, 91})}, {240, bytes({0x80, 65, 0})}}));
-        EXPECT_EQ(r.front->freshSequence, 0);
+        EXPECT_FALSE(r.front->status().freshSequence);
         // The tempo and meter inserted at the start stay with a kept take.
         EXPECT_EQ(r.conductor->eventCount(), 2u);
     }
@@ -185,8 +200,7 @@ TEST(EngineRecord, ThruForcesChannelAndVelocity)
     for (const Case& c : cases) {
         Rig rig;
         IMidiTimerEngine& engine = rig.makeEngine();
-        engine.thruChannel = c.channel;
-        engine.thruVelocity = c.velocity;
+        engine.setThruFilter(c.channel, c.velocity);
         std::vector<MidiMessage> in = c.in;
         for (MidiMessage& message : in)
             message.time = rig.service->now();
@@ -210,7 +224,7 @@ TEST(EngineRecord, ThruKeepsTheSpacingOfABurstAndCanBeOff)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].time - sent[0].time, 3u);
 
-    engine.thruOn = 0;
+    engine.setThru(false);
     engine.receiveBatch(burst, 2);
     rig.service->advanceClock(10);
     EXPECT_EQ(rig.sent().size(), 2u);
@@ -245,6 +259,7 @@ TEST(EngineRecord, ThruPassesARunawayInputOnlyUpToItsBudget)
     const std::uint32_t t = rig.service->now();
     auto batch = [&](int status, std::uint32_t time) {
         std::vector<MidiMessage> in;
+        in.reserve(128);
         for (int key = 0; key < 128; ++key)
             in.push_back(input(time, status, key, status == 0x80 ? 0 : 64));
         engine.receiveBatch(in.data(), in.size());
@@ -279,14 +294,7 @@ TEST(EngineRecord, EchoRepeatsAndDecays)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         Rig rig;
-        IMidiTrack& track = rig.addTrack(0, {note(0, 0x90, c.key, 100), note(48, 0x80, c.key, 0)});
-        track.setEcho(1);
-        track.buildPlayList();
-        track.rewind();
-        IMidiTimerEngine& engine = rig.makeEngine();
-        engine.echoOn = 1;
-        engine.countoff = 0;
-        engine.start(0);
+        IMidiTimerEngine& engine = playWithEcho(rig, {note(0, 0x90, c.key, 100), note(48, 0x80, c.key, 0)});
         rig.cycles(1300);
 
         const std::vector<Out> ons = rig.sentWith({0x90});
@@ -305,7 +313,7 @@ TEST(EngineRecord, EchoRepeatsAndDecays)
         ASSERT_EQ(offs.size(), ons.size());
         EXPECT_EQ(offs[1].time - ons[1].time, 45u);
         // Every slot has died away and is free again.
-        for (const EchoSlot& slot : engine.echoSlots)
+        for (const EchoSlot& slot : engine.echoSlots())
             EXPECT_EQ(slot.active, 0);
         EXPECT_TRUE(rig.noNoteSounds());
     }
@@ -320,14 +328,7 @@ TEST(EngineRecord, MoreNotesThanEchoSlotsPlayWithoutEcho)
         events.push_back(note(0, 0x90, 20 + key, 100));
     for (int key = 0; key < 40; ++key)
         events.push_back(note(48, 0x80, 20 + key, 0));
-    IMidiTrack& track = rig.addTrack(0, events);
-    track.setEcho(1);
-    track.buildPlayList();
-    track.rewind();
-    IMidiTimerEngine& engine = rig.makeEngine();
-    engine.echoOn = 1;
-    engine.countoff = 0;
-    engine.start(0);
+    playWithEcho(rig, events);
     rig.cycles(71);
     // 40 notes, then one echo of each of the 32 that found a slot.
     EXPECT_EQ(rig.sentWith({0x90}).size(), 40u + 32u);

@@ -35,7 +35,7 @@ struct RunFigures {
 RunFigures runAsTheThread(Rig& rig, std::uint32_t totalMs, const std::vector<Action>& actions, bool sleeping)
 {
     IMidiTimerEngine& engine = rig.theEngine();
-    const auto period = static_cast<std::uint32_t>(engine.period.load());
+    const auto period = static_cast<std::uint32_t>(engine.status().period);
     RunFigures figures;
     std::uint32_t now = 0;  // the clock, from the start of the run
     std::uint32_t base = 0; // the time of the last cycle run

@@ -75,9 +75,9 @@ NoteCount countNotes(Rig& rig)
 void playToTheEnd(Rig& rig, IMidiTimerServices& front, int limit)
 {
     front.play();
-    for (int i = 0; i < limit && front.isPlaying.load() == 1; ++i)
+    for (int i = 0; i < limit && front.status().playing; ++i)
         rig.cycle();
-    EXPECT_EQ(front.isPlaying.load(), 0) << "the song did not end";
+    EXPECT_FALSE(front.status().playing) << "the song did not end";
 }
 
 // A song read from `bytes` and played to its end through a front of its own.
@@ -264,13 +264,13 @@ TEST(SoundingNotes, ANoteWhoseNoteOffWasLostIsEndedByStopPauseOrTheSongsEnd)
             front.pause();
             break;
         case End::songEnd:
-            for (int i = 0; i < 2000 && front.isPlaying.load() == 1; ++i)
+            for (int i = 0; i < 2000 && front.status().playing; ++i)
                 rig.cycle();
             break;
         }
         // The note-offs are stamped after every message already given to the service.
         rig.service->advanceClock(20);
-        EXPECT_EQ(front.isPlaying.load(), 0);
+        EXPECT_FALSE(front.status().playing);
         EXPECT_EQ(rig.sentWith({0x80}).size(), 1u);
         EXPECT_EQ(countNotes(rig).sounding(), "");
     }
@@ -299,7 +299,7 @@ TEST(SoundingNotes, TheSameKeyFromTwoTracksIsCountedPerNote)
         front.play();
         rig.cycles(c.cycles);
         EXPECT_EQ(static_cast<int>(rig.sentWith({0x80}).size()), c.offsBeforeStop);
-        EXPECT_EQ(rig.theEngine().noteBitmap.count(rig.connection->outputInstance(), 0, 60),
+        EXPECT_EQ(rig.theEngine().soundingNotes().count(rig.connection->outputInstance(), 0, 60),
                   2 - c.offsBeforeStop);
         front.stop();
         rig.service->advanceClock(20); // Stop's note-offs go out after every earlier stamp
@@ -312,17 +312,15 @@ TEST(SoundingNotes, TheSameKeyFromTwoTracksIsCountedPerNote)
 TEST(SoundingNotes, AMutedTrackEndsEachStrikeOfAKeyItLeftSounding)
 {
     Rig rig;
-    // More controller messages than one fill queues, so that the note-offs come from a later fill.
     std::vector<At> events{note(0, 0x90, 60, 100), note(1, 0x90, 60, 90)};
-    for (std::uint32_t t = 2; t <= 600; ++t)
-        events.push_back(note(t, 0xB0, 1, t % 128));
+    addMoreThanAFill(events, 2); // the note-offs come from a later fill
     events.push_back(note(700, 0x80, 60, 0));
     events.push_back(note(750, 0x80, 60, 0));
     events.push_back(note(800, 0x90, 62, 100));
     events.push_back(note(900, 0x80, 62, 0));
     IMidiTrack& track = rig.addTrack(0, events);
     IMidiTimerEngine& engine = rig.makeEngine(5);
-    engine.countoff = 0;
+    engine.setCountoff(0);
     engine.start(0);
     engine.fillStep();
     rig.cycles(2);
@@ -331,7 +329,7 @@ TEST(SoundingNotes, AMutedTrackEndsEachStrikeOfAKeyItLeftSounding)
 
     EXPECT_EQ(rig.sentWith({0x90}).size(), 2u);
     EXPECT_EQ(rig.sentWith({0x80}).size(), 2u);
-    EXPECT_TRUE(engine.noteBitmap.isEmpty());
+    EXPECT_TRUE(engine.soundingNotes().isEmpty());
 }
 
 // A note that went out through MIDI thru is ended by its own note-off on the channel and port it
@@ -439,6 +437,17 @@ class FakeSoundDevice
     std::unique_ptr<IAudioLibrary> m_Previous;
 };
 
+// A song of the conductor and one note `noteLength` ticks long, and a front whose metronome
+// clicks the wave "click.wav" of `frames` frames. Returns the wave's file name.
+std::string setUpWaveClick(Rig& rig, WaveFolder& folder, std::uint32_t noteLength, int frames)
+{
+    rig.addTrack(-1, {});
+    rig.addTrack(0, {note(0, 0x90, 60, 100), note(noteLength, 0x80, 60, 0)});
+    std::string click = folder.tone("click.wav", frames, 22050);
+    rig.makeFront().setMetronomeWave(click);
+    return click;
+}
+
 // Stop silences the wave click at once, as it silences the notes.
 TEST(SoundingNotes, StopStopsTheWaveClick)
 {
@@ -448,11 +457,9 @@ TEST(SoundingNotes, StopStopsTheWaveClick)
     {
         WaveFolder folder;
         Rig rig;
-        rig.addTrack(-1, {});
-        rig.addTrack(0, {note(0, 0x90, 60, 100), note(3840, 0x80, 60, 0)});
-        IMidiTimerServices& front = rig.makeFront();
-        front.setMetronomeWave(folder.tone("click.wav", 48000, 22050));
-        ASSERT_EQ(front.waveClickOn.load(), 1);
+        setUpWaveClick(rig, folder, 3840, 48000);
+        IMidiTimerServices& front = *rig.front;
+        ASSERT_TRUE(front.status().waveClick);
         front.setMetronome(1);
         front.play();
         rig.cycles(101);       // the first click sounds: its wave lasts two seconds
@@ -474,12 +481,9 @@ TEST(SoundingNotes, TheDeviceIsHeldAwakeWhileTheWaveClickMaySound)
     {
         WaveFolder folder;
         Rig rig;
-        rig.addTrack(-1, {});
-        rig.addTrack(0, {note(0, 0x90, 60, 100), note(38400, 0x80, 60, 0)});
-        IMidiTimerServices& front = rig.makeFront();
-        const std::string click = folder.tone("click.wav", 400, 22050);
-        front.setMetronomeWave(click);
-        ASSERT_EQ(front.waveClickOn.load(), 1);
+        const std::string click = setUpWaveClick(rig, folder, 38400, 400);
+        IMidiTimerServices& front = *rig.front;
+        ASSERT_TRUE(front.status().waveClick);
         EXPECT_TRUE(library->deviceSleeping()) << "stopped";
 
         front.play(); // metronome off: no click can sound
@@ -573,6 +577,6 @@ TEST(SoundingNotes, TheWaveClickIsReloadedWhenHandedOverAgain)
         front.setMetronomeWave(click);
         ASSERT_TRUE(front.metronomeWave()->canClick());
         EXPECT_EQ(heldRates(), std::vector<int>{11025});
-        EXPECT_EQ(front.waveClickOn.load(), 1);
+        EXPECT_TRUE(front.status().waveClick);
     }
 }

@@ -94,8 +94,7 @@ void addSong(Rig& rig, int bars)
 
 std::size_t takeSize(IMidiTimerEngine& engine)
 {
-    IMutexSemaphore::Guard guard(engine.takeMutex);
-    return engine.take.numberOfElements();
+    return engine.recordedTake().size();
 }
 
 // Plays a note on and off into the port and waits for thru (filter 4: to channel 4) to pass both
@@ -119,7 +118,7 @@ TEST(EngineThreads, PlaysToTheEndAndStopsThere)
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
     front.setRewindAfterStop(1);
     front.play();
-    ASSERT_TRUE(pumpUntil(rig, [&] { return front.isPlaying.load() == 0; }));
+    ASSERT_TRUE(pumpUntil(rig, [&] { return !front.status().playing; }));
     EXPECT_EQ(rig.owner.posted.back(), EngineCommand::endOfData);
     EXPECT_EQ(rig.sentWith({0x92}).size(), 32u);
     EXPECT_EQ(rig.position.text, "001:01:000");
@@ -177,7 +176,7 @@ TEST(EngineThreads, EndlessLoopRunsUntilStopped)
     front.setEndlessLoop(1);
     front.play();
     ASSERT_TRUE(pumpUntil(rig, [&] { return rig.sentWith({0x91}).size() >= 5; }));
-    EXPECT_EQ(front.isPlaying.load(), 1);
+    EXPECT_TRUE(front.status().playing);
     front.stop();
     EXPECT_TRUE(rig.noNoteSounds());
 }
@@ -192,7 +191,7 @@ TEST(EngineThreads, RecordsWhatArrivesOnTheInputPort)
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
     front.setRecordTrack(2);
     front.record();
-    ASSERT_TRUE(pumpUntil(rig, [&] { return front.engine().countoffPending.load() == 0; }));
+    ASSERT_TRUE(pumpUntil(rig, [&] { return !front.engine().status().countingOff; }));
     const std::uint32_t loopback = rig.loopbackPort();
     for (int i = 0; i < 10; ++i) {
         ASSERT_EQ(rig.service->playInto(loopback, {0x90, static_cast<std::uint8_t>(40 + i), 100}), 0);
@@ -292,7 +291,7 @@ TEST(EngineThreads, PlaysOnTheRealClock)
     IMidiTimerServices& front = rig.makeFront(IMidiTimerEngine::Threads::started);
     front.setTempo(480); // a bar of 4/4 lasts 500 ms
     front.play();
-    ASSERT_TRUE(pumpUntil(rig, [&] { return front.isPlaying.load() == 0; }));
+    ASSERT_TRUE(pumpUntil(rig, [&] { return !front.status().playing; }));
     const std::vector<Out> sent = rig.sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x90, 60, 100}));

@@ -29,7 +29,7 @@ TEST_F(MainWindowTest, CloseWhilePlayingIsVetoedAfterWritingTheProfile)
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, vetoText);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
-    EXPECT_EQ(window->engineFront()->isPlaying.load(), 1);
+    EXPECT_TRUE(window->engineFront()->status().playing);
     {
         IProfile ini("SEQUENCE.INI");
         EXPECT_TRUE(ini.containsKeyName("XValue", "WindowPos"));

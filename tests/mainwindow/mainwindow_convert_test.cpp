@@ -80,7 +80,7 @@ TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
     command(toType0);
     EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
     EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
     EXPECT_EQ(window->selectedRow(), -1);
     ASSERT_EQ(window->tracks().numberOfElements(), 1u);
     EXPECT_EQ(window->fileType(), 0);

@@ -153,7 +153,7 @@ TEST_F(DropTest, NoDropWhileTheTransportRuns)
     const auto data = fileData("dropped.mid");
 
     window->button(Id::playButton)->click();
-    ASSERT_EQ(window->engineFront()->isPlaying.load(), 1);
+    ASSERT_TRUE(window->engineFront()->status().playing);
     EXPECT_FALSE(dragEnter(data.get()));
     window->button(Id::stopButton)->click();
 
@@ -184,7 +184,7 @@ TEST_F(DropTest, NoDropWhilePaused)
     const auto data = fileData("dropped.mid");
     window->button(Id::playButton)->click();
     window->button(Id::pauseButton)->click();
-    ASSERT_EQ(window->engineFront()->isPlaying.load(), 0);
+    ASSERT_FALSE(window->engineFront()->status().playing);
     EXPECT_FALSE(dragEnter(data.get()));
     EXPECT_FALSE(drop(data.get()));
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);

@@ -173,15 +173,15 @@ TEST_F(FileCommandTest, OpeningDisarmsOnlyWhenTheFileIsRead)
     doubleClickCell(3, 2);
     ASSERT_EQ(window->armedRow(), 3);
     IMidiTrack* armed = window->tracks().elementAtPosition(3);
-    ASSERT_EQ(window->engineFront()->engine().recordTrack.load(), armed);
+    ASSERT_EQ(window->engineFront()->engine().status().recordTrack, armed);
 
     openThroughDialog("bad.mid");
     EXPECT_EQ(window->armedRow(), 3);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), armed);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, armed);
 
     openThroughDialog("three.mid");
     EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
 }
 
 TEST_F(FileCommandTest, AHistoryItemWhoseFileIsGoneSaysSo)

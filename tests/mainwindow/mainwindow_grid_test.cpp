@@ -83,12 +83,12 @@ TEST_F(GridTest, ArmingMovesFromRowToRowAndDisarmsOnTheArmedRow)
     EXPECT_EQ(window->trackGrid()->cellText(6, 2), "     ");
     EXPECT_EQ(window->trackGrid()->cellForegroundColor(6, 2), IColor::black());
     EXPECT_EQ(window->trackGrid()->cellText(4, 2), " X  ");
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), window->tracks().elementAtPosition(4));
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, window->tracks().elementAtPosition(4));
 
     doubleClickCell(4, 2);
     EXPECT_EQ(window->armedRow(), -1);
     EXPECT_EQ(window->tracks().elementAtPosition(4)->isRecordTarget(), 0);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
 }
 
 TEST_F(GridTest, ClearingTheArmingLeavesNoTrackArmed)
@@ -98,7 +98,7 @@ TEST_F(GridTest, ClearingTheArmingLeavesNoTrackArmed)
     window->clearArming();
     EXPECT_EQ(window->armedRow(), -1);
     EXPECT_EQ(window->tracks().elementAtPosition(5)->isRecordTarget(), 0);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
     // Arming another row afterwards touches no stale row.
     doubleClickCell(3, 2);
     EXPECT_EQ(window->armedRow(), 3);

@@ -61,7 +61,7 @@ TEST_F(SettingsCommandTest, ApplyReachesTheProfileTheGridAndTheEngine)
     EXPECT_EQ(window->trackGrid()->cellBackgroundColor(1, 1), IColor(0x336699UL));
     EXPECT_EQ(window->settings().colorsChanged, 0);
     EXPECT_EQ(window->defaultDivision(), 96);
-    EXPECT_EQ(window->engineFront()->engine().period.load(), 8);
+    EXPECT_EQ(window->engineFront()->engine().status().period, 8);
     EXPECT_EQ(boxes.count(), 0u);
 }
 

@@ -316,8 +316,8 @@ TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)
     EXPECT_EQ(window->defaultFileTag(), "Arvq");
     EXPECT_EQ(window->defaultDivision(), 192);
     EXPECT_EQ(window->patchNumbering(), 1);
-    EXPECT_EQ(window->engineFront()->countoffValue, 2);
-    EXPECT_EQ(window->engineFront()->metronomeInRecord, 0);
+    EXPECT_EQ(window->engineFront()->status().countoff, 2);
+    EXPECT_FALSE(window->engineFront()->status().metronomeInRecord);
     // The colours read are the grid's: the volume column in green.
     EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), IColor(0x00FF00UL));
     // The Window menu offers the bar counter again.

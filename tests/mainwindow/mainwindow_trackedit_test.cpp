@@ -158,7 +158,7 @@ TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
     EXPECT_EQ(track(3).channel(), channel);
     EXPECT_EQ(window->armedRow(), -1);
     EXPECT_EQ(track(5).isRecordTarget(), 0);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
 }
 
 TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)

@@ -183,11 +183,11 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     EXPECT_EQ(window->armedRow(), 7);
     EXPECT_EQ(&track(7), armed);
     EXPECT_EQ(cell(7, 2), " X  ");
-    EXPECT_EQ(engine.recordTrack.load(), armed);
+    EXPECT_EQ(engine.status().recordTrack, armed);
     // Disarming by a double click reaches the moved track.
     doubleClickCell(7, 2);
     EXPECT_EQ(armed->isRecordTarget(), 0);
-    EXPECT_EQ(engine.recordTrack.load(), nullptr);
+    EXPECT_EQ(engine.status().recordTrack, nullptr);
 
     // The armed track itself deleted: nothing stays armed, the engine has no record track.
     doubleClickCell(6, 2);
@@ -195,7 +195,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::deleteTrackItem);
     EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(engine.recordTrack.load(), nullptr);
+    EXPECT_EQ(engine.status().recordTrack, nullptr);
     for (IMidiTrack* remaining : window->tracks())
         EXPECT_EQ(remaining->isRecordTarget(), 0) << remaining->number();
 }
@@ -239,7 +239,7 @@ TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
     EXPECT_EQ(track(4).isMuted(), 0);
     // The engine does not record into a track the grid no longer shows armed.
     EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), nullptr);
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
     EXPECT_EQ(window->selectedRow(), 4);
     EXPECT_EQ(window->modified(), 1);
 }
@@ -280,7 +280,7 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     EXPECT_EQ(track(6).port(), 1);
     EXPECT_EQ(track(6).isRecordTarget(), 1);
     EXPECT_EQ(window->armedRow(), 6);
-    EXPECT_EQ(window->engineFront()->engine().recordTrack.load(), &track(6));
+    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, &track(6));
     for (int column = 1; column <= 12; ++column)
         EXPECT_EQ(cell(6, column), before[static_cast<std::size_t>(column - 1)]) << "column " << column;
     EXPECT_EQ(window->modified(), 1);

@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Recording"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track for recording"));
-    EXPECT_EQ(window->engineFront()->isRecording.load(), 0);
+    EXPECT_FALSE(window->engineFront()->status().recording);
     EXPECT_TRUE(window->button(Id::playButton)->isEnabled());
     EXPECT_EQ(window->modified(), 0);
 }
@@ -202,26 +202,25 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         doubleClickCell(row, 2);
         window->engineFront()->setCountoff(0);
         window->button(Id::recordButton)->click();
-        ASSERT_EQ(window->engineFront()->isRecording.load(), 1);
+        ASSERT_TRUE(window->engineFront()->status().recording);
         IMidiTimerEngine& engine = window->engineFront()->engine();
         if (!c.played.empty()) {
             // The engine records once its first cycle has set the start of the take.
-            for (int i = 0; i < 500 && engine.countoffEndTime.load() == IMidiTimerEngine::kUnsetTime; ++i)
+            for (int i = 0; i < 500 && engine.status().countoffEndTime == IMidiTimerEngine::kUnsetTime; ++i)
                 QTest::qWait(2);
             for (const Bytes& message : c.played)
                 ASSERT_EQ(service->playInto(service->portInstance(0), message), 0);
             std::size_t taken = 0;
             for (int i = 0; i < 500 && taken < c.played.size(); ++i) {
                 QTest::qWait(2);
-                IMutexSemaphore::Guard guard(engine.takeMutex);
-                taken = engine.take.numberOfElements();
+                taken = engine.recordedTake().size();
             }
             ASSERT_EQ(taken, c.played.size());
         }
         boxes.clear();
         boxes.then(IMessageBoxReply::yes);
         window->button(Id::stopButton)->click();
-        EXPECT_EQ(window->engineFront()->isRecording.load(), 0);
+        EXPECT_FALSE(window->engineFront()->status().recording);
 
         ASSERT_EQ(boxes.count(), 1u);
         if (c.played.empty()) {
@@ -285,10 +284,10 @@ TEST_F(MainWindowTest, MetronomeButtonTogglesBetweenRedOffAndGreenOn)
     start();
     window->button(Id::metronomeButton)->click();
     EXPECT_EQ(window->metronomeColor(), IColor(0, 255, 0));
-    EXPECT_EQ(window->engineFront()->metronomeOn.load(), 1);
+    EXPECT_TRUE(window->engineFront()->status().metronomeOn);
     window->button(Id::metronomeButton)->click();
     EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
-    EXPECT_EQ(window->engineFront()->metronomeOn.load(), 0);
+    EXPECT_FALSE(window->engineFront()->status().metronomeOn);
 }
 
 TEST_F(MainWindowTest, BackFromBarOneAndForwardPastTheEndTellTheUser)
@@ -335,7 +334,7 @@ TEST_F(MainWindowTest, CheckMarkItemsToggleAndReachTheEngine)
     window->menuItem(M::endlessLoopItem)->trigger();
     EXPECT_TRUE(window->menuItem(M::endlessLoopItem)->isChecked());
     window->menuItem(M::autoRewindItem)->trigger();
-    EXPECT_EQ(window->engineFront()->rewindAfterStop, 1);
+    EXPECT_TRUE(window->engineFront()->status().rewindAfterStop);
     window->menuItem(M::midiThruItem)->trigger();
     EXPECT_FALSE(window->menuItem(M::midiThruItem)->isChecked());
 }
