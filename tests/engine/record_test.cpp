@@ -1,22 +1,12 @@
 // Recording, MIDI thru and echo, driven by hand on the virtual clock.
 #include "engine_test_support.h"
 #include "model/TrackEvents.h"
+#include "support/EventBuilders.h"
 
 using namespace enginetest;
 
 namespace
 {
-
-MidiMessage input(std::uint32_t time, int status, int data1, int data2)
-{
-    return MidiMessage{0,
-                       time,
-                       0,
-                       static_cast<std::uint8_t>(status),
-                       static_cast<std::uint8_t>(data1),
-                       static_cast<std::uint8_t>(data2),
-                       0};
-}
 
 std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
 {
@@ -44,7 +34,7 @@ struct RecordRig {
     }
     void play(std::uint32_t time, int status, int key, int velocity)
     {
-        const MidiMessage message = input(time, status, key, velocity);
+        const MidiMessage message = midiMessage(time, status, key, velocity);
         rig.theEngine().receiveBatch(&message, 1);
     }
     std::uint32_t now() const { return rig.service->now(); }
@@ -189,13 +179,19 @@ TEST(EngineRecord, ThruForcesChannelAndVelocity)
         std::vector<std::vector<std::uint8_t>> out;
     };
     const Case cases[] = {
-        {0, 0, {input(0, 0x90, 60, 64), input(0, 0xF8, 0, 0)}, {bytes({0x90, 60, 64}), bytes({0xF8})}},
-        {10, 0, {input(0, 0x90, 60, 64), input(0, 0xF8, 0, 0)}, {bytes({0x99, 60, 64}), bytes({0xF8})}},
+        {0,
+         0,
+         {midiMessage(0, 0x90, 60, 64), midiMessage(0, 0xF8, 0, 0)},
+         {bytes({0x90, 60, 64}), bytes({0xF8})}},
+        {10,
+         0,
+         {midiMessage(0, 0x90, 60, 64), midiMessage(0, 0xF8, 0, 0)},
+         {bytes({0x99, 60, 64}), bytes({0xF8})}},
         {0,
          100,
-         {input(0, 0x90, 60, 64), input(0, 0x90, 61, 0), input(0, 0x80, 62, 64)},
+         {midiMessage(0, 0x90, 60, 64), midiMessage(0, 0x90, 61, 0), midiMessage(0, 0x80, 62, 64)},
          {bytes({0x90, 60, 100}), bytes({0x90, 61, 0}), bytes({0x80, 62, 64})}},
-        {3, 127, {input(0, 0xC5, 7, 0)}, {bytes({0xC2, 7})}},
+        {3, 127, {midiMessage(0, 0xC5, 7, 0)}, {bytes({0xC2, 7})}},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -217,7 +213,7 @@ TEST(EngineRecord, ThruKeepsTheSpacingOfABurstAndCanBeOff)
     Rig rig;
     IMidiTimerEngine& engine = rig.makeEngine();
     const std::uint32_t t0 = rig.service->now() - 20; // the burst arrived a little earlier
-    const MidiMessage burst[] = {input(t0, 0x90, 60, 64), input(t0 + 3, 0x80, 60, 0)};
+    const MidiMessage burst[] = {midiMessage(t0, 0x90, 60, 64), midiMessage(t0 + 3, 0x80, 60, 0)};
     engine.receiveBatch(burst, 2);
     rig.service->advanceClock(10);
     const std::vector<Out> sent = rig.sent();
@@ -242,7 +238,8 @@ TEST(EngineRecord, ThruSendsNothingBackToThePortItCameFrom)
         Rig rig;
         ASSERT_EQ(rig.connection->selectOutputPort(c.output), 0);
         IMidiTimerEngine& engine = rig.makeEngine();
-        MidiMessage in[] = {input(rig.service->now(), 0x90, 60, 64), input(rig.service->now(), 0x80, 60, 0)};
+        MidiMessage in[] = {midiMessage(rig.service->now(), 0x90, 60, 64),
+                            midiMessage(rig.service->now(), 0x80, 60, 0)};
         for (MidiMessage& message : in)
             message.instance = rig.loopbackPort();
         engine.receiveBatch(in, 2);
@@ -261,7 +258,7 @@ TEST(EngineRecord, ThruPassesARunawayInputOnlyUpToItsBudget)
         std::vector<MidiMessage> in;
         in.reserve(128);
         for (int key = 0; key < 128; ++key)
-            in.push_back(input(time, status, key, status == 0x80 ? 0 : 64));
+            in.push_back(midiMessage(time, status, key, status == 0x80 ? 0 : 64));
         engine.receiveBatch(in.data(), in.size());
     };
     batch(0x90, t);
@@ -361,9 +358,9 @@ TEST(EngineRecord, ThruNeverLetsANoteOffOvertakeItsNoteOn)
     Rig rig;
     IMidiTimerEngine& engine = rig.makeEngine();
     const std::uint32_t now = rig.service->now();
-    const MidiMessage first[] = {input(now - 10, 0x90, 60, 64), input(now, 0x90, 62, 64)};
+    const MidiMessage first[] = {midiMessage(now - 10, 0x90, 60, 64), midiMessage(now, 0x90, 62, 64)};
     engine.receiveBatch(first, 2);
-    const MidiMessage second[] = {input(now, 0x80, 62, 0), input(now, 0x80, 60, 0)};
+    const MidiMessage second[] = {midiMessage(now, 0x80, 62, 0), midiMessage(now, 0x80, 60, 0)};
     engine.receiveBatch(second, 2);
     rig.service->advanceClock(50);
     std::vector<std::vector<std::uint8_t>> out;

@@ -1,5 +1,6 @@
 #include "model/CEvent.h"
 #include "model/MusicalTime.h"
+#include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@ namespace
 std::vector<unsigned char> bytesOf(const CEvent& event)
 {
     return std::vector<unsigned char>(event.begin(), event.end());
-}
-
-MidiMessage message(std::uint8_t status, std::uint8_t data1 = 0, std::uint8_t data2 = 0,
-                    std::uint32_t time = 0)
-{
-    MidiMessage m;
-    m.status = status;
-    m.data1 = data1;
-    m.data2 = data2;
-    m.time = time;
-    return m;
 }
 
 class EventTest : public ::testing::Test
@@ -143,14 +133,14 @@ TEST_F(EventTest, FromMessageExpandsRunningStatus)
         int used;
         std::vector<unsigned char> bytes; // empty: nothing stored
     } cases[] = {
-        {"data byte before any status", message(0x40, 0x40), 1, {}},
-        {"note on", message(0x91, 60, 100), 3, {0x91, 60, 100}},
-        {"note on in running status", message(62, 90), 2, {0x91, 62, 90}},
-        {"program change", message(0xC2, 5, 99), 2, {0xC2, 5}},
-        {"program change in running status", message(7, 99), 1, {0xC2, 7}},
-        {"pitch bend", message(0xE0, 0, 64), 3, {0xE0, 0, 64}},
-        {"clock", message(0xF8), 1, {}},
-        {"data after a system status", message(0x10, 0x20), 1, {}},
+        {"data byte before any status", midiMessage(0, 0x40, 0x40), 1, {}},
+        {"note on", midiMessage(0, 0x91, 60, 100), 3, {0x91, 60, 100}},
+        {"note on in running status", midiMessage(0, 62, 90), 2, {0x91, 62, 90}},
+        {"program change", midiMessage(0, 0xC2, 5, 99), 2, {0xC2, 5}},
+        {"program change in running status", midiMessage(0, 7, 99), 1, {0xC2, 7}},
+        {"pitch bend", midiMessage(0, 0xE0, 0, 64), 3, {0xE0, 0, 64}},
+        {"clock", midiMessage(0, 0xF8), 1, {}},
+        {"data after a system status", midiMessage(0, 0x10, 0x20), 1, {}},
     };
     unsigned char runningStatus = 0;
     for (const Case& c : cases) {
@@ -165,7 +155,7 @@ TEST_F(EventTest, FromMessageKeepsTheMessageTime)
 {
     CEvent event;
     unsigned char runningStatus = 0;
-    event.fromMessage(message(0x80, 60, 0, 123456), runningStatus);
+    event.fromMessage(midiMessage(123456, 0x80, 60, 0), runningStatus);
     EXPECT_EQ(event.time(), 123456);
 }
 

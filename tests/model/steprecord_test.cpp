@@ -214,16 +214,6 @@ TEST(StepRecordTest, DurationFollowsTheStepUntilChosenApart)
     EXPECT_EQ(position.text(), "001:01:0000");
 }
 
-MidiMessage noteOn(std::uint32_t time, int status, int key, int velocity)
-{
-    MidiMessage message;
-    message.time = time;
-    message.status = static_cast<std::uint8_t>(status);
-    message.data1 = static_cast<std::uint8_t>(key);
-    message.data2 = static_cast<std::uint8_t>(velocity);
-    return message;
-}
-
 using Note = std::tuple<int, int, int, int>; // time, status, key, velocity
 
 std::vector<Note> notesOf(const ILinkedSequence<CEvent>& events)
@@ -251,11 +241,11 @@ TEST_F(StepTakeTest, OnlyNoteOnsOfTheChannelAreRecorded)
 {
     StepTake take(*position, 2);
     const MidiMessage block[] = {
-        noteOn(1000, 0x92, 60, 0),   // velocity 0
-        noteOn(1000, 0x93, 61, 90),  // other channel
-        noteOn(1000, 0x82, 62, 64),  // note-off
-        noteOn(1000, 0xB2, 7, 100),  // controller
-        noteOn(1001, 0x92, 64, 100), // taken: the first note, at the start
+        midiMessage(1000, 0x92, 60, 0),   // velocity 0
+        midiMessage(1000, 0x93, 61, 90),  // other channel
+        midiMessage(1000, 0x82, 62, 64),  // note-off
+        midiMessage(1000, 0xB2, 7, 100),  // controller
+        midiMessage(1001, 0x92, 64, 100), // taken: the first note, at the start
     };
     EXPECT_EQ(take.take(block, std::size(block), true), 1);
     EXPECT_EQ(notesOf(take.events()), (std::vector<Note>{{0, 0x92, 64, 100}, {479, 0x92, 64, 0}}));
@@ -267,8 +257,8 @@ TEST_F(StepTakeTest, OnlyNoteOnsOfTheChannelAreRecorded)
 TEST_F(StepTakeTest, AutoAdvanceStartsANewChordAfter45Milliseconds)
 {
     StepTake take(*position, 0);
-    const MidiMessage first[] = {noteOn(5000, 0x90, 60, 100), noteOn(5045, 0x90, 64, 100)};
-    const MidiMessage second[] = {noteOn(5046, 0x90, 67, 100), noteOn(6000, 0x90, 72, 100)};
+    const MidiMessage first[] = {midiMessage(5000, 0x90, 60, 100), midiMessage(5045, 0x90, 64, 100)};
+    const MidiMessage second[] = {midiMessage(5046, 0x90, 67, 100), midiMessage(6000, 0x90, 72, 100)};
     take.take(first, 2, true);
     take.take(second, 2, true);
     std::vector<int> onTimes;
@@ -280,7 +270,7 @@ TEST_F(StepTakeTest, AutoAdvanceStartsANewChordAfter45Milliseconds)
     EXPECT_EQ(position->text(), "001:03:0960");
 
     StepTake still(*position, 0);
-    const MidiMessage apart[] = {noteOn(7000, 0x90, 60, 100), noteOn(9000, 0x90, 62, 100)};
+    const MidiMessage apart[] = {midiMessage(7000, 0x90, 60, 100), midiMessage(9000, 0x90, 62, 100)};
     still.take(apart, 2, false);
     EXPECT_EQ(notesOf(still.events())[2], (Note{960, 0x90, 62, 100}));
 }
@@ -288,7 +278,7 @@ TEST_F(StepTakeTest, AutoAdvanceStartsANewChordAfter45Milliseconds)
 TEST_F(StepTakeTest, TheFirstNoteGoesToTheStartEvenAfterOtherMessages)
 {
     StepTake take(*position, 0);
-    const MidiMessage block[] = {noteOn(100, 0xB0, 1, 3), noteOn(9000, 0x90, 60, 100)};
+    const MidiMessage block[] = {midiMessage(100, 0xB0, 1, 3), midiMessage(9000, 0x90, 60, 100)};
     take.take(block, 2, true);
     EXPECT_EQ(take.events().firstElement().time(), 0);
     EXPECT_EQ(position->position(), 0);
@@ -299,12 +289,12 @@ TEST_F(StepTakeTest, NoteOffsGoBeforeNoteOnsAtTheSameTick)
     // Duration equal to the step: each note ends where the next begins.
     position->chooseDuration(quarterStep);
     StepTake take(*position, 0);
-    const MidiMessage block[] = {noteOn(1000, 0x90, 60, 100), noteOn(2000, 0x90, 60, 101),
-                                 noteOn(3000, 0x90, 62, 102)};
+    const MidiMessage block[] = {midiMessage(1000, 0x90, 60, 100), midiMessage(2000, 0x90, 60, 101),
+                                 midiMessage(3000, 0x90, 62, 102)};
     take.take(block, 3, true);
     // Then back to the start and a note that ends where the first two begin.
     position->reset();
-    const MidiMessage late[] = {noteOn(4000, 0x90, 60, 103)};
+    const MidiMessage late[] = {midiMessage(4000, 0x90, 60, 103)};
     StepTake second(*position, 0);
     second.take(late, 1, true);
     position->reset();

@@ -1,6 +1,8 @@
 #pragma once
-// The events tests put into tracks and maps, built from what they mean. `time` is whatever the
-// test's track holds at that point: a delta or an absolute tick.
+// The events tests put into tracks and maps, built from what they mean, and the service's message
+// records. `time` is whatever the code under test takes at that point: a delta or an absolute tick
+// in a track, a service time in a record.
+#include "midi/MidiMessage.h"
 #include "model/CEvent.h"
 
 #include <cstdint>
@@ -58,4 +60,16 @@ inline CEvent timeSignature(int time, unsigned char numerator, unsigned char exp
 inline CEvent metaEvent(int time, unsigned char type)
 {
     return CEvent(time, CEvent::Meta, {type, 0x01, 0x00});
+}
+
+// A record as the MIDI service hands it over, on no instance (data bytes a status does not use
+// stay 0).
+inline MidiMessage midiMessage(std::uint32_t time, int status, int data1 = 0, int data2 = 0)
+{
+    MidiMessage message;
+    message.time = time;
+    message.status = static_cast<std::uint8_t>(status);
+    message.data1 = static_cast<std::uint8_t>(data1);
+    message.data2 = static_cast<std::uint8_t>(data2);
+    return message;
 }
