@@ -16,17 +16,8 @@
 namespace
 {
 
-WaveFolder& folder()
-{
-    static WaveFolder shared;
-    return shared;
-}
-
-const bool waveDriver = [] {
-    std::ofstream(folder().path("alsoft.conf")) << "[wave]\nfile=" << folder().path("out.wav") << "\n";
-    return ::setenv("ALSOFT_DRIVERS", "wave", 1) == 0 &&
-           ::setenv("ALSOFT_CONF", folder().path("alsoft.conf").c_str(), 1) == 0;
-}();
+// Chosen when the program starts, before any test opens a device.
+const bool waveDriver = waveDriverChosen();
 
 constexpr int outputRate = 44100;
 
@@ -38,7 +29,7 @@ struct Recording {
     {
         Recording r;
         SF_INFO info{};
-        SNDFILE* in = sf_open(folder().path("out.wav").c_str(), SFM_READ, &info);
+        SNDFILE* in = sf_open(outputFolder().path("out.wav").c_str(), SFM_READ, &info);
         if (in == nullptr) {
             ADD_FAILURE() << "no recording: " << sf_strerror(nullptr);
             return r;
@@ -131,7 +122,7 @@ using Panel = IWavePanel;
 
 TEST_F(WaveBankRecordingTest, TheTwoChannelsArePannedApartAtTheirVolumes)
 {
-    IWaveWindow* w = bank->open(folder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
+    IWaveWindow* w = bank->open(outputFolder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
     ASSERT_NE(w, nullptr);
     const Recording r = play(w, [](Panel& p) { p.volumeSlider(Panel::right)->setValue(16); });
     EXPECT_NEAR(r.seconds(), 0.2, 0.02);
@@ -143,7 +134,7 @@ TEST_F(WaveBankRecordingTest, TheTwoChannelsArePannedApartAtTheirVolumes)
 
 TEST_F(WaveBankRecordingTest, PanningMovesAChannelAcross)
 {
-    IWaveWindow* w = bank->open(folder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
+    IWaveWindow* w = bank->open(outputFolder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
     ASSERT_NE(w, nullptr);
     const Recording r = play(w, [](Panel& p) {
         p.volumeSlider(Panel::right)->setValue(0);
@@ -155,7 +146,7 @@ TEST_F(WaveBankRecordingTest, PanningMovesAChannelAcross)
 
 TEST_F(WaveBankRecordingTest, TheFrequencySpinPlaysTheWaveFasterAndHigher)
 {
-    IWaveWindow* w = bank->open(folder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
+    IWaveWindow* w = bank->open(outputFolder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
     ASSERT_NE(w, nullptr);
     const Recording r = play(w, [](Panel& p) {
         p.frequencySpin(Panel::left)->setValue(44100);
@@ -168,7 +159,7 @@ TEST_F(WaveBankRecordingTest, TheFrequencySpinPlaysTheWaveFasterAndHigher)
 TEST_F(WaveBankRecordingTest, AHighRateFilePlaysAtItsOwnRate)
 {
     // 96 kHz does not fit in 16 bits; played at its own rate it lasts its 0.1 s at 1 kHz.
-    IWaveWindow* w = bank->open(folder().tone("hires.wav", 9600, 96000, 1000.0, 0.8));
+    IWaveWindow* w = bank->open(outputFolder().tone("hires.wav", 9600, 96000, 1000.0, 0.8));
     ASSERT_NE(w, nullptr);
     const Recording r = play(w, [](Panel&) {});
     EXPECT_NEAR(r.seconds(), 0.1, 0.015);
@@ -181,7 +172,7 @@ TEST_F(WaveBankRecordingTest, TheLoopRepeatsTheStretchBetweenStartAndEnd)
     std::vector<float> samples = WaveFolder::sine(2205, 22050, 500.0, 0.8);
     const std::vector<float> high = WaveFolder::sine(2205, 22050, 2000.0, 0.8);
     samples.insert(samples.end(), high.begin(), high.end());
-    IWaveWindow* w = bank->open(folder().write("two.wav", samples, 1, 22050));
+    IWaveWindow* w = bank->open(outputFolder().write("two.wav", samples, 1, 22050));
     ASSERT_NE(w, nullptr);
     const Recording r = play(
         w,
@@ -204,7 +195,7 @@ TEST_F(WaveBankRecordingTest, ReverseTurnsTheWaveRound)
     std::vector<float> swell = WaveFolder::sine(6615, 22050, 800.0, 0.9);
     for (std::size_t i = 0; i < swell.size(); ++i)
         swell[i] *= static_cast<float>(i) / static_cast<float>(swell.size());
-    IWaveWindow* w = bank->open(folder().write("swell.wav", swell, 1, 22050));
+    IWaveWindow* w = bank->open(outputFolder().write("swell.wav", swell, 1, 22050));
     ASSERT_NE(w, nullptr);
     const Recording r = play(w, [](Panel& p) {
         p.reverseBox(Panel::left)->click();
@@ -223,7 +214,7 @@ TEST_F(WaveBankRecordingTest, TheMasterVolumeKnobActsOnEverything)
     fakes::FakeAudioDevice device;
     IMasterAudio master(16700, nullptr, nullptr, &device);
     master.initializePart();
-    IWaveWindow* w = bank->open(folder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
+    IWaveWindow* w = bank->open(outputFolder().tone("tone.wav", 4410, 22050, 1000.0, 0.8));
     ASSERT_NE(w, nullptr);
     // The loudest frame of a first, unchanged pass and one at master volume 64 of 255.
     const Recording r = play(w, [&](Panel& p) {

@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -77,3 +78,22 @@ class WaveFolder
   private:
     std::filesystem::path m_Path;
 };
+
+// The folder the audio-output tests share for the whole process, and OpenAL Soft's wave-file driver
+// pointed at "out.wav" in it. The driver must be chosen before the first device opens, so the
+// tests read waveDriverChosen() at their start: the choice is made once, at the first call.
+inline WaveFolder& outputFolder()
+{
+    static WaveFolder shared;
+    return shared;
+}
+inline bool waveDriverChosen()
+{
+    static const bool chosen = [] {
+        std::ofstream(outputFolder().path("alsoft.conf"))
+            << "[wave]\nfile=" << outputFolder().path("out.wav") << "\n";
+        return ::setenv("ALSOFT_DRIVERS", "wave", 1) == 0 &&
+               ::setenv("ALSOFT_CONF", outputFolder().path("alsoft.conf").c_str(), 1) == 0;
+    }();
+    return chosen;
+}

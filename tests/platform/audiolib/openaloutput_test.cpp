@@ -16,17 +16,8 @@
 namespace
 {
 
-WaveFolder& folder()
-{
-    static WaveFolder shared;
-    return shared;
-}
-
-const bool waveDriver = [] {
-    std::ofstream(folder().path("alsoft.conf")) << "[wave]\nfile=" << folder().path("out.wav") << "\n";
-    return ::setenv("ALSOFT_DRIVERS", "wave", 1) == 0 &&
-           ::setenv("ALSOFT_CONF", folder().path("alsoft.conf").c_str(), 1) == 0;
-}();
+// Chosen when the program starts, before any test opens a device.
+const bool waveDriver = waveDriverChosen();
 
 struct Heard {
     double left = 0; // RMS of each channel over the recording
@@ -47,7 +38,7 @@ struct Play {
 // Plays 0.2 s of a 1 kHz tone (22050 samples per second) as `play` says and reads back the mix.
 Heard playAndRecord(const Play& play)
 {
-    const std::string tone = folder().tone("tone.wav", 4410, 22050, 1000.0, 0.8);
+    const std::string tone = outputFolder().tone("tone.wav", 4410, 22050, 1000.0, 0.8);
     Heard heard;
     {
         OpenAlAudioLibrary library;
@@ -86,7 +77,7 @@ Heard playAndRecord(const Play& play)
         library.freeWave(wave);
     }
     SF_INFO info{};
-    SNDFILE* in = sf_open(folder().path("out.wav").c_str(), SFM_READ, &info);
+    SNDFILE* in = sf_open(outputFolder().path("out.wav").c_str(), SFM_READ, &info);
     if (in == nullptr) {
         ADD_FAILURE() << "no recording: " << sf_strerror(nullptr);
         return heard;

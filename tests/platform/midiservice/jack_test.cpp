@@ -98,6 +98,16 @@ class JackBackend : public ::testing::Test
         ASSERT_STREQ(service->backendName(), "jack");
     }
 
+    // An application of ours linked to the peer's input port, which is enabled for output.
+    void linkAppToPeer(std::uint32_t& app)
+    {
+        std::uint32_t port = instanceOf(peer->inName());
+        ASSERT_NE(port, 0u);
+        ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
+        app = createApp(*service, "app");
+        ASSERT_EQ(service->addLink(app, port, 0), kOk);
+    }
+
     // The hardware instance of a JACK port of the peer (0 when not listed).
     std::uint32_t instanceOf(const std::string& jackName) const
     {
@@ -170,11 +180,8 @@ TEST_F(JackBackend, ThePortsOfOtherClientsAreHardwareInstances)
 // spacing of the frames is that of the times, within the frame that a time rounds up to.
 TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacingToTheFrame)
 {
-    std::uint32_t port = instanceOf(peer->inName());
-    ASSERT_NE(port, 0u);
-    ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
-    std::uint32_t app = createApp(*service, "app");
-    ASSERT_EQ(service->addLink(app, port, 0), kOk);
+    std::uint32_t app = 0;
+    ASSERT_NO_FATAL_FAILURE(linkAppToPeer(app));
     const double framesPerUs = peer->sampleRate() / 1e6;
 
     withXrunRetry([&]() -> std::string {
@@ -211,11 +218,8 @@ TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacingToTheFrame)
 // at once sent after it does not wait behind it.
 TEST_F(JackBackend, AMessageForAtOnceOvertakesOneTimedLater)
 {
-    std::uint32_t port = instanceOf(peer->inName());
-    ASSERT_NE(port, 0u);
-    ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
-    std::uint32_t app = createApp(*service, "app");
-    ASSERT_EQ(service->addLink(app, port, 0), kOk);
+    std::uint32_t app = 0;
+    ASSERT_NO_FATAL_FAILURE(linkAppToPeer(app));
 
     withXrunRetry([&]() -> std::string {
         std::size_t before = peer->received().size();
@@ -443,10 +447,8 @@ TEST_F(JackBackend, OpeningAndClosingWhileMessagesFlowIsSafe)
     // Closing deactivates the client before its ports go, so the process callback never uses a
     // port that is being taken away.
     for (int round = 0; round < 25; ++round) {
-        std::uint32_t port = instanceOf(peer->inName());
-        ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
-        std::uint32_t app = createApp(*service, "app");
-        ASSERT_EQ(service->addLink(app, port, 0), kOk);
+        std::uint32_t app = 0;
+        ASSERT_NO_FATAL_FAILURE(linkAppToPeer(app));
         std::vector<Message> batch;
         for (std::uint8_t i = 0; i < 50; ++i)
             batch.push_back(noteOn(app, i, i % 2 == 0 ? 0 : service->now() + i));
