@@ -281,9 +281,10 @@ void IArveloSequencer::aboutToReplaceTracks()
 bool IArveloSequencer::transportRunning() const
 {
     // A paused playback still holds the tracks: the Pause button stays down while it lasts.
-    return m_Transport.engine() != nullptr &&
-           (m_Transport.engine()->status().playing || m_Transport.engine()->status().recording ||
-            button(CommandIds::pauseButton)->isChecked());
+    if (m_Transport.engine() == nullptr)
+        return false;
+    const auto status = m_Transport.engine()->status();
+    return status.playing || status.recording || button(CommandIds::pauseButton)->isChecked();
 }
 
 void IArveloSequencer::recolorTrackGrid()
