@@ -39,6 +39,7 @@
 #include "platform/ui/IColor.h"
 #include "platform/ui/ICommandHandler.h"
 #include "platform/ui/ICommandPort.h"
+#include "platform/ui/IDisplayField.h"
 #include "platform/ui/IRectangle.h"
 #include "services/CommandIds.h"
 #include "services/EngineFrontControl.h"
@@ -157,8 +158,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     QToolButton* button(unsigned long id) const;
     QAction* menuItem(unsigned long id) const;
     QMenu* gridPopUp() const { return m_GridPopUp; }
-    QLineEdit* positionDisplay() const { return m_PositionDisplay; }
-    QLineEdit* clockDisplay() const { return m_ClockDisplay; }
+    IDisplayField* positionDisplay() const { return m_PositionDisplay; }
+    IDisplayField* clockDisplay() const { return m_ClockDisplay; }
     IMeterField* meterField() const { return m_MeterField; }
     QSpinBox* tempoSpin() const { return m_TempoSpin; }
     IKeySpinButton* keySpin() const { return m_KeySpin; }
@@ -458,8 +459,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     std::map<unsigned long, QToolButton*> m_Buttons;
     QSpinBox* m_TempoSpin = nullptr;
     IKeySpinButton* m_KeySpin = nullptr;
-    QLineEdit* m_PositionDisplay = nullptr;
-    QLineEdit* m_ClockDisplay = nullptr;
+    IDisplayField* m_PositionDisplay = nullptr;
+    IDisplayField* m_ClockDisplay = nullptr;
     IMeterField* m_MeterField = nullptr;
     QStatusBar* m_InfoArea = nullptr;
     IHelpWindow* m_HelpWindow = nullptr;

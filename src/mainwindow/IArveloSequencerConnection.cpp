@@ -3,6 +3,7 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencer.h"
 #include "platform/IException.h"
+#include "platform/ui/IDisplayField.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -154,9 +155,6 @@ bool IArveloFrontWindow::isClockTimerStarted() const
 
 void IArveloTextDisplay::setText(const std::string& text)
 {
-    // A field given the text it already shows is left alone: setting it again would only repaint
-    // it (and wake the screen) for nothing.
-    const QString shown = QString::fromStdString(text);
-    if (m_Field->text() != shown)
-        m_Field->setText(shown);
+    // The field itself leaves a text it already shows alone (no repaint for nothing).
+    m_Field->setText(QString::fromStdString(text));
 }

@@ -21,7 +21,7 @@ class QSocketNotifier;
 class IArveloSequencer;
 class IMidiTimerServices;
 class QAbstractButton;
-class QLineEdit;
+class IDisplayField;
 class QSpinBox;
 
 class IArveloSequencerConnection : public QObject
@@ -93,9 +93,9 @@ class IArveloFrontWindow : public QObject, public IFrontWindow
 class IArveloTextDisplay : public ITextDisplay
 {
   public:
-    explicit IArveloTextDisplay(QLineEdit* field) : m_Field(field) {}
+    explicit IArveloTextDisplay(IDisplayField* field) : m_Field(field) {}
     void setText(const std::string& text) override;
 
   private:
-    QLineEdit* m_Field;
+    IDisplayField* m_Field;
 };

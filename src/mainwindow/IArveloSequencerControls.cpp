@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace
 {
@@ -53,7 +54,8 @@ constexpr std::array<const char*, 30> keyItems = {
 };
 
 // Text of the displays: cyan on black.
-void styleDisplay(QLineEdit* field, int limit)
+// The position and clock displays and the meter field share one look.
+template <typename Field> void styleDisplay(Field* field, int limit)
 {
     field->setFont(windowFont(QStringLiteral("WarpSans"), 9));
     field->setMaxLength(limit);
@@ -202,8 +204,14 @@ void IArveloSequencer::createToolBars()
     info.setColor(QPalette::WindowText, QColor(0, 0, 0));
     m_InfoArea->setPalette(info);
     setStatusBar(m_InfoArea);
-    // The fly text: the short texts in yellow tips.
-    setStyleSheet(QStringLiteral("QToolTip { background-color: rgb(255, 255, 0); color: black; }"));
+    // The fly text: the short texts in yellow tips. Set through the tips' palette: a style sheet
+    // on the window would make every widget in it paint through the style-sheet style, which
+    // costs on each repaint and makes no widget opaque (a changed display would repaint the tool
+    // bar beneath it too).
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(255, 255, 0));
+    tips.setColor(QPalette::ToolTipText, QColor(0, 0, 0));
+    QToolTip::setPalette(tips);
 
     m_HelpWindow = new IHelpWindow(CommandIds::helpTableId);
     // A window of its own that goes with the frame.
@@ -231,15 +239,13 @@ void IArveloSequencer::createToolBars()
 
 void IArveloSequencer::createDisplays()
 {
-    m_PositionDisplay = new QLineEdit(QStringLiteral("001:01:000"), this);
+    // Both change several times a second while a song plays: fields made for that rate.
+    m_PositionDisplay = new IDisplayField(QStringLiteral("001:01:000"), this);
     m_PositionDisplay->setObjectName(QStringLiteral("display15105"));
-    m_ClockDisplay = new QLineEdit(QStringLiteral("000:00:00:00"), this);
+    m_ClockDisplay = new IDisplayField(QStringLiteral("000:00:00:00"), this);
     m_ClockDisplay->setObjectName(QStringLiteral("display15104"));
-    for (QLineEdit* display : {m_PositionDisplay, m_ClockDisplay}) {
-        display->setReadOnly(true);
+    for (IDisplayField* display : {m_PositionDisplay, m_ClockDisplay})
         display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        display->setFocusPolicy(Qt::NoFocus);
-    }
 
     QStringList keys;
     for (const char* key : keyItems)

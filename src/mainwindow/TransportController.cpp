@@ -24,7 +24,8 @@ TransportController::~TransportController()
 }
 
 void TransportController::startEngine(ISequence<IMidiTrack*>& tracks, IRealTimeMidi& connection,
-                                      IFrontOwner& owner, QLineEdit* positionField, QLineEdit* clockField)
+                                      IFrontOwner& owner, IDisplayField* positionField,
+                                      IDisplayField* clockField)
 {
     m_FrontWindow = std::make_unique<IArveloFrontWindow>();
     m_PositionSink = std::make_unique<IArveloTextDisplay>(positionField);

@@ -12,7 +12,7 @@ class IFrontOwner;
 class IMidiTimerServices;
 class IMidiTrack;
 class IRealTimeMidi;
-class QLineEdit;
+class IDisplayField;
 
 class TransportController
 {
@@ -40,7 +40,7 @@ class TransportController
     // Starts the engine front over the tracks and the connection; its clock and position texts
     // go to the two fields.
     void startEngine(ISequence<IMidiTrack*>& tracks, IRealTimeMidi& connection, IFrontOwner& owner,
-                     QLineEdit* positionField, QLineEdit* clockField);
+                     IDisplayField* positionField, IDisplayField* clockField);
     // Stops the engine front and joins its threads, then drops its window and displays; the
     // tracks and the connection may go after this.
     void stopEngine();
