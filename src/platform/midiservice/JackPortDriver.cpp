@@ -57,6 +57,7 @@ constexpr std::size_t kPendingEvents = 4096;
 // A received message in the input ring (system exclusive does not fit a record and stays out).
 struct InputEvent {
     std::uint32_t slot;
+    jack_nframes_t frame; // when it arrived, on the frame clock (see readInput)
     std::uint8_t length;
     std::uint8_t bytes[3];
 };
@@ -227,7 +228,7 @@ struct JackPortDriver::State {
                 jack_midi_clear_buffer(buffer);
                 writeDue(slot, buffer, cycleStart, frames);
             } else if (slot.active.load(std::memory_order_acquire)) {
-                received |= readInput(static_cast<std::uint32_t>(i), buffer);
+                received |= readInput(static_cast<std::uint32_t>(i), buffer, cycleStart - frames);
             }
         }
         if (received)
@@ -301,7 +302,14 @@ struct JackPortDriver::State {
         ++slot.pendingCount;
     }
 
-    bool readInput(std::uint32_t slotIndex, void* buffer)
+    // Each message keeps the frame it arrived at. A period's input holds what came in during the
+    // period before it (a device's bytes are placed at their offset into that period), and what
+    // another client writes at a frame is meant to sound one period later, as ours is (a message
+    // due at a time is written one period after its frame): so an event at `offset` arrived at
+    // `arrivedFrom` + offset, the frame the clock read then. The stamp keeps the spacing of the
+    // period's events, is never ahead of the clock when the worker hands it over, and a message
+    // sent at a time and looped back through another client comes back stamped at that time.
+    bool readInput(std::uint32_t slotIndex, void* buffer, jack_nframes_t arrivedFrom)
     {
         bool received = false;
         const std::uint32_t events = jack_midi_get_event_count(buffer);
@@ -309,7 +317,8 @@ struct JackPortDriver::State {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, e) != 0 || event.size == 0 || event.size > 3)
                 continue;
-            InputEvent record{slotIndex, static_cast<std::uint8_t>(event.size), {0, 0, 0}};
+            InputEvent record{
+                slotIndex, arrivedFrom + event.time, static_cast<std::uint8_t>(event.size), {0, 0, 0}};
             std::memcpy(record.bytes, event.buffer, event.size);
             received |= inputRing->write(&record, sizeof record);
         }
@@ -345,7 +354,8 @@ struct JackPortDriver::State {
                 return;
             InputEvent record;
             while (inputRing->read(&record, sizeof record)) {
-                listener->portInput(slots[record.slot].key, record.bytes, record.length);
+                listener->portInputAt(slots[record.slot].key, record.bytes, record.length,
+                                      frameClock.microsecondsAt(record.frame));
             }
             const bool notice = portsChanged.exchange(false);
             if (notice)

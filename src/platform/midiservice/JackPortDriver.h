@@ -7,7 +7,8 @@
 // Real-time rules: the process callback never locks and never calls the listener. Emitted
 // messages reach it through a lock-free ring per own port and are written one period after
 // their due time at their frame offset, so their spacing is kept to the frame; received events
-// leave it through a lock-free ring to a worker thread that hands them to the listener. Own
+// leave it through a lock-free ring, each with the frame it arrived at, to a worker thread that
+// hands them to the listener with the clock's time of that frame (not of the hand-over). Own
 // ports are never unregistered while the client is active: disable only disconnects, and close
 // deactivates the client before anything is freed.
 #include "platform/midiservice/PortDriver.h"

@@ -27,6 +27,15 @@ class PortListener
     virtual ~PortListener() = default;
     // MIDI bytes (one whole message) arrived on a port enabled for input.
     virtual void portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length) = 0;
+    // The same from a driver that knows when the message arrived: `driverUs`, the reading of its
+    // own clock (clockUs) at that moment, which the message keeps as its time instead of the
+    // moment it is handed over (the driver's thread may hand it over a good while later).
+    virtual void portInputAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                             std::uint64_t driverUs)
+    {
+        (void)driverUs;
+        portInput(key, bytes, length);
+    }
     // The port went away; its hardware instance now fails with kPortVanished.
     virtual void portVanished(std::uint64_t key) = 0;
 };

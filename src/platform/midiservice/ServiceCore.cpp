@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
@@ -675,24 +676,13 @@ void ServiceCore::clearEmitted()
 
 void ServiceCore::portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length)
 {
-    if (bytes == nullptr || length == 0 || messageLength(bytes[0]) != length) {
-        m->dropped.fetch_add(1, std::memory_order_relaxed);
-        return; // system exclusive and broken messages do not fit a record
-    }
-    Record record;
-    record.status = bytes[0];
-    record.data1 = length > 1 ? bytes[1] : 0;
-    record.data2 = length > 2 ? bytes[2] : 0;
-    std::lock_guard lock(m->mutex);
-    for (auto& [id, instance] : m->instances) {
-        if (!instance.application && instance.portKey == key && !instance.vanished) {
-            std::uint64_t now = m->now64();
-            m->publish(now);
-            m->input(instance, record, static_cast<std::uint32_t>(now));
-            return;
-        }
-    }
-    m->dropped.fetch_add(1, std::memory_order_relaxed);
+    m->fromPort(key, bytes, length, std::nullopt);
+}
+
+void ServiceCore::portInputAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                              std::uint64_t driverUs)
+{
+    m->fromPort(key, bytes, length, driverUs);
 }
 
 void ServiceCore::portVanished(std::uint64_t key)

@@ -126,6 +126,12 @@ class ServiceCore : public MidiService, public PortListener
 
     // PortListener: what the driver reports.
     void portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length) override;
+    // A received record's time is the arrival on the service's clock (never after the clock's
+    // reading when it is handed over, never before the clock's start) and its flags the
+    // microseconds past that millisecond, as a send carries them. Only while the service's clock
+    // follows the driver's; otherwise the arrival counts as now, like portInput.
+    void portInputAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                     std::uint64_t driverUs) override;
     void portVanished(std::uint64_t key) override;
 
   protected:

@@ -156,7 +156,7 @@ Held ServiceCore::State::takeEarliest()
 }
 
 // A message that came in on a hardware instance's port reaches the instances linked from it.
-void ServiceCore::State::input(Instance& port, Record record, std::uint32_t time)
+void ServiceCore::State::input(Instance& port, Record record, std::uint32_t time, std::uint32_t microseconds)
 {
     if (port.vanished || !port.inputEnabled) {
         dropped.fetch_add(1, std::memory_order_relaxed);
@@ -164,10 +164,40 @@ void ServiceCore::State::input(Instance& port, Record record, std::uint32_t time
     }
     record.instance = port.id;
     record.time = time;
-    record.flags = 0;
+    record.flags = microseconds;
     for (std::uint32_t target : port.links)
         if (Instance* to = find(target); to != nullptr && to->application)
             keep(*to, record);
+}
+
+void ServiceCore::State::fromPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                  std::optional<std::uint64_t> driverUs)
+{
+    if (bytes == nullptr || length == 0 || messageLength(bytes[0]) != length) {
+        dropped.fetch_add(1, std::memory_order_relaxed);
+        return; // system exclusive and broken messages do not fit a record
+    }
+    Record record;
+    record.status = bytes[0];
+    record.data1 = length > 1 ? bytes[1] : 0;
+    record.data2 = length > 2 ? bytes[2] : 0;
+    std::lock_guard lock(mutex);
+    for (auto& [id, instance] : instances) {
+        if (!instance.application && instance.portKey == key && !instance.vanished) {
+            const std::uint64_t now = nowUs();
+            publish(now / 1000);
+            // The driver's reading is on the service's clock only while that clock follows it.
+            if (!driverUs || clock != ClockMode::Real || !driverClock.load(std::memory_order_acquire)) {
+                input(instance, record, static_cast<std::uint32_t>(now / 1000));
+                return;
+            }
+            const std::uint64_t at = serviceUs(*driverUs, now);
+            input(instance, record, static_cast<std::uint32_t>(at / 1000),
+                  static_cast<std::uint32_t>(at % 1000));
+            return;
+        }
+    }
+    dropped.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ServiceCore::State::keep(Instance& to, const Record& record)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -217,8 +218,13 @@ struct ServiceCore::State {
     void emitOn(Instance& port, const Record& record, std::uint32_t time, std::uint32_t lateness);
     void logEmission(std::uint32_t instance, std::uint32_t time, const std::uint8_t* bytes,
                      std::size_t length);
-    // A message that came in on a hardware instance's port reaches the instances linked from it.
-    void input(Instance& port, Record record, std::uint32_t time);
+    // A message that came in on a hardware instance's port reaches the instances linked from it,
+    // stamped `time` with `microseconds` past that millisecond in its flags.
+    void input(Instance& port, Record record, std::uint32_t time, std::uint32_t microseconds = 0);
+    // A message from the driver for the hardware instance of port `key`: arrived when the
+    // driver's clock read `driverUs`, or now when the driver does not say.
+    void fromPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                  std::optional<std::uint64_t> driverUs);
     // Messages the service thread must emit: wakes it when the earliest one changed.
     void heldChanged() { threadCv.notify_all(); }
     void keep(Instance& to, const Record& record);
@@ -231,6 +237,18 @@ struct ServiceCore::State {
     // is linked too (it must be held for them).
     bool deliverAt(std::uint32_t senderId, const Record& record, std::uint32_t due,
                    std::uint64_t dueDriverUs);
+    // The service time (microseconds) at which the driver's clock read `driverUs`, for a message
+    // that arrived then and is handed over at `nowUs`: never after `nowUs` (a reading the clock
+    // has not reached comes from a driver that got ahead of itself) nor before the clock's start.
+    std::uint64_t serviceUs(std::uint64_t driverUs, std::uint64_t nowUs) const
+    {
+        const std::uint64_t start = std::uint64_t{startTime} * 1000;
+        const std::int64_t us =
+            static_cast<std::int64_t>(start) + static_cast<std::int64_t>(driverUs) + driverOffsetUs;
+        if (us <= static_cast<std::int64_t>(start))
+            return std::min(start, nowUs);
+        return std::min(static_cast<std::uint64_t>(us), nowUs);
+    }
     // The driver's clock reading (clockUs) at service time `us` (microseconds; 0 for one before
     // the driver's clock began).
     std::uint64_t driverUs(std::int64_t us) const

@@ -59,6 +59,14 @@ class StallProbe
     std::thread m_Thread;
 };
 
+// The service with its JACK driver in reach, for the clock's time of a frame.
+class JackService : public ServiceCore
+{
+  public:
+    using ServiceCore::ServiceCore;
+    const JackPortDriver& jack() const { return static_cast<const JackPortDriver&>(driver()); }
+};
+
 class JackBackend : public ::testing::Test
 {
   protected:
@@ -92,7 +100,7 @@ class JackBackend : public ::testing::Test
 
     void openService()
     {
-        service = std::make_shared<ServiceCore>(
+        service = std::make_shared<JackService>(
             std::make_unique<JackPortDriver>("Arvelo Sequencer", s_Server->name()), ClockMode::Real, 0);
         ASSERT_EQ(service->start(), kOk);
         ASSERT_STREQ(service->backendName(), "jack");
@@ -122,6 +130,51 @@ class JackBackend : public ::testing::Test
         return 0;
     }
 
+    jack_nframes_t periodFrames() const { return static_cast<jack_nframes_t>(s_Server->period()); }
+    // A period in milliseconds, rounded up.
+    std::uint32_t periodMs() const
+    {
+        return (periodFrames() * 1000u + peer->sampleRate() - 1) / peer->sampleRate();
+    }
+
+    // Waits until the service's clock is two periods on, so that every frame the peer writes from
+    // now on arrived after the clocks began.
+    void awaitTwoPeriods() const
+    {
+        const std::uint32_t from = service->now();
+        ASSERT_TRUE(pollUntil([&] { return timeBefore(from + 2 * periodMs(), service->now()); }));
+    }
+
+    // Has the peer write one controller message at each offset of one period, each with its send
+    // number in data byte 1, until `received()` counts all of them in (a batch can be lost to an
+    // xrun or to a connection that takes effect a period late; three batches at most). The send
+    // number of the batch's first message, or none.
+    std::optional<int> sendInOnePeriod(const std::vector<jack_nframes_t>& offsets,
+                                       const std::function<std::size_t()>& received)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::size_t before = received();
+            const int first = m_Sent;
+            std::vector<std::pair<jack_nframes_t, std::vector<std::uint8_t>>> batch;
+            batch.reserve(offsets.size());
+            for (jack_nframes_t offset : offsets)
+                batch.push_back({offset, {0xB0, static_cast<std::uint8_t>(m_Sent++), 0}});
+            peer->sendTogether(batch);
+            if (pollUntil([&] { return received() >= before + offsets.size(); }))
+                return first;
+        }
+        return std::nullopt;
+    }
+
+    // The frame the peer wrote its message of send number `number` at.
+    jack_nframes_t sentFrame(int number) const
+    {
+        std::optional<jack_nframes_t> frame;
+        EXPECT_TRUE(pollUntil(
+            [&] { return (frame = peer->sentFrame(static_cast<std::size_t>(number))).has_value(); }));
+        return frame.value_or(0);
+    }
+
     // Runs an attempt up to three times while xruns or a stalled machine explain its failure (a
     // thread held back for half a period or more); skips the test when every run was so excused.
     void withXrunRetry(const std::function<std::string()>& attempt)
@@ -145,10 +198,11 @@ class JackBackend : public ::testing::Test
     }
     static void fail(const std::string& failure) { FAIL() << failure; }
 
+    int m_Sent = 0; // messages the peer was asked to send
     static inline jacktest::JackServer* s_Server = nullptr;
     static inline std::string s_Why;
     std::unique_ptr<jacktest::TestClient> peer;
-    std::shared_ptr<ServiceCore> service;
+    std::shared_ptr<JackService> service;
 };
 
 TEST_F(JackBackend, ThePortsOfOtherClientsAreHardwareInstances)
@@ -276,7 +330,13 @@ TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
     EXPECT_EQ(first[0].status, 0xB1);
     EXPECT_EQ(first[0].data1, 7);
     EXPECT_EQ(first[0].data2, 99);
-    EXPECT_TRUE(timeAtOrBefore(sentAt, first[0].time)); // stamped on the service clock
+    // Stamped on the service clock with the frame it came at. The peer writes it at the start of
+    // its next period; a message written in a period arrived in the period before it (as one of
+    // ours is written a period after its time), so the stamp can lie up to a period before the
+    // peer was asked to send it, never more, and never after it was received.
+    EXPECT_TRUE(timeAtOrBefore(sentAt - periodMs() - 1, first[0].time))
+        << first[0].time << " sent at " << sentAt;
+    EXPECT_TRUE(timeAtOrBefore(first[0].time, service->now()));
 
     std::vector<Message> woken;
     std::thread again([&] { woken = receive(*service, input); });
@@ -322,30 +382,70 @@ TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
     });
 }
 
-// What the driver hands over, with its clock at that moment.
+// What the driver hands over: each message with its clock at that moment and the stamp it gave.
 class ClockAtInput : public PortListener
 {
   public:
+    struct Input {
+        int number = -1;                // data byte 1
+        std::uint64_t handedOverUs = 0; // the driver's clock when it was handed over
+        std::optional<std::uint64_t> stampUs;
+    };
+
     explicit ClockAtInput(const JackPortDriver& driver) : m_Driver(driver) {}
     void portInput(std::uint64_t, const std::uint8_t* bytes, std::size_t length) override
     {
-        std::uint64_t us = 0;
-        const bool clock = m_Driver.clockUs(us);
-        std::lock_guard lock(m_Mutex);
-        m_Inputs.push_back({length > 1 ? bytes[1] : -1, clock ? us : 0});
+        record(bytes, length, std::nullopt);
+    }
+    void portInputAt(std::uint64_t, const std::uint8_t* bytes, std::size_t length,
+                     std::uint64_t stampUs) override
+    {
+        record(bytes, length, stampUs);
     }
     void portVanished(std::uint64_t) override {}
-    // (data byte 1, clock in microseconds) of each message handed over.
-    std::vector<std::pair<int, std::uint64_t>> inputs() const
+    std::vector<Input> inputs() const
     {
         std::lock_guard lock(m_Mutex);
         return m_Inputs;
     }
 
   private:
+    void record(const std::uint8_t* bytes, std::size_t length, std::optional<std::uint64_t> stampUs)
+    {
+        std::uint64_t us = 0;
+        const bool clock = m_Driver.clockUs(us);
+        std::lock_guard lock(m_Mutex);
+        m_Inputs.push_back({length > 1 ? bytes[1] : -1, clock ? us : 0, stampUs});
+    }
+
     const JackPortDriver& m_Driver;
     mutable std::mutex m_Mutex;
-    std::vector<std::pair<int, std::uint64_t>> m_Inputs;
+    std::vector<Input> m_Inputs;
+};
+
+// A driver of our own on the peer's output, enabled for input.
+class DriverOnPeer
+{
+  public:
+    DriverOnPeer(const std::string& server, const std::string& peerOut)
+        : driver("arvelo-input", server), listener(driver)
+    {
+        opened = driver.open(listener) == kOk;
+        const std::string shown = hardwareInstanceNames({peerOut})[0];
+        for (const DriverPort& port : driver.ports())
+            if (port.name == shown)
+                key = port.key;
+        enabled = opened && key != 0 && driver.enable(key, kDirectionInput) == kOk;
+    }
+    ~DriverOnPeer() { driver.close(); }
+    DriverOnPeer(const DriverOnPeer&) = delete;
+    DriverOnPeer& operator=(const DriverOnPeer&) = delete;
+
+    JackPortDriver driver;
+    ClockAtInput listener;
+    std::uint64_t key = 0;
+    bool opened = false;
+    bool enabled = false;
 };
 
 // JACK's estimate of the current frame often lags the start of the period being processed (by
@@ -354,16 +454,10 @@ class ClockAtInput : public PortListener
 // another program was then stamped before it was due.
 TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
 {
-    JackPortDriver driver("arvelo-clock", s_Server->name());
-    ClockAtInput listener(driver);
-    ASSERT_EQ(driver.open(listener), kOk);
-    const std::string shown = hardwareInstanceNames({peer->outName()})[0];
-    std::uint64_t key = 0;
-    for (const DriverPort& port : driver.ports())
-        if (port.name == shown)
-            key = port.key;
-    ASSERT_NE(key, 0u);
-    ASSERT_EQ(driver.enable(key, kDirectionInput), kOk);
+    DriverOnPeer input(s_Server->name(), peer->outName());
+    ASSERT_TRUE(input.enabled);
+    const JackPortDriver& driver = input.driver;
+    const ClockAtInput& listener = input.listener;
 
     // One message a period, each sent once the one before has come in or been given up for lost
     // (an xrun, or a connection that takes effect a period late); each carries its send number.
@@ -376,9 +470,9 @@ TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
     }
     const auto inputs = listener.inputs();
     ASSERT_FALSE(inputs.empty()) << "nothing came in";
-    for (const auto& input : inputs) {
-        const auto number = input.first; // a plain local: the lambda below captures it
-        const auto handedOverUs = input.second;
+    for (const auto& got : inputs) {
+        const auto number = got.number; // a plain local: the lambda below captures it
+        const auto handedOverUs = got.handedOverUs;
         ASSERT_GE(number, 0);
         std::optional<jack_nframes_t> frame;
         ASSERT_TRUE(pollUntil(
@@ -388,7 +482,78 @@ TEST_F(JackBackend, TheClockHasReachedTheFrameOfEveryMessageHandedOver)
         EXPECT_GE(handedOverUs, sentUs) << "message " << number << " was handed over while the clock read "
                                         << (sentUs - handedOverUs) << " us before the frame it came at";
     }
-    driver.close();
+}
+
+// Each message of a period is stamped with the frame it came at, not with the moment the worker
+// handed it over (one pass hands over the whole period): the clock's time of the frame a period
+// before its place in the period's buffer, where it arrived, and so never ahead of the clock when
+// it is handed over.
+TEST_F(JackBackend, EachMessageIsStampedWithTheFrameItCameAt)
+{
+    DriverOnPeer input(s_Server->name(), peer->outName());
+    ASSERT_TRUE(input.enabled);
+    ASSERT_NO_FATAL_FAILURE(awaitTwoPeriods());
+    const jack_nframes_t period = periodFrames();
+    const std::vector<jack_nframes_t> offsets = {0, 1, 333, 700, period - 1};
+    ASSERT_TRUE(sendInOnePeriod(offsets, [&] { return input.listener.inputs().size(); }))
+        << "nothing came in";
+
+    for (const ClockAtInput::Input& got : input.listener.inputs()) {
+        ASSERT_GE(got.number, 0);
+        ASSERT_TRUE(got.stampUs.has_value()) << "message " << got.number << " came without its time";
+        std::uint64_t arrivedUs = 0;
+        ASSERT_TRUE(input.driver.clockUsAtFrame(sentFrame(got.number) - period, arrivedUs));
+        EXPECT_EQ(*got.stampUs, arrivedUs) << "message " << got.number;
+        EXPECT_LE(*got.stampUs, got.handedOverUs)
+            << "message " << got.number << " was stamped ahead of the clock";
+    }
+}
+
+// Through the service, the received records keep the frames' times to the microsecond (the
+// millisecond in the time, the microseconds past it in the flags): records of one period lie as
+// far apart as their frames, and none is stamped after it was received.
+TEST_F(JackBackend, AReceivedRecordHasTheTimeOfItsFrameToTheMicrosecond)
+{
+    const std::uint32_t port = instanceOf(peer->outName());
+    ASSERT_NE(port, 0u);
+    ASSERT_EQ(service->enableInstance(port, kDirectionInput), kOk);
+    const std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(port, app, 0), kOk);
+    ASSERT_NO_FATAL_FAILURE(awaitTwoPeriods());
+    const jack_nframes_t period = periodFrames();
+    const std::vector<jack_nframes_t> offsets = {0, 1, 48, 333, 700, period - 1};
+    std::vector<Message> got;
+    const std::optional<int> first = sendInOnePeriod(offsets, [&] {
+        if (service->keptMessages(app) > 0) {
+            auto more = receive(*service, app);
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        return got.size();
+    });
+    ASSERT_TRUE(first) << "nothing came in";
+    const std::uint32_t after = service->now();
+
+    // The records of the batch that came in whole, against its first.
+    std::vector<Message> batch;
+    for (const Message& record : got)
+        if (record.data1 >= *first && record.data1 < *first + static_cast<int>(offsets.size()))
+            batch.push_back(record);
+    ASSERT_EQ(batch.size(), offsets.size());
+    auto stampUs = [](const Message& record) {
+        return static_cast<std::int64_t>(record.time) * 1000 + record.flags;
+    };
+    auto frameUs = [&](const Message& record) {
+        std::uint64_t us = 0;
+        EXPECT_TRUE(service->jack().clockUsAtFrame(sentFrame(record.data1) - period, us));
+        return static_cast<std::int64_t>(us);
+    };
+    for (const Message& record : batch) {
+        EXPECT_EQ(record.instance, port);
+        EXPECT_LE(record.flags, kMaxTimeMicroseconds);
+        EXPECT_EQ(stampUs(record) - stampUs(batch[0]), frameUs(record) - frameUs(batch[0]))
+            << "message " << int{record.data1};
+        EXPECT_TRUE(timeAtOrBefore(record.time, after)) << "message " << int{record.data1};
+    }
 }
 
 TEST_F(JackBackend, OtherProgramsCanConnectToOurPorts)

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace jacktest
@@ -177,14 +178,20 @@ class TestClient
     int xruns() const { return m_Xruns.load(); }
     jack_nframes_t sampleRate() const { return jack_get_sample_rate(m_Client); }
 
-    // Queues one message for the next period (from the test thread).
-    void send(std::vector<std::uint8_t> bytes)
+    // Queues one message for the next period (from the test thread), at its start.
+    void send(const std::vector<std::uint8_t>& bytes) { sendTogether({{0, bytes}}); }
+    // Queues messages that go out together in the next period, each at its frame offset in it
+    // (offsets ascending and below the period).
+    void sendTogether(const std::vector<std::pair<jack_nframes_t, std::vector<std::uint8_t>>>& messages)
     {
-        std::size_t n = m_Queued.load(std::memory_order_relaxed);
-        Event& event = m_Outgoing[n % kCapacity];
-        event.length = static_cast<std::uint8_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), event.bytes.begin());
-        m_Queued.store(n + 1, std::memory_order_release);
+        const std::size_t n = m_Queued.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            Event& event = m_Outgoing[(n + i) % kCapacity];
+            event.frame = messages[i].first;
+            event.length = static_cast<std::uint8_t>(messages[i].second.size());
+            std::copy(messages[i].second.begin(), messages[i].second.end(), event.bytes.begin());
+        }
+        m_Queued.store(n + messages.size(), std::memory_order_release);
     }
 
     // The frame at which the n-th queued message (from 0) went out, once it has.
@@ -223,8 +230,8 @@ class TestClient
         std::size_t queued = self->m_Queued.load(std::memory_order_acquire);
         for (; self->m_Sent < queued; ++self->m_Sent) {
             const Event& event = self->m_Outgoing[self->m_Sent % kCapacity];
-            jack_midi_event_write(out, 0, event.bytes.data(), event.length);
-            self->m_SentFrames[self->m_Sent % kCapacity] = start;
+            jack_midi_event_write(out, event.frame, event.bytes.data(), event.length);
+            self->m_SentFrames[self->m_Sent % kCapacity] = start + event.frame;
         }
         self->m_SentPublished.store(self->m_Sent, std::memory_order_release);
         std::uint32_t count = jack_midi_get_event_count(in);
@@ -253,7 +260,7 @@ class TestClient
     std::atomic<int> m_Xruns{0};
     std::vector<Event> m_Received;
     std::atomic<std::size_t> m_Count{0};
-    std::array<Event, kCapacity> m_Outgoing{};
+    std::array<Event, kCapacity> m_Outgoing{}; // `frame`: the offset in the period it goes out in
     std::atomic<std::size_t> m_Queued{0};
     std::size_t m_Sent = 0; // process thread only
     std::array<jack_nframes_t, kCapacity> m_SentFrames{};

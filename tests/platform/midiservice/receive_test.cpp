@@ -1,8 +1,14 @@
-// The blocking receive: whole records, what fits, and how a blocked receive is returned.
+// The blocking receive: whole records, what fits, and how a blocked receive is returned; the time
+// a message from a port is stamped with.
+#include "platform/midiservice/ServiceCore.h"
 #include "platform/midiservice/service_test_support.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace midiservice;
 using namespace servicetest;
@@ -170,6 +176,151 @@ TEST_F(ServiceReceive, ADisabledApplicationInstanceKeepsNothingAndCannotSend)
     EXPECT_EQ(service.keptMessages(input), 0u);
     ASSERT_EQ(service.disableInstance(sender, kDirectionOutput), kOk);
     EXPECT_EQ(send(service, {noteOn(sender, 1)}), kInstanceNotEnabled);
+}
+
+// One input port, whose messages the test hands to the service as the driver's thread would, and
+// a clock of the driver's that moves only when the test sets it.
+class StampingDriver : public PortDriver
+{
+  public:
+    explicit StampingDriver(bool hasClock = true) : m_HasClock(hasClock) {}
+
+    const char* name() const override { return "stamping"; }
+    int open(PortListener& listener) override
+    {
+        m_Listener = &listener;
+        return kOk;
+    }
+    void close() override {}
+    std::vector<DriverPort> ports() override { return {DriverPort{1, "port", kAttributeInput}}; }
+    int enable(std::uint64_t, std::uint32_t) override { return kOk; }
+    int disable(std::uint64_t, std::uint32_t) override { return kOk; }
+    int sendToPort(std::uint64_t, const std::uint8_t*, std::size_t, std::uint32_t) override { return kOk; }
+    bool clockUs(std::uint64_t& us) const override
+    {
+        us = m_ClockUs.load();
+        return m_HasClock;
+    }
+
+    void setClock(std::uint64_t us) { m_ClockUs = us; }
+    std::uint64_t clock() const { return m_ClockUs.load(); }
+    // A message on the port; with `arrivedUs`, the driver's clock reading when it arrived.
+    void input(std::uint8_t note, std::optional<std::uint64_t> arrivedUs)
+    {
+        const std::uint8_t bytes[3] = {0x90, note, 100};
+        if (arrivedUs)
+            m_Listener->portInputAt(1, bytes, 3, *arrivedUs);
+        else
+            m_Listener->portInput(1, bytes, 3);
+    }
+
+  private:
+    const bool m_HasClock;
+    std::atomic<std::uint64_t> m_ClockUs{7000000};
+    PortListener* m_Listener = nullptr;
+};
+
+// A service on a StampingDriver, an application instance linked from its port.
+struct StampedInput {
+    explicit StampedInput(std::unique_ptr<StampingDriver> owned, ClockMode clock = ClockMode::Real)
+        : driver(*owned), service(std::move(owned), clock, kStartMs)
+    {
+        EXPECT_EQ(service.start(), kOk);
+        std::uint32_t count = 0;
+        EXPECT_EQ(service.instanceCount(&count), kOk);
+        std::vector<InstanceEntry> entries(count);
+        EXPECT_EQ(service.instanceList(count, entries.data()), kOk);
+        for (const InstanceEntry& entry : entries)
+            if ((entry.attributes & kAttributeInput) != 0)
+                port = entry.id;
+        EXPECT_EQ(service.enableInstance(port, kDirectionInput), kOk);
+        app = createApp(service, "app");
+        EXPECT_EQ(service.addLink(port, app, 0), kOk);
+    }
+    // The one record kept for the application instance.
+    Message received()
+    {
+        EXPECT_EQ(service.keptMessages(app), 1u);
+        const auto got = receive(service, app);
+        return got.empty() ? Message{} : got[0];
+    }
+
+    static constexpr std::uint32_t kStartMs = 1000;
+    StampingDriver& driver;
+    ServiceCore service;
+    std::uint32_t port = 0;
+    std::uint32_t app = 0;
+};
+
+// A message keeps the time its driver says it arrived, on the service's clock, with the
+// microseconds past the millisecond in its flags as a send carries them; a time the clock has not
+// reached yet is the clock's now, and one before the clock began is its start.
+TEST(ServiceStampedInput, AMessageKeepsTheTimeItArrivedOnTheServicesClock)
+{
+    StampedInput fixture(std::make_unique<StampingDriver>());
+    StampingDriver& driver = fixture.driver;
+    // The service's clock follows the driver's from its start: 5 s on, and standing still there.
+    driver.setClock(driver.clock() + 5000000);
+    const std::uint64_t clockUs = driver.clock();
+
+    // The message stamped at the driver's now gives the service's now, to the microsecond.
+    driver.input(0, clockUs);
+    const Message atNow = fixture.received();
+    EXPECT_EQ(atNow.time, fixture.service.now());
+    EXPECT_LE(atNow.flags, kMaxTimeMicroseconds);
+    const std::uint64_t nowUs = std::uint64_t{atNow.time} * 1000 + atNow.flags;
+    const std::uint64_t startUs = std::uint64_t{StampedInput::kStartMs} * 1000;
+    ASSERT_GT(nowUs, startUs + 4000000);
+
+    struct Case {
+        const char* what;
+        std::uint64_t arrivedUs;  // on the driver's clock
+        std::uint64_t expectedUs; // on the service's
+    };
+    const Case cases[] = {
+        {"a moment ago", clockUs - 1, nowUs - 1},
+        {"in the past, between milliseconds", clockUs - 3210987, nowUs - 3210987},
+        {"ahead of the clock", clockUs + 40000, nowUs},
+        {"before the service's clock began", clockUs - 6000000, startUs},
+        {"at the driver's zero", 0, startUs},
+    };
+    for (const Case& c : cases) {
+        driver.input(1, c.arrivedUs);
+        const Message got = fixture.received();
+        EXPECT_EQ(got.instance, fixture.port) << c.what;
+        EXPECT_EQ(got.data1, 1) << c.what;
+        EXPECT_EQ(got.time, c.expectedUs / 1000) << c.what;
+        EXPECT_EQ(got.flags, c.expectedUs % 1000) << c.what;
+    }
+}
+
+// Where the driver's time cannot be put on the service's clock, or the driver gives none, a
+// message is stamped with the clock's millisecond now and no microseconds, as ever.
+TEST(ServiceStampedInput, WithoutAStampOnTheClockAMessageIsStampedNow)
+{
+    struct Case {
+        const char* what;
+        bool driverHasClock;
+        ClockMode clock;
+        bool stamped;
+    };
+    const Case cases[] = {
+        {"no stamp", true, ClockMode::Real, false},
+        {"a driver without a clock", false, ClockMode::Real, true},
+        {"a virtual clock", true, ClockMode::Virtual, true},
+    };
+    for (const Case& c : cases) {
+        StampedInput fixture(std::make_unique<StampingDriver>(c.driverHasClock), c.clock);
+        fixture.driver.setClock(fixture.driver.clock() + 5000000);
+        const std::uint32_t before = fixture.service.now();
+        // Long before now on the driver's clock: a stamp taken would show.
+        fixture.driver.input(2, c.stamped ? std::optional<std::uint64_t>(fixture.driver.clock() - 2000000)
+                                          : std::nullopt);
+        const Message got = fixture.received();
+        EXPECT_TRUE(timeAtOrBefore(before, got.time)) << c.what;
+        EXPECT_TRUE(timeAtOrBefore(got.time, fixture.service.now())) << c.what;
+        EXPECT_EQ(got.flags, 0u) << c.what;
+    }
 }
 
 } // namespace
