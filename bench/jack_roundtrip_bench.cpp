@@ -1,8 +1,10 @@
 // The round trip through JACK: 1,000 messages sent 1 ms apart (timed sends) from an application
 // instance to a second JACK client that loops them back to our input. Lateness = the received
-// time stamp minus the send time asked for: p50 / p99 / max, at several JACK periods (48 kHz,
-// dummy driver, a private server started and stopped here). Xruns during the run are counted.
+// time stamp (with the microseconds its flags carry) minus the send time asked for: p50 / p99 / max
+// and the spread (max - min), at several JACK periods (48 kHz, dummy driver, a private server
+// started and stopped here). Xruns during the run are counted.
 #include "../tests/platform/midiservice/jack_test_support.h"
+#include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/ServiceCore.h"
@@ -83,8 +85,9 @@ void jackRoundTrip(benchmark::State& state)
             service.receive(app, buffer.data(), &size);
             for (std::uint32_t k = 0; k < size / 16; ++k) {
                 int index = buffer[k].data1 * 128 + buffer[k].data2;
-                lateness.push_back(
-                    static_cast<std::int32_t>(buffer[k].time - (start + static_cast<std::uint32_t>(index))));
+                const auto lateMs =
+                    static_cast<std::int32_t>(buffer[k].time - (start + static_cast<std::uint32_t>(index)));
+                lateness.push_back(lateMs + timeMicroseconds(buffer[k].flags) / 1000.0);
             }
         }
         std::sort(lateness.begin(), lateness.end());
@@ -98,6 +101,7 @@ void jackRoundTrip(benchmark::State& state)
             state.counters["late_p50_ms"] = at(0.5);
             state.counters["late_p99_ms"] = at(0.99);
             state.counters["late_max_ms"] = lateness.back();
+            state.counters["late_spread_ms"] = lateness.back() - lateness.front();
         }
     }
 }

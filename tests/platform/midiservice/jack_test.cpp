@@ -382,6 +382,55 @@ TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
     });
 }
 
+// A timed message sent to another client that loops it straight back comes back stamped exactly a
+// period after the time it was due, to the frame: written a period after the frame of its due time,
+// it comes back at that place in a period, which stands for an arrival a period earlier, plus the
+// period the loop itself takes (the other client's output reaches us in the next period). Its
+// spacing is kept whatever the offset in a period, due times between milliseconds included.
+TEST_F(JackBackend, ALoopedBackMessageIsStampedAPeriodAfterItsDueTimeToTheFrame)
+{
+    peer->setLooping(true);
+    const std::uint32_t to = instanceOf(peer->inName());
+    const std::uint32_t from = instanceOf(peer->outName());
+    ASSERT_EQ(service->enableInstance(to, kDirectionOutput), kOk);
+    ASSERT_EQ(service->enableInstance(from, kDirectionInput), kOk);
+    const std::uint32_t app = createApp(*service, "app");
+    ASSERT_EQ(service->addLink(app, to, 0), kOk);
+    ASSERT_EQ(service->addLink(from, app, 0), kOk);
+    const std::int64_t rate = peer->sampleRate();
+    const std::int64_t periodUs = std::int64_t{periodFrames()} * 1000000 / rate; // rounded down
+    const std::int64_t frameUs = (1000000 + rate - 1) / rate;                    // rounded up
+
+    withXrunRetry([&]() -> std::string {
+        // Well ahead, so that each is placed at its own frame.
+        const std::uint32_t start = service->now() + 100;
+        const std::uint32_t offsetsUs[] = {0, 1, 250, 20833, 37020, 150500};
+        std::vector<Message> batch;
+        for (std::size_t i = 0; i < std::size(offsetsUs); ++i)
+            batch.push_back(Message{app, start + offsetsUs[i] / 1000, offsetsUs[i] % 1000, 0x90,
+                                    static_cast<std::uint8_t>(60 + i), 100, 0});
+        if (send(*service, batch) != kOk)
+            return "the send was refused";
+        std::vector<Message> got;
+        while (got.size() < batch.size()) {
+            if (!pollUntil([&] { return service->keptMessages(app) > 0; }))
+                return "only " + std::to_string(got.size()) + " messages came back";
+            auto more = receive(*service, app);
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (got[i].data1 != 60 + i)
+                return "message " + std::to_string(i) + " out of order";
+            const std::int64_t dueUs = static_cast<std::int64_t>(start) * 1000 + offsetsUs[i];
+            const std::int64_t lateUs = static_cast<std::int64_t>(got[i].time) * 1000 + got[i].flags - dueUs;
+            if (lateUs < periodUs || lateUs > periodUs + frameUs)
+                return "message " + std::to_string(i) + " came back stamped " + std::to_string(lateUs) +
+                       " us after its due time, not a period (" + std::to_string(periodUs) + " us)";
+        }
+        return "";
+    });
+}
+
 // What the driver hands over: each message with its clock at that moment and the stamp it gave.
 class ClockAtInput : public PortListener
 {
