@@ -16,7 +16,8 @@ struct MidiMessage {
     std::uint32_t time = 0;
     // In a send: the microseconds (0 to 999) past the millisecond of `time` at which it is due, so
     // that a port that places messages at their frame plays them to the frame (0 when the
-    // millisecond is all there is). 0 in a received message; in a play list the low byte carries
+    // millisecond is all there is). In a received message, likewise the microseconds past `time`
+    // at which it arrived, where its port tells (0 otherwise); in a play list the low byte carries
     // the track's echo flag.
     std::uint32_t flags = 0;
     // MIDI status byte; in a play list a meta event carries its meta type here (below 0x80).

@@ -110,6 +110,25 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     EXPECT_TRUE(r.rig.noNoteSounds());
 }
 
+// Whether a message counts as played after the count-in is judged by its own time stamp, not by
+// when the input thread gets it: a port that stamps each message with the moment it arrived hands
+// some over after the count-in's end that were played before it.
+TEST(EngineRecord, TheCountInsEndIsJudgedByTheMessagesOwnTime)
+{
+    RecordRig r;
+    r.front->record();
+    r.rig.cycles(610); // the count-in ended at 2500 ms
+    const std::uint32_t end = r.rig.theEngine().status().countoffEndTime;
+    ASSERT_NE(end, IMidiTimerEngine::kUnsetTime);
+    ASSERT_TRUE(midiservice::timeBefore(end, r.now()));
+    r.play(end - 1, 0x90, 64, 90); // played just before the end, handed over now
+    r.play(end, 0x90, 65, 91);
+    r.rig.cycles(1);
+    const std::vector<MidiMessage> take = r.rig.theEngine().recordedTake();
+    ASSERT_EQ(take.size(), 1u);
+    EXPECT_EQ(take[0].data1, 65);
+}
+
 // A recording that took nothing is told, not asked about: the armed track and track 1 stay as
 // they were (the tempo and meter put in for the take go again).
 TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)

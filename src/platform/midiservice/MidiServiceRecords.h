@@ -27,7 +27,9 @@ static_assert(sizeof(MessageRecord) == kMessageRecordSize && std::is_trivially_c
 
 // In a send, the flags word may carry the microseconds (0 to 999) past the millisecond of the
 // record's time at which the message is due, so that timing finer than the clock's millisecond
-// reaches a port that places messages at their frame. Any other value counts as 0.
+// reaches a port that places messages at their frame. Any other value counts as 0. A received
+// record carries the same: the microseconds past its time at which it arrived, from a port that
+// says when its messages arrive (0 from the others).
 constexpr std::uint32_t kMaxTimeMicroseconds = 999;
 constexpr std::uint32_t timeMicroseconds(std::uint32_t flags)
 {
