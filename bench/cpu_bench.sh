@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# The whole application sitting idle on JACK: its CPU and wake-ups per thread, read from the kernel.
+# The whole application on JACK as a user runs it: its CPU and wake-ups per thread, read from the
+# kernel, idle and while it plays a song.
 #
 # For each period size it starts a private jackd (dummy driver, 48 kHz, no real-time) with a peer
 # that has a MIDI input (jack_midi_dump, as a synthesizer would be), starts the application on it
 # (ARVELO_MIDI_BACKEND=jack) with its window shown on a private Xvfb (or offscreen when Xvfb is
 # missing or ARVELO_BENCH_OFFSCREEN=1), lets it settle, then reads each thread's CPU time
 # (/proc/<pid>/task/*/schedstat, nanoseconds) and voluntary context switches
-# (/proc/<pid>/task/*/status) across the measured seconds.
+# (/proc/<pid>/task/*/status) across the measured seconds:
+#   idle          the empty song the application starts with, nothing playing;
+#   song loaded   the song opened through File > Open, nothing playing;
+#   playing       the same song played with the tool bar's Play button (the mixer open, as at
+#                 start-up, and the position and clock displays running).
+# The last two need a window manager and a way to type and click (openbox and xdotool): without
+# them, or offscreen, only the idle figures are taken. That the song played is checked on the peer,
+# which must have received messages.
 #
 #   bench/cpu_bench.sh [application] [seconds] [periods...]
 #   defaults: build/test/arvelo 20 256 1024
+#   ARVELO_BENCH_SONG: the song (default: the first openMSX song of the system)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +32,10 @@ settle=${ARVELO_BENCH_SETTLE:-5}
 [ -x "$app" ] || { echo "no application at $app (build the arvelo target)" >&2; exit 1; }
 [ -x /usr/bin/jackd ] || { echo "jackd is not installed (Debian package jackd2)" >&2; exit 1; }
 
+# One JACK server at a time on the machine, as the tests run theirs: wait for the lock they take.
+exec 8>>/tmp/arvelo-jack-tests.lock
+flock 8
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -33,7 +46,8 @@ cleanup() {
     pids=()
 }
 xvfb=""
-trap 'cleanup; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+wm=""
+trap 'cleanup; [ -z "$wm" ] || kill "$wm" 2>/dev/null; [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
 display=""
 if [ "${ARVELO_BENCH_OFFSCREEN:-0}" != 1 ] && command -v Xvfb >/dev/null; then
@@ -44,6 +58,13 @@ if [ "${ARVELO_BENCH_OFFSCREEN:-0}" != 1 ] && command -v Xvfb >/dev/null; then
         sleep 0.1
     done
     display=":$(tr -d '\n' <"$work/display")"
+fi
+song=${ARVELO_BENCH_SONG:-$(ls /usr/share/games/openttd/baseset/openmsx/*.mid 2>/dev/null | head -1)}
+can_play=0
+if [ -n "$display" ] && [ -n "$song" ] && command -v openbox >/dev/null && command -v xdotool >/dev/null; then
+    DISPLAY="$display" openbox >/dev/null 2>&1 &
+    wm=$!
+    can_play=1
 fi
 
 # Each thread of $1: "tid comm nanoseconds voluntary nonvoluntary", one a line.
@@ -59,8 +80,75 @@ snapshot() {
     done
 }
 
+# The floor: a JACK client with one MIDI input whose process callback only looks at its port, so
+# what it costs is what any JACK client pays for being woken every period.
+floor=""
+if command -v cc >/dev/null && [ -f /usr/include/jack/jack.h ]; then
+    cat >"$work/floor.c" <<'FLOOR'
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <unistd.h>
+static jack_port_t* port;
+static int process(jack_nframes_t frames, void* arg)
+{
+    (void)arg;
+    return jack_midi_get_event_count(jack_port_get_buffer(port, frames)) > 1000000u;
+}
+int main(void)
+{
+    jack_client_t* client = jack_client_open("arvelo-bench-floor", JackNoStartServer, NULL);
+    if (client == NULL)
+        return 1;
+    port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client, process, NULL);
+    if (port == NULL || jack_activate(client) != 0)
+        return 1;
+    for (;;)
+        pause();
+}
+FLOOR
+    cc -O2 -o "$work/floor" "$work/floor.c" -ljack 2>/dev/null && floor="$work/floor"
+fi
+
+# The CPU and wake-ups of each thread of $2 over $seconds seconds, under the heading $1; and of
+# the whole of $3 (the peer) and $4 (the floor client), beside it.
+measure() {
+    snapshot "$3" >"$work/peer-before"
+    [ -z "${4:-}" ] || snapshot "$4" >"$work/floor-before"
+    snapshot "$2" >"$work/before"
+    local start end
+    start=$(date +%s.%N)
+    sleep "$seconds"
+    snapshot "$2" >"$work/after"
+    snapshot "$3" >"$work/peer-after"
+    [ -z "${4:-}" ] || snapshot "$4" >"$work/floor-after"
+    end=$(date +%s.%N)
+    echo "  $1 (load $(cut -d' ' -f1-3 /proc/loadavg))"
+    awk -v elapsed="$(echo "$end - $start" | bc)" '
+        NR == FNR { ns[$1] = $3; vol[$1] = $4; nonvol[$1] = $5; next }
+        {
+            dns = $3 - ns[$1]; dvol = $4 - vol[$1]; dnon = $5 - nonvol[$1]
+            if (!($1 in ns)) { dns = $3; dvol = $4; dnon = $5 }
+            cpu = dns / 1e9 / elapsed * 100
+            tcpu += cpu; twake += dvol / elapsed; tnon += dnon / elapsed
+            if (cpu >= 0.005 || dvol > 0)
+                printf "    %-8s %-18s %7.3f %% %9.1f wake-ups/s %7.1f preempted/s\n", $1, $2, cpu, dvol / elapsed, dnon / elapsed
+        }
+        END { printf "    %-27s %7.3f %% %9.1f wake-ups/s %7.1f preempted/s\n", "whole process", tcpu, twake, tnon }
+    ' "$work/before" "$work/after"
+    whole() {
+        awk -v elapsed="$(echo "$end - $start" | bc)" -v who="$1" '
+            NR == FNR { ns[$1] = $3; vol[$1] = $4; next }
+            ($1 in ns) { cpu += ($3 - ns[$1]) / 1e9 / elapsed * 100; wake += ($4 - vol[$1]) / elapsed }
+            END { printf "    %-27s %7.3f %% %9.1f wake-ups/s\n", who, cpu, wake }
+        ' "$2" "$3"
+    }
+    whole "the peer (jack_midi_dump)" "$work/peer-before" "$work/peer-after"
+    [ -z "${4:-}" ] || whole "the floor (an idle client)" "$work/floor-before" "$work/floor-after"
+}
+
 echo "application: $app"
-echo "display: ${display:-offscreen}, idle (empty song, nothing playing), $seconds s measured after $settle s"
+echo "display: ${display:-offscreen}; $seconds s measured after $settle s; song: $([ "$can_play" = 1 ] && echo "$song" || echo "none (idle only)")"
 echo "load before: $(uptime)"
 for period in "${periods[@]}"; do
     server="arvelo-cpu-bench-$$-$period"
@@ -70,8 +158,15 @@ for period in "${periods[@]}"; do
         JACK_DEFAULT_SERVER=$server jack_lsp >/dev/null 2>&1 && break
         sleep 0.1
     done
-    JACK_DEFAULT_SERVER=$server jack_midi_dump >/dev/null 2>&1 &
-    pids+=($!)
+    JACK_DEFAULT_SERVER=$server stdbuf -oL jack_midi_dump >"$work/peer-$period.log" 2>&1 &
+    peer_pid=$!
+    pids+=("$peer_pid")
+    floor_pid=""
+    if [ -n "$floor" ]; then
+        JACK_DEFAULT_SERVER=$server "$floor" >/dev/null 2>&1 &
+        floor_pid=$!
+        pids+=("$floor_pid")
+    fi
     sleep 0.5
     mkdir -p "$work/run-$period"
     if [ -n "$display" ]; then
@@ -89,25 +184,30 @@ for period in "${periods[@]}"; do
         cat "$work/app-$period.log" >&2
         exit 1
     fi
-    snapshot "$app_pid" >"$work/before"
-    start=$(date +%s.%N)
-    sleep "$seconds"
-    snapshot "$app_pid" >"$work/after"
-    end=$(date +%s.%N)
     echo
-    echo "JACK $period frames ($(awk -v p="$period" 'BEGIN {printf "%.1f", 48000 / p}') periods/s), load: $(uptime | sed 's/.*load average: //')"
-    awk -v elapsed="$(echo "$end - $start" | bc)" '
-        NR == FNR { ns[$1] = $3; vol[$1] = $4; nonvol[$1] = $5; next }
-        {
-            dns = $3 - ns[$1]; dvol = $4 - vol[$1]; dnon = $5 - nonvol[$1]
-            if (!($1 in ns)) { dns = $3; dvol = $4; dnon = $5 }
-            cpu = dns / 1e9 / elapsed * 100
-            tcpu += cpu; twake += dvol / elapsed; tnon += dnon / elapsed
-            if (cpu >= 0.005 || dvol > 0)
-                printf "  %-8s %-18s %7.3f %% %9.1f wake-ups/s %7.1f preempted/s\n", $1, $2, cpu, dvol / elapsed, dnon / elapsed
-        }
-        END { printf "  %-27s %7.3f %% %9.1f wake-ups/s %7.1f preempted/s\n", "whole process", tcpu, twake, tnon }
-    ' "$work/before" "$work/after"
+    echo "JACK $period frames ($(awk -v p="$period" 'BEGIN {printf "%.1f", 48000 / p}') periods/s)"
+    measure "idle" "$app_pid" "$peer_pid" "$floor_pid"
+    if [ "$can_play" = 1 ]; then
+        # File > Open, the song's path, then Play (the first button after Record on the tool bar
+        # of a main window that the window manager placed at the top left).
+        export DISPLAY="$display"
+        xdotool key --delay 150 Return
+        sleep 1
+        xdotool key --delay 150 alt+f o
+        sleep 1.5
+        xdotool type --delay 10 "$song"
+        xdotool key Return
+        sleep 3
+        measure "song loaded: $(basename "$song")" "$app_pid" "$peer_pid" "$floor_pid"
+        before=$(wc -l <"$work/peer-$period.log")
+        xdotool mousemove 306 58 click 1
+        sleep 2
+        measure "playing" "$app_pid" "$peer_pid" "$floor_pid"
+        after=$(wc -l <"$work/peer-$period.log")
+        echo "  the peer received $((after - before)) messages while it played"
+        [ "$after" -gt "$before" ] || echo "  (nothing reached the peer: the song did not play, the figures are not of playing)"
+        unset DISPLAY
+    fi
     cleanup
 done
 echo

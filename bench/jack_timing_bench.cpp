@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -153,17 +154,20 @@ class Owner : public IFrontOwner
 
 struct Figures {
     double missing = 0, drift = 0, p50 = 0, p99 = 0, max = 0;
+    double late = 0; // messages more than 0.1 ms after their time
 };
 
 // Pairs recorded messages with the song's by (status, key) in order and measures the deviation
 // from the song's times after the median offset (the constant latency) is taken out.
-Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest::Event>& got, double rate)
+Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest::Event>& got, double rate,
+                std::uint32_t period, const char* who)
 {
     std::map<std::pair<int, int>, std::vector<double>> expected;
     for (const SongMessage& message : song)
         expected[{message.bytes[0], message.bytes[1]}].push_back(message.tick * kMsPerTick);
     std::map<std::pair<int, int>, std::size_t> used;
     std::vector<std::pair<double, double>> pairs; // song ms, recorded ms
+    std::vector<const jacktest::Event*> pairedEvents;
     for (const jacktest::Event& event : got) {
         const std::pair<int, int> key{event.bytes[0], event.bytes[1]};
         std::size_t& n = used[key];
@@ -172,6 +176,7 @@ Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest
             continue;
         pairs.emplace_back(found->second[n++],
                            static_cast<double>(event.frame - got.front().frame) * 1000.0 / rate);
+        pairedEvents.push_back(&event);
     }
     Figures figures;
     figures.missing = static_cast<double>(song.size() - pairs.size());
@@ -188,6 +193,28 @@ Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest
     deviation.reserve(offsets.size());
     for (double offset : offsets)
         deviation.push_back(std::abs(offset - median));
+    // ARVELO_BENCH_WORST=N: the N messages furthest from their time, to see where they fall.
+    if (const char* worstText = std::getenv("ARVELO_BENCH_WORST"); worstText != nullptr) {
+        std::vector<std::size_t> order(offsets.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const std::size_t n =
+            std::min<std::size_t>(order.size(), static_cast<std::size_t>(std::atoi(worstText)));
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
+                          [&](std::size_t a, std::size_t b) {
+                              return std::abs(offsets[a] - median) > std::abs(offsets[b] - median);
+                          });
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = order[k];
+            std::fprintf(stderr,
+                         "%s worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms, frame %u (%u into "
+                         "its period), "
+                         "status %02x key %d\n",
+                         who, k + 1, i, offsets.size(), pairs[i].first, offsets[i] - median,
+                         pairedEvents[i]->frame, pairedEvents[i]->frame % period, pairedEvents[i]->bytes[0],
+                         pairedEvents[i]->bytes[1]);
+        }
+    }
     std::sort(deviation.begin(), deviation.end());
     auto at = [&](double f) {
         return deviation[static_cast<std::size_t>(f * static_cast<double>(deviation.size() - 1))];
@@ -195,6 +222,8 @@ Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest
     figures.p50 = at(0.5);
     figures.p99 = at(0.99);
     figures.max = deviation.back();
+    figures.late = static_cast<double>(
+        std::count_if(offsets.begin(), offsets.end(), [&](double offset) { return offset - median > 0.1; }));
     const std::size_t tenth = offsets.size() / 10;
     double first = 0, last = 0;
     for (std::size_t i = 0; i < tenth; ++i) {
@@ -220,6 +249,7 @@ void report(benchmark::State& state, const std::string& who, const Figures& figu
     state.counters[who + "_p50_ms"] = figures.p50;
     state.counters[who + "_p99_ms"] = figures.p99;
     state.counters[who + "_max_ms"] = figures.max;
+    state.counters[who + "_late"] = figures.late;
 }
 
 void jackTiming(benchmark::State& state)
@@ -330,8 +360,10 @@ void jackTiming(benchmark::State& state)
             state.counters["cpu_playing_s"] = cpu;
             state.counters["cpu_playing_pct"] = cpu / wall * 100.0;
             state.counters["xruns"] = appRecorder.xruns();
-            const Figures app = measure(all, appRecorder.received(), rate);
-            const Figures ref = measure(all, refRecorder.received(), rate);
+            const Figures app =
+                measure(all, appRecorder.received(), rate, static_cast<std::uint32_t>(state.range(0)), "app");
+            const Figures ref = measure(all, refRecorder.received(), rate,
+                                        static_cast<std::uint32_t>(state.range(0)), "reference");
             report(state, "app", app);
             report(state, "ref", ref);
             // The reference is frame-exact (its deviation rounds to 0), so a ratio says nothing:
