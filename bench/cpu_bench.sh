@@ -38,8 +38,10 @@ flock 8
 
 work=$(mktemp -d)
 pids=()
+# The server first: a server stopped after one of its clients was killed keeps its entry in
+# JACK's table of servers (which holds eight), and after a few runs no server can start.
 cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+    for ((i = 0; i < ${#pids[@]}; ++i)); do
         kill "${pids[i]}" 2>/dev/null || true
         wait "${pids[i]}" 2>/dev/null || true
     done
@@ -80,8 +82,9 @@ snapshot() {
     done
 }
 
-# The floor: a JACK client with one MIDI input whose process callback only looks at its port, so
-# what it costs is what any JACK client pays for being woken every period.
+# The floor: a JACK client with one MIDI output linked to the peer, as the application's is, whose
+# process callback only clears its port's buffer (what every MIDI output must do each period), so
+# what it costs is what any such client pays for being woken every period.
 floor=""
 if command -v cc >/dev/null && [ -f /usr/include/jack/jack.h ]; then
     cat >"$work/floor.c" <<'FLOOR'
@@ -92,17 +95,19 @@ static jack_port_t* port;
 static int process(jack_nframes_t frames, void* arg)
 {
     (void)arg;
-    return jack_midi_get_event_count(jack_port_get_buffer(port, frames)) > 1000000u;
+    jack_midi_clear_buffer(jack_port_get_buffer(port, frames));
+    return 0;
 }
 int main(void)
 {
     jack_client_t* client = jack_client_open("arvelo-bench-floor", JackNoStartServer, NULL);
     if (client == NULL)
         return 1;
-    port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(client, process, NULL);
     if (port == NULL || jack_activate(client) != 0)
         return 1;
+    jack_connect(client, jack_port_name(port), "midi-monitor:input");
     for (;;)
         pause();
 }
@@ -161,12 +166,6 @@ for period in "${periods[@]}"; do
     JACK_DEFAULT_SERVER=$server stdbuf -oL jack_midi_dump >"$work/peer-$period.log" 2>&1 &
     peer_pid=$!
     pids+=("$peer_pid")
-    floor_pid=""
-    if [ -n "$floor" ]; then
-        JACK_DEFAULT_SERVER=$server "$floor" >/dev/null 2>&1 &
-        floor_pid=$!
-        pids+=("$floor_pid")
-    fi
     sleep 0.5
     mkdir -p "$work/run-$period"
     if [ -n "$display" ]; then
@@ -183,6 +182,14 @@ for period in "${periods[@]}"; do
         echo "the application exited at start:" >&2
         cat "$work/app-$period.log" >&2
         exit 1
+    fi
+    # After the application has chosen its ports, so that it plays to the peer.
+    floor_pid=""
+    if [ -n "$floor" ]; then
+        JACK_DEFAULT_SERVER=$server "$floor" >/dev/null 2>&1 &
+        floor_pid=$!
+        pids+=("$floor_pid")
+        sleep 1
     fi
     echo
     echo "JACK $period frames ($(awk -v p="$period" 'BEGIN {printf "%.1f", 48000 / p}') periods/s)"
