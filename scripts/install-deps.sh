@@ -7,7 +7,7 @@ packages=(
   librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2
   libopenal-dev libsndfile1-dev
   libgtest-dev libbenchmark-dev libsmf-dev
-  xvfb xauth
+  xvfb xauth openbox xdotool
   openttd-openmsx mma clang-14 libclang-rt-14-dev clang-tidy-14 clang-format
 )
 missing=()
