@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 using namespace midiservice;
@@ -67,6 +68,17 @@ class JackService : public ServiceCore
     const JackPortDriver& jack() const { return static_cast<const JackPortDriver&>(driver()); }
 };
 
+// One note-on for each offset (microseconds after the millisecond `start`), keys 60, 61, ... in
+// order, each carrying the microseconds past its millisecond as a timed send does.
+std::vector<Message> notesAt(std::uint32_t app, std::uint32_t start, std::span<const std::uint32_t> offsetsUs)
+{
+    std::vector<Message> batch;
+    for (std::size_t i = 0; i < offsetsUs.size(); ++i)
+        batch.push_back(Message{app, start + offsetsUs[i] / 1000, offsetsUs[i] % 1000, 0x90,
+                                static_cast<std::uint8_t>(60 + i), 100, 0});
+    return batch;
+}
+
 class JackBackend : public ::testing::Test
 {
   protected:
@@ -114,6 +126,37 @@ class JackBackend : public ::testing::Test
         ASSERT_EQ(service->enableInstance(port, kDirectionOutput), kOk);
         app = createApp(*service, "app");
         ASSERT_EQ(service->addLink(app, port, 0), kOk);
+    }
+
+    // An application of ours linked out to the peer's input and in from its output, the peer
+    // looping what it receives straight back.
+    void loopAppThroughPeer(std::uint32_t& app)
+    {
+        peer->setLooping(true);
+        const std::uint32_t to = instanceOf(peer->inName());
+        const std::uint32_t from = instanceOf(peer->outName());
+        ASSERT_EQ(service->enableInstance(to, kDirectionOutput), kOk);
+        ASSERT_EQ(service->enableInstance(from, kDirectionInput), kOk);
+        app = createApp(*service, "app");
+        ASSERT_EQ(service->addLink(app, to, 0), kOk);
+        ASSERT_EQ(service->addLink(from, app, 0), kOk);
+    }
+
+    // Sends the batch from `app` and receives on it until as many messages came back; "" when
+    // they all did, else what failed.
+    std::string sendAndReceiveBack(std::uint32_t app, const std::vector<Message>& batch,
+                                   std::vector<Message>& got)
+    {
+        if (send(*service, batch) != kOk)
+            return "the send was refused";
+        got.clear();
+        while (got.size() < batch.size()) {
+            if (!pollUntil([&] { return service->keptMessages(app) > 0; }))
+                return "only " + std::to_string(got.size()) + " messages came back";
+            auto more = receive(*service, app);
+            got.insert(got.end(), more.begin(), more.end());
+        }
+        return "";
     }
 
     // The hardware instance of a JACK port of the peer (0 when not listed).
@@ -243,10 +286,7 @@ TEST_F(JackBackend, TimedSendsArriveWithTheirBytesOrderAndSpacingToTheFrame)
         // Well ahead, so that every message is held before its time, even on a slow send.
         std::uint32_t start = service->now() + 100;
         const std::uint32_t offsetsUs[] = {0, 250, 37020, 74999, 150000, 150500, 151001};
-        std::vector<Message> batch;
-        for (std::size_t i = 0; i < std::size(offsetsUs); ++i)
-            batch.push_back(Message{app, start + offsetsUs[i] / 1000, offsetsUs[i] % 1000, 0x90,
-                                    static_cast<std::uint8_t>(60 + i), 100, 0});
+        const std::vector<Message> batch = notesAt(app, start, offsetsUs);
         if (send(*service, batch) != kOk)
             return "the send was refused";
         if (!pollUntil([&] { return peer->received().size() >= before + std::size(offsetsUs); }))
@@ -349,29 +389,17 @@ TEST_F(JackBackend, InputReachesABlockedReceiveAndTheStopInstanceWakesIt)
 
 TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
 {
-    peer->setLooping(true);
-    std::uint32_t to = instanceOf(peer->inName());
-    std::uint32_t from = instanceOf(peer->outName());
-    ASSERT_EQ(service->enableInstance(to, kDirectionOutput), kOk);
-    ASSERT_EQ(service->enableInstance(from, kDirectionInput), kOk);
-    std::uint32_t app = createApp(*service, "app");
-    ASSERT_EQ(service->addLink(app, to, 0), kOk);
-    ASSERT_EQ(service->addLink(from, app, 0), kOk);
+    std::uint32_t app = 0;
+    ASSERT_NO_FATAL_FAILURE(loopAppThroughPeer(app));
 
     withXrunRetry([&]() -> std::string {
         std::uint32_t start = service->now() + 20;
         std::vector<Message> batch;
         for (std::uint8_t i = 0; i < 20; ++i)
             batch.push_back(Message{app, start + 5u * i, 0, 0x91, i, 64, 0});
-        if (send(*service, batch) != kOk)
-            return "the send was refused";
         std::vector<Message> got;
-        while (got.size() < batch.size()) {
-            if (!pollUntil([&] { return service->keptMessages(app) > 0; }))
-                return "only " + std::to_string(got.size()) + " messages came back";
-            auto more = receive(*service, app);
-            got.insert(got.end(), more.begin(), more.end());
-        }
+        if (std::string why = sendAndReceiveBack(app, batch, got); !why.empty())
+            return why;
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (got[i].data1 != batch[i].data1 || got[i].status != 0x91)
                 return "message " + std::to_string(i) + " out of order";
@@ -389,14 +417,8 @@ TEST_F(JackBackend, ARoundTripThroughALoopingPeerKeepsOrderAndNeverComesEarly)
 // spacing is kept whatever the offset in a period, due times between milliseconds included.
 TEST_F(JackBackend, ALoopedBackMessageIsStampedAPeriodAfterItsDueTimeToTheFrame)
 {
-    peer->setLooping(true);
-    const std::uint32_t to = instanceOf(peer->inName());
-    const std::uint32_t from = instanceOf(peer->outName());
-    ASSERT_EQ(service->enableInstance(to, kDirectionOutput), kOk);
-    ASSERT_EQ(service->enableInstance(from, kDirectionInput), kOk);
-    const std::uint32_t app = createApp(*service, "app");
-    ASSERT_EQ(service->addLink(app, to, 0), kOk);
-    ASSERT_EQ(service->addLink(from, app, 0), kOk);
+    std::uint32_t app = 0;
+    ASSERT_NO_FATAL_FAILURE(loopAppThroughPeer(app));
     const std::int64_t rate = peer->sampleRate();
     const std::int64_t periodUs = std::int64_t{periodFrames()} * 1000000 / rate; // rounded down
     const std::int64_t frameUs = (1000000 + rate - 1) / rate;                    // rounded up
@@ -405,19 +427,10 @@ TEST_F(JackBackend, ALoopedBackMessageIsStampedAPeriodAfterItsDueTimeToTheFrame)
         // Well ahead, so that each is placed at its own frame.
         const std::uint32_t start = service->now() + 100;
         const std::uint32_t offsetsUs[] = {0, 1, 250, 20833, 37020, 150500};
-        std::vector<Message> batch;
-        for (std::size_t i = 0; i < std::size(offsetsUs); ++i)
-            batch.push_back(Message{app, start + offsetsUs[i] / 1000, offsetsUs[i] % 1000, 0x90,
-                                    static_cast<std::uint8_t>(60 + i), 100, 0});
-        if (send(*service, batch) != kOk)
-            return "the send was refused";
+        const std::vector<Message> batch = notesAt(app, start, offsetsUs);
         std::vector<Message> got;
-        while (got.size() < batch.size()) {
-            if (!pollUntil([&] { return service->keptMessages(app) > 0; }))
-                return "only " + std::to_string(got.size()) + " messages came back";
-            auto more = receive(*service, app);
-            got.insert(got.end(), more.begin(), more.end());
-        }
+        if (std::string why = sendAndReceiveBack(app, batch, got); !why.empty())
+            return why;
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (got[i].data1 != 60 + i)
                 return "message " + std::to_string(i) + " out of order";
