@@ -120,6 +120,10 @@ TEST(EngineThreads, PlaysToTheEndAndStopsThere)
     front.play();
     ASSERT_TRUE(pumpUntil(rig, [&] { return !front.status().playing; }));
     EXPECT_EQ(rig.owner.posted.back(), EngineCommand::endOfData);
+    // What the engine handed to the service goes out at its stamp, after its time; this clock
+    // moves only while the engine paces, so messages still held for their stamps when playback
+    // stopped would never go out here. Time passes on its own in use: the clock is moved on.
+    rig.service->advanceClock(2000);
     EXPECT_EQ(rig.sentWith({0x92}).size(), 32u);
     EXPECT_EQ(rig.position.text, "001:01:000");
     EXPECT_TRUE(rig.noNoteSounds());
