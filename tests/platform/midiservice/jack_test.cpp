@@ -143,18 +143,23 @@ class JackBackend : public ::testing::Test
     }
 
     // Sends the batch from `app` and receives on it until as many messages came back; "" when
-    // they all did, else what failed.
-    std::string sendAndReceiveBack(std::uint32_t app, const std::vector<Message>& batch,
-                                   std::vector<Message>& got)
+    // they all did, else what failed. Each call tags its messages with a velocity of its own and
+    // keeps only those that come back with it: an earlier attempt given up after an xrun can
+    // still have messages on their way.
+    std::string sendAndReceiveBack(std::uint32_t app, std::vector<Message> batch, std::vector<Message>& got)
     {
+        const auto tag = static_cast<std::uint8_t>(1 + m_Tags++ % 127);
+        for (Message& message : batch)
+            message.data2 = tag;
         if (send(*service, batch) != kOk)
             return "the send was refused";
         got.clear();
         while (got.size() < batch.size()) {
             if (!pollUntil([&] { return service->keptMessages(app) > 0; }))
                 return "only " + std::to_string(got.size()) + " messages came back";
-            auto more = receive(*service, app);
-            got.insert(got.end(), more.begin(), more.end());
+            for (const Message& message : receive(*service, app))
+                if (message.data2 == tag)
+                    got.push_back(message);
         }
         return "";
     }
@@ -242,6 +247,7 @@ class JackBackend : public ::testing::Test
     static void fail(const std::string& failure) { FAIL() << failure; }
 
     int m_Sent = 0; // messages the peer was asked to send
+    int m_Tags = 0; // calls of sendAndReceiveBack, each with its own velocity
     static inline jacktest::JackServer* s_Server = nullptr;
     static inline std::string s_Why;
     std::unique_ptr<jacktest::TestClient> peer;
