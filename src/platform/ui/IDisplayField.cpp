@@ -113,15 +113,13 @@ const IDisplayField::Glyph& IDisplayField::glyph(QChar c)
     return found.value();
 }
 
-QRect IDisplayField::textRect() const
+void IDisplayField::layOut()
 {
     const QStyleOptionFrame option = frameOption(this);
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    return contents.adjusted(horizontalMargin, verticalMargin, -horizontalMargin, -verticalMargin);
-}
+    m_TextArea = contents.adjusted(horizontalMargin, verticalMargin, -horizontalMargin, -verticalMargin);
+    m_TextTop = m_TextArea.y() + (m_TextArea.height() - fontMetrics().height() + 1) / 2;
 
-void IDisplayField::drawBackground()
-{
     const qreal ratio = devicePixelRatioF();
     m_Background = QPixmap(size() * ratio);
     m_Background.setDevicePixelRatio(ratio);
@@ -129,30 +127,26 @@ void IDisplayField::drawBackground()
     // tool bar beneath a line edit.
     m_Background.fill(palette().color(QPalette::Window));
     QPainter painter(&m_Background);
-    const QStyleOptionFrame option = frameOption(this);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 }
 
 void IDisplayField::paintEvent(QPaintEvent*)
 {
-    if (m_Background.isNull() || m_Background.deviceIndependentSize().toSize() != size())
-        drawBackground();
+    if (m_Background.isNull())
+        layOut();
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_Background);
 
-    const QRect area = textRect();
     qreal width = 0;
     for (QChar c : m_Text)
         width += glyph(c).advance;
-    const QFontMetrics metrics = fontMetrics();
-    const int top = area.y() + (area.height() - metrics.height() + 1) / 2;
-    qreal x = m_Alignment.testFlag(Qt::AlignRight) ? area.right() + 1 - width : area.x();
-    painter.setClipRect(area);
+    qreal x = m_Alignment.testFlag(Qt::AlignRight) ? m_TextArea.right() + 1 - width : m_TextArea.x();
+    painter.setClipRect(m_TextArea);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     painter.setFont(font());
     for (QChar c : m_Text) {
         const Glyph& g = glyph(c);
-        painter.drawStaticText(QPointF(x, top), g.run);
+        painter.drawStaticText(QPointF(x, m_TextTop), g.run);
         x += g.advance;
     }
 }

@@ -46,13 +46,15 @@ class IDisplayField : public QWidget
         qreal advance = 0;
     };
     const Glyph& glyph(QChar c);
-    // Where the text goes: the frame's contents less the line edit's own margins.
-    QRect textRect() const;
-    void drawBackground();
+    // Draws the framed, empty field and works out where its text goes (the frame's contents less
+    // a line edit's own margins): both hold until the size, the look or the font changes.
+    void layOut();
 
     QString m_Text;
     Qt::Alignment m_Alignment = Qt::AlignLeft;
     int m_MaxLength = 32767;
-    QPixmap m_Background;         // the framed, empty field at the current size and look
+    QPixmap m_Background;         // the framed, empty field; null until laid out again
+    QRect m_TextArea;             // where the text goes
+    int m_TextTop = 0;            // the top of the text's line, centred in the area
     QHash<QChar, Glyph> m_Glyphs; // for the current font
 };
