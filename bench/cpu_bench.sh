@@ -16,6 +16,15 @@
 # them, or offscreen, only the idle figures are taken. That the song played is checked on the peer,
 # which must have received messages.
 #
+# Beside the application it measures two floors, what any program pays for the same work:
+#   the JACK floor    a client with one MIDI output linked to the peer, whose callback only clears
+#                     its buffer (woken every period, as the application's JACK thread is);
+#   the window floor  while the song plays, a plain Qt window on the same display with two fields
+#                     on a tool bar, one changing every 100 ms and one every sixteenth note, as the
+#                     clock and position displays do (window_floor, built beside the application;
+#                     ARVELO_BENCH_SIXTEENTH_MS, default 125, is the song's sixteenth: the default
+#                     song plays at 120 beats per minute).
+#
 #   bench/cpu_bench.sh [application] [seconds] [periods...]
 #   defaults: build/test/arvelo 20 256 1024
 #   ARVELO_BENCH_SONG: the song (default: the first openMSX song of the system)
@@ -115,11 +124,16 @@ FLOOR
     cc -O2 -o "$work/floor" "$work/floor.c" -ljack 2>/dev/null && floor="$work/floor"
 fi
 
+window_floor=$(dirname "$app")/window_floor
+[ -x "$window_floor" ] || window_floor=""
+sixteenth_ms=${ARVELO_BENCH_SIXTEENTH_MS:-125}
+
 # The CPU and wake-ups of each thread of $2 over $seconds seconds, under the heading $1; and of
-# the whole of $3 (the peer) and $4 (the floor client), beside it.
+# the whole of $3 (the peer), $4 (the JACK floor) and $5 (the window floor), beside it.
 measure() {
     snapshot "$3" >"$work/peer-before"
     [ -z "${4:-}" ] || snapshot "$4" >"$work/floor-before"
+    [ -z "${5:-}" ] || snapshot "$5" >"$work/wfloor-before"
     snapshot "$2" >"$work/before"
     local start end
     start=$(date +%s.%N)
@@ -127,6 +141,7 @@ measure() {
     snapshot "$2" >"$work/after"
     snapshot "$3" >"$work/peer-after"
     [ -z "${4:-}" ] || snapshot "$4" >"$work/floor-after"
+    [ -z "${5:-}" ] || snapshot "$5" >"$work/wfloor-after"
     end=$(date +%s.%N)
     echo "  $1 (load $(cut -d' ' -f1-3 /proc/loadavg))"
     awk -v elapsed="$(echo "$end - $start" | bc)" '
@@ -149,7 +164,8 @@ measure() {
         ' "$2" "$3"
     }
     whole "the peer (jack_midi_dump)" "$work/peer-before" "$work/peer-after"
-    [ -z "${4:-}" ] || whole "the floor (an idle client)" "$work/floor-before" "$work/floor-after"
+    [ -z "${4:-}" ] || whole "the JACK floor" "$work/floor-before" "$work/floor-after"
+    [ -z "${5:-}" ] || whole "the window floor" "$work/wfloor-before" "$work/wfloor-after"
 }
 
 echo "application: $app"
@@ -208,8 +224,15 @@ for period in "${periods[@]}"; do
         measure "song loaded: $(basename "$song")" "$app_pid" "$peer_pid" "$floor_pid"
         before=$(wc -l <"$work/peer-$period.log")
         xdotool mousemove 306 58 click 1
+        wfloor_pid=""
+        if [ -n "$window_floor" ]; then
+            (cd "$work" && exec env -u QT_QPA_PLATFORM DISPLAY="$display" "$window_floor" "$sixteenth_ms") \
+                >/dev/null 2>&1 &
+            wfloor_pid=$!
+            pids+=("$wfloor_pid")
+        fi
         sleep 2
-        measure "playing" "$app_pid" "$peer_pid" "$floor_pid"
+        measure "playing" "$app_pid" "$peer_pid" "$floor_pid" "$wfloor_pid"
         after=$(wc -l <"$work/peer-$period.log")
         echo "  the peer received $((after - before)) messages while it played"
         [ "$after" -gt "$before" ] || echo "  (nothing reached the peer: the song did not play, the figures are not of playing)"
