@@ -3,7 +3,7 @@
 # kernel, idle and while it plays a song.
 #
 # For each period size it starts a private jackd (dummy driver, 48 kHz, no real-time) with a peer
-# that has a MIDI input (jack_midi_dump, as a synthesizer would be), starts the application on it
+# that has a MIDI input (a recorder, as a synthesizer would be), starts the application on it
 # (ARVELO_MIDI_BACKEND=jack) with its window shown on a private Xvfb (or offscreen when Xvfb is
 # missing or ARVELO_BENCH_OFFSCREEN=1), lets it settle, then reads each thread's CPU time
 # (/proc/<pid>/task/*/schedstat, nanoseconds) and voluntary context switches
@@ -24,6 +24,10 @@
 #                     clock and position displays do (window_floor, built beside the application;
 #                     ARVELO_BENCH_SIXTEENTH_MS, default 125, is the song's sixteenth: the default
 #                     song plays at 120 beats per minute).
+#
+# While it plays it also reads how far each note the peer received lies from the song's own time
+# for it, by the peer's frame stamps (blackbox_timing, built beside the application): p50 / p99 /
+# max once the start and the constant latency are taken out, and what is missing.
 #
 #   bench/cpu_bench.sh [application] [seconds] [periods...]
 #   defaults: build/test/arvelo 20 256 1024
@@ -124,9 +128,76 @@ FLOOR
     cc -O2 -o "$work/floor" "$work/floor.c" -ljack 2>/dev/null && floor="$work/floor"
 fi
 
+blackbox=$(dirname "$app")/blackbox_timing
+[ -x "$blackbox" ] || blackbox=""
 window_floor=$(dirname "$app")/window_floor
 [ -x "$window_floor" ] || window_floor=""
 sixteenth_ms=${ARVELO_BENCH_SIXTEENTH_MS:-125}
+
+# The peer: a client named as jack_midi_dump names itself, with one MIDI input, that writes each
+# message it receives as "frame: bytes" with the message's own frame on JACK's frame clock
+# (jack_midi_dump's -a counts the frames it processed instead, and so loses the periods that the
+# dummy driver skips when it falls behind, which reads as messages a period early).
+peer=""
+if command -v cc >/dev/null && [ -f /usr/include/jack/jack.h ]; then
+    cat >"$work/peer.c" <<'PEER'
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+struct received {
+    jack_nframes_t frame;
+    unsigned char size;
+    unsigned char bytes[3];
+};
+static jack_client_t* client;
+static jack_port_t* port;
+static jack_ringbuffer_t* ring;
+static int process(jack_nframes_t frames, void* arg)
+{
+    (void)arg;
+    void* buffer = jack_port_get_buffer(port, frames);
+    const jack_nframes_t start = jack_last_frame_time(client);
+    const unsigned count = jack_midi_get_event_count(buffer);
+    for (unsigned i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0)
+            continue;
+        struct received r = {start + event.time, event.size > 3 ? 3 : (unsigned char)event.size, {0}};
+        memcpy(r.bytes, event.buffer, r.size);
+        if (jack_ringbuffer_write_space(ring) >= sizeof r)
+            jack_ringbuffer_write(ring, (const char*)&r, sizeof r);
+    }
+    return 0;
+}
+int main(void)
+{
+    client = jack_client_open("midi-monitor", JackNoStartServer, NULL);
+    if (client == NULL)
+        return 1;
+    ring = jack_ringbuffer_create(1 << 20);
+    port = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client, process, NULL);
+    if (ring == NULL || port == NULL || jack_activate(client) != 0)
+        return 1;
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    for (;;) {
+        struct received r;
+        while (jack_ringbuffer_read_space(ring) >= sizeof r) {
+            jack_ringbuffer_read(ring, (char*)&r, sizeof r);
+            printf("%u:", r.frame);
+            for (unsigned i = 0; i < r.size; ++i)
+                printf(" %02x", r.bytes[i]);
+            printf("\n");
+        }
+        usleep(50000);
+    }
+}
+PEER
+    cc -O2 -o "$work/peer" "$work/peer.c" -ljack 2>/dev/null && peer="$work/peer"
+fi
 
 # The CPU and wake-ups of each thread of $2 over $seconds seconds, under the heading $1; and of
 # the whole of $3 (the peer), $4 (the JACK floor) and $5 (the window floor), beside it.
@@ -163,7 +234,7 @@ measure() {
             END { printf "    %-27s %7.3f %% %9.1f wake-ups/s\n", who, cpu, wake }
         ' "$2" "$3"
     }
-    whole "the peer (jack_midi_dump)" "$work/peer-before" "$work/peer-after"
+    whole "the peer (a recorder)" "$work/peer-before" "$work/peer-after"
     [ -z "${4:-}" ] || whole "the JACK floor" "$work/floor-before" "$work/floor-after"
     [ -z "${5:-}" ] || whole "the window floor" "$work/wfloor-before" "$work/wfloor-after"
 }
@@ -179,7 +250,11 @@ for period in "${periods[@]}"; do
         JACK_DEFAULT_SERVER=$server jack_lsp >/dev/null 2>&1 && break
         sleep 0.1
     done
-    JACK_DEFAULT_SERVER=$server stdbuf -oL jack_midi_dump >"$work/peer-$period.log" 2>&1 &
+    if [ -n "$peer" ]; then
+        JACK_DEFAULT_SERVER=$server "$peer" >"$work/peer-$period.log" 2>&1 &
+    else
+        JACK_DEFAULT_SERVER=$server stdbuf -oL jack_midi_dump >"$work/peer-$period.log" 2>&1 &
+    fi
     peer_pid=$!
     pids+=("$peer_pid")
     sleep 0.5
@@ -236,6 +311,9 @@ for period in "${periods[@]}"; do
         after=$(wc -l <"$work/peer-$period.log")
         echo "  the peer received $((after - before)) messages while it played"
         [ "$after" -gt "$before" ] || echo "  (nothing reached the peer: the song did not play, the figures are not of playing)"
+        if [ -n "$blackbox" ] && [ -n "$peer" ] && [ "$after" -gt "$before" ]; then
+            echo "  timing at the peer: $("$blackbox" "$song" "$work/peer-$period.log" 48000 2>&1)"
+        fi
         unset DISPLAY
     fi
     cleanup

@@ -1,0 +1,278 @@
+// The application's timing as a black box: how far each note message that a peer received lies
+// from the song's own time for it. The song's times come from the Standard MIDI File itself, read
+// here by a reader of its own (so that a fault of the application's reader cannot hide in both);
+// the received messages are the log of bench/cpu_bench.sh's recorder, which writes each message
+// with its frame on JACK's frame clock. Messages are paired by (note on or off, key) in order,
+// the median offset (the start of playing and the constant latency) is taken out, and what is
+// left is each message's deviation.
+//
+//   blackbox_timing SONG.mid PEER.log SAMPLE-RATE
+//
+// Prints the messages paired, the song's messages in the span played that never came (missing),
+// the received note messages that pair with none (extra), the p50 / p99 / max deviation in ms, how
+// many came more than 0.1 ms late, and the drift (the last tenth's offset against the first's).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+struct Note {
+    double ms;
+    bool on;
+    int key;
+};
+
+struct Reader {
+    const std::vector<unsigned char>& bytes;
+    std::size_t at = 0;
+    bool ok = true;
+    unsigned byte()
+    {
+        if (at >= bytes.size()) {
+            ok = false;
+            return 0;
+        }
+        return bytes[at++];
+    }
+    std::uint32_t be(int n)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < n; ++i)
+            value = value << 8 | byte();
+        return value;
+    }
+    std::uint32_t varLen()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned b = byte();
+            value = value << 7 | (b & 0x7f);
+            if ((b & 0x80) == 0)
+                break;
+        }
+        return value;
+    }
+};
+
+struct TickEvent {
+    std::uint64_t tick;
+    int order; // the file's order, for events at one tick
+    int kind;  // 0 note off, 1 note on, 2 tempo
+    std::uint32_t value;
+};
+
+// Every note and tempo event of the file by tick; false when it is not a Standard MIDI File with
+// a division in ticks per quarter.
+bool readSong(const std::string& path, std::vector<TickEvent>& events, unsigned& division)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+    Reader reader{bytes};
+    if (reader.be(4) != 0x4d546864 || reader.be(4) != 6)
+        return false;
+    reader.be(2);
+    const std::uint32_t tracks = reader.be(2);
+    division = reader.be(2);
+    if (!reader.ok || division == 0 || (division & 0x8000) != 0)
+        return false;
+    int order = 0;
+    for (std::uint32_t t = 0; t < tracks && reader.ok; ++t) {
+        const std::uint32_t id = reader.be(4);
+        const std::uint32_t length = reader.be(4);
+        const std::size_t end = reader.at + length;
+        if (id != 0x4d54726b) {
+            reader.at = end;
+            continue;
+        }
+        std::uint64_t tick = 0;
+        unsigned running = 0;
+        while (reader.ok && reader.at < end && reader.at < bytes.size()) {
+            tick += reader.varLen();
+            unsigned status = reader.byte();
+            if (status == 0xff) {
+                const unsigned type = reader.byte();
+                const std::uint32_t size = reader.varLen();
+                if (type == 0x51 && size == 3)
+                    events.push_back({tick, order++, 2, reader.be(3)});
+                else
+                    reader.at += size;
+                continue;
+            }
+            if (status == 0xf0 || status == 0xf7) {
+                reader.at += reader.varLen();
+                continue;
+            }
+            unsigned first;
+            if (status < 0x80) {
+                first = status;
+                status = running;
+            } else {
+                running = status;
+                first = reader.byte();
+            }
+            const unsigned high = status & 0xf0;
+            const bool two = high != 0xc0 && high != 0xd0;
+            const unsigned second = two ? reader.byte() : 0;
+            if (high == 0x90 && second > 0)
+                events.push_back({tick, order++, 1, first});
+            else if (high == 0x80 || high == 0x90)
+                events.push_back({tick, order++, 0, first});
+        }
+        reader.at = end;
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
+    return reader.ok;
+}
+
+// The song's note messages in milliseconds under its tempo map (120 beats per minute until the
+// first tempo event).
+std::vector<Note> songNotes(const std::vector<TickEvent>& events, unsigned division)
+{
+    std::vector<Note> notes;
+    double ms = 0;
+    double msPerTick = 500.0 / division;
+    std::uint64_t last = 0;
+    for (const TickEvent& event : events) {
+        ms += static_cast<double>(event.tick - last) * msPerTick;
+        last = event.tick;
+        if (event.kind == 2)
+            msPerTick = event.value / 1000.0 / division;
+        else
+            notes.push_back({ms, event.kind == 1, static_cast<int>(event.value)});
+    }
+    return notes;
+}
+
+// The note messages of the recorder's log ("frame: 90 3c 64"), in frames.
+std::vector<std::pair<long, Note>> receivedNotes(const std::string& path)
+{
+    std::vector<std::pair<long, Note>> notes;
+    std::ifstream log(path);
+    std::string line;
+    while (std::getline(log, line)) {
+        std::istringstream in(line);
+        long frame = 0;
+        char colon = 0;
+        unsigned status = 0, key = 0, velocity = 0;
+        if (!(in >> frame >> colon) || colon != ':' || !(in >> std::hex >> status))
+            continue;
+        const unsigned high = status & 0xf0;
+        if ((high != 0x80 && high != 0x90) || !(in >> std::hex >> key >> velocity))
+            continue;
+        notes.push_back({frame, {0, high == 0x90 && velocity > 0, static_cast<int>(key)}});
+    }
+    return notes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: blackbox_timing SONG.mid PEER.log SAMPLE-RATE\n");
+        return 2;
+    }
+    std::vector<TickEvent> events;
+    unsigned division = 0;
+    if (!readSong(argv[1], events, division)) {
+        std::fprintf(stderr, "%s: not a Standard MIDI File with a division in ticks\n", argv[1]);
+        return 1;
+    }
+    const std::vector<Note> song = songNotes(events, division);
+    const std::vector<std::pair<long, Note>> got = receivedNotes(argv[2]);
+    const double rate = std::atof(argv[3]);
+    if (got.size() < 10 || rate <= 0) {
+        std::fprintf(stderr, "fewer than 10 note messages received\n");
+        return 1;
+    }
+
+    // Each received message takes the next song message of its (on or off, key).
+    std::map<std::pair<bool, int>, std::vector<std::size_t>> byKey;
+    for (std::size_t i = 0; i < song.size(); ++i)
+        byKey[{song[i].on, song[i].key}].push_back(i);
+    std::map<std::pair<bool, int>, std::size_t> used;
+    std::vector<std::pair<double, double>> pairs; // song ms, received ms
+    std::size_t extra = 0;
+    for (const auto& [frame, note] : got) {
+        const std::pair<bool, int> key{note.on, note.key};
+        const auto found = byKey.find(key);
+        std::size_t& n = used[key];
+        if (found == byKey.end() || n >= found->second.size()) {
+            ++extra;
+            continue;
+        }
+        pairs.emplace_back(song[found->second[n++]].ms, static_cast<double>(frame) * 1000.0 / rate);
+    }
+    if (pairs.size() < 10) {
+        std::fprintf(stderr, "fewer than 10 messages paired\n");
+        return 1;
+    }
+    std::vector<double> offsets;
+    offsets.reserve(pairs.size());
+    for (const auto& [songMs, gotMs] : pairs)
+        offsets.push_back(gotMs - songMs);
+    std::vector<double> sorted = offsets;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    if (std::getenv("ARVELO_BENCH_TRACE") != nullptr)
+        for (std::size_t i = 0; i < offsets.size(); ++i)
+            std::fprintf(stderr, "trace %.3f %+.3f\n", pairs[i].first, offsets[i] - median);
+    // ARVELO_BENCH_WORST=N: the N messages furthest from their time, to see where they fall.
+    if (const char* worstText = std::getenv("ARVELO_BENCH_WORST"); worstText != nullptr) {
+        std::vector<std::size_t> order(offsets.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        const std::size_t n =
+            std::min<std::size_t>(order.size(), static_cast<std::size_t>(std::max(0, std::atoi(worstText))));
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
+                          [&](std::size_t a, std::size_t b) {
+                              return std::abs(offsets[a] - median) > std::abs(offsets[b] - median);
+                          });
+        for (std::size_t k = 0; k < n; ++k)
+            std::fprintf(stderr, "worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms\n", k + 1,
+                         order[k], offsets.size(), pairs[order[k]].first, offsets[order[k]] - median);
+    }
+    std::vector<double> deviation;
+    deviation.reserve(offsets.size());
+    for (double offset : offsets)
+        deviation.push_back(std::abs(offset - median));
+    std::sort(deviation.begin(), deviation.end());
+    const auto at = [&](double f) {
+        return deviation[static_cast<std::size_t>(f * static_cast<double>(deviation.size() - 1))];
+    };
+    const auto late =
+        std::count_if(offsets.begin(), offsets.end(), [&](double offset) { return offset - median > 0.1; });
+    // Missing: song messages due before the last one received (less a margin for the stop) that
+    // never came.
+    double lastReceived = 0;
+    for (const auto& [frame, note] : got)
+        lastReceived = std::max(lastReceived, static_cast<double>(frame) * 1000.0 / rate);
+    const double span = lastReceived - median - 100.0;
+    const auto due =
+        std::count_if(song.begin(), song.end(), [&](const Note& note) { return note.ms <= span; });
+    const long missing = std::max<long>(0, static_cast<long>(due) - static_cast<long>(pairs.size()));
+    const std::size_t tenth = std::max<std::size_t>(1, offsets.size() / 10);
+    double first = 0, lastTenth = 0;
+    for (std::size_t i = 0; i < tenth; ++i) {
+        first += offsets[i];
+        lastTenth += offsets[offsets.size() - 1 - i];
+    }
+    std::printf("paired %zu, missing %ld, extra %zu; deviation p50 %.3f / p99 %.3f / max %.3f ms, "
+                "%ld more than 0.1 ms late; drift %.3f ms over %.1f s\n",
+                pairs.size(), missing, extra, at(0.5), at(0.99), deviation.back(), static_cast<long>(late),
+                (lastTenth - first) / static_cast<double>(tenth),
+                (pairs.back().first - pairs.front().first) / 1000.0);
+    return 0;
+}
