@@ -11,6 +11,8 @@
 // Prints the messages paired, the song's messages in the span played that never came (missing),
 // the received note messages that pair with none (extra), the p50 / p99 / max deviation in ms, how
 // many came more than 0.1 ms late, and the drift (the last tenth's offset against the first's).
+#include "TimingFigures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -219,60 +221,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fewer than 10 messages paired\n");
         return 1;
     }
-    std::vector<double> offsets;
-    offsets.reserve(pairs.size());
-    for (const auto& [songMs, gotMs] : pairs)
-        offsets.push_back(gotMs - songMs);
-    std::vector<double> sorted = offsets;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const timingfigures::Deviation figures = timingfigures::deviationOf(pairs);
     if (std::getenv("ARVELO_BENCH_TRACE") != nullptr)
-        for (std::size_t i = 0; i < offsets.size(); ++i)
-            std::fprintf(stderr, "trace %.3f %+.3f\n", pairs[i].first, offsets[i] - median);
-    // ARVELO_BENCH_WORST=N: the N messages furthest from their time, to see where they fall.
-    if (const char* worstText = std::getenv("ARVELO_BENCH_WORST"); worstText != nullptr) {
-        std::vector<std::size_t> order(offsets.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        const std::size_t n =
-            std::min<std::size_t>(order.size(), static_cast<std::size_t>(std::max(0, std::atoi(worstText))));
-        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
-                          [&](std::size_t a, std::size_t b) {
-                              return std::abs(offsets[a] - median) > std::abs(offsets[b] - median);
-                          });
-        for (std::size_t k = 0; k < n; ++k)
-            std::fprintf(stderr, "worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms\n", k + 1,
-                         order[k], offsets.size(), pairs[order[k]].first, offsets[order[k]] - median);
-    }
-    std::vector<double> deviation;
-    deviation.reserve(offsets.size());
-    for (double offset : offsets)
-        deviation.push_back(std::abs(offset - median));
-    std::sort(deviation.begin(), deviation.end());
-    const auto at = [&](double f) {
-        return deviation[static_cast<std::size_t>(f * static_cast<double>(deviation.size() - 1))];
-    };
-    const auto late =
-        std::count_if(offsets.begin(), offsets.end(), [&](double offset) { return offset - median > 0.1; });
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            std::fprintf(stderr, "trace %.3f %+.3f\n", pairs[i].first, figures.offsets[i] - figures.median);
+    const std::vector<std::size_t> worst = timingfigures::worstAsked(figures);
+    for (std::size_t k = 0; k < worst.size(); ++k)
+        std::fprintf(stderr, "worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms\n", k + 1,
+                     worst[k], pairs.size(), pairs[worst[k]].first,
+                     figures.offsets[worst[k]] - figures.median);
     // Missing: song messages due before the last one received (less a margin for the stop) that
     // never came.
     double lastReceived = 0;
     for (const auto& [frame, note] : got)
         lastReceived = std::max(lastReceived, static_cast<double>(frame) * 1000.0 / rate);
-    const double span = lastReceived - median - 100.0;
+    const double span = lastReceived - figures.median - 100.0;
     const auto due =
         std::count_if(song.begin(), song.end(), [&](const Note& note) { return note.ms <= span; });
     const long missing = std::max<long>(0, static_cast<long>(due) - static_cast<long>(pairs.size()));
-    const std::size_t tenth = std::max<std::size_t>(1, offsets.size() / 10);
-    double first = 0, lastTenth = 0;
-    for (std::size_t i = 0; i < tenth; ++i) {
-        first += offsets[i];
-        lastTenth += offsets[offsets.size() - 1 - i];
-    }
     std::printf("paired %zu, missing %ld, extra %zu; deviation p50 %.3f / p99 %.3f / max %.3f ms, "
-                "%ld more than 0.1 ms late; drift %.3f ms over %.1f s\n",
-                pairs.size(), missing, extra, at(0.5), at(0.99), deviation.back(), static_cast<long>(late),
-                (lastTenth - first) / static_cast<double>(tenth),
-                (pairs.back().first - pairs.front().first) / 1000.0);
+                "%zu more than 0.1 ms late; drift %.3f ms over %.1f s\n",
+                pairs.size(), missing, extra, figures.p50, figures.p99, figures.max, figures.late,
+                figures.drift, (pairs.back().first - pairs.front().first) / 1000.0);
     return 0;
 }

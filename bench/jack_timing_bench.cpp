@@ -9,6 +9,7 @@
 // slept and woke). ARVELO_BENCH_SECONDS sets the song's length (default 60).
 #include "../tests/platform/midiservice/jack_test_support.h"
 #include "ThreadCpu.h"
+#include "TimingFigures.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
@@ -182,55 +183,22 @@ Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest
     figures.missing = static_cast<double>(song.size() - pairs.size());
     if (pairs.size() < 10)
         return figures;
-    std::vector<double> offsets;
-    offsets.reserve(pairs.size());
-    for (const auto& [songMs, gotMs] : pairs)
-        offsets.push_back(gotMs - songMs);
-    std::vector<double> sorted = offsets;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    std::vector<double> deviation;
-    deviation.reserve(offsets.size());
-    for (double offset : offsets)
-        deviation.push_back(std::abs(offset - median));
-    // ARVELO_BENCH_WORST=N: the N messages furthest from their time, to see where they fall.
-    if (const char* worstText = std::getenv("ARVELO_BENCH_WORST"); worstText != nullptr) {
-        std::vector<std::size_t> order(offsets.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        const std::size_t n =
-            std::min<std::size_t>(order.size(), static_cast<std::size_t>(std::atoi(worstText)));
-        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
-                          [&](std::size_t a, std::size_t b) {
-                              return std::abs(offsets[a] - median) > std::abs(offsets[b] - median);
-                          });
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t i = order[k];
-            std::fprintf(stderr,
-                         "%s worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms, frame %u (%u into "
-                         "its period), "
-                         "status %02x key %d\n",
-                         who, k + 1, i, offsets.size(), pairs[i].first, offsets[i] - median,
-                         pairedEvents[i]->frame, pairedEvents[i]->frame % period, pairedEvents[i]->bytes[0],
-                         pairedEvents[i]->bytes[1]);
-        }
+    const timingfigures::Deviation deviation = timingfigures::deviationOf(pairs);
+    const std::vector<std::size_t> worst = timingfigures::worstAsked(deviation);
+    for (std::size_t k = 0; k < worst.size(); ++k) {
+        const std::size_t i = worst[k];
+        std::fprintf(stderr,
+                     "%s worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms, frame %u (%u into "
+                     "its period), status %02x key %d\n",
+                     who, k + 1, i, pairs.size(), pairs[i].first, deviation.offsets[i] - deviation.median,
+                     pairedEvents[i]->frame, pairedEvents[i]->frame % period, pairedEvents[i]->bytes[0],
+                     pairedEvents[i]->bytes[1]);
     }
-    std::sort(deviation.begin(), deviation.end());
-    auto at = [&](double f) {
-        return deviation[static_cast<std::size_t>(f * static_cast<double>(deviation.size() - 1))];
-    };
-    figures.p50 = at(0.5);
-    figures.p99 = at(0.99);
-    figures.max = deviation.back();
-    figures.late = static_cast<double>(
-        std::count_if(offsets.begin(), offsets.end(), [&](double offset) { return offset - median > 0.1; }));
-    const std::size_t tenth = offsets.size() / 10;
-    double first = 0, last = 0;
-    for (std::size_t i = 0; i < tenth; ++i) {
-        first += offsets[i];
-        last += offsets[offsets.size() - 1 - i];
-    }
-    figures.drift = (last - first) / static_cast<double>(tenth);
+    figures.p50 = deviation.p50;
+    figures.p99 = deviation.p99;
+    figures.max = deviation.max;
+    figures.late = static_cast<double>(deviation.late);
+    figures.drift = deviation.drift;
     return figures;
 }
 
