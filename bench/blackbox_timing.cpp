@@ -2,15 +2,16 @@
 // from the song's own time for it. The song's times come from the Standard MIDI File itself, read
 // here by a reader of its own (so that a fault of the application's reader cannot hide in both);
 // the received messages are the log of bench/cpu_bench.sh's recorder, which writes each message
-// with its frame on JACK's frame clock. Messages are paired by (note on or off, key) in order,
-// the median offset (the start of playing and the constant latency) is taken out, and what is
-// left is each message's deviation.
+// with its frame on JACK's frame clock. Each received note message is paired with the song's
+// message of its (note on or off, key) nearest to it, the median offset (the start of playing and
+// the constant latency) is taken out, and what is left is each message's deviation.
 //
 //   blackbox_timing SONG.mid PEER.log SAMPLE-RATE
 //
-// Prints the messages paired, the song's messages in the span played that never came (missing),
-// the received note messages that pair with none (extra), the p50 / p99 / max deviation in ms, how
-// many came more than 0.1 ms late, and the drift (the last tenth's offset against the first's).
+// Prints the messages paired, the song's messages between the first and the last received that
+// never came (missing), the received note messages that pair with none (extra), the p50 / p99 /
+// max deviation in ms, how many came more than 0.1 ms late, and the drift (the last tenth's
+// offset against the first's).
 #include "TimingFigures.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -178,6 +180,52 @@ std::vector<std::pair<long, Note>> receivedNotes(const std::string& path)
     return notes;
 }
 
+// A received message further than this from every song message of its key pairs with none.
+constexpr double kPairWithinMs = 100.0;
+
+// Pairs (song ms, received ms). Without an offset each received message takes the next song
+// message of its (on or off, key) in order; with one, the nearest to its time less the offset
+// among those not yet passed. `extra` counts the received messages that pair with none, and
+// `paired` marks the song messages that were received.
+std::vector<std::pair<double, double>> pairNotes(const std::vector<Note>& song,
+                                                 const std::vector<std::pair<long, Note>>& got, double rate,
+                                                 std::optional<double> offset, std::size_t& extra,
+                                                 std::vector<bool>& paired)
+{
+    std::map<std::pair<bool, int>, std::vector<std::size_t>> byKey;
+    for (std::size_t i = 0; i < song.size(); ++i)
+        byKey[{song[i].on, song[i].key}].push_back(i);
+    paired.assign(song.size(), false);
+    std::map<std::pair<bool, int>, std::size_t> next;
+    std::vector<std::pair<double, double>> pairs;
+    extra = 0;
+    for (const auto& [frame, note] : got) {
+        const double receivedMs = static_cast<double>(frame) * 1000.0 / rate;
+        const std::pair<bool, int> key{note.on, note.key};
+        const auto found = byKey.find(key);
+        std::size_t& n = next[key];
+        if (found == byKey.end() || n >= found->second.size()) {
+            ++extra;
+            continue;
+        }
+        const std::vector<std::size_t>& indices = found->second;
+        const auto ms = [&](std::size_t k) { return song[indices[k]].ms; };
+        if (offset) {
+            const double at = receivedMs - *offset;
+            while (n + 1 < indices.size() && std::abs(ms(n + 1) - at) < std::abs(ms(n) - at))
+                ++n;
+            if (std::abs(ms(n) - at) > kPairWithinMs) {
+                ++extra;
+                continue;
+            }
+        }
+        paired[indices[n]] = true;
+        pairs.emplace_back(ms(n), receivedMs);
+        ++n;
+    }
+    return pairs;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -200,23 +248,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Each received message takes the next song message of its (on or off, key).
-    std::map<std::pair<bool, int>, std::vector<std::size_t>> byKey;
-    for (std::size_t i = 0; i < song.size(); ++i)
-        byKey[{song[i].on, song[i].key}].push_back(i);
-    std::map<std::pair<bool, int>, std::size_t> used;
-    std::vector<std::pair<double, double>> pairs; // song ms, received ms
+    // Once in order, for the median offset, then by time: each received message takes the song
+    // message of its (on or off, key) nearest to where the median puts it, so that a message
+    // missing or received twice does not shift every later pair of its key.
     std::size_t extra = 0;
-    for (const auto& [frame, note] : got) {
-        const std::pair<bool, int> key{note.on, note.key};
-        const auto found = byKey.find(key);
-        std::size_t& n = used[key];
-        if (found == byKey.end() || n >= found->second.size()) {
-            ++extra;
-            continue;
-        }
-        pairs.emplace_back(song[found->second[n++]].ms, static_cast<double>(frame) * 1000.0 / rate);
-    }
+    std::vector<bool> paired;
+    std::vector<std::pair<double, double>> pairs = pairNotes(song, got, rate, std::nullopt, extra, paired);
+    if (pairs.size() >= 10)
+        pairs = pairNotes(song, got, rate, timingfigures::deviationOf(pairs).median, extra, paired);
     if (pairs.size() < 10) {
         std::fprintf(stderr, "fewer than 10 messages paired\n");
         return 1;
@@ -230,15 +269,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms\n", k + 1,
                      worst[k], pairs.size(), pairs[worst[k]].first,
                      figures.offsets[worst[k]] - figures.median);
-    // Missing: song messages due before the last one received (less a margin for the stop) that
-    // never came.
-    double lastReceived = 0;
-    for (const auto& [frame, note] : got)
-        lastReceived = std::max(lastReceived, static_cast<double>(frame) * 1000.0 / rate);
-    const double span = lastReceived - figures.median - 100.0;
-    const auto due =
-        std::count_if(song.begin(), song.end(), [&](const Note& note) { return note.ms <= span; });
-    const long missing = std::max<long>(0, static_cast<long>(due) - static_cast<long>(pairs.size()));
+    // Missing: the song messages between the first and the last one received that never came.
+    double firstMs = pairs.front().first, lastMs = firstMs;
+    for (const auto& [songMs, gotMs] : pairs) {
+        firstMs = std::min(firstMs, songMs);
+        lastMs = std::max(lastMs, songMs);
+    }
+    long missing = 0;
+    for (std::size_t i = 0; i < song.size(); ++i)
+        missing += !paired[i] && song[i].ms >= firstMs && song[i].ms <= lastMs ? 1 : 0;
     std::printf("paired %zu, missing %ld, extra %zu; deviation p50 %.3f / p99 %.3f / max %.3f ms, "
                 "%zu more than 0.1 ms late; drift %.3f ms over %.1f s\n",
                 pairs.size(), missing, extra, figures.p50, figures.p99, figures.max, figures.late,

@@ -135,8 +135,8 @@ window_floor=$(dirname "$app")/window_floor
 sixteenth_ms=${ARVELO_BENCH_SIXTEENTH_MS:-125}
 
 # The peer: a client named as jack_midi_dump names itself, with one MIDI input, that writes each
-# message it receives as "frame: bytes" with the message's own frame on JACK's frame clock
-# (jack_midi_dump's -a counts the frames it processed instead, and so loses the periods that the
+# message it receives as "frame: bytes" with the message's own frame on JACK's frame clock, and a
+# line "xrun" for each of the server's xruns (jack_midi_dump's -a counts the frames it processed instead, and so loses the periods that the
 # dummy driver skips when it falls behind, which reads as messages a period early).
 peer=""
 if command -v cc >/dev/null && [ -f /usr/include/jack/jack.h ]; then
@@ -155,6 +155,13 @@ struct received {
 static jack_client_t* client;
 static jack_port_t* port;
 static jack_ringbuffer_t* ring;
+static volatile int xruns;
+static int xrun(void* arg)
+{
+    (void)arg;
+    __atomic_add_fetch(&xruns, 1, __ATOMIC_RELAXED);
+    return 0;
+}
 static int process(jack_nframes_t frames, void* arg)
 {
     (void)arg;
@@ -180,10 +187,14 @@ int main(void)
     ring = jack_ringbuffer_create(1 << 20);
     port = jack_port_register(client, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client, process, NULL);
+    jack_set_xrun_callback(client, xrun, NULL);
     if (ring == NULL || port == NULL || jack_activate(client) != 0)
         return 1;
     setvbuf(stdout, NULL, _IOLBF, 0);
+    int told = 0;
     for (;;) {
+        for (const int now = __atomic_load_n(&xruns, __ATOMIC_RELAXED); told < now; ++told)
+            printf("xrun\n");
         struct received r;
         while (jack_ringbuffer_read_space(ring) >= sizeof r) {
             jack_ringbuffer_read(ring, (char*)&r, sizeof r);
@@ -297,7 +308,8 @@ for period in "${periods[@]}"; do
         xdotool key Return
         sleep 3
         measure "song loaded: $(basename "$song")" "$app_pid" "$peer_pid" "$floor_pid"
-        before=$(wc -l <"$work/peer-$period.log")
+        before=$(grep -vc '^xrun' "$work/peer-$period.log" || true)
+        xruns_before=$(grep -c '^xrun' "$work/peer-$period.log" || true)
         xdotool mousemove 306 58 click 1
         wfloor_pid=""
         if [ -n "$window_floor" ]; then
@@ -308,8 +320,10 @@ for period in "${periods[@]}"; do
         fi
         sleep 2
         measure "playing" "$app_pid" "$peer_pid" "$floor_pid" "$wfloor_pid"
-        after=$(wc -l <"$work/peer-$period.log")
-        echo "  the peer received $((after - before)) messages while it played"
+        after=$(grep -vc '^xrun' "$work/peer-$period.log" || true)
+        xruns_after=$(grep -c '^xrun' "$work/peer-$period.log" || true)
+        echo "  the peer received $((after - before)) messages while it played$([ -z "$peer" ] || echo \
+            ", with $((xruns_after - xruns_before)) xruns of the server")"
         [ "$after" -gt "$before" ] || echo "  (nothing reached the peer: the song did not play, the figures are not of playing)"
         if [ -n "$blackbox" ] && [ -n "$peer" ] && [ "$after" -gt "$before" ]; then
             echo "  timing at the peer: $("$blackbox" "$song" "$work/peer-$period.log" 48000 2>&1)"
