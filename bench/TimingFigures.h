@@ -7,11 +7,67 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace timingfigures
 {
+
+// A message for pairing: what it is (its status and key, say) and its time in milliseconds.
+struct Timed {
+    int kind = 0;
+    double ms = 0;
+};
+
+// A received message further than this from every song message of its kind pairs with none.
+constexpr double kPairWithinMs = 100.0;
+
+struct Pairing {
+    std::vector<std::pair<double, double>> pairs; // (song ms, received ms), in received order
+    std::vector<std::size_t> received;            // the received message of each pair
+    std::vector<bool> songPaired;                 // per song message: it was received
+    std::size_t extra = 0;                        // received messages that pair with none
+};
+
+// Without an offset each received message takes the next song message of its kind in order;
+// with one, the nearest to its time less the offset among those not yet passed, so that a message
+// missing or received twice does not shift every later pair of its kind.
+inline Pairing pairInOrder(const std::vector<Timed>& song, const std::vector<Timed>& got,
+                           std::optional<double> offset)
+{
+    std::map<int, std::vector<std::size_t>> byKind;
+    for (std::size_t i = 0; i < song.size(); ++i)
+        byKind[song[i].kind].push_back(i);
+    std::map<int, std::size_t> next;
+    Pairing pairing;
+    pairing.songPaired.assign(song.size(), false);
+    for (std::size_t r = 0; r < got.size(); ++r) {
+        const auto found = byKind.find(got[r].kind);
+        std::size_t& n = next[got[r].kind];
+        if (found == byKind.end() || n >= found->second.size()) {
+            ++pairing.extra;
+            continue;
+        }
+        const std::vector<std::size_t>& indices = found->second;
+        const auto ms = [&](std::size_t k) { return song[indices[k]].ms; };
+        if (offset) {
+            const double at = got[r].ms - *offset;
+            while (n + 1 < indices.size() && std::abs(ms(n + 1) - at) < std::abs(ms(n) - at))
+                ++n;
+            if (std::abs(ms(n) - at) > kPairWithinMs) {
+                ++pairing.extra;
+                continue;
+            }
+        }
+        pairing.songPaired[indices[n]] = true;
+        pairing.pairs.emplace_back(ms(n), got[r].ms);
+        pairing.received.push_back(r);
+        ++n;
+    }
+    return pairing;
+}
 
 struct Deviation {
     std::vector<double> offsets; // received minus song time, in the pairs' order
@@ -53,6 +109,15 @@ inline Deviation deviationOf(const std::vector<std::pair<double, double>>& pairs
     }
     figures.drift = (last - first) / static_cast<double>(tenth);
     return figures;
+}
+
+// Pairs by order first, for the median offset, then by time.
+inline Pairing pairByTime(const std::vector<Timed>& song, const std::vector<Timed>& got)
+{
+    Pairing pairing = pairInOrder(song, got, std::nullopt);
+    if (pairing.pairs.size() < 10)
+        return pairing;
+    return pairInOrder(song, got, deviationOf(pairing.pairs).median);
 }
 
 // The indices of the messages furthest from their time, as many as ARVELO_BENCH_WORST asks (none

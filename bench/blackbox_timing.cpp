@@ -180,52 +180,6 @@ std::vector<std::pair<long, Note>> receivedNotes(const std::string& path)
     return notes;
 }
 
-// A received message further than this from every song message of its key pairs with none.
-constexpr double kPairWithinMs = 100.0;
-
-// Pairs (song ms, received ms). Without an offset each received message takes the next song
-// message of its (on or off, key) in order; with one, the nearest to its time less the offset
-// among those not yet passed. `extra` counts the received messages that pair with none, and
-// `paired` marks the song messages that were received.
-std::vector<std::pair<double, double>> pairNotes(const std::vector<Note>& song,
-                                                 const std::vector<std::pair<long, Note>>& got, double rate,
-                                                 std::optional<double> offset, std::size_t& extra,
-                                                 std::vector<bool>& paired)
-{
-    std::map<std::pair<bool, int>, std::vector<std::size_t>> byKey;
-    for (std::size_t i = 0; i < song.size(); ++i)
-        byKey[{song[i].on, song[i].key}].push_back(i);
-    paired.assign(song.size(), false);
-    std::map<std::pair<bool, int>, std::size_t> next;
-    std::vector<std::pair<double, double>> pairs;
-    extra = 0;
-    for (const auto& [frame, note] : got) {
-        const double receivedMs = static_cast<double>(frame) * 1000.0 / rate;
-        const std::pair<bool, int> key{note.on, note.key};
-        const auto found = byKey.find(key);
-        std::size_t& n = next[key];
-        if (found == byKey.end() || n >= found->second.size()) {
-            ++extra;
-            continue;
-        }
-        const std::vector<std::size_t>& indices = found->second;
-        const auto ms = [&](std::size_t k) { return song[indices[k]].ms; };
-        if (offset) {
-            const double at = receivedMs - *offset;
-            while (n + 1 < indices.size() && std::abs(ms(n + 1) - at) < std::abs(ms(n) - at))
-                ++n;
-            if (std::abs(ms(n) - at) > kPairWithinMs) {
-                ++extra;
-                continue;
-            }
-        }
-        paired[indices[n]] = true;
-        pairs.emplace_back(ms(n), receivedMs);
-        ++n;
-    }
-    return pairs;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,14 +202,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Once in order, for the median offset, then by time: each received message takes the song
-    // message of its (on or off, key) nearest to where the median puts it, so that a message
-    // missing or received twice does not shift every later pair of its key.
-    std::size_t extra = 0;
-    std::vector<bool> paired;
-    std::vector<std::pair<double, double>> pairs = pairNotes(song, got, rate, std::nullopt, extra, paired);
-    if (pairs.size() >= 10)
-        pairs = pairNotes(song, got, rate, timingfigures::deviationOf(pairs).median, extra, paired);
+    // Paired by (note on or off, key).
+    const auto timed = [](bool on, int key, double ms) {
+        return timingfigures::Timed{(on ? 128 : 0) + key, ms};
+    };
+    std::vector<timingfigures::Timed> songTimed;
+    songTimed.reserve(song.size());
+    for (const Note& note : song)
+        songTimed.push_back(timed(note.on, note.key, note.ms));
+    std::vector<timingfigures::Timed> gotTimed;
+    gotTimed.reserve(got.size());
+    for (const auto& [frame, note] : got)
+        gotTimed.push_back(timed(note.on, note.key, static_cast<double>(frame) * 1000.0 / rate));
+    const timingfigures::Pairing pairing = timingfigures::pairByTime(songTimed, gotTimed);
+    const std::vector<std::pair<double, double>>& pairs = pairing.pairs;
+    const std::vector<bool>& paired = pairing.songPaired;
+    const std::size_t extra = pairing.extra;
     if (pairs.size() < 10) {
         std::fprintf(stderr, "fewer than 10 messages paired\n");
         return 1;

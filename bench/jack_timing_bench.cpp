@@ -163,22 +163,19 @@ struct Figures {
 Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest::Event>& got, double rate,
                 std::uint32_t period, const char* who)
 {
-    std::map<std::pair<int, int>, std::vector<double>> expected;
+    // Paired by (status, key).
+    const auto kind = [](const std::uint8_t* bytes) { return bytes[0] << 8 | bytes[1]; };
+    std::vector<timingfigures::Timed> songTimed;
+    songTimed.reserve(song.size());
     for (const SongMessage& message : song)
-        expected[{message.bytes[0], message.bytes[1]}].push_back(message.tick * kMsPerTick);
-    std::map<std::pair<int, int>, std::size_t> used;
-    std::vector<std::pair<double, double>> pairs; // song ms, recorded ms
-    std::vector<const jacktest::Event*> pairedEvents;
-    for (const jacktest::Event& event : got) {
-        const std::pair<int, int> key{event.bytes[0], event.bytes[1]};
-        std::size_t& n = used[key];
-        const auto found = expected.find(key);
-        if (found == expected.end() || n >= found->second.size())
-            continue;
-        pairs.emplace_back(found->second[n++],
-                           static_cast<double>(event.frame - got.front().frame) * 1000.0 / rate);
-        pairedEvents.push_back(&event);
-    }
+        songTimed.push_back({kind(message.bytes), message.tick * kMsPerTick});
+    std::vector<timingfigures::Timed> gotTimed;
+    gotTimed.reserve(got.size());
+    for (const jacktest::Event& event : got)
+        gotTimed.push_back(
+            {kind(event.bytes.data()), static_cast<double>(event.frame - got.front().frame) * 1000.0 / rate});
+    const timingfigures::Pairing pairing = timingfigures::pairByTime(songTimed, gotTimed);
+    const std::vector<std::pair<double, double>>& pairs = pairing.pairs;
     Figures figures;
     figures.missing = static_cast<double>(song.size() - pairs.size());
     if (pairs.size() < 10)
@@ -191,8 +188,8 @@ Figures measure(const std::vector<SongMessage>& song, const std::vector<jacktest
                      "%s worst %zu: message %zu of %zu, song %.3f ms, off by %+.3f ms, frame %u (%u into "
                      "its period), status %02x key %d\n",
                      who, k + 1, i, pairs.size(), pairs[i].first, deviation.offsets[i] - deviation.median,
-                     pairedEvents[i]->frame, pairedEvents[i]->frame % period, pairedEvents[i]->bytes[0],
-                     pairedEvents[i]->bytes[1]);
+                     got[pairing.received[i]].frame, got[pairing.received[i]].frame % period,
+                     got[pairing.received[i]].bytes[0], got[pairing.received[i]].bytes[1]);
     }
     figures.p50 = deviation.p50;
     figures.p99 = deviation.p99;
