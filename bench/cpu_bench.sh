@@ -2,8 +2,9 @@
 # The whole application on JACK as a user runs it: its CPU and wake-ups per thread, read from the
 # kernel, idle and while it plays a song.
 #
-# For each period size it starts a private jackd (dummy driver, 48 kHz, no real-time) with a peer
-# that has a MIDI input (a recorder, as a synthesizer would be), starts the application on it
+# For each period size it starts a private jackd (dummy driver, 48 kHz, no real-time unless
+# asked) with a peer that has a MIDI input (a recorder, as a synthesizer would be), starts the
+# application on it
 # (ARVELO_MIDI_BACKEND=jack) with its window shown on a private Xvfb (or offscreen when Xvfb is
 # missing or ARVELO_BENCH_OFFSCREEN=1), lets it settle, then reads each thread's CPU time
 # (/proc/<pid>/task/*/schedstat, nanoseconds) and voluntary context switches
@@ -41,6 +42,10 @@ shift $(($# > 2 ? 2 : $#))
 periods=("$@")
 [ ${#periods[@]} -gt 0 ] || periods=(256 1024)
 settle=${ARVELO_BENCH_SETTLE:-5}
+# ARVELO_BENCH_REALTIME=1 runs the server, and so every client's process thread, with real-time
+# priority, as a musician's JACK runs (the machine must allow it); by default neither has it.
+realtime=--no-realtime
+[ "${ARVELO_BENCH_REALTIME:-0}" != 1 ] || realtime=--realtime
 
 [ -x "$app" ] || { echo "no application at $app (build the arvelo target)" >&2; exit 1; }
 [ -x /usr/bin/jackd ] || { echo "jackd is not installed (Debian package jackd2)" >&2; exit 1; }
@@ -255,7 +260,7 @@ echo "display: ${display:-offscreen}; $seconds s measured after $settle s; song:
 echo "load before: $(uptime)"
 for period in "${periods[@]}"; do
     server="arvelo-cpu-bench-$$-$period"
-    /usr/bin/jackd -n "$server" --no-realtime -d dummy -r 48000 -p "$period" >/dev/null 2>&1 &
+    /usr/bin/jackd -n "$server" "$realtime" -d dummy -r 48000 -p "$period" >/dev/null 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
         JACK_DEFAULT_SERVER=$server jack_lsp >/dev/null 2>&1 && break
