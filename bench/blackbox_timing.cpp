@@ -11,7 +11,8 @@
 // Prints the messages paired, the song's messages between the first and the last received that
 // never came (missing), the received note messages that pair with none (extra), the p50 / p99 /
 // max deviation in ms, how many came more than 0.1 ms late, and the drift (the last tenth's
-// offset against the first's).
+// offset against the first's). ARVELO_BENCH_WORST=N lists the N furthest from their time, and
+// ARVELO_BENCH_TRACE=1 every pair's song time and deviation, to see where they fall.
 #include "TimingFigures.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -31,11 +30,11 @@
 namespace
 {
 
-struct Note {
-    double ms;
-    bool on;
-    int key;
-};
+// What a note message is for pairing: note on or off, and its key.
+int noteKind(bool on, unsigned key)
+{
+    return (on ? 128 : 0) + static_cast<int>(key & 0x7f);
+}
 
 struct Reader {
     const std::vector<unsigned char>& bytes;
@@ -71,8 +70,7 @@ struct Reader {
 
 struct TickEvent {
     std::uint64_t tick;
-    int order; // the file's order, for events at one tick
-    int kind;  // 0 note off, 1 note on, 2 tempo
+    int kind; // 0 note off, 1 note on, 2 tempo
     std::uint32_t value;
 };
 
@@ -90,7 +88,6 @@ bool readSong(const std::string& path, std::vector<TickEvent>& events, unsigned&
     division = reader.be(2);
     if (!reader.ok || division == 0 || (division & 0x8000) != 0)
         return false;
-    int order = 0;
     for (std::uint32_t t = 0; t < tracks && reader.ok; ++t) {
         const std::uint32_t id = reader.be(4);
         const std::uint32_t length = reader.be(4);
@@ -108,7 +105,7 @@ bool readSong(const std::string& path, std::vector<TickEvent>& events, unsigned&
                 const unsigned type = reader.byte();
                 const std::uint32_t size = reader.varLen();
                 if (type == 0x51 && size == 3)
-                    events.push_back({tick, order++, 2, reader.be(3)});
+                    events.push_back({tick, 2, reader.be(3)});
                 else
                     reader.at += size;
                 continue;
@@ -129,12 +126,13 @@ bool readSong(const std::string& path, std::vector<TickEvent>& events, unsigned&
             const bool two = high != 0xc0 && high != 0xd0;
             const unsigned second = two ? reader.byte() : 0;
             if (high == 0x90 && second > 0)
-                events.push_back({tick, order++, 1, first});
+                events.push_back({tick, 1, first});
             else if (high == 0x80 || high == 0x90)
-                events.push_back({tick, order++, 0, first});
+                events.push_back({tick, 0, first});
         }
         reader.at = end;
     }
+    // Stable: events at one tick keep the file's order.
     std::stable_sort(events.begin(), events.end(),
                      [](const TickEvent& a, const TickEvent& b) { return a.tick < b.tick; });
     return reader.ok;
@@ -142,9 +140,9 @@ bool readSong(const std::string& path, std::vector<TickEvent>& events, unsigned&
 
 // The song's note messages in milliseconds under its tempo map (120 beats per minute until the
 // first tempo event).
-std::vector<Note> songNotes(const std::vector<TickEvent>& events, unsigned division)
+std::vector<timingfigures::Timed> songNotes(const std::vector<TickEvent>& events, unsigned division)
 {
-    std::vector<Note> notes;
+    std::vector<timingfigures::Timed> notes;
     double ms = 0;
     double msPerTick = 500.0 / division;
     std::uint64_t last = 0;
@@ -154,15 +152,15 @@ std::vector<Note> songNotes(const std::vector<TickEvent>& events, unsigned divis
         if (event.kind == 2)
             msPerTick = event.value / 1000.0 / division;
         else
-            notes.push_back({ms, event.kind == 1, static_cast<int>(event.value)});
+            notes.push_back({noteKind(event.kind == 1, event.value), ms});
     }
     return notes;
 }
 
-// The note messages of the recorder's log ("frame: 90 3c 64"), in frames.
-std::vector<std::pair<long, Note>> receivedNotes(const std::string& path)
+// The note messages of the recorder's log ("frame: 90 3c 64"), in milliseconds of its frames.
+std::vector<timingfigures::Timed> receivedNotes(const std::string& path, double rate)
 {
-    std::vector<std::pair<long, Note>> notes;
+    std::vector<timingfigures::Timed> notes;
     std::ifstream log(path);
     std::string line;
     while (std::getline(log, line)) {
@@ -175,7 +173,8 @@ std::vector<std::pair<long, Note>> receivedNotes(const std::string& path)
         const unsigned high = status & 0xf0;
         if ((high != 0x80 && high != 0x90) || !(in >> std::hex >> key >> velocity))
             continue;
-        notes.push_back({frame, {0, high == 0x90 && velocity > 0, static_cast<int>(key)}});
+        notes.push_back(
+            {noteKind(high == 0x90 && velocity > 0, key), static_cast<double>(frame) * 1000.0 / rate});
     }
     return notes;
 }
@@ -194,27 +193,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: not a Standard MIDI File with a division in ticks\n", argv[1]);
         return 1;
     }
-    const std::vector<Note> song = songNotes(events, division);
-    const std::vector<std::pair<long, Note>> got = receivedNotes(argv[2]);
+    const std::vector<timingfigures::Timed> song = songNotes(events, division);
     const double rate = std::atof(argv[3]);
+    const std::vector<timingfigures::Timed> got = receivedNotes(argv[2], rate);
     if (got.size() < 10 || rate <= 0) {
         std::fprintf(stderr, "fewer than 10 note messages received\n");
         return 1;
     }
 
-    // Paired by (note on or off, key).
-    const auto timed = [](bool on, int key, double ms) {
-        return timingfigures::Timed{(on ? 128 : 0) + key, ms};
-    };
-    std::vector<timingfigures::Timed> songTimed;
-    songTimed.reserve(song.size());
-    for (const Note& note : song)
-        songTimed.push_back(timed(note.on, note.key, note.ms));
-    std::vector<timingfigures::Timed> gotTimed;
-    gotTimed.reserve(got.size());
-    for (const auto& [frame, note] : got)
-        gotTimed.push_back(timed(note.on, note.key, static_cast<double>(frame) * 1000.0 / rate));
-    const timingfigures::Pairing pairing = timingfigures::pairByTime(songTimed, gotTimed);
+    const timingfigures::Pairing pairing = timingfigures::pairByTime(song, got);
     const std::vector<std::pair<double, double>>& pairs = pairing.pairs;
     const std::vector<bool>& paired = pairing.songPaired;
     const std::size_t extra = pairing.extra;

@@ -4,9 +4,8 @@
 #
 # For each period size it starts a private jackd (dummy driver, 48 kHz, no real-time unless
 # asked) with a peer that has a MIDI input (a recorder, as a synthesizer would be), starts the
-# application on it
-# (ARVELO_MIDI_BACKEND=jack) with its window shown on a private Xvfb (or offscreen when Xvfb is
-# missing or ARVELO_BENCH_OFFSCREEN=1), lets it settle, then reads each thread's CPU time
+# application on it (ARVELO_MIDI_BACKEND=jack) with its window shown on a private Xvfb (or
+# offscreen when Xvfb is missing or ARVELO_BENCH_OFFSCREEN=1), lets it settle, then reads each thread's CPU time
 # (/proc/<pid>/task/*/schedstat, nanoseconds) and voluntary context switches
 # (/proc/<pid>/task/*/status) across the measured seconds:
 #   idle          the empty song the application starts with, nothing playing;
@@ -103,9 +102,20 @@ snapshot() {
 # The floor: a JACK client with one MIDI output linked to the peer, as the application's is, whose
 # process callback only clears its port's buffer (what every MIDI output must do each period), so
 # what it costs is what any such client pays for being woken every period.
-floor=""
-if command -v cc >/dev/null && [ -f /usr/include/jack/jack.h ]; then
-    cat >"$work/floor.c" <<'FLOOR'
+# Builds the C program on standard input against libjack as $work/$1 and prints its path; prints
+# nothing when there is no C compiler or no JACK header, or it does not build.
+build_jack_client() {
+    if ! command -v cc >/dev/null || [ ! -f /usr/include/jack/jack.h ]; then
+        cat >/dev/null
+        return 0
+    fi
+    cat >"$work/$1.c"
+    if cc -O2 -o "$work/$1" "$work/$1.c" -ljack 2>/dev/null; then
+        echo "$work/$1"
+    fi
+}
+
+floor=$(build_jack_client floor <<'FLOOR'
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <unistd.h>
@@ -130,8 +140,7 @@ int main(void)
         pause();
 }
 FLOOR
-    cc -O2 -o "$work/floor" "$work/floor.c" -ljack 2>/dev/null && floor="$work/floor"
-fi
+)
 
 blackbox=$(dirname "$app")/blackbox_timing
 [ -x "$blackbox" ] || blackbox=""
@@ -141,11 +150,11 @@ sixteenth_ms=${ARVELO_BENCH_SIXTEENTH_MS:-125}
 
 # The peer: a client named as jack_midi_dump names itself, with one MIDI input, that writes each
 # message it receives as "frame: bytes" with the message's own frame on JACK's frame clock, and a
-# line "xrun" for each of the server's xruns (jack_midi_dump's -a counts the frames it processed instead, and so loses the periods that the
-# dummy driver skips when it falls behind, which reads as messages a period early).
-peer=""
-if command -v cc >/dev/null && [ -f /usr/include/jack/jack.h ]; then
-    cat >"$work/peer.c" <<'PEER'
+# line "xrun" for each of the server's xruns. (jack_midi_dump's -a counts the frames it processed
+# instead, and so loses the periods that the dummy driver skips when it falls behind, which reads
+# as messages a period early.) Without a C compiler, jack_midi_dump is the peer and no timing is
+# read.
+peer=$(build_jack_client peer <<'PEER'
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
@@ -212,8 +221,7 @@ int main(void)
     }
 }
 PEER
-    cc -O2 -o "$work/peer" "$work/peer.c" -ljack 2>/dev/null && peer="$work/peer"
-fi
+)
 
 # The CPU and wake-ups of each thread of $2 over $seconds seconds, under the heading $1; and of
 # the whole of $3 (the peer), $4 (the JACK floor) and $5 (the window floor), beside it.
