@@ -3,6 +3,7 @@
 #include "platform/IException.h"
 #include "platform/audiolib/AudioLibrary.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 
 #include <QDial>
@@ -56,7 +57,7 @@ IMasterAudio::IMasterAudio(unsigned long id, QWidget* parent, QWidget* owner, IA
                            const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setWindowTitle(title);
     setFont(windowFont(QStringLiteral("WarpSans"), 9));
     QPalette colors = palette();
@@ -72,7 +73,7 @@ IMasterAudio::IMasterAudio(unsigned long id, QWidget* parent, QWidget* owner, IA
         const auto which = static_cast<Knob>(k);
         const auto u = static_cast<unsigned long>(k);
         auto* dial = new QDial(this);
-        dial->setObjectName(QString::number(id + 1 + u));
+        setObjectId(dial, id + 1 + u);
         dial->setRange(0, IAudioLibrary::maxLevel);
         dial->setNotchesVisible(true);
         dial->setMinimumSize(60, 60);
@@ -87,7 +88,7 @@ IMasterAudio::IMasterAudio(unsigned long id, QWidget* parent, QWidget* owner, IA
         auto* value = new QLabel(QString::number(level), this);
         value->setAlignment(Qt::AlignCenter);
         auto* name = new QLabel(QString::fromLatin1(names[k]), this);
-        name->setObjectName(QString::number(id + 5 + u));
+        setObjectId(name, id + 5 + u);
         name->setAlignment(Qt::AlignCenter);
         for (QLabel* text : {value, name}) {
             QPalette yellow = text->palette();

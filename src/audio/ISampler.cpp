@@ -6,6 +6,7 @@
 #include "platform/IException.h"
 #include "platform/audiolib/AudioStatus.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/WaveVoices.h"
@@ -56,7 +57,7 @@ ISampler::ISampler(unsigned long id, QWidget* parent, QWidget* owner, int screen
                    Qt::WindowFlags style, const QString& windowTitle)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_ScreenWidth(screenWidth)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setWindowTitle(windowTitle);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -65,14 +66,14 @@ ISampler::ISampler(unsigned long id, QWidget* parent, QWidget* owner, int screen
     client->setSpacing(0);
     m_MenuBar = new QMenuBar(this);
     QMenu* file = m_MenuBar->addMenu(mnemonicText(QStringLiteral("~File")));
-    file->setObjectName(QString::number(id + fileMenuOffset));
+    setObjectId(file, id + fileMenuOffset);
     const std::pair<unsigned long, const char*> items[] = {
         {openOffset, "~Open \tAlt+O"}, {closeOffset, "~Close \tAlt+C"}, {exitOffset, "E~xit \tAlt+X"}};
     for (auto [offset, text] : items) {
         if (offset == exitOffset)
             file->addSeparator();
         QAction* item = file->addAction(mnemonicText(QString::fromLatin1(text)));
-        item->setObjectName(QString::number(id + offset));
+        setObjectId(item, id + offset);
         item->setData(static_cast<qulonglong>(offset));
         m_MenuItems.push_back(item);
     }
@@ -84,10 +85,10 @@ ISampler::ISampler(unsigned long id, QWidget* parent, QWidget* owner, int screen
     client->addWidget(m_Panel);
 
     m_ViewPort = new QScrollArea(this);
-    m_ViewPort->setObjectName(QString::number(id + viewPortOffset));
+    setObjectId(m_ViewPort, id + viewPortOffset);
     m_ViewPort->setWidgetResizable(true);
     m_SetCanvas = new QWidget(m_ViewPort);
-    m_SetCanvas->setObjectName(QString::number(id + setCanvasOffset));
+    setObjectId(m_SetCanvas, id + setCanvasOffset);
     m_Deck = new QVBoxLayout(m_SetCanvas);
     m_Deck->setContentsMargins(0, 0, 0, 0);
     m_Deck->addStretch(1);

@@ -1,6 +1,7 @@
 #include "audio/IWaveDisplay.h"
 
 #include "model/WaveShape.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,7 +11,7 @@
 IWaveDisplay::IWaveDisplay(unsigned long id, QWidget* parent, int channel)
     : QWidget(parent), m_Voice(std::make_unique<IWaveVoice>()), m_Channel(channel)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, backgroundColor());
     setPalette(colors);

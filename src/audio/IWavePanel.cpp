@@ -5,6 +5,7 @@
 #include "model/WaveShape.h"
 #include "platform/IException.h"
 #include "platform/audiolib/AudioLibrary.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -67,7 +68,7 @@ QLabel* label(const QString& text, unsigned long id, const QColor& color, Qt::Al
               QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::number(id));
+    setObjectId(l, id);
     l->setAlignment(align);
     setColors(l, color);
     return l;
@@ -76,7 +77,7 @@ QLabel* label(const QString& text, unsigned long id, const QColor& color, Qt::Al
 QSpinBox* spin(unsigned long id, int low, int value, QWidget* parent)
 {
     auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::number(id));
+    setObjectId(s, id);
     s->setRange(low, IWavePanel::spinMaximum);
     s->setValue(value);
     s->setAlignment(Qt::AlignRight);
@@ -115,7 +116,7 @@ std::uint32_t sampleCount(const IWaveVoice* v)
 IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int screenWidth)
     : QWidget(parent != nullptr ? parent : owner), m_Id(id)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setFont(QFont(QStringLiteral("Helvetica"), 8));
     setColors(this, yellow, Qt::black);
 
@@ -124,7 +125,7 @@ IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int sc
     const unsigned long volumeIds[2] = {id + rightVolumeOffset, id + leftVolumeOffset};
     for (int c = right; c <= left; ++c) {
         auto* slider = new QSlider(Qt::Vertical, this);
-        slider->setObjectName(QString::number(volumeIds[c]));
+        setObjectId(slider, volumeIds[c]);
         slider->setRange(0, IAudioLibrary::maxVolume);
         slider->setValue(0);
         slider->setTickPosition(QSlider::TicksRight);
@@ -145,16 +146,16 @@ IWavePanel::IWavePanel(unsigned long id, QWidget* parent, QWidget* owner, int sc
     rightCanvas->setMinimumSize(180, 186);
 
     auto* buttons = new QWidget(this);
-    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(buttons, id + buttonCanvasOffset);
     buttons->setMinimumSize(68, 21);
     buttons->setMaximumWidth(96);
     auto* buttonCells = new QHBoxLayout(buttons);
     buttonCells->setContentsMargins(0, 0, 0, 0);
     m_Stop = new QPushButton(buttonFace(false), QString(), buttons);
-    m_Stop->setObjectName(QString::number(id + stopOffset));
+    setObjectId(m_Stop, id + stopOffset);
     m_Stop->setToolTip(QString());
     m_Play = new QPushButton(buttonFace(true), QString(), buttons);
-    m_Play->setObjectName(QString::number(id + playOffset));
+    setObjectId(m_Play, id + playOffset);
     for (QPushButton* b : {m_Stop, m_Play})
         b->setMinimumSize(18, 16);
     buttonCells->addWidget(m_Stop);
@@ -184,21 +185,21 @@ IWavePanel::~IWavePanel()
 QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*screenWidth*/)
 {
     auto* canvas = new QWidget(this);
-    canvas->setObjectName(QString::number(canvasId));
+    setObjectId(canvas, canvasId);
     setColors(canvas, yellow, Qt::black);
     const unsigned long first = canvasId + 1;
     auto* cells = new QGridLayout(canvas);
     cells->setContentsMargins(2, 2, 2, 2);
 
     auto* effects = new QGroupBox(QStringLiteral("Effects"), canvas);
-    effects->setObjectName(QString::number(first + groupOffset));
+    setObjectId(effects, first + groupOffset);
     setColors(effects, yellow);
     effects->setMinimumSize(142, 89);
     auto* effectCells = new QGridLayout(effects);
     c.loop = new QCheckBox(QStringLiteral("Loop"), effects);
-    c.loop->setObjectName(QString::number(first + loopOffset));
+    setObjectId(c.loop, first + loopOffset);
     c.reverse = new QCheckBox(QStringLiteral("Reverse"), effects);
-    c.reverse->setObjectName(QString::number(first + reverseOffset));
+    setObjectId(c.reverse, first + reverseOffset);
     setColors(c.loop, cyan);
     setColors(c.reverse, cyan);
     QLabel* startLabel = label(QStringLiteral("Start"), first + startLabelOffset, yellow,
@@ -224,7 +225,7 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     effectCells->addWidget(c.reverse, 3, 0, 1, 2);
 
     c.panning = new QDial(canvas);
-    c.panning->setObjectName(QString::number(first + panningOffset));
+    setObjectId(c.panning, first + panningOffset);
     c.panning->setRange(0, IAudioLibrary::maxPanning);
     c.panning->setValue(IAudioLibrary::centrePanning);
     c.panning->setNotchesVisible(true);

@@ -1,6 +1,7 @@
 #include "audio/IWaveWindow.h"
 
 #include "audio/IWaveDisplay.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/ICommandEvent.h"
 
 #include <QGridLayout>
@@ -23,12 +24,12 @@ void setForeground(QWidget* widget, const QColor& color)
 IWaveWindow::IWaveWindow(unsigned long id, QWidget* parent, unsigned waveNumber)
     : QWidget(parent), m_WaveNumber(waveNumber)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setFont(QFont(QStringLiteral("Helvetica"), 8));
     auto* outer = new QGridLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_Frame = new QGroupBox(this);
-    m_Frame->setObjectName(QString::number(id + frameOffset));
+    setObjectId(m_Frame, id + frameOffset);
     outer->addWidget(m_Frame, 0, 0);
 
     auto* cells = new QGridLayout(m_Frame);
@@ -36,9 +37,9 @@ IWaveWindow::IWaveWindow(unsigned long id, QWidget* parent, unsigned waveNumber)
     cells->setContentsMargins(3, 3, 3, 3);
     cells->setHorizontalSpacing(4);
     m_LeftLabel = new QLabel(QStringLiteral("Left"), m_Frame);
-    m_LeftLabel->setObjectName(QString::number(id + leftLabelOffset));
+    setObjectId(m_LeftLabel, id + leftLabelOffset);
     m_RightLabel = new QLabel(QStringLiteral("Right"), m_Frame);
-    m_RightLabel->setObjectName(QString::number(id + rightLabelOffset));
+    setObjectId(m_RightLabel, id + rightLabelOffset);
     m_Left = new IWaveDisplay(id + leftDisplayOffset, m_Frame, 0);
     m_Right = new IWaveDisplay(id + rightDisplayOffset, m_Frame, 1);
     for (IWaveDisplay* display : {m_Left, m_Right})

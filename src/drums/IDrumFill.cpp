@@ -32,14 +32,14 @@ IDrumFill::IDrumFill(unsigned long id, QWidget* parent, QWidget* owner, DrumFill
                      const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Range(range)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setWindowTitle(title);
     setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     desktop::placeFrame(this, rect.isEmpty() ? defaultFramingSpec(screenWidth) : rect);
 
     auto makeSpin = [this, id](int offset, int maximum, int value) {
         auto* spin = new QSpinBox(this);
-        spin->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(spin, id + static_cast<unsigned long>(offset));
         spin->setFont(windowFont(QStringLiteral("WarpSans"), 9));
         spin->setRange(1, maximum);
         spin->setValue(value);
@@ -61,9 +61,9 @@ IDrumFill::IDrumFill(unsigned long id, QWidget* parent, QWidget* owner, DrumFill
     grid->addWidget(m_ToBar, 1, 3);
     auto* buttons = new QHBoxLayout;
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), this);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), this);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     for (QPushButton* b : {m_Ok, m_Cancel}) {
         b->setMinimumSize(69, 28);
         buttons->addWidget(b);

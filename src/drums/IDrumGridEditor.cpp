@@ -6,6 +6,7 @@
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ICellEditField.h"
 #include "platform/ui/ICellGrid.h"
@@ -120,7 +121,7 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Engine(engine), m_Tracks(tracks),
       m_Ports(ports), m_SequenceModified(modified), m_ScreenWidth(screenWidth)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setWindowTitle(title);
     setFont(windowFont(QStringLiteral("WarpSans"), 9));
     desktop::placeFrame(this, rect);
@@ -132,7 +133,7 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     layout->addWidget(m_ToolBar);
 
     m_ViewPort = new QScrollArea(this);
-    m_ViewPort->setObjectName(QString::number(id + viewPortOffset));
+    setObjectId(m_ViewPort, id + viewPortOffset);
     m_Grid = new ICellGrid(id + gridOffset, nullptr, this, drumgrid::kRows, drumgrid::kColumns, IPair{5, 5},
                            IPair{0, 0});
     layOutGrid();
@@ -140,7 +141,7 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     layout->addWidget(m_ViewPort, 1);
 
     m_PopUp = new QMenu(m_Grid);
-    m_PopUp->setObjectName(QString::number(popUpMenuId));
+    setObjectId(m_PopUp, popUpMenuId);
     m_PopUp->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     m_PopUp->addAction(mnemonicText(QStringLiteral("~Add/Edit")), this,
                        [this] { popUpCommand(addEditItem); });
@@ -181,7 +182,7 @@ IDrumGridEditor::~IDrumGridEditor()
 void IDrumGridEditor::createToolBar()
 {
     m_ToolBar = new QToolBar(this);
-    m_ToolBar->setObjectName(QString::number(m_Id + toolBarOffset));
+    setObjectId(m_ToolBar, m_Id + toolBarOffset);
     m_ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     struct Button {
         int offset;
@@ -199,14 +200,14 @@ void IDrumGridEditor::createToolBar()
         if (b.newGroup)
             m_ToolBar->addSeparator();
         auto* button = new QToolButton(m_ToolBar);
-        button->setObjectName(QString::number(m_Id + static_cast<unsigned long>(b.offset)));
+        setObjectId(button, m_Id + static_cast<unsigned long>(b.offset));
         button->setText(QString::fromLatin1(b.text));
         // The fly-over text.
         button->setToolTip(QString::fromLatin1(b.text));
         m_ToolBar->addWidget(button);
     }
     m_BarLabel = new QLabel(barText(1), this);
-    m_BarLabel->setObjectName(QString::number(m_Id + barLabelOffset));
+    setObjectId(m_BarLabel, m_Id + barLabelOffset);
     m_BarLabel->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     m_BarLabel->setStyleSheet(
         QStringLiteral("QLabel { color: red; background-color: yellow; padding: 2px 6px; }"));

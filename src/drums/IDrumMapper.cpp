@@ -43,21 +43,21 @@ IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMid
                          int screenWidth, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Ports(ports)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setWindowTitle(title);
     setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     desktop::placeFrame(this, rect.isEmpty() ? defaultFramingSpec(screenWidth) : rect);
 
     auto* label = new QLabel(QStringLiteral("Drum Map List"), this);
-    label->setObjectName(QString::number(id + labelOffset));
+    setObjectId(label, id + labelOffset);
     m_List = new QListWidget(this);
-    m_List->setObjectName(QString::number(id + listOffset));
+    setObjectId(m_List, id + listOffset);
     m_List->setMinimumSize(232, 106);
     m_Name = new QLineEdit(this);
-    m_Name->setObjectName(QString::number(id + nameOffset));
+    setObjectId(m_Name, id + nameOffset);
     m_Name->setMaxLength(50);
     m_Container = new QTreeWidget(this);
-    m_Container->setObjectName(QString::number(id + containerOffset));
+    setObjectId(m_Container, id + containerOffset);
     m_Container->setRootIsDecorated(false);
     m_Container->setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
     m_Container->setHeaderLabels(
@@ -75,7 +75,7 @@ IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMid
 
     auto makeButton = [this, id](int offset, const char* text) {
         auto* b = new QPushButton(mnemonicText(QString::fromLatin1(text)), this);
-        b->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(b, id + static_cast<unsigned long>(offset));
         b->setMinimumSize(44, 24);
         b->setAutoDefault(false);
         return b;

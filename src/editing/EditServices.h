@@ -3,6 +3,7 @@
 // modified flag an edit sets, the transport state that refuses edits while the engine holds the
 // tracks, and the data filter dialog. Null services: nothing to mark, a transport that never
 // runs, and the filters used as they stand.
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
@@ -43,7 +44,7 @@ template <class Control>
 Control* named(Control* control, unsigned long id, const char* shortHelp = nullptr,
                const char* longHelp = nullptr)
 {
-    control->setObjectName(QString::number(id));
+    setObjectId(control, id);
     if (shortHelp != nullptr)
         control->setToolTip(QString::fromLatin1(shortHelp));
     if (longHelp != nullptr)

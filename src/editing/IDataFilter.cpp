@@ -160,12 +160,12 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
 
     for (int kind = 0; kind < 6; ++kind) {
         auto* box = new QCheckBox(QString::fromLatin1(kindTexts[kind]), m_Client);
-        box->setObjectName(QString::number(id + noteBoxOffset + static_cast<unsigned long>(kind)));
+        setObjectId(box, id + noteBoxOffset + static_cast<unsigned long>(kind));
         box->setFixedHeight(rowHeight);
         m_KindBoxes[static_cast<std::size_t>(kind)] = box;
     }
     m_ChannelLabel = new QLabel(QStringLiteral("MIDI Channel"), m_Client);
-    m_ChannelLabel->setObjectName(QString::number(id + channelLabelOffset));
+    setObjectId(m_ChannelLabel, id + channelLabelOffset);
     m_ChannelLabel->setFixedHeight(rowHeight);
     QPalette black = m_ChannelLabel->palette();
     black.setColor(QPalette::WindowText, Qt::black);
@@ -173,7 +173,7 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
 
     auto group = [&](ChildOffset offset, const char* text) {
         auto* box = new QGroupBox(QString::fromLatin1(text), m_Client);
-        box->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(box, id + static_cast<unsigned long>(offset));
         return box;
     };
     m_RangeGroup = group(rangeGroupOffset, "Range");
@@ -215,7 +215,7 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
                                 numeric(m_DurationGroup, durationHighOffset, 0, 65535)};
     for (std::size_t offset = 0; offset < m_Fields.size(); ++offset) {
         if (m_Fields[offset] != nullptr) {
-            m_Fields[offset]->setObjectName(QString::number(id + noteLowOffset + offset));
+            setObjectId(m_Fields[offset], id + noteLowOffset + offset);
             m_Fields[offset]->setFixedHeight(rowHeight - 2);
         }
     }
@@ -236,17 +236,17 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
     fillGroup(m_DurationGroup, &durationRow, 1, 10);
 
     m_UseSecondary = new QCheckBox(QStringLiteral("Use Secondary Filter"), m_Client);
-    m_UseSecondary->setObjectName(QString::number(id + useSecondaryOffset));
+    setObjectId(m_UseSecondary, id + useSecondaryOffset);
 
     m_ButtonSet = new QWidget(m_Client);
-    m_ButtonSet->setObjectName(QString::number(id + buttonSetOffset));
+    setObjectId(m_ButtonSet, id + buttonSetOffset);
     auto* buttons = new QHBoxLayout(m_ButtonSet);
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonSet);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Ok->setDefault(true);
     m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonSet);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     m_Cancel->setAutoDefault(false);
     for (QPushButton* button : {m_Ok, m_Cancel}) {
         button->setFont(buttonFont);
@@ -255,7 +255,7 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int 
     }
 
     m_InfoArea = new QLabel(QString::fromLatin1(infoText), this);
-    m_InfoArea->setObjectName(QString::number(id + infoAreaOffset));
+    setObjectId(m_InfoArea, id + infoAreaOffset);
     m_InfoArea->setFont(font);
     m_InfoArea->setFrameShape(QFrame::StyledPanel);
     m_InfoArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -43,13 +43,13 @@ IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, IS
     const int lastTrack = std::max(1, count - 1);
     auto label = [&](ChildOffset offset, const char* text) {
         auto* widget = new QLabel(QString::fromLatin1(text), m_Client);
-        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(widget, id + static_cast<unsigned long>(offset));
         widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return widget;
     };
     auto spin = [&](ChildOffset offset, int value) {
         auto* widget = new QSpinBox(m_Client);
-        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(widget, id + static_cast<unsigned long>(offset));
         widget->setRange(1, lastTrack);
         widget->setValue(value);
         return widget;
@@ -64,11 +64,11 @@ IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, IS
 
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_Client);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Ok->setFont(buttonFont);
     m_Ok->setDefault(true);
     m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_Client);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     m_Cancel->setFont(buttonFont);
     m_Cancel->setAutoDefault(false);
 

@@ -45,21 +45,21 @@ IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division
 {
     setModal(true);
     setWindowTitle(title);
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
 
     auto* frameLayout = new QVBoxLayout(this);
     m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
+    setObjectId(m_Client, clientId);
     m_Client->setFont(font);
     frameLayout->addWidget(m_Client);
     auto* grid = new QGridLayout(m_Client);
 
     const QString labelStyle = QStringLiteral("background-color: rgb(128, 128, 0);");
     m_PercentageLabel = new QLabel(QStringLiteral("Percentage"), m_Client);
-    m_PercentageLabel->setObjectName(QString::number(id + percentageLabelOffset));
+    setObjectId(m_PercentageLabel, id + percentageLabelOffset);
     m_PercentageSpin = new QSpinBox(m_Client);
-    m_PercentageSpin->setObjectName(QString::number(id + percentageSpinOffset));
+    setObjectId(m_PercentageSpin, id + percentageSpinOffset);
     m_PercentageSpin->setRange(0, 100);
     m_PercentageSpin->setValue(100);
     m_PercentageSpin->findChild<QLineEdit*>()->setReadOnly(true); // spins, no typing
@@ -67,17 +67,17 @@ IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division
     grid->addWidget(m_PercentageSpin, 0, 1);
 
     m_StartTimes = new QCheckBox(QStringLiteral("Start Times"), m_Client);
-    m_StartTimes->setObjectName(QString::number(id + startTimesOffset));
+    setObjectId(m_StartTimes, id + startTimesOffset);
     m_StartTimes->setChecked(true);
     m_Duration = new QCheckBox(QStringLiteral("Duration"), m_Client);
-    m_Duration->setObjectName(QString::number(id + durationOffset));
+    setObjectId(m_Duration, id + durationOffset);
     grid->addWidget(m_StartTimes, 1, 0);
     grid->addWidget(m_Duration, 1, 1);
 
     m_ResolutionLabel = new QLabel(QStringLiteral("Resolution"), m_Client);
-    m_ResolutionLabel->setObjectName(QString::number(id + resolutionLabelOffset));
+    setObjectId(m_ResolutionLabel, id + resolutionLabelOffset);
     m_ResolutionSpin = new IListSpinButton(m_Client);
-    m_ResolutionSpin->setObjectName(QString::number(id + resolutionSpinOffset));
+    setObjectId(m_ResolutionSpin, id + resolutionSpinOffset);
     QStringList resolutions;
     for (const char* text : kQuantizeResolutionTexts)
         resolutions.push_back(QString::fromLatin1(text));
@@ -92,18 +92,18 @@ IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division
     }
 
     m_UseFilter = new QCheckBox(mnemonicText(QStringLiteral("~Use Filter")), m_Client);
-    m_UseFilter->setObjectName(QString::number(id + useFilterOffset));
+    setObjectId(m_UseFilter, id + useFilterOffset);
     grid->addWidget(m_UseFilter, 3, 0);
 
     m_ButtonCanvas = new QWidget(m_Client);
-    m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(m_ButtonCanvas, id + buttonCanvasOffset);
     m_ButtonCanvas->setMinimumSize(159, 35);
     auto* buttons = new QHBoxLayout(m_ButtonCanvas);
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonCanvas);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     for (QPushButton* button : {m_Ok, m_Cancel}) {
         button->setFont(buttonFont);
         button->setMinimumSize(63, 30);
@@ -113,7 +113,7 @@ IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division
     grid->addWidget(m_ButtonCanvas, 4, 0, 1, 2);
 
     m_Progress = new QProgressBar(this);
-    m_Progress->setObjectName(QString::number(id + progressOffset));
+    setObjectId(m_Progress, id + progressOffset);
     m_Progress->setRange(0, progressTicks - 1);
     m_Progress->setValue(0);
     m_Progress->setTextVisible(false);

@@ -36,28 +36,28 @@ IRechannel::IRechannel(unsigned long id, QWidget* parent, QWidget* owner, int cu
     m_Prompt = new QLabel(QStringLiteral("Current channel is: ") + QString::number(currentChannel) +
                               QStringLiteral(" Change to:"),
                           m_Client);
-    m_Prompt->setObjectName(QString::number(id + promptOffset));
+    setObjectId(m_Prompt, id + promptOffset);
     m_Prompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Prompt->setMinimumSize(200, 23);
 
     m_ChannelSpin = new QSpinBox(m_Client);
-    m_ChannelSpin->setObjectName(QString::number(id + channelSpinOffset));
+    setObjectId(m_ChannelSpin, id + channelSpinOffset);
     m_ChannelSpin->setRange(1, 16);
     m_ChannelSpin->setValue(1);
 
     m_ButtonSet = new QWidget(m_Client);
-    m_ButtonSet->setObjectName(QString::number(id + buttonSetOffset));
+    setObjectId(m_ButtonSet, id + buttonSetOffset);
     auto* buttons = new QHBoxLayout(m_ButtonSet);
     buttons->setContentsMargins(56, 8, 56, 8);
     buttons->setSpacing(28);
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonSet);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Ok->setFont(buttonFont);
     m_Ok->setMinimumSize(63, 30);
     m_Ok->setDefault(true);
     m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), m_ButtonSet);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     m_Cancel->setFont(buttonFont);
     m_Cancel->setMinimumSize(63, 30);
     m_Cancel->setAutoDefault(false);

@@ -101,18 +101,18 @@ IScrapViewer::IScrapViewer(Scrap* scrap, int screenWidth, unsigned long id, QWid
 {
     setModal(true);
     setWindowTitle(title);
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
 
     auto* frameLayout = new QGridLayout(this);
     m_Client = new QWidget(this);
-    m_Client->setObjectName(QString::number(clientId));
+    setObjectId(m_Client, clientId);
     m_Client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
     frameLayout->addWidget(m_Client, 0, 0);
     auto* grid = new QGridLayout(m_Client);
 
     m_Model = new IScrapListModel(scrap, this);
     m_Container = new QTableView(m_Client);
-    m_Container->setObjectName(QString::number(id + containerOffset));
+    setObjectId(m_Container, id + containerOffset);
     m_Container->setMinimumSize(440, 240);
     m_Container->setModel(m_Model);
     m_Container->verticalHeader()->hide();
@@ -130,14 +130,14 @@ IScrapViewer::IScrapViewer(Scrap* scrap, int screenWidth, unsigned long id, QWid
     grid->addWidget(m_Container, 0, 0);
 
     m_ButtonCanvas = new QWidget(m_Client);
-    m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(m_ButtonCanvas, id + buttonCanvasOffset);
     m_ButtonCanvas->setMinimumSize(421, 38);
     auto* buttons = new QHBoxLayout(m_ButtonCanvas);
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     m_Clear = new QPushButton(mnemonicText(QStringLiteral("~Clear Scrap")), m_ButtonCanvas);
-    m_Clear->setObjectName(QString::number(id + clearOffset));
+    setObjectId(m_Clear, id + clearOffset);
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_ButtonCanvas);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     for (QPushButton* button : {m_Clear, m_Ok}) {
         button->setFont(buttonFont);
         button->setMinimumSize(98, 29);

@@ -35,11 +35,11 @@ ITrackCopy::ITrackCopy(unsigned long id, QWidget* parent, QWidget* owner, int la
     m_Client = makeDialogClient(this, id, title, clientId, {.flush = true, .textFont = false});
 
     m_Label = new QLabel(QStringLiteral("Copy To Track:"), m_Client);
-    m_Label->setObjectName(QString::number(id + labelOffset));
+    setObjectId(m_Label, id + labelOffset);
     m_Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_TrackSpin = new QSpinBox(m_Client);
-    m_TrackSpin->setObjectName(QString::number(id + trackSpinOffset));
+    setObjectId(m_TrackSpin, id + trackSpinOffset);
     // A list without tracks of its own (a type 0 sequence) still gives a usable spin; the command
     // refuses such a sequence before it opens the dialog.
     m_TrackSpin->setRange(1, std::max(1, lastTrack));
@@ -47,16 +47,16 @@ ITrackCopy::ITrackCopy(unsigned long id, QWidget* parent, QWidget* owner, int la
     m_TrackSpin->setMinimumSize(56, 20);
 
     m_ButtonSet = new QWidget(m_Client);
-    m_ButtonSet->setObjectName(QString::number(id + buttonSetOffset));
+    setObjectId(m_ButtonSet, id + buttonSetOffset);
     m_ButtonSet->setMinimumSize(142, 40);
     auto* buttons = new QHBoxLayout(m_ButtonSet);
     buttons->setContentsMargins(17, 8, 17, 8);
     m_Ok = new QPushButton(QStringLiteral("Ok"), m_ButtonSet);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Ok->setMinimumSize(62, 30);
     m_Ok->setDefault(true);
     m_Cancel = new QPushButton(QStringLiteral("Cancel"), m_ButtonSet);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     m_Cancel->setMinimumSize(63, 30);
     m_Cancel->setAutoDefault(false);
     buttons->addWidget(m_Ok);

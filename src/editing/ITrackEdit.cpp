@@ -6,6 +6,7 @@
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IHelpWindow.h"
@@ -146,45 +147,45 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*
     addLabel(portLabelOffset, "Port", m_Client);
 
     m_NameField = new QLineEdit(m_Client);
-    m_NameField->setObjectName(QString::number(id + nameFieldOffset));
+    setObjectId(m_NameField, id + nameFieldOffset);
     m_NameField->setMaxLength(50);
 
     m_ChannelSpin = new QSpinBox(m_Client);
-    m_ChannelSpin->setObjectName(QString::number(id + channelSpinOffset));
+    setObjectId(m_ChannelSpin, id + channelSpinOffset);
     m_ChannelSpin->setRange(1, 16);
     m_ChannelSpin->setValue(1);
 
     m_ProgramSpin = new IListSpinButton(m_Client);
-    m_ProgramSpin->setObjectName(QString::number(id + programSpinOffset));
+    setObjectId(m_ProgramSpin, id + programSpinOffset);
     m_ProgramSpin->setItems({none()});
 
     m_ProgramList = new QComboBox(m_Client);
-    m_ProgramList->setObjectName(QString::number(id + programListOffset));
+    setObjectId(m_ProgramList, id + programListOffset);
     m_ProgramList->setMaxVisibleItems(10);
     m_ProgramList->setMinimumContentsLength(20);
     m_ProgramList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     m_BankSpin = new IListSpinButton(m_Client);
-    m_BankSpin->setObjectName(QString::number(id + bankSpinOffset));
+    setObjectId(m_BankSpin, id + bankSpinOffset);
     QStringList banks{none()};
     for (int bank = 0; bank < 128; ++bank)
         banks.push_back(QString::number(bank));
     m_BankSpin->setItems(banks);
 
     m_TransposeSpin = new QSpinBox(m_Client);
-    m_TransposeSpin->setObjectName(QString::number(id + transposeSpinOffset));
+    setObjectId(m_TransposeSpin, id + transposeSpinOffset);
     m_TransposeSpin->setRange(-12, 12);
 
     m_MuteBox = new QCheckBox(m_Client);
-    m_MuteBox->setObjectName(QString::number(id + muteBoxOffset));
+    setObjectId(m_MuteBox, id + muteBoxOffset);
     m_MuteBox->setMinimumSize(22, 18);
 
     m_LoopSpin = new QSpinBox(m_Client);
-    m_LoopSpin->setObjectName(QString::number(id + loopSpinOffset));
+    setObjectId(m_LoopSpin, id + loopSpinOffset);
     m_LoopSpin->setRange(0, 999);
 
     m_PortSpin = new IListSpinButton(m_Client);
-    m_PortSpin->setObjectName(QString::number(id + portSpinOffset));
+    setObjectId(m_PortSpin, id + portSpinOffset);
     QStringList portItems{none()};
     const int portCount = m_Ports != nullptr ? m_Ports->portCount() : 0;
     for (int port = 1; port <= portCount; ++port)
@@ -192,17 +193,17 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*
     m_PortSpin->setItems(portItems);
 
     m_PortName = new QLabel(m_Client);
-    m_PortName->setObjectName(QString::number(id + portNameOffset));
+    setObjectId(m_PortName, id + portNameOffset);
     QPalette portPalette = m_PortName->palette();
     portPalette.setColor(QPalette::WindowText, Qt::black);
     m_PortName->setPalette(portPalette);
 
     m_ButtonCanvas = new QWidget(m_Client);
-    m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(m_ButtonCanvas, id + buttonCanvasOffset);
     m_ButtonCanvas->setMinimumSize(278, 46);
     auto makeButton = [&](ChildOffset offset, const char* text) {
         auto* button = new QPushButton(mnemonicText(QString::fromLatin1(text)), m_ButtonCanvas);
-        button->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(button, id + static_cast<unsigned long>(offset));
         button->setFont(buttonFont);
         button->setMinimumSize(75, 29);
         button->setAutoDefault(false);
@@ -269,7 +270,7 @@ ITrackEdit::~ITrackEdit()
 QLabel* ITrackEdit::addLabel(ChildOffset offset, const char* text, QWidget* canvas)
 {
     auto* label = new QLabel(QString::fromLatin1(text), canvas);
-    label->setObjectName(QString::number(m_Id + static_cast<unsigned long>(offset)));
+    setObjectId(label, m_Id + static_cast<unsigned long>(offset));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Labels.push_back(label);
     return label;

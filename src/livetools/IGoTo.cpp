@@ -45,7 +45,7 @@ IGoTo::IGoTo(unsigned long id, QWidget* parent, QWidget* owner, int* bar, int* b
 {
     setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     auto named = [id](QWidget* widget, unsigned long offset) {
-        widget->setObjectName(QString::number(id + offset));
+        setObjectId(widget, id + offset);
         return widget;
     };
     auto* grid = new QGridLayout(this);

@@ -97,7 +97,7 @@ IStepRecord::~IStepRecord()
 void IStepRecord::buildControls(unsigned long id)
 {
     auto named = [id](QWidget* widget, unsigned long offset) {
-        widget->setObjectName(QString::number(id + offset));
+        setObjectId(widget, id + offset);
         return widget;
     };
     const bool narrow = m_ScreenWidth <= 800;

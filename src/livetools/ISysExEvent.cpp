@@ -59,7 +59,7 @@ ISysExEvent::ISysExEvent(unsigned long id, QWidget* parent, QWidget* owner, SysE
     auto* grid = new QGridLayout(this);
 
     auto named = [id](QWidget* w, int offset) {
-        w->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(w, id + static_cast<unsigned long>(offset));
         return w;
     };
     auto* descriptionLabel = new QLabel(QStringLiteral("Description"), this);

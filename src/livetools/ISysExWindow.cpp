@@ -7,6 +7,7 @@
 #include "platform/IException.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
@@ -124,10 +125,10 @@ ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IR
       m_ScreenWidth(screenWidth)
 {
     setWindowTitle(title);
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     // A tool window: the program ends when the main window closes, whether or not it is shown.
     setAttribute(Qt::WA_QuitOnClose, false);
-    auto named = [id](QObject* o, unsigned long offset) { o->setObjectName(QString::number(id + offset)); };
+    auto named = [id](QObject* o, unsigned long offset) { setObjectId(o, id + offset); };
 
     QMenu* file = menuBar()->addMenu(mnemonicText(QStringLiteral("~File")));
     named(file, fileMenuOffset);

@@ -40,7 +40,7 @@ IAddEvent::IAddEvent(unsigned long id, QWidget* parent, QWidget* owner, char* ev
                                                           {pitchBendOffset, "Pitch~bend"}};
     for (const auto& [offset, text] : radios) {
         auto* radio = new QRadioButton(mnemonicText(QString::fromUtf8(text)), this);
-        radio->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(radio, id + static_cast<unsigned long>(offset));
         column->addWidget(radio);
         m_Radios.emplace_back(offset, radio);
     }

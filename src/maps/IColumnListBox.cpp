@@ -1,4 +1,5 @@
 #include "maps/IColumnListBox.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -86,7 +87,7 @@ class IColumnListBox::Painter : public QStyledItemDelegate
 IColumnListBox::IColumnListBox(unsigned long id, QWidget* parent)
     : QListWidget(parent), m_Style(s_DefaultStyle.load())
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setItemDelegate(new Painter(*this));
     setUniformItemSizes(true);
 }

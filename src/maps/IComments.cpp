@@ -2,6 +2,7 @@
 
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 #include "services/CommandIds.h"
@@ -116,7 +117,7 @@ IComments::IComments(unsigned long id, QWidget* parent, QWidget* owner, const IR
     : QMainWindow(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id)
 {
     setWindowTitle(title);
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     // The frame's own fly-over texts; children without texts of their own show none.
     setToolTip(shortHelpText(id));
     setStatusTip(longHelpText(id));
@@ -126,13 +127,13 @@ IComments::IComments(unsigned long id, QWidget* parent, QWidget* owner, const IR
     auto* grid = new QGridLayout(canvas);
 
     m_Edit = new QPlainTextEdit(canvas);
-    m_Edit->setObjectName(QString::number(id + editOffset));
+    setObjectId(m_Edit, id + editOffset);
     m_Edit->setFont(windowFont(QStringLiteral("Helv"), 10));
     m_Edit->setMinimumSize(388, 228);
     m_Edit->setStatusTip(QStringLiteral(" "));
 
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), canvas);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Ok->setMinimumSize(376, 31);
     m_Ok->setStatusTip(QStringLiteral(" "));
 
@@ -147,7 +148,7 @@ IComments::IComments(unsigned long id, QWidget* parent, QWidget* owner, const IR
     setCentralWidget(canvas);
 
     m_ToolBar = new QToolBar(QStringLiteral("Comments Editing Controls"), this);
-    m_ToolBar->setObjectName(QString::number(id + toolBarOffset));
+    setObjectId(m_ToolBar, id + toolBarOffset);
     m_ToolBar->setMovable(false);
     m_ToolBar->setFont(windowFont(QStringLiteral("WarpSans"), 9));
     addToolBar(Qt::TopToolBarArea, m_ToolBar);
@@ -155,7 +156,7 @@ IComments::IComments(unsigned long id, QWidget* parent, QWidget* owner, const IR
         m_ToolButtons.push_back(addToolButton(offset));
 
     // The information area shows the long texts.
-    statusBar()->setObjectName(QString::number(id + infoAreaOffset));
+    setObjectId(statusBar(), id + infoAreaOffset);
 
     desktop::placeFrame(this, rect);
 }
@@ -166,7 +167,7 @@ QToolButton* IComments::addToolButton(ChildOffset offset)
 {
     auto* button = new QToolButton(m_ToolBar);
     const unsigned long buttonId = m_Id + static_cast<unsigned long>(offset);
-    button->setObjectName(QString::number(buttonId));
+    setObjectId(button, buttonId);
     button->setIcon(toolIcon(offset));
     button->setToolTip(shortHelpText(buttonId));
     button->setStatusTip(longHelpText(buttonId));

@@ -119,7 +119,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
              : QStringLiteral("Time                Track   Delta Time         Data Size       Type           "
                               "               Chan   Data"),
         this);
-    m_Heading->setObjectName(QString::number(id + headingOffset));
+    setObjectId(m_Heading, id + headingOffset);
     m_Heading->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
 
     m_List = new IColumnListBox(id + listOffset, this);
@@ -138,7 +138,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     m_List->setLastColumnStretches(true);
 
     m_Buttons = new QWidget(this);
-    m_Buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(m_Buttons, id + buttonCanvasOffset);
     m_Buttons->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     m_Buttons->setMinimumSize(wide ? 90 : 77, 483);
     auto* column = new QVBoxLayout(m_Buttons);
@@ -149,7 +149,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
                                                            {silenceOffset, "~Silence"}};
     for (const auto& [offset, text] : buttons) {
         auto* button = new QPushButton(mnemonicText(QString::fromUtf8(text)), m_Buttons);
-        button->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(button, id + static_cast<unsigned long>(offset));
         column->addWidget(button);
         column->addStretch(1);
         m_ButtonList.push_back(button);
@@ -170,7 +170,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     };
 
     m_Progress = new QProgressBar(this);
-    m_Progress->setObjectName(QString::number(id + progressOffset));
+    setObjectId(m_Progress, id + progressOffset);
     m_Progress->setRange(0, 49);
     m_Progress->setValue(0);
     m_Progress->setMinimumSize(wide ? 520 : 519, 28);

@@ -94,12 +94,12 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     auto* grid = new QGridLayout(this);
     auto label = [&](const QString& text, int offset) {
         auto* widget = new QLabel(text, this);
-        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(widget, id + static_cast<unsigned long>(offset));
         return widget;
     };
     auto spin = [&](int offset, int low, int high) {
         auto* widget = new QSpinBox(this);
-        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(widget, id + static_cast<unsigned long>(offset));
         widget->setRange(low, high);
         return widget;
     };
@@ -110,7 +110,7 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     m_Tick = spin(tickOffset, 0, m_Division);
     m_Channel = spin(channelOffset, 1, 16);
     m_Note = new QComboBox(this);
-    m_Note->setObjectName(QString::number(id + noteOffset));
+    setObjectId(m_Note, id + noteOffset);
     for (int note = 0; note < 128; ++note)
         m_Note->addItem(QString::fromStdString(noteName(note)));
     m_Value = spin(valueOffset, 0, 127);

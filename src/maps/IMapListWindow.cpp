@@ -50,7 +50,7 @@ IMapListWindow::IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner
 
     auto* grid = new QGridLayout(this);
     m_Container = new QTreeWidget(this);
-    m_Container->setObjectName(QString::number(id + containerOffset));
+    setObjectId(m_Container, id + containerOffset);
     m_Container->setRootIsDecorated(false);
     m_Container->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_Container->setHeaderLabels({QStringLiteral("Bar"), valueColumn});
@@ -60,24 +60,24 @@ IMapListWindow::IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner
     m_Container->setFont(QFont(QStringLiteral("Monospace"), font().pointSize()));
 
     auto* buttons = new QWidget(this);
-    buttons->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(buttons, id + buttonCanvasOffset);
     buttons->setMinimumSize(160, 40);
     auto* buttonRow = new QHBoxLayout(buttons);
     m_Apply = new QPushButton(mnemonicText(QStringLiteral("~Apply")), buttons);
-    m_Apply->setObjectName(QString::number(id + applyOffset));
+    setObjectId(m_Apply, id + applyOffset);
     m_Cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), buttons);
-    m_Cancel->setObjectName(QString::number(id + cancelOffset));
+    setObjectId(m_Cancel, id + cancelOffset);
     for (QPushButton* button : {m_Apply, m_Cancel}) {
         button->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
         button->setAutoDefault(false);
         buttonRow->addWidget(button);
     }
     m_Add = new QPushButton(QStringLiteral("Add"), this);
-    m_Add->setObjectName(QString::number(id + addOffset));
+    setObjectId(m_Add, id + addOffset);
     m_Edit = new QPushButton(QStringLiteral("Edit"), this);
-    m_Edit->setObjectName(QString::number(id + editOffset));
+    setObjectId(m_Edit, id + editOffset);
     m_Delete = new QPushButton(QStringLiteral("Delete"), this);
-    m_Delete->setObjectName(QString::number(id + deleteOffset));
+    setObjectId(m_Delete, id + deleteOffset);
     for (QPushButton* button : {m_Add, m_Edit, m_Delete})
         button->setAutoDefault(false);
 

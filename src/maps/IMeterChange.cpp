@@ -34,18 +34,18 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
 
     auto label = [&](const char* text, unsigned long offset) {
         auto* widget = new QLabel(QString::fromUtf8(text), this);
-        widget->setObjectName(QString::number(id + static_cast<unsigned long>(offset)));
+        setObjectId(widget, id + static_cast<unsigned long>(offset));
         return widget;
     };
     m_Bar = new QSpinBox(this);
-    m_Bar->setObjectName(QString::number(id + barSpinOffset));
+    setObjectId(m_Bar, id + barSpinOffset);
     m_Bar->setRange(1, 9999);
     m_Bar->setMinimumSize(61, 21);
     m_Numerator = new QSpinBox(this);
-    m_Numerator->setObjectName(QString::number(id + numeratorSpinOffset));
+    setObjectId(m_Numerator, id + numeratorSpinOffset);
     m_Numerator->setRange(1, 24);
     m_Denominator = new QComboBox(this);
-    m_Denominator->setObjectName(QString::number(id + denominatorSpinOffset));
+    setObjectId(m_Denominator, id + denominatorSpinOffset);
     m_Denominator->addItems({"1", "2", "4", "8", "16"});
     m_Denominator->setCurrentIndex(2);
 

@@ -32,17 +32,17 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
     auto* grid = new QGridLayout(this);
 
     auto* barLabel = new QLabel(QStringLiteral("Bar"), this);
-    barLabel->setObjectName(QString::number(id + barLabelOffset));
+    setObjectId(barLabel, id + barLabelOffset);
     barLabel->setMinimumSize(50, 21);
     m_Bar = new QSpinBox(this);
-    m_Bar->setObjectName(QString::number(id + barSpinOffset));
+    setObjectId(m_Bar, id + barSpinOffset);
     m_Bar->setRange(1, 9999);
     m_Bar->setMinimumSize(40, 18);
     auto* tempoLabel = new QLabel(QStringLiteral("Tempo"), this);
-    tempoLabel->setObjectName(QString::number(id + tempoLabelOffset));
+    setObjectId(tempoLabel, id + tempoLabelOffset);
     tempoLabel->setMinimumSize(56, 17);
     m_Tempo = new QSpinBox(this);
-    m_Tempo->setObjectName(QString::number(id + tempoSpinOffset));
+    setObjectId(m_Tempo, id + tempoSpinOffset);
     m_Tempo->setRange(8, 500);
     m_Tempo->setValue(120);
     m_Tempo->setMinimumSize(52, 20);

@@ -1,4 +1,5 @@
 #include "settings/IColorWheel.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ QColor colorOf(unsigned long rgb)
 
 IColorWheel::IColorWheel(unsigned long id, QWidget* parentAndOwner) : QWidget(parentAndOwner)
 {
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setMinimumSize(225, 175);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);

@@ -62,7 +62,7 @@ IPatchList::IPatchList(unsigned long id, QWidget* parent, QWidget* owner, const 
 
     const QFont boldFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     auto named = [id](QWidget* widget, unsigned long offset) {
-        widget->setObjectName(QString::number(id + offset));
+        setObjectId(widget, id + offset);
         return widget;
     };
 

@@ -84,7 +84,7 @@ IPortMapper::IPortMapper(IMidiPorts* ports, unsigned long id, QWidget* parent, Q
     m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
 
     m_Container = new IPortContainer(0, 3, m_Client);
-    m_Container->setObjectName(QString::number(id + containerOffset));
+    setObjectId(m_Container, id + containerOffset);
     m_Container->setMinimumSize(155, 236);
     m_Container->setHorizontalHeaderLabels(
         {QStringLiteral("Number"), QStringLiteral("Address"), QStringLiteral("Name")});
@@ -102,13 +102,13 @@ IPortMapper::IPortMapper(IMidiPorts* ports, unsigned long id, QWidget* parent, Q
         numberColumn, std::max(widths[0], m_Container->horizontalHeader()->sectionSizeHint(numberColumn)));
 
     m_ButtonCanvas = new QWidget(m_Client);
-    m_ButtonCanvas->setObjectName(QString::number(id + buttonCanvasOffset));
+    setObjectId(m_ButtonCanvas, id + buttonCanvasOffset);
     m_ButtonCanvas->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     m_ButtonCanvas->setMinimumSize(screenWidth > 800 ? 78 : 69, 236);
     auto* buttons = new QVBoxLayout(m_ButtonCanvas);
     auto button = [&](const char* text, unsigned long offset) {
         auto* control = new QPushButton(mnemonicText(QString::fromUtf8(text)), m_ButtonCanvas);
-        control->setObjectName(QString::number(id + offset));
+        setObjectId(control, id + offset);
         control->setMinimumSize(51, 28);
         control->setAutoDefault(false);
         buttons->addWidget(control);

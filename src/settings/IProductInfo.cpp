@@ -2,6 +2,7 @@
 
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "services/IMidiPorts.h"
 
@@ -57,7 +58,7 @@ IProductInfo::IProductInfo(IMidiPorts* ports, unsigned long id, QWidget* parent,
 {
     setModal(true);
     setWindowTitle(title);
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     setWindowIcon(QIcon(QStringLiteral(":/bitmaps/arvelo.svg")));
 
     auto* frameLayout = new QVBoxLayout(this);
@@ -67,7 +68,7 @@ IProductInfo::IProductInfo(IMidiPorts* ports, unsigned long id, QWidget* parent,
 
     auto line = [&](const QString& text, int pointSize, unsigned long offset, int width, int height) {
         auto* label = new QLabel(text, m_Client);
-        label->setObjectName(QString::number(id + offset));
+        setObjectId(label, id + offset);
         label->setFont(windowFont(QStringLiteral("Tms Rmn"), pointSize));
         label->setAlignment(Qt::AlignCenter);
         QPalette colors = label->palette();
@@ -78,7 +79,7 @@ IProductInfo::IProductInfo(IMidiPorts* ports, unsigned long id, QWidget* parent,
     };
 
     m_Picture = new QLabel(m_Client);
-    m_Picture->setObjectName(QString::number(id + pictureOffset));
+    setObjectId(m_Picture, id + pictureOffset);
     m_Picture->setAlignment(Qt::AlignCenter);
     m_Picture->setMinimumSize(367, 52);
     m_Picture->setPixmap(QIcon(QStringLiteral(":/bitmaps/%1.svg").arg(pictureId)).pixmap(320, 60));
@@ -97,7 +98,7 @@ IProductInfo::IProductInfo(IMidiPorts* ports, unsigned long id, QWidget* parent,
                              10, midiVersionLineOffset, 0, 0);
 
     m_Ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), m_Client);
-    m_Ok->setObjectName(QString::number(id + okOffset));
+    setObjectId(m_Ok, id + okOffset);
     m_Ok->setMinimumSize(338, 30);
     m_Ok->setDefault(true);
 

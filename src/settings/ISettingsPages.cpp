@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 
 #include "model/MidiUtil.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
@@ -35,7 +36,7 @@ void paintBackground(QWidget* widget, const QColor& color)
 
 template <class Control> Control* named(Control* control, unsigned long id)
 {
-    control->setObjectName(QString::number(id));
+    setObjectId(control, id);
     return control;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IHelpWindow.h"
 #include "platform/ui/IListSpinButton.h"
@@ -136,7 +137,7 @@ Settings::Settings(IMidiPorts* midi, IEngineControl* engine, SequencerSettings* 
       m_Block(block)
 {
     setWindowTitle(windowTitle);
-    setObjectName(QString::number(id));
+    setObjectId(this, id);
     m_ScreenWidth = desktop::width();
     setFont(windowFont(QStringLiteral("WarpSans"), 9));
     setAutoFillBackground(true);
@@ -146,7 +147,7 @@ Settings::Settings(IMidiPorts* midi, IEngineControl* engine, SequencerSettings* 
 
     auto* client = new QGridLayout(this);
     m_Notebook = new QTabWidget(this);
-    m_Notebook->setObjectName(QString::number(id + notebookOffset));
+    setObjectId(m_Notebook, id + notebookOffset);
     m_Notebook->setMinimumSize(400, 367);
     // All six tabs in view: the frame grows to hold them rather than hiding some behind arrows.
     m_Notebook->setUsesScrollButtons(false);

@@ -1,5 +1,6 @@
 #include "platform/ui/DialogButtons.h"
 
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 
 #include <QHBoxLayout>
@@ -11,12 +12,12 @@ DialogButtonRow makeDialogButtonRow(QWidget* parent, const DialogButtonIds& ids,
 {
     DialogButtonRow row;
     row.canvas = new QWidget(parent);
-    row.canvas->setObjectName(QString::number(ids.canvas));
+    setObjectId(row.canvas, ids.canvas);
     auto* layout = new QHBoxLayout(row.canvas);
     row.ok = new QPushButton(mnemonicText(QStringLiteral("~Ok")), row.canvas);
-    row.ok->setObjectName(QString::number(ids.ok));
+    setObjectId(row.ok, ids.ok);
     row.cancel = new QPushButton(mnemonicText(QStringLiteral("~Cancel")), row.canvas);
-    row.cancel->setObjectName(QString::number(ids.cancel));
+    setObjectId(row.cancel, ids.cancel);
     const QFont buttonFont = windowFont(QStringLiteral("WarpSans Bold"), 9);
     for (QPushButton* button : {row.ok, row.cancel}) {
         if (look.boldFont)

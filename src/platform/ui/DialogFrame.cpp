@@ -6,6 +6,11 @@
 #include <QGridLayout>
 #include <QWidget>
 
+void setObjectId(QObject* object, unsigned long id)
+{
+    object->setObjectName(QString::number(id));
+}
+
 Qt::WindowFlags closableDialogStyle()
 {
     return Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -19,7 +24,7 @@ Qt::WindowFlags buttonDialogStyle()
 void setUpFrame(QWidget* window, unsigned long id, const QString& title, const QString& fontName)
 {
     window->setWindowTitle(title);
-    window->setObjectName(QString::number(id));
+    setObjectId(window, id);
     window->setFont(windowFont(fontName, 9));
 }
 
@@ -28,12 +33,12 @@ QWidget* makeDialogClient(QDialog* dialog, unsigned long id, const QString& titl
 {
     dialog->setModal(true);
     dialog->setWindowTitle(title);
-    dialog->setObjectName(QString::number(id));
+    setObjectId(dialog, id);
     auto* frameLayout = new QGridLayout(dialog);
     if (look.flush)
         frameLayout->setContentsMargins(0, 0, 0, 0);
     auto* client = new QWidget(dialog);
-    client->setObjectName(QString::number(clientId));
+    setObjectId(client, clientId);
     if (look.textFont)
         client->setFont(windowFont(QStringLiteral("WarpSans"), 9));
     frameLayout->addWidget(client, 0, 0);

@@ -5,12 +5,17 @@
 #include <Qt>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 // A title bar with its system menu and close box.
 Qt::WindowFlags closableDialogStyle();
 // A title bar with its system menu and no close box: the dialog ends through its buttons.
 Qt::WindowFlags buttonDialogStyle();
+
+// Names a window, control or action by its id, in decimal: the name by which findChild and the
+// tests find it.
+void setObjectId(QObject* object, unsigned long id);
 
 // A window's title, its id as object name and the font (9 points) its children inherit.
 void setUpFrame(QWidget* window, unsigned long id, const QString& title, const QString& fontName);
