@@ -77,7 +77,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_ArmedRow = -1;
     m_TrackGrid = new ICellGrid(CommandIds::trackGridId, nullptr, this, trackRows + 1, GridColumn::Count,
                                 IPair{5, 0}, IPair{0, 0});
-    m_TrackGrid->setObjectName(QStringLiteral("trackGrid15018"));
+    m_TrackGrid->setObjectName(QStringLiteral("trackGrid%1").arg(CommandIds::trackGridId));
     m_ViewPort->setWidget(m_TrackGrid);
     m_ViewPort->setWidgetResizable(true);
     // Sequence files dropped on the grid open (the provider is the grid's child).

@@ -153,7 +153,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     int patchNumbering() const { return m_PatchRangeType; }
     const std::string& patchListTitle() const { return m_PatchListTitle; }
 
-    // --- Controls (tests and the later windows reach them here) ---
+    // --- Controls (the tests reach them here) ---
     ICellGrid* trackGrid() const { return m_TrackGrid; }
     QToolButton* button(unsigned long id) const;
     QAction* menuItem(unsigned long id) const;
@@ -185,7 +185,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // Enables every menu entry, button and the grid's pop-up menu as the table says for the
     // transport and the sequence as they are now.
     void refreshCommandStates();
-    // The fly-over texts of a control: short (id + 5000) and long (id + 10000); empty when none.
+    // The fly-over texts of a control, from the table of the display fields and the command table's
+    // buttons: the short one (the tool tip) and the long one (the information area); empty when
+    // none.
     static QString shortHelpText(unsigned long id);
     static QString longHelpText(unsigned long id);
     // The key spin button's items.

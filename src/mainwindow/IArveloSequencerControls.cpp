@@ -123,7 +123,7 @@ QMenu* IArveloSequencer::addSubmenu(QWidget* parent, unsigned long id, const cha
 void IArveloSequencer::createMenuBar()
 {
     m_MenuBar = new QMenuBar(this);
-    m_MenuBar->setObjectName(QStringLiteral("menuBar15086"));
+    m_MenuBar->setObjectName(QStringLiteral("menuBar%1").arg(CommandIds::menuBarId));
     for (const WindowCommand& command : commands()) {
         if (command.place != WindowCommand::Place::submenu && command.place != WindowCommand::Place::item)
             continue;
@@ -148,7 +148,7 @@ void IArveloSequencer::createMenuBar()
 void IArveloSequencer::createGridPopUp()
 {
     m_GridPopUp = new QMenu(m_TrackGrid);
-    m_GridPopUp->setObjectName(QStringLiteral("gridPopUp15115"));
+    m_GridPopUp->setObjectName(QStringLiteral("gridPopUp%1").arg(CommandIds::gridPopUpId));
     m_GridPopUp->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     // The Edit menu itself, and a Track menu with the track commands marked for it: the pop-up's
     // items are the menu bar's, in the same states.
@@ -184,9 +184,9 @@ QToolButton* IArveloSequencer::addButton(unsigned long id)
 void IArveloSequencer::createToolBars()
 {
     m_ToolBar = new QToolBar(QStringLiteral("Arvelo Sequencer Controls"), this);
-    m_ToolBar->setObjectName(QStringLiteral("toolBar15001"));
+    m_ToolBar->setObjectName(QStringLiteral("toolBar%1").arg(CommandIds::toolBarId));
     m_DisplayBar = new QToolBar(this);
-    m_DisplayBar->setObjectName(QStringLiteral("toolBar15124"));
+    m_DisplayBar->setObjectName(QStringLiteral("toolBar%1").arg(CommandIds::displayBarId));
     for (const WindowCommand& command : commands()) {
         if (command.place == WindowCommand::Place::button)
             addButton(command.id)->setCheckable((command.flags & WindowCommand::checkable) != 0);
@@ -195,7 +195,7 @@ void IArveloSequencer::createToolBars()
     setMetronomeColor(IColor(255, 0, 0));
 
     m_InfoArea = new QStatusBar(this);
-    m_InfoArea->setObjectName(QStringLiteral("infoArea15107"));
+    m_InfoArea->setObjectName(QStringLiteral("infoArea%1").arg(CommandIds::infoAreaId));
     m_InfoArea->setMinimumSize(100, 15);
     m_InfoArea->setFont(windowFont(QStringLiteral("WarpSans"), 9));
     m_InfoArea->setAutoFillBackground(true);
@@ -241,9 +241,9 @@ void IArveloSequencer::createDisplays()
 {
     // Both change several times a second while a song plays: fields made for that rate.
     m_PositionDisplay = new IDisplayField(QStringLiteral("001:01:000"), this);
-    m_PositionDisplay->setObjectName(QStringLiteral("display15105"));
+    m_PositionDisplay->setObjectName(QStringLiteral("display%1").arg(CommandIds::positionDisplayId));
     m_ClockDisplay = new IDisplayField(QStringLiteral("000:00:00:00"), this);
-    m_ClockDisplay->setObjectName(QStringLiteral("display15104"));
+    m_ClockDisplay->setObjectName(QStringLiteral("display%1").arg(CommandIds::clockDisplayId));
     for (IDisplayField* display : {m_PositionDisplay, m_ClockDisplay})
         display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -251,10 +251,10 @@ void IArveloSequencer::createDisplays()
     for (const char* key : keyItems)
         keys << QString::fromLatin1(key);
     m_KeySpin = new IKeySpinButton(CommandIds::keySpinId, keys, this);
-    m_KeySpin->setObjectName(QStringLiteral("keySpin15016"));
+    m_KeySpin->setObjectName(QStringLiteral("keySpin%1").arg(CommandIds::keySpinId));
 
     m_TempoSpin = new QSpinBox(this);
-    m_TempoSpin->setObjectName(QStringLiteral("tempoSpin15013"));
+    m_TempoSpin->setObjectName(QStringLiteral("tempoSpin%1").arg(CommandIds::tempoSpinId));
     m_TempoSpin->setRange(8, 500);
     m_TempoSpin->setValue(120);
     m_TempoSpin->setAccelerated(true);
@@ -264,7 +264,7 @@ void IArveloSequencer::createDisplays()
         entry->setReadOnly(true);
 
     m_MeterField = new IMeterField(CommandIds::meterFieldId, this);
-    m_MeterField->setObjectName(QStringLiteral("meterField15096"));
+    m_MeterField->setObjectName(QStringLiteral("meterField%1").arg(CommandIds::meterFieldId));
     m_MeterField->setOwner(this);
 
     for (unsigned long id : {CommandIds::keySpinId, CommandIds::tempoSpinId, CommandIds::meterFieldId}) {
@@ -281,14 +281,14 @@ void IArveloSequencer::createClientArea()
     m_SplitCanvas = new QSplitter(Qt::Vertical, this);
     m_SplitCanvas->setObjectName(QStringLiteral("splitCanvas"));
     m_SpareCanvas = new QWidget(m_SplitCanvas);
-    m_SpareCanvas->setObjectName(QStringLiteral("canvas15007"));
+    m_SpareCanvas->setObjectName(QStringLiteral("canvas%1").arg(CommandIds::spareCanvasId));
     m_SpareCanvas->setMinimumSize(100, 90);
     m_SpareCanvas->setAutoFillBackground(true);
     QPalette spare = m_SpareCanvas->palette();
     spare.setColor(QPalette::Window, QColor(204, 204, 204));
     m_SpareCanvas->setPalette(spare);
     m_ViewPort = new QScrollArea(m_SplitCanvas);
-    m_ViewPort->setObjectName(QStringLiteral("viewPort15087"));
+    m_ViewPort->setObjectName(QStringLiteral("viewPort%1").arg(CommandIds::viewPortId));
     m_SplitCanvas->addWidget(m_SpareCanvas);
     m_SplitCanvas->addWidget(m_ViewPort);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The ids of the main window, its controls, its menu commands and the windows it creates. The
-// command table, the file commands, the windows that post commands and the tests all name an id
-// from here; none writes it as a number.
+// command table, the file commands, the windows that post commands and the controls' object names
+// all name an id from here; none writes it as a number. Only tests that pin an id's value (the
+// name a control answers to) spell it out.
 namespace CommandIds
 {
 // The window, its controls and the windows it creates.

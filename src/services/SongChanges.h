@@ -1,8 +1,11 @@
 #pragma once
 // How the windows learn that the song changed. Whoever changes the song (the main window's
 // commands, an event list, a map) says so here, once, after the change; every window that shows a
-// part of the song subscribes while it is open and reloads, re-times or closes itself. No window
-// keeps a view of the song that no notice reaches.
+// part of the song's tracks or maps and stays open beside others subscribes while it is open and
+// reloads, re-times or closes itself. Two kinds of view get no notice: a modal dialog reads what it
+// shows when it opens, and nothing else changes the song while it is open; the comments window
+// holds the song's comments itself, and the song's owner sets them through ICommentsText when a
+// song is made or opened.
 //
 // Thread 1 only. An observer may unsubscribe (or subscribe another) from inside a notice; one that
 // left is not called again.
