@@ -69,6 +69,13 @@ class ByteCursor
     bool skipTag(std::string_view tag);
     // A cursor over the next count bytes; this cursor moves past them.
     std::optional<ByteCursor> take(std::size_t count);
+    // What is left to read, for a parser that reads a record straight from memory once it has
+    // seen that the record fits; advance(count) then moves past it (count at most remaining()).
+    std::span<const std::uint8_t> rest() const
+    {
+        return m_Failed ? std::span<const std::uint8_t>() : m_Bytes.subspan(m_Position);
+    }
+    void advance(std::size_t count) { m_Position += count; }
     // Marks the cursor failed (a parser found a value it cannot accept).
     void fail() { m_Failed = true; }
 

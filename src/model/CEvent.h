@@ -22,6 +22,14 @@
 #include <iosfwd>
 #include <string>
 
+// A channel message as a reader found it: the status byte and its one or two data bytes.
+struct ChannelMessage {
+    unsigned char status = 0;
+    unsigned char data1 = 0;
+    unsigned char data2 = 0;
+    unsigned char size = 0; // 2 or 3 bytes, the status byte included
+};
+
 class CEvent
 {
   public:
@@ -39,6 +47,13 @@ class CEvent
     CEvent(const int& time, const unsigned char& kind, const ILinkedSequence<unsigned char>& bytes);
     CEvent(int time, unsigned char kind, std::initializer_list<unsigned char> bytes);
     CEvent(int time, unsigned char kind, const unsigned char* bytes, std::size_t count);
+    // A channel message (kind 0), built in one step where it is made: a reader constructs each
+    // event straight in its track's storage.
+    CEvent(int time, const ChannelMessage& message) noexcept
+        : m_Store{message.status, message.data1, message.data2}, m_Kind(Channel), m_Time(time),
+          m_Size(message.size)
+    {
+    }
     CEvent(const CEvent& other);
     CEvent(CEvent&& other) noexcept;
     CEvent& operator=(const CEvent& other);

@@ -8,19 +8,7 @@
 
 int channelDataBytes(std::uint8_t status)
 {
-    switch (status >> 4) {
-    case 0x8:
-    case 0x9:
-    case 0xA:
-    case 0xB:
-    case 0xE:
-        return 2;
-    case 0xC:
-    case 0xD:
-        return 1;
-    default:
-        return 0;
-    }
+    return kChannelDataBytes[status];
 }
 
 namespace
@@ -155,34 +143,57 @@ bool readEvent(ByteCursor& in, RunningStatus& status, CEvent& event)
     return readFrom(source, status, event);
 }
 
+namespace
+{
+
+// Moves `at` past a variable-length number in bytes[0, size); the value when it fits there, else
+// none (the number runs past the end or needs a fifth byte).
+std::optional<std::uint32_t> skipVarLen(const std::uint8_t* bytes, std::size_t size, std::size_t& at)
+{
+    std::uint32_t value = 0;
+    for (int n = 0; n < 4 && at < size; ++n) {
+        const std::uint8_t b = bytes[at++];
+        value = (value << 7) | (b & 0x7Fu);
+        if ((b & 0x80u) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::size_t countEvents(ByteCursor in)
 {
+    // Straight over the bytes, as readEvent reads them: this pass runs over every chunk before its
+    // events are built, so it reads no byte twice and makes nothing.
+    const std::span<const std::uint8_t> rest = in.rest();
+    const std::uint8_t* bytes = rest.data();
+    const std::size_t size = rest.size();
+    std::size_t at = 0;
     std::size_t count = 0;
     std::uint8_t last = 0;
-    while (!in.atEnd()) {
-        if (!in.varLen())
+    while (at < size) {
+        if (!skipVarLen(bytes, size, at) || at >= size)
             return count;
-        const auto first = in.byte();
-        if (!first)
-            return count;
-        const std::uint8_t b = *first;
+        const std::uint8_t b = bytes[at++];
         if (b >= 0x80)
             last = b;
-        if (const int dataBytes = channelDataBytes(last); dataBytes > 0) {
-            if (!in.bytes(static_cast<std::size_t>(b >= 0x80 ? dataBytes : dataBytes - 1)))
+        if (const std::uint8_t dataBytes = kChannelDataBytes[last]; dataBytes > 0) {
+            at += b >= 0x80 ? dataBytes : dataBytes - 1u;
+        } else if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
+            const bool meta = b == 0xFF;
+            if (meta && at >= size)
                 return count;
-        } else if (b == 0xF0 || b == 0xF7) {
-            const auto size = in.varLen();
-            if (!size || !in.bytes(*size))
+            const std::uint8_t type = meta ? bytes[at++] : 0;
+            const auto length = skipVarLen(bytes, size, at);
+            if (!length || *length > size - at)
                 return count;
-        } else if (b == 0xFF) {
-            const auto type = in.byte();
-            const auto size = type ? in.varLen() : std::nullopt;
-            if (!size || !in.bytes(*size))
-                return count;
-            if (*type == 0x2F)
+            at += *length;
+            if (meta && type == 0x2F)
                 return count + 1;
         }
+        if (at > size)
+            return count;
         ++count;
     }
     return count;

@@ -143,18 +143,23 @@ SequenceReadResult readSequence(std::span<const std::uint8_t> bytes)
 
 SequenceReadResult readSequenceFile(const std::string& path)
 {
-    const FileReadResult file = readRegularFile(path, static_cast<std::size_t>(kMaxSequenceFileBytes));
-    if (file.status == FileReadStatus::tooLarge) {
-        SequenceReadResult result;
+    // The file's bytes go into room kept from the song read before, up to a size most songs stay
+    // under; a larger one's room is given back once it is read.
+    constexpr std::size_t kKeptRoom = std::size_t{16} << 20;
+    thread_local FileBuffer buffer;
+    std::string reason;
+    const FileReadStatus status =
+        readRegularFileInto(path, static_cast<std::size_t>(kMaxSequenceFileBytes), buffer, reason);
+    SequenceReadResult result;
+    if (status == FileReadStatus::tooLarge)
         result.status = refusal(FileRefusal::ReadError);
-        return result;
-    }
-    if (!file.ok()) {
-        SequenceReadResult result;
-        result.status = refusal(FileRefusal::CannotOpen, path, file.reason);
-        return result;
-    }
-    return readSequence(file.bytes);
+    else if (status != FileReadStatus::ok)
+        result.status = refusal(FileRefusal::CannotOpen, path, reason);
+    else
+        result = readSequence(buffer.bytes());
+    if (buffer.capacity() > kKeptRoom)
+        buffer.release();
+    return result;
 }
 
 bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out)

@@ -130,15 +130,15 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         return false;
 
     auto& events = track.events();
-    const std::size_t eventsBefore = events.numberOfElements();
+    std::vector<CEvent>& list = events.elements();
+    const std::size_t eventsBefore = list.size();
     // Room for exactly the events the chunk holds (counted from its bytes, so a length that merely
     // claims much reserves nothing), mapped in before they are written: each event is built once,
     // in its final place, in memory that takes no page fault.
     const std::size_t room = eventsBefore + countEvents(*chunk);
-    if (room > events.elements().capacity()) {
-        events.reserve(room);
-        CEvent* free = events.elements().data() + eventsBefore;
-        prefaultForWrite(free, (room - eventsBefore) * sizeof(CEvent));
+    if (room > list.capacity()) {
+        list.reserve(room);
+        prefaultForWrite(list.data() + eventsBefore, (room - eventsBefore) * sizeof(CEvent));
     }
     RunningStatus status;
     bool channelFound = false;         // a channel message gave the channel
@@ -147,13 +147,42 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
     std::optional<CEvent> description; // a library description waiting for its message
     std::uint64_t carried = 0;         // delta times of events that left the track
     std::uint64_t total = 0;           // absolute time, to keep the track within int ticks
-    CEvent event;
     while (!chunk->atEnd()) {
-        if (!readEvent(*chunk, status, event))
+        // Channel messages, almost every event of a song, go straight from the bytes into their
+        // place in the track.
+        std::uint32_t messageDelta = 0;
+        ChannelMessage message;
+        switch (readChannelMessage(*chunk, status, messageDelta, message)) {
+        case ChannelRead::Message: {
+            total += messageDelta;
+            const std::uint64_t delta = carried + messageDelta;
+            if (total > static_cast<std::uint64_t>(INT_MAX) || delta > kMaxVarLen)
+                return false;
+            if (!channelFound && !settings.channelCell) { // a channel record wins
+                track.setChannel(message.status & 0x0F);
+                channelFound = true;
+            }
+            list.emplace_back(static_cast<int>(delta), message);
+            carried = 0;
+            description.reset(); // a description whose message does not follow it describes nothing
+            continue;
+        }
+        case ChannelRead::Corrupt:
             return false;
+        case ChannelRead::Other:
+            break;
+        }
+        // Every other event is read into the place it takes if it stays, and given back if not.
+        CEvent& event = list.emplace_back();
+        if (!readEvent(*chunk, status, event)) {
+            list.pop_back();
+            return false;
+        }
         total += event.utime();
-        if (total > static_cast<std::uint64_t>(INT_MAX))
+        if (total > static_cast<std::uint64_t>(INT_MAX)) {
+            list.pop_back();
             return false;
+        }
         const std::uint64_t delta = carried + event.utime();
         carried = delta; // unless the event stays
         // A description whose message does not follow it describes nothing.
@@ -236,16 +265,16 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         default:
             break;
         }
-        if (endOfTrack)
-            break;
-        if (stays) {
-            if (delta > kMaxVarLen)
-                return false; // no file could hold this gap before the event
-            event.setTime(static_cast<int>(delta));
-            carried = 0;
-            // The moved-from event holds nothing; the next read fills it afresh.
-            events.add(std::move(event));
+        if (!stays) {
+            list.pop_back();
+            if (endOfTrack)
+                break;
+            continue;
         }
+        if (delta > kMaxVarLen)
+            return false; // no file could hold this gap before the event
+        event.setTime(static_cast<int>(delta));
+        carried = 0;
     }
     // A port record that ends the track, at the time of the event before it and of the End of
     // track, is where the writer puts the record of the track's port: it leaves the track, and the

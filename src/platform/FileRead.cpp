@@ -1,5 +1,7 @@
 #include "platform/FileRead.h"
 
+#include "platform/Prefault.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -60,42 +62,76 @@ OwnedDescriptor openRegularFile(const std::string& path, std::string& reason)
     return file;
 }
 
+std::uint8_t* FileBuffer::room(std::size_t count, std::size_t keep)
+{
+    if (count <= m_Capacity)
+        return m_Data.get();
+    // Not zeroed: the file's bytes are written over it.
+    auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    prefaultForWrite(fresh.get(), count);
+    std::copy_n(m_Data.get(), std::min(keep, m_Size), fresh.get());
+    m_Data = std::move(fresh);
+    m_Capacity = count;
+    return m_Data.get();
+}
+
+FileReadStatus readRegularFileInto(const std::string& path, std::size_t maxBytes, FileBuffer& buffer,
+                                   std::string& reason)
+{
+    buffer.m_Size = 0;
+    reason.clear();
+    const OwnedDescriptor file = openRegularFile(path, reason);
+    if (!file.valid())
+        return FileReadStatus::cannotOpen;
+    struct stat info {
+    };
+    if (::fstat(file.get(), &info) != 0) {
+        reason = std::strerror(errno);
+        return FileReadStatus::cannotOpen;
+    }
+    auto tooLarge = [&reason, maxBytes] {
+        reason = "larger than " + std::to_string(maxBytes) + " bytes";
+        return FileReadStatus::tooLarge;
+    };
+    if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return tooLarge();
+    // The size is only a hint (the file may grow or shrink while it is read): one byte more is
+    // asked for, so that a file read whole is seen to end, and reading stops one byte past the cap
+    // whatever it says.
+    const std::size_t cap = maxBytes + 1;
+    std::size_t want = std::min(cap, static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
+    std::uint8_t* data = buffer.room(want, 0);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == want) {
+            if (got >= cap)
+                return tooLarge();
+            want = std::min(cap, std::max<std::size_t>(want * 2, 65536));
+            data = buffer.room(want, got);
+        }
+        const ssize_t n = ::read(file.get(), data + got, want - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            return FileReadStatus::cannotOpen;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > maxBytes)
+        return tooLarge();
+    buffer.m_Size = got;
+    return FileReadStatus::ok;
+}
+
 FileReadResult readRegularFile(const std::string& path, std::size_t maxBytes)
 {
     FileReadResult result;
-    auto refuse = [&result](FileReadStatus status, std::string reason) {
-        result.status = status;
-        result.reason = std::move(reason);
-        result.bytes = {};
-        return std::move(result);
-    };
-    std::string reason;
-    const OwnedDescriptor file = openRegularFile(path, reason);
-    if (!file.valid())
-        return refuse(FileReadStatus::cannotOpen, reason);
-    struct stat info {
-    };
-    if (::fstat(file.get(), &info) != 0)
-        return refuse(FileReadStatus::cannotOpen, std::strerror(errno));
-    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
-    if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-        return refuse(FileReadStatus::tooLarge, tooLarge);
-    // The size is only a hint (the file may grow while it is read): reading stops one byte past
-    // the cap whatever it says.
-    result.bytes.reserve(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
-    char piece[65536];
-    for (;;) {
-        const std::size_t room = maxBytes + 1 - result.bytes.size();
-        const ssize_t n = ::read(file.get(), piece, std::min(room, sizeof piece));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return refuse(FileReadStatus::cannotOpen, std::strerror(errno));
-        if (n == 0)
-            break;
-        result.bytes.insert(result.bytes.end(), piece, piece + n);
-        if (result.bytes.size() > maxBytes)
-            return refuse(FileReadStatus::tooLarge, tooLarge);
-    }
+    FileBuffer buffer;
+    result.status = readRegularFileInto(path, maxBytes, buffer, result.reason);
+    if (result.ok())
+        result.bytes.assign(buffer.bytes().begin(), buffer.bytes().end());
     return result;
 }

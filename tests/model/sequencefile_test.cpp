@@ -99,6 +99,72 @@ TEST_F(SequenceFile, RunningStatusIsExpandedOnReading)
                                                                                {0, {0xC1, 0x06}}}));
 }
 
+// Events are read straight from the bytes while a whole channel message certainly fits before the
+// chunk's end, and byte by byte near it: both ways must give the same events, and refuse the same
+// corrupt ones, wherever in the chunk an event lies.
+TEST_F(SequenceFile, EventsReadTheSameAtTheChunksEndAsBeforeIt)
+{
+    using Events = std::vector<std::pair<int, Bytes>>;
+    struct Case {
+        const char* name;
+        Bytes events;
+        bool refused;
+        Events read;
+    };
+    const Case cases[] = {
+        {"a note with its status", {0x00, 0x90, 0x3C, 0x64}, false, {{0, {0x90, 0x3C, 0x64}}}},
+        {"a note in running status",
+         {0x00, 0x90, 0x3C, 0x64, 0x10, 0x3C, 0x00},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}, {0x10, {0x90, 0x3C, 0x00}}}},
+        {"a program change in running status",
+         {0x00, 0xC1, 0x05, 0x7F, 0x06},
+         false,
+         {{0, {0xC1, 0x05}}, {0x7F, {0xC1, 0x06}}}},
+        {"a pitch bend after a note",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xE2, 0x00, 0x40},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}, {0, {0xE2, 0x00, 0x40}}}},
+        {"a delta time of four bytes",
+         {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x64},
+         false,
+         {{0x0FFFFFFF, {0x90, 0x3C, 0x64}}}},
+        {"a delta time of two bytes in running status",
+         {0x00, 0x90, 0x3C, 0x64, 0x81, 0x00, 0x3C, 0x00},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}, {0x80, {0x90, 0x3C, 0x00}}}},
+        {"a delta time of five bytes", {0x80, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3C, 0x64}, true, {}},
+        {"a status byte for the first data byte", {0x00, 0x90, 0x90, 0x64}, true, {}},
+        {"a status byte for the second data byte", {0x00, 0x90, 0x3C, 0x80}, true, {}},
+        {"a status byte for running status's second data byte",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0x3C, 0xFE},
+         true,
+         {}},
+        {"a data byte after a meta event, with no running status",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x06, 0x00, 0x00, 0x3C},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}, {0, {0x06, 0x00}}}},
+        {"a data byte after a system-exclusive message",
+         {0x00, 0xF0, 0x01, 0xF7, 0x00, 0x3C},
+         false,
+         {{0, {0xF0, 0xF7}}}},
+    };
+    for (const Case& c : cases) {
+        // At the chunk's end, with nothing after the events; then followed by an End of track and
+        // bytes after it that the reader leaves alone.
+        const Bytes atEnd = c.events;
+        const Bytes beforeIt = cat({c.events, kEndOfTrack, Bytes(8, 0x00)});
+        for (const Bytes* body : {&atEnd, &beforeIt}) {
+            SCOPED_TRACE(std::string(c.name) + (body == &atEnd ? ", at the end" : ", before it"));
+            const FileStatus status = read(smf({kEndOfTrack, *body}));
+            EXPECT_EQ(!status.ok(), c.refused);
+            if (status.ok()) {
+                EXPECT_EQ(eventsOf(sequence.track(2)), c.read);
+            }
+        }
+    }
+}
+
 // Saving must not report success for a file that could not be read back.
 TEST_F(SequenceFile, WriterRefusesAHeaderTheReaderWouldRefuse)
 {

@@ -90,4 +90,38 @@ TEST_F(FileRead, ADescriptorIsOpenedOnlyOnARegularFile)
     EXPECT_EQ(std::string(head, 4), "RIFF");
 }
 
+// A reader that keeps its room from one file to the next sees only the file it read last: a
+// shorter file after a longer one, an empty one, one refused, one that outgrows the room.
+TEST_F(FileRead, RoomKeptFromOneFileToTheNextHoldsOnlyTheLastFile)
+{
+    file("long.bin", std::string(100000, 'x'));
+    file("short.bin", "MThd");
+    file("empty.bin", "");
+    file("over.bin", std::string(200001, 'y'));
+    file("longer.bin", std::string(150000, 'z'));
+    struct Step {
+        const char* path;
+        FileReadStatus status;
+        std::string bytes;
+    };
+    const Step steps[] = {
+        {"long.bin", FileReadStatus::ok, std::string(100000, 'x')},
+        {"short.bin", FileReadStatus::ok, "MThd"},
+        {"empty.bin", FileReadStatus::ok, ""},
+        {"long.bin", FileReadStatus::ok, std::string(100000, 'x')},
+        {"over.bin", FileReadStatus::tooLarge, ""},
+        {"absent.bin", FileReadStatus::cannotOpen, ""},
+        {"longer.bin", FileReadStatus::ok, std::string(150000, 'z')},
+        {"short.bin", FileReadStatus::ok, "MThd"},
+    };
+    FileBuffer buffer;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        std::string reason;
+        EXPECT_EQ(readRegularFileInto(step.path, 200000, buffer, reason), step.status);
+        EXPECT_EQ(std::string(buffer.bytes().begin(), buffer.bytes().end()), step.bytes);
+        EXPECT_EQ(reason.empty(), step.status == FileReadStatus::ok);
+    }
+}
+
 } // namespace
