@@ -27,6 +27,51 @@ int log2OfDenominator(int denominator)
     return exponent;
 }
 
+bool isProgramChange(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
+}
+
+bool isBankSelect(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
+           event.byteAt(2) == 0;
+}
+
+// A take kept in the only track of a type 0 song, which holds every channel and the song's tempo,
+// meter and other meta events: the take replaces the channel events of the channel it was
+// recorded on (its program changes and bank selects only when the take brings its own) and every
+// other event stays at its time, the take's events placed among them in time order.
+void mergeTake(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
+{
+    const int channel = track.channel();
+    IMidiTrack take(track.number(), track.division());
+    // A take is one stream: its running status starts afresh.
+    unsigned char runningStatus = 0;
+    for (const MidiMessage& message : recorded)
+        take.addMessage(message, runningStatus);
+    take.makeAbsolute();
+    bool newProgram = false;
+    bool newBank = false;
+    for (const CEvent& event : take.events()) {
+        newProgram = newProgram || isProgramChange(event);
+        newBank = newBank || isBankSelect(event);
+    }
+    track.makeAbsolute();
+    track.events().removeAll([&](const CEvent& event) {
+        if (event.kind() != CEvent::Channel || event.size() < 1 || (event.firstByte() & 0x0F) != channel)
+            return false;
+        if (isProgramChange(event))
+            return newProgram;
+        if (isBankSelect(event))
+            return newBank;
+        return true;
+    });
+    for (const CEvent& event : take.events())
+        track.insertEvent(event, event.time());
+    track.makeDelta();
+}
+
 } // namespace
 
 IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection,
@@ -210,7 +255,11 @@ void IMidiTimerServices::stopRecording()
             conductor.buildPlayList();
         }
     } else {
-        if (m_RecordTrack != nullptr) {
+        const bool onlyTrack =
+            m_RecordTrack != nullptr && !m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) == m_RecordTrack;
+        if (onlyTrack) {
+            mergeTake(*m_RecordTrack, recorded);
+        } else if (m_RecordTrack != nullptr) {
             // The take replaces the track's events (it was recorded from bar 1); the track keeps
             // its settings, and its program and bank unless the take brings its own.
             HeldTrackSettings settings = HeldTrackSettings::of(*m_RecordTrack);
@@ -381,6 +430,26 @@ void IMidiTimerServices::reset()
         track->buildPlayList();
         track->startAt(m_Engine->meters());
     }
+}
+
+void IMidiTimerServices::followSong()
+{
+    if (m_Playing.load() == 1 || m_Recording.load() == 1 || m_Paused)
+        return;
+    const IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
+    int bpm = 0;
+    if (conductor == nullptr || conductor->findTempo(0x51, bpm) != 0 || bpm < 1)
+        bpm = 120;
+    int numerator = 4;
+    int denominator = 4;
+    if (conductor == nullptr || conductor->findMeta(0x58, numerator, denominator) != 0) {
+        numerator = 4;
+        denominator = 4;
+    }
+    setMeter(numerator, denominator);
+    setTempo(bpm);
+    takeMeters();
+    enterTempoAndMeterAt(m_Bar, ticksBeforeBar(m_Bar));
 }
 
 // --- Settings -----------------------------------------------------------------------------------

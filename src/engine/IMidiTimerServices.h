@@ -58,6 +58,12 @@ class IMidiTimerServices
     void goToEnd();
     // For a new or opened sequence.
     void reset();
+    // The song's tempo or meter map changed while the transport is stopped: the front takes the
+    // song's opening tempo and meter (its first tempo and time signature; 120 and 4/4 without) as
+    // its own, as a file read gives them, and enters the tempo and meter in force at the bar it
+    // shows, so that neither a tempo typed earlier nor a meter the song no longer has outlives the
+    // change. Does nothing while playing, paused or recording.
+    void followSong();
 
     // Settings.
     void setRewindAfterStop(int flag) { m_RewindAfterStop = flag != 0 ? 1 : 0; }

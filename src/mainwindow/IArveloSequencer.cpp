@@ -25,8 +25,6 @@
 #include <QSplitter>
 #include <QToolButton>
 
-unsigned short trackCount = 0;
-
 // The resources (bitmaps, icon, help pages) live in this library; a static library's resources
 // must be registered by name from outside any namespace.
 static void registerResources()
@@ -137,6 +135,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     // The preset tracks of an empty sequence.
     m_Document.modified = 0;
     createTracks();
+    // From here on the tempo and time-signature fields follow the song.
+    m_SongFieldsSubscription.attach(&m_Document.changes, m_SongFields);
     // A mixer opened at start-up came before the tracks.
     updateMixer();
 
@@ -260,10 +260,8 @@ void IArveloSequencer::createTracks()
 {
     // The conductor without a channel, then a track on each of the 16 channels, then the rest on
     // channel 1, as the grid's default rows show them.
-    trackCount = 0;
     for (int i = 1; i <= trackRows + 1; ++i) {
-        ++trackCount;
-        auto track = std::make_unique<IMidiTrack>(trackCount, static_cast<int>(m_Document.sequence.division));
+        auto track = std::make_unique<IMidiTrack>(i, static_cast<int>(m_Document.sequence.division));
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
         m_Document.addTrack(std::move(track));
     }

@@ -90,9 +90,6 @@ class IKeySpinButton;
 struct BarToolContext;
 struct TrackToolContext;
 
-// The number of tracks made so far; each new track takes the incremented value as its number.
-extern unsigned short trackCount;
-
 class IArveloSequencer : public QMainWindow, public ICommandHandler
 {
     Q_OBJECT
@@ -204,9 +201,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void toggleMetronome();
     void forwardBar();
     void backBar();
+    // A tempo typed or stepped in the tempo field is the engine's to play; the song keeps its own
+    // (the engine puts it into track 1 only while it records).
     void tempoSpinChanged();
-    // The tempo and meter maps (IArveloSequencerMaps.cpp): the command opens the map modally; a
-    // tempo typed while stopped becomes the conductor's tempo at tick 0.
+    // The tempo and meter maps (IArveloSequencerMaps.cpp): the command opens the map modally.
     void openMapWindow(unsigned long id);
     // View > Event List: a new event list on the selected track.
     void openEventList();
@@ -222,7 +220,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void stepRecordCommand();
     // The librarian, null until it is first opened.
     ISysExLibrary* sysExLibrary() const;
-    void tempoTypedWhileStopped();
     void showComments();
     // The file and bar-range commands that have a tool-bar button too.
     void createNewSequence();
@@ -385,6 +382,23 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void showTransportState(TransportController::State state);
     // The program and bank cells of the armed row as its track has them after a take.
     void showArmedTrackProgram();
+    // A recording ended (Stop, or the end of the data): the armed track holds the take when it was
+    // kept, and track 1 the tempo and meter the take started with; both are told.
+    void recordingEnded();
+    // The tempo and time-signature fields and the engine's tempo and meter as the song has them at
+    // the position shown; each change of the song's maps brings them up to date, while the
+    // transport is stopped.
+    void followSongTempoAndMeter();
+    // The window's fields as a view of the song: they follow its change notice like any other view.
+    class SongFields final : public ISongObserver
+    {
+      public:
+        explicit SongFields(IArveloSequencer& window) : m_Window(window) {}
+        void mapsChanged() override { m_Window.followSongTempoAndMeter(); }
+
+      private:
+        IArveloSequencer& m_Window;
+    };
     // The Program and Bank cells of a row: the track's first program change and bank select, "-"
     // where it has none.
     void showTrackProgram(int row, const IMidiTrack& track);
@@ -477,6 +491,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The engine front and what the transport leaves enabled; after the document, so the front
     // stops before the tracks it reads go.
     TransportController m_Transport;
+    // The tempo and meter fields' subscription to the song; after the document and the engine
+    // front that it updates, so it leaves before they go.
+    SongFields m_SongFields{*this};
+    SongSubscription m_SongFieldsSubscription;
     IError* m_ErrorDialog = nullptr;
     std::string m_InputPortName;
     std::string m_OutputPortName;

@@ -3,6 +3,7 @@
 // forgets the selected row before tracks go, and shows each new track's channel in its row.
 #include "mainwindow/IArveloSequencer.h"
 
+#include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerSequenceHost.h"
 #include "model/Conversion.h"
 #include "model/TrackChunk.h"
@@ -62,6 +63,10 @@ void IArveloSequencer::convertSequence(int target)
         break;
     }
     host.sequenceChanged();
+    // The new tracks start where an opened sequence's do: the engine rewinds over them and places
+    // their play cursors, so Play plays them from bar 1.
+    if (replacing && m_Transport.engine() != nullptr)
+        m_Transport.engine()->reset();
     if (host.refreshAsked() && m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     if (host.refreshAsked())

@@ -180,12 +180,13 @@ void IArveloSequencer::openSequencerFile(const std::string& path)
 
 void IArveloSequencer::sequenceOpened()
 {
+    // The engine rewinds first: the fields show the song's tempo and meter at its start.
+    if (m_Transport.engine() != nullptr)
+        m_Transport.engine()->reset();
     m_Document.changes.mapsChanged();
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     updateMixer();
-    if (m_Transport.engine() != nullptr)
-        m_Transport.engine()->reset();
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
 }

@@ -361,13 +361,14 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
     case ICellGrid::doubleClickCommand:
         gridDoubleClicked();
         break;
-    case EngineCommand::endOfData:
+    case EngineCommand::endOfData: {
+        const bool recorded = m_Transport.state() == TransportController::State::recording;
         restoreIdleControls();
         // A recording that ran to the end has had its take kept or dropped by now.
-        showArmedTrackProgram();
-        if (IMidiTrack* track = trackOfRow(m_ArmedRow))
-            m_Document.changes.trackChanged(*track);
+        if (recorded)
+            recordingEnded();
         break;
+    }
     case EngineCommand::tempoPlayed:
         if (m_Transport.engine() != nullptr) {
             // The played tempo is shown, not sent back to the engine.

@@ -1,17 +1,18 @@
 // The main window's side of the tempo and meter maps and the event list: the commands that open
-// them, and the tempo field's part in the tempo map.
+// them, and the tempo and time-signature fields, which show the song's maps.
 #include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/IArveloSequencerHosts.h"
 
+#include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
 #include "maps/IMapWindowsOpener.h"
 #include "model/IMidiTrack.h"
-#include "model/MapRows.h"
 
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 IMapWindows& IArveloSequencer::mapWindows()
@@ -31,35 +32,37 @@ void IArveloSequencer::openMapWindow(unsigned long id)
     if (transportRunning())
         return;
     mapWindows();
-    if (id == CommandIds::tempoMapItem) {
-        if (m_MapOpener->openTempoMap(static_cast<int>(m_Document.sequence.division)) == 1)
-            markModified();
-        return;
-    }
-    if (m_MapOpener->openMeterMap(static_cast<int>(m_Document.sequence.division)) != 1)
-        return;
-    markModified();
-    if (m_Document.tracks().numberOfElements() < 1)
-        return;
-    // The time-signature field shows the meter at the bar of the position display.
-    const int bar = std::max(1, m_PositionDisplay->text().section(QLatin1Char(':'), 0, 0).toInt());
-    int numerator = 4;
-    int denominator = 4;
-    m_Document.tracks().elementAtPosition(1)->meterAtBar(bar, numerator, denominator);
-    m_MeterField->setText(QStringLiteral("%1/%2").arg(numerator).arg(denominator));
+    // Apply tells the song's change; the tempo and time-signature fields follow it with the rest.
+    const int division = static_cast<int>(m_Document.sequence.division);
+    const int result = id == CommandIds::tempoMapItem ? m_MapOpener->openTempoMap(division)
+                                                      : m_MapOpener->openMeterMap(division);
+    if (result == 1)
+        markModified();
 }
 
-void IArveloSequencer::tempoTypedWhileStopped()
+void IArveloSequencer::followSongTempoAndMeter()
 {
-    // What the user types into the tempo field while stopped is the song's tempo from its start, so
-    // the next save writes it at tick 0.
-    if (transportRunning() || m_Document.tracks().numberOfElements() < 1)
+    if (transportRunning())
         return;
-    IMidiTrack& conductor = *m_Document.tracks().elementAtPosition(1);
-    if (setStartTempo(conductor, m_TempoSpin->value())) {
-        markModified();
-        m_Document.changes.trackChanged(conductor);
+    int bpm = 120;
+    int numerator = 4;
+    int denominator = 4;
+    if (IMidiTimerServices* engine = m_Transport.engine()) {
+        engine->followSong();
+        bpm = engine->beatsPerMinute();
+        engine->meter(numerator, denominator);
+    } else if (const IMidiTrack* conductor = m_Document.conductor()) {
+        // Without an engine nothing moves from bar 1: the song's opening tempo and meter.
+        if (conductor->findTempo(0x51, bpm) != 0 || bpm < 1)
+            bpm = 120;
+        conductor->meterAtBar(1, numerator, denominator);
     }
+    {
+        // A tempo that came from the song is not sent back to the engine.
+        const QSignalBlocker quiet(m_TempoSpin);
+        m_TempoSpin->setValue(bpm);
+    }
+    m_MeterField->setText(QStringLiteral("%1/%2").arg(numerator).arg(denominator));
 }
 
 void IArveloSequencer::openEventList()

@@ -34,7 +34,6 @@ void IArveloSequencer::SequenceHost::sequenceChanged()
 {
     const Sequence& sequence = m_Window.m_Document.sequence;
     m_Window.setFileType(static_cast<unsigned short>(sequence.fileType));
-    trackCount = static_cast<unsigned short>(sequence.trackCount());
 }
 
 void IArveloSequencer::SequenceHost::adopt(Sequence&& incoming)

@@ -85,7 +85,6 @@ void IArveloSequencer::addNewTrack()
         return;
     // Position, number and grid row of the new track are one value.
     const int position = static_cast<int>(m_Document.tracks().numberOfElements()) + 1;
-    trackCount = static_cast<unsigned short>(position);
     auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence.division));
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
@@ -135,7 +134,6 @@ void IArveloSequencer::deleteTrack()
         m_Document.tracks().removeAtPosition(static_cast<std::size_t>(row));
         delete track;
         const std::size_t count = m_Document.tracks().numberOfElements();
-        trackCount = static_cast<unsigned short>(count);
         for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
             m_Document.tracks().elementAtPosition(position)->setNumber(static_cast<int>(position));
         if (m_ArmedRow > row)

@@ -59,11 +59,20 @@ void IArveloSequencer::stopButtonClicked()
     engine->stopRecording();
     engine->allNotesOff();
     restoreIdleControls();
-    if (recorded) {
-        showArmedTrackProgram();
-        if (IMidiTrack* track = trackOfRow(m_ArmedRow))
-            m_Document.changes.trackChanged(*track);
-    }
+    if (recorded)
+        recordingEnded();
+}
+
+void IArveloSequencer::recordingEnded()
+{
+    showArmedTrackProgram();
+    IMidiTrack* armed = trackOfRow(m_ArmedRow);
+    if (armed != nullptr)
+        m_Document.changes.trackChanged(*armed);
+    // The start of the take gave track 1 a tempo and a time signature where it had none (and took
+    // them out again when the take was not kept): the maps are rebuilt from it.
+    if (IMidiTrack* conductor = m_Document.conductor(); conductor != nullptr && conductor != armed)
+        m_Document.changes.trackChanged(*conductor);
 }
 
 void IArveloSequencer::showArmedTrackProgram()
@@ -164,10 +173,9 @@ void IArveloSequencer::backBar()
 void IArveloSequencer::tempoSpinChanged()
 {
     // Only the user's changes arrive here: the window blocks the field's signals while it shows a
-    // tempo that came from the engine or a file.
+    // tempo that came from the engine or the song. The song's own tempo events stay as they are.
     if (m_Transport.engine() != nullptr)
         m_Transport.engine()->setTempo(m_TempoSpin->value());
-    tempoTypedWhileStopped();
 }
 
 void IArveloSequencer::showComments()

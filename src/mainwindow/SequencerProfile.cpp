@@ -417,7 +417,6 @@ void SequencerProfile::applyPatchNames()
     const int rangeType = readInt(ini, "Patch Range", patchNames) == 0 ? 0 : 1;
     const std::string title = ini.elementWithKey("Patch Type", patchNames);
     m_Host.setPatchNumbering(rangeType, title);
-    patchRangeType = rangeType;
 }
 
 void SequencerProfile::writeOnClose(const SequencerProfileHost& host, const FileHistory& history,

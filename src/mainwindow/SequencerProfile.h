@@ -84,7 +84,7 @@ class SequencerProfile
     void readAdvanced(std::string& defaultFileTag, int& defaultDivision);
     // The autostart tool windows and the MIDI thru filter (only with an engine).
     void applyAutostartAndThru();
-    // The program numbering of the track properties dialog and patchRangeType.
+    // The program numbering of the track properties dialog.
     void applyPatchNames();
     // Ends a start-up that got through: only now is a missing "Drum Grid" written, so that a
     // profile the start-up refuses is never changed by it.

@@ -189,29 +189,3 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
     conductor.buildTempoMap();
     conductor.buildPlayList();
 }
-
-bool setStartTempo(IMidiTrack& conductor, int bpm)
-{
-    if (bpm <= 0)
-        return false;
-    std::vector<TempoRow> rows = readTempoRows(conductor, conductor.song().meterMap, conductor.division());
-    const bool hasTempo =
-        std::any_of(conductor.events().begin(), conductor.events().end(), [](const CEvent& event) {
-            return isMeta(event, 0x51) && event.size() >= 5 &&
-                   (event.byteAt(3) | event.byteAt(4) | event.byteAt(5)) != 0;
-        });
-    if (!hasTempo)
-        rows.clear();
-    const auto atStart =
-        std::find_if(rows.begin(), rows.end(), [](const TempoRow& row) { return row.tick == 0; });
-    if (atStart != rows.end()) {
-        if (atStart->bpm == bpm)
-            return false;
-        atStart->bpm = bpm;
-        atStart->micros = microsOfBpm(bpm);
-    } else {
-        rows.insert(rows.begin(), TempoRow{1, bpm, microsOfBpm(bpm), 0});
-    }
-    applyTempoRows(conductor, rows);
-    return true;
-}

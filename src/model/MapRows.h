@@ -67,10 +67,5 @@ void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows);
 // bars depend on it; a row at bar 1 becomes the current meter (the last such row wins).
 void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows);
 
-// The tempo typed while stopped becomes the tempo at tick 0: the first tempo event at tick 0 takes
-// it (an event that already lists as that tempo keeps its exact value), or a new one is put at the
-// start. True when the track changed.
-bool setStartTempo(IMidiTrack& conductor, int bpm);
-
 // The exponent byte of a time signature for a denominator: log2, rounded down; 0 for 1 or less.
 int denominatorExponent(int denominator);

@@ -44,7 +44,3 @@ struct SequencerSettings {
     int color(Color which) const { return colors[which]; }
     void setColor(Color which, int rgb) { colors[which] = rgb; }
 };
-
-// How program numbers are shown: 0 for 0 to 127, 1 for 1 to 128 (the stored number + 1).
-// Written on thread 1 only (start-up and the settings notebook).
-extern int patchRangeType;

@@ -93,7 +93,7 @@ TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
     EXPECT_EQ(merged.channel(), -1);
     // Tempo, time signature, the two notes at 0, the drum's end at 96 and the piano's at 480.
     EXPECT_EQ(absoluteTimes(merged), (std::vector<std::uint32_t>{0, 0, 0, 0, 96, 480}));
-    EXPECT_EQ(trackCount, 1);
+    EXPECT_EQ(window->tracks().numberOfElements(), 1u);
 }
 
 TEST_F(ConvertTest, ToType1DistributesByChannelAndShowsTheChannels)

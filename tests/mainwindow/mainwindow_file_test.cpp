@@ -288,7 +288,6 @@ TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
     EXPECT_EQ(window->fileType(), 1);
     EXPECT_EQ(window->fileFormatTag(), "MThd");
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(trackCount, 33);
     EXPECT_EQ(window->trackGrid()->numberOfRows(), 33);
     EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
     EXPECT_EQ(window->tracks().elementAtPosition(17)->channel(), 15);

@@ -39,20 +39,22 @@ template <class W> void pressInModal(QPushButton* (W::*button)() const, std::fun
     });
 }
 
-TEST_F(MainWindowTest, TempoTypedWhileStoppedIsWhatTheNextSaveWritesAtTickZero)
+// A tempo typed while stopped is the engine's: the song gets no tempo event from it, nothing asks
+// to be saved, and the song saved and read again opens at its own tempo.
+TEST_F(MainWindowTest, TempoTypedWhileStoppedPlaysWithoutEnteringTheSong)
 {
     start();
     EXPECT_TRUE(conductorTempos(*window).empty());
     window->tempoSpin()->setValue(100);
-    ASSERT_EQ(conductorTempos(*window).size(), 1u);
-    EXPECT_EQ(conductorTempos(*window)[0], (TempoRow{1, 100, 600000, 0}));
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(window->engineFront()->beatsPerMinute(), 100);
+    EXPECT_TRUE(conductorTempos(*window).empty());
+    EXPECT_EQ(window->modified(), 0);
 
     ASSERT_TRUE(window->writeSequencerFile("tempo.mid"));
     window->tempoSpin()->setValue(130);
     ASSERT_EQ(window->readSequencerFile("tempo.mid"), 0);
-    EXPECT_EQ(window->tempoSpin()->value(), 100);
-    EXPECT_EQ(conductorTempos(*window), (std::vector<TempoRow>{TempoRow{1, 100, 600000, 0}}));
+    EXPECT_EQ(window->tempoSpin()->value(), 120);
+    EXPECT_TRUE(conductorTempos(*window).empty());
 }
 
 TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)

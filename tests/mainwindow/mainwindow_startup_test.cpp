@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
         EXPECT_EQ(window->tracks().elementAtPosition(position)->channel(), channel) << position;
         EXPECT_EQ(window->tracks().elementAtPosition(position)->number(), static_cast<int>(position));
     }
-    EXPECT_EQ(trackCount, 33);
+    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
 
     const ICellGrid& grid = *window->trackGrid();
     EXPECT_EQ(grid.numberOfRows(), 33);

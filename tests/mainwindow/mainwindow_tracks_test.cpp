@@ -45,7 +45,6 @@ TEST_F(TracksTest, AddAppendsTrack34InRow34WithTheDefaultTextsAndColours)
 
     ASSERT_EQ(window->tracks().numberOfElements(), 34u);
     ASSERT_EQ(rows(), 34);
-    EXPECT_EQ(trackCount, 34);
     EXPECT_EQ(track(34).number(), 34);
     EXPECT_EQ(track(34).channel(), 0); // what the row shows as "1"
     const std::vector<std::pair<int, std::string>> texts = {{1, "33"}, {2, ""},   {3, ""},    {4, "1"},
@@ -144,7 +143,6 @@ TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
 
     ASSERT_EQ(window->tracks().numberOfElements(), 32u);
     EXPECT_EQ(rows(), 32);
-    EXPECT_EQ(trackCount, 32);
     EXPECT_EQ(&track(5), sixth);
     EXPECT_EQ(cell(5, 4), sixthChannel);
     for (int row = 2; row <= 32; ++row) {

@@ -143,7 +143,6 @@ class SequencerProfileTest : public ::testing::Test
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_Directory = pattern;
         std::filesystem::current_path(m_Directory);
-        patchRangeType = 0;
     }
     void TearDown() override
     {
@@ -568,7 +567,7 @@ TEST_F(SequencerProfileTest, ThruFilterIsAppliedOnlyWhenPresentAndWithAnEngine)
     EXPECT_TRUE(noEngine.with("thru").empty());
 }
 
-TEST_F(SequencerProfileTest, PatchNamesSetTheNumberingAndPatchRangeType)
+TEST_F(SequencerProfileTest, PatchNamesSetTheNumbering)
 {
     seed();
     {
@@ -579,14 +578,12 @@ TEST_F(SequencerProfileTest, PatchNamesSetTheNumberingAndPatchRangeType)
     RecordingHost host;
     startUp(host);
     EXPECT_EQ(host.with("patches"), (Log{"patches 1 Roland GS"}));
-    EXPECT_EQ(patchRangeType, 1);
 
-    // Without the application the dialog gets range 0 and patchRangeType keeps its value.
+    // Without the application the dialog gets range 0.
     IProfile("SEQUENCE.INI").deleteElementWithApplication("Patch Names");
     RecordingHost absent;
     startUp(absent);
     EXPECT_EQ(absent.with("patches"), (Log{"patches 0 General MIDI"}));
-    EXPECT_EQ(patchRangeType, 1);
 }
 
 // Each key that a start-up reads without a test; removing it makes that step throw, and repair()

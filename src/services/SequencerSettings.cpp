@@ -1,3 +1,0 @@
-#include "services/SequencerSettings.h"
-
-int patchRangeType = 0;
