@@ -200,8 +200,17 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     setObjectId(c.loop, first + loopOffset);
     c.reverse = new QCheckBox(QStringLiteral("Reverse"), effects);
     setObjectId(c.reverse, first + reverseOffset);
-    setColors(c.loop, cyan);
-    setColors(c.reverse, cyan);
+    for (QCheckBox* box : {c.loop, c.reverse}) {
+        setColors(box, cyan);
+        // The box itself is drawn in the base colour with a frame a shade darker than the window
+        // colour: on the black canvas both would be black and an unticked box would not show.
+        // A white box with a black tick shows ticked or not; the label stays cyan.
+        QPalette boxColors = box->palette();
+        boxColors.setColor(QPalette::Base, Qt::white);
+        boxColors.setColor(QPalette::Text, Qt::black);
+        boxColors.setColor(QPalette::Window, QColor(160, 160, 160));
+        box->setPalette(boxColors);
+    }
     QLabel* startLabel = label(QStringLiteral("Start"), first + startLabelOffset, yellow,
                                Qt::AlignLeft | Qt::AlignVCenter, effects);
     QLabel* endLabel = label(QStringLiteral("End"), first + endLabelOffset, yellow,

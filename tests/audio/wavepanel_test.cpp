@@ -2,6 +2,10 @@
 // the selected wave's two voices, and what each control changes.
 #include "AudioWindowsFixture.h"
 
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 #include <numeric>
 
 namespace
@@ -223,6 +227,60 @@ TEST_F(WavePanelTest, PlayRewindsAndStartsBothVoicesAndStopStopsThem)
     panel().stopButton()->click();
     EXPECT_EQ(calls(), (Calls{"stop " + r, "stop " + l}));
     EXPECT_FALSE(view(wave(1)->rightDisplay()).playing);
+}
+
+// How many pixels of a check box's indicator stand out from the panel's black, as the panel shows
+// the box (drawn with the parents it sits on).
+int indicatorPixelsSeen(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QWidget* panel = box->window();
+    const QImage shown = panel->grab().toImage();
+    const QPoint origin = box->mapTo(panel, indicator.topLeft());
+    int seen = 0;
+    for (int y = 0; y < indicator.height(); ++y) {
+        for (int x = 0; x < indicator.width(); ++x) {
+            const QColor c = shown.pixelColor(origin + QPoint(x, y));
+            if (c.red() + c.green() + c.blue() > 3 * 64)
+                ++seen;
+        }
+    }
+    return seen;
+}
+
+// An unticked Loop or Reverse box shows as a box on the black panel, before and after a wave is
+// selected, and ticking it changes what shows.
+TEST_F(WavePanelTest, UntickedBoxesShowOnTheBlackPanel)
+{
+    openSampler();
+    menuOpen(tone("one.wav"));
+    for (bool selected : {false, true}) {
+        if (selected)
+            select(wave(1));
+        for (IWavePanel::Channel c : {IWavePanel::left, IWavePanel::right}) {
+            for (QCheckBox* box : {panel().loopBox(c), panel().reverseBox(c)}) {
+                SCOPED_TRACE((selected ? "selected, " : "before a selection, ") + box->text().toStdString() +
+                             (c == IWavePanel::left ? " left" : " right"));
+                ASSERT_FALSE(box->isChecked());
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator =
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                const int area = indicator.width() * indicator.height();
+                ASSERT_GT(area, 0);
+                const int unticked = indicatorPixelsSeen(box);
+                // Its outline at least: a quarter of the square.
+                EXPECT_GE(unticked * 4, area) << unticked << " of " << area << " pixels seen";
+                box->setChecked(true);
+                const int ticked = indicatorPixelsSeen(box);
+                box->setChecked(false);
+                EXPECT_NE(ticked, unticked) << "the tick shows";
+            }
+        }
+    }
 }
 
 } // namespace
