@@ -1,5 +1,7 @@
 #include "engine/IMetronomeWave.h"
 
+#include <cstring>
+
 IMetronomeWave::~IMetronomeWave()
 {
     unload();
@@ -59,6 +61,30 @@ bool IMetronomeWave::canClick() const
 {
     std::lock_guard lock(m_Lock);
     return m_Voice && m_Voice->hasVoice() && m_Voice->hasWave();
+}
+
+std::string IMetronomeWave::problem() const
+{
+    std::lock_guard lock(m_Lock);
+    if (!m_Voice)
+        return "no wave file was loaded";
+    std::string reasons;
+    if (!m_Voice->hasWave()) {
+        const std::string text(m_Voice->waveText, ::strnlen(m_Voice->waveText, sizeof m_Voice->waveText));
+        reasons = text.empty() ? "its wave file " + m_Voice->fileName + " cannot be loaded" : text;
+    }
+    if (!m_Voice->hasVoice()) {
+        if (!reasons.empty())
+            reasons += "\n";
+        if (totalVoices.load() <= 0)
+            reasons += "No sound device is open.";
+        else if (m_Voice->voiceStatus == -1)
+            reasons += "Every voice of the sound device is in use.";
+        else
+            reasons +=
+                std::string(m_Voice->voiceText, ::strnlen(m_Voice->voiceText, sizeof m_Voice->voiceText));
+    }
+    return reasons;
 }
 
 int IMetronomeWave::voiceStatus() const

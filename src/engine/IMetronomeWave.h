@@ -33,6 +33,9 @@ class IMetronomeWave
     std::string fileName() const;
     // True when the held voice has a voice of the library and a loaded wave: the click sounds.
     bool canClick() const;
+    // Why the click cannot sound, in words for the user: the library's text for a wave that did
+    // not load (it names the file), and no sound device or no free voice; empty when it can.
+    std::string problem() const;
     // Status words of the held voice (-1 voice status when no voice could be taken; 0 and 0
     // when nothing is held).
     int voiceStatus() const;

@@ -512,6 +512,7 @@ void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
     m_MidiClickOn = 1;
     m_WaveClickOn = 0;
     m_MetronomeWave.reset();
+    m_MetronomeWaveProblem.clear();
     lock.unlock();
     holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
 }
@@ -526,8 +527,10 @@ void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
     m_MetronomeWave->load(fileName);
     m_WaveClickOn = 1;
     m_MidiClickOn = 0;
+    m_MetronomeWaveProblem.clear();
     if (!m_MetronomeWave->canClick()) {
         // No sound device, no free voice or no wave: the metronome clicks as a MIDI note instead.
+        m_MetronomeWaveProblem = m_MetronomeWave->problem();
         m_MetronomeWave.reset();
         m_WaveClickOn = 0;
         if (m_ClickMessages[0].status == 0)
@@ -536,6 +539,12 @@ void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
     }
     lock.unlock();
     holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
+}
+
+std::string IMidiTimerServices::metronomeWaveProblem() const
+{
+    std::lock_guard lock(m_ClickMutex);
+    return m_MetronomeWaveProblem;
 }
 
 void IMidiTimerServices::setTimerSensitivity(int milliseconds)

@@ -72,7 +72,12 @@ class IMidiTimerServices
     void setBarsDisplay(ITextDisplay* window) { m_PositionDisplay = window; }
     void setTimeDisplay(ITextDisplay* window) { m_TimeDisplay = window; }
     void setCountoff(int n);
+    // A wave that cannot click (no sound device, no free voice, a file that does not load) leaves
+    // the metronome clicking as a MIDI note; metronomeWaveProblem() then says why.
     void setMetronomeWave(const std::string& fileName);
+    // Why the last setMetronomeWave fell back to the MIDI click, for the user; empty when the
+    // wave clicks or the MIDI click was chosen (thread 1).
+    std::string metronomeWaveProblem() const;
     void setMetronomeNote(int channel, int note, int velocity);
     void setTimerSensitivity(int milliseconds);
     void setDivision(int ticksPerQuarter);
@@ -217,6 +222,7 @@ class IMidiTimerServices
     mutable std::mutex m_ClickMutex;
     std::array<MidiMessage, 2> m_ClickMessages{};
     std::unique_ptr<IMetronomeWave> m_MetronomeWave;
+    std::string m_MetronomeWaveProblem; // guarded by m_ClickMutex
     std::unique_ptr<IMidiTimerEngine> m_Engine;
     bool m_Paused = false;
     bool m_DeviceHeld = false; // this front holds the sound device awake

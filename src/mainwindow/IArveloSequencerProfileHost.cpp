@@ -4,6 +4,8 @@
 #include "engine/IMidiTimerServices.h"
 #include "midi/IRealTimeMidi.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/IMessageBox.h"
+#include "services/IEngineControl.h"
 
 int IArveloSequencer::ProfileHost::desktopHeight() const
 {
@@ -72,7 +74,13 @@ void IArveloSequencer::ProfileHost::setMetronomeNote(int channel, int note, int 
 
 void IArveloSequencer::ProfileHost::setMetronomeWave(const std::string& waveFile)
 {
-    m_Window.m_Transport.engine()->setMetronomeWave(waveFile);
+    IMidiTimerServices* front = m_Window.m_Transport.engine();
+    front->setMetronomeWave(waveFile);
+    // The start-up says once why the metronome clicks as a MIDI note instead.
+    const std::string problem = front->metronomeWaveProblem();
+    if (!problem.empty())
+        showMessageBox(&m_Window, QString(), QString::fromStdString(metronomeFallbackText(waveFile, problem)),
+                       IMessageBoxKind::error);
 }
 
 void IArveloSequencer::ProfileHost::setTimerSensitivity(int milliseconds)

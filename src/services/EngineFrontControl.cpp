@@ -55,6 +55,11 @@ void EngineFrontControl::setMetronomeWave(const std::string& waveFile)
     m_Front.setMetronomeWave(waveFile);
 }
 
+std::string EngineFrontControl::metronomeWaveProblem() const
+{
+    return m_Front.metronomeWaveProblem();
+}
+
 void EngineFrontControl::setTimerSensitivity(int milliseconds)
 {
     m_Front.setTimerSensitivity(milliseconds);

@@ -19,6 +19,7 @@ class EngineFrontControl final : public IEngineControl
     void setMetronomeModes(int duringPlayback, int duringRecording) override;
     void setMetronomeNote(int channel, int note, int velocity) override;
     void setMetronomeWave(const std::string& waveFile) override;
+    std::string metronomeWaveProblem() const override;
     void setTimerSensitivity(int milliseconds) override;
     void addListener(IEngineListener* listener) override;
     void removeListener(IEngineListener* listener) override;

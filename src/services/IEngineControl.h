@@ -30,9 +30,20 @@ class IEngineControl
     virtual void setMetronomeModes(int duringPlayback, int duringRecording) = 0;
     virtual void setMetronomeNote(int channel, int note, int velocity) = 0;
     virtual void setMetronomeWave(const std::string& waveFile) = 0;
+    // Why the last setMetronomeWave left the metronome clicking as a MIDI note (the wave cannot
+    // sound), for the user; empty when the wave clicks.
+    virtual std::string metronomeWaveProblem() const { return {}; }
     virtual void setTimerSensitivity(int milliseconds) = 0;
     // A window joins the listener list before it expects the engine's posts and leaves it before
     // it goes away.
     virtual void addListener(IEngineListener* listener) = 0;
     virtual void removeListener(IEngineListener* listener) = 0;
 };
+
+// What the user is told, once, when the metronome clicks as a MIDI note because the wave chosen
+// for it cannot sound (IEngineControl::metronomeWaveProblem says why).
+inline std::string metronomeFallbackText(const std::string& waveFile, const std::string& problem)
+{
+    return "The metronome clicks as a MIDI note: its wave file \"" + waveFile + "\" cannot be played.\n\n" +
+           problem;
+}

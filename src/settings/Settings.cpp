@@ -1,6 +1,7 @@
 #include "settings/Settings.h"
 
 #include "model/MidiUtil.h"
+#include "model/PatchFile.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
@@ -165,6 +166,12 @@ Settings::Settings(IMidiPorts* midi, IEngineControl* engine, SequencerSettings* 
     readProfile();
     enableMetronomeOutput();
     enablePatchButtons();
+    if (!m_PatchProblem.empty())
+        showMessageBox(this, title(),
+                       QString::fromStdString(m_PatchProblem) +
+                           QStringLiteral("\n\nThe MIDI page offers the built-in patch lists; patch lists "
+                                          "cannot be added, edited or deleted until the file can be read."),
+                       IMessageBoxKind::error);
 
     m_HelpWindow = new IHelpWindow(CommandIds::helpTableId, this);
     m_HelpWindow->addLibraries(QStringLiteral("ARVELOHP.HLP"));
@@ -410,10 +417,13 @@ void Settings::apply()
         m_Block->division = v.division;
     }
 
+    std::string metronomeProblem;
     if (m_Engine != nullptr) {
         m_Engine->setTimerSensitivity(v.timerSensitivity);
-        if (v.speakers)
+        if (v.speakers) {
             m_Engine->setMetronomeWave(v.waveFile);
+            metronomeProblem = m_Engine->metronomeWaveProblem();
+        }
         if (v.midiOut)
             m_Engine->setMetronomeNote(v.midiChannel - 1, parseNoteName(v.noteName), v.volume);
         m_Engine->setCountoff(v.countoff);
@@ -425,6 +435,10 @@ void Settings::apply()
             m_Midi->selectOutputPort(*v.outputPort);
     }
 
+    if (!metronomeProblem.empty())
+        showMessageBox(this, title(),
+                       QString::fromStdString(metronomeFallbackText(v.waveFile, metronomeProblem)),
+                       IMessageBoxKind::error);
     if (!writes.notApplied.empty()) {
         QString text = QStringLiteral("Everything else was applied; these settings were not:\n");
         for (const std::string& line : writes.notApplied)
@@ -462,10 +476,22 @@ void Settings::enableMetronomeOutput()
 
 void Settings::fillPatchLists()
 {
-    const IProfile patches(patchProfile);
+    // A patch file that cannot be read locks no other page: the lists are then the built-in ones,
+    // which the track properties know without the file, and the file is left as it is.
+    std::vector<std::string> names;
+    m_PatchProblem.clear();
+    try {
+        const IProfile patches(patchProfile);
+        names = patches.applicationNames();
+    } catch (const IException& error) {
+        m_PatchProblem = error.text();
+        names.clear();
+        for (const BuiltInPatchList& list : builtInPatchLists())
+            names.emplace_back(list.title);
+    }
     m_PatchLists->clear();
     m_PatchLists->addItem(QString::fromLatin1(numericList));
-    for (const std::string& name : patches.applicationNames())
+    for (const std::string& name : names)
         m_PatchLists->addItem(QString::fromStdString(name));
     m_PatchLists->clearSelection();
     m_PatchLists->setCurrentRow(-1);
@@ -475,10 +501,12 @@ void Settings::fillPatchLists()
 void Settings::enablePatchButtons()
 {
     const auto selected = selectedText(m_PatchLists);
-    m_Add->setEnabled(hasPatchListEditor());
+    // Lists are changed in the file: none while it cannot be read.
+    const bool readable = m_PatchProblem.empty();
+    m_Add->setEnabled(readable && hasPatchListEditor());
     // "Numeric" is no list of PATCHES.INI but the plain program numbers: nothing to edit.
-    m_Edit->setEnabled(hasPatchListEditor() && selected && *selected != numericList);
-    m_Delete->setEnabled(selected.has_value());
+    m_Edit->setEnabled(readable && hasPatchListEditor() && selected && *selected != numericList);
+    m_Delete->setEnabled(readable && selected.has_value());
 }
 
 void Settings::runPatchListEditor(const std::string& listName)

@@ -108,7 +108,9 @@ class Settings : public QDialog
     static QString defaultTitle();
 
     // midi null: no port lists; engine null: Apply hands nothing to an engine. The block must
-    // outlive the notebook. Throws IAccessError when SEQUENCE.INI or PATCHES.INI cannot be read.
+    // outlive the notebook. Throws IAccessError when SEQUENCE.INI cannot be read. A PATCHES.INI that
+    // cannot be read is named with its reason when the notebook opens; the MIDI page then offers
+    // the built-in patch lists and changes none until the file can be read.
     Settings(IMidiPorts* midi, IEngineControl* engine, SequencerSettings* block, unsigned long id,
              QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
              Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
@@ -255,6 +257,8 @@ class Settings : public QDialog
     QPushButton* m_Delete = nullptr;
     QRadioButton* m_Range0 = nullptr;
     QRadioButton* m_Range1 = nullptr;
+    // Why PATCHES.INI could not be read when the list was last filled; empty when it could.
+    std::string m_PatchProblem;
     // Colors.
     QWidget* m_ColorsPage = nullptr;
     QSpinBox* m_Red = nullptr;

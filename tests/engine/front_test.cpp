@@ -90,6 +90,20 @@ TEST(EngineFront, WaveClickWithoutASoundDeviceFallsBackToTheMidiClick)
     front.stop();
 }
 
+// The fallback says why the wave cannot click; choosing the MIDI click leaves nothing to say.
+TEST(EngineFront, AWaveClickThatFellBackSaysWhyUntilTheMidiClickIsChosen)
+{
+    Rig rig;
+    IMidiTimerServices& front = rig.makeFront();
+    EXPECT_EQ(front.metronomeWaveProblem(), "");
+    front.setMetronomeWave("no-such-click.wav");
+    const std::string problem = front.metronomeWaveProblem();
+    EXPECT_NE(problem.find("no-such-click.wav"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("No sound device is open."), std::string::npos) << problem;
+    front.setMetronomeNote(9, 60, 100);
+    EXPECT_EQ(front.metronomeWaveProblem(), "");
+}
+
 TEST(EngineFront, PositionDisplayStepsBySixteenths)
 {
     Rig rig;

@@ -7,16 +7,23 @@
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "platform/IProfile.h"
+#include "platform/audiolib/AudioStatus.h"
+#include "platform/audiolib/WaveFixture.h"
 #include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
 #include "settings/Settings.h"
+#include "support/DamagedProfiles.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -76,6 +83,116 @@ TEST_F(SettingsCommandTest, AProfileThatCannotBeReadIsReportedInsteadOfTheNotebo
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_TRUE(boxes.last().text.contains("SEQUENCE.INI"));
+}
+
+// A PATCHES.INI that cannot be read, in any of the ways a file can be damaged: the notebook still
+// opens, names the file and what is wrong with it, offers the built-in lists on the MIDI page and
+// applies the other pages; the file stays as it was.
+TEST_F(SettingsCommandTest, ADamagedPatchFileIsNamedAndTheNotebookOpensWithTheBuiltInLists)
+{
+    start();
+    damaged::forEachKind("PATCHES.INI", [&](const std::string& before) {
+        boxes.clear();
+        QStringList offered;
+        bool changeable = true;
+        runSettings([&](Settings& s) {
+            for (int row = 0; row < s.patchLists()->count(); ++row)
+                offered << s.patchLists()->item(row)->text();
+            s.patchLists()->setCurrentRow(2);
+            changeable =
+                s.addButton()->isEnabled() || s.editButton()->isEnabled() || s.deleteButton()->isEnabled();
+            s.countoffSpin()->setValue(3);
+            s.applyButton()->click();
+        });
+        ASSERT_GE(boxes.count(), 1u);
+        const IMessageBoxRequest& told = boxes.boxes().front();
+        EXPECT_EQ(told.kind, IMessageBoxKind::error);
+        EXPECT_TRUE(told.text.contains(QStringLiteral("PATCHES.INI"))) << told.text.toStdString();
+        EXPECT_EQ(offered, (QStringList{"Numeric", "General MIDI", "Roland GS", "MT-32"}));
+        EXPECT_FALSE(changeable);
+        const IProfile ini(SequencerProfile::fileName);
+        EXPECT_EQ(ini.integerWithKey("Countoff", "Metronome"), 3);
+        EXPECT_EQ(ini.elementWithKey("Patch Type", "Patch Names"), "Roland GS");
+        EXPECT_EQ(damaged::snapshot("PATCHES.INI"), before);
+        IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Countoff", 4L, "Metronome");
+    });
+}
+
+// A damaged line is named by its number.
+TEST_F(SettingsCommandTest, ADamagedPatchFileLineIsNamed)
+{
+    start();
+    damaged::writeBytes("PATCHES.INI", "[\"Mine\"]\n\"1\" = \"Organ\"\nthis is no profile line\n");
+    runSettings([](Settings& s) { s.cancelButton()->click(); });
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("PATCHES.INI")));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("line 3"))) << boxes.last().text.toStdString();
+}
+
+// The metronome set to click as a wave that cannot sound clicks as a MIDI note, and the user is
+// told why once: when Apply sets it, and again at the next start, which sets it anew.
+TEST_F(SettingsCommandTest, AWaveClickThatCannotSoundSaysOnceWhyTheMetronomeClicksAsAMidiNote)
+{
+    struct Case {
+        const char* name;
+        // Makes the file in the working folder; its name as the field takes it.
+        std::function<std::string(const WaveFolder&)> make;
+        // The library's status for it; AudioOk: the wave clicks and nothing is said.
+        int status;
+    };
+    const Case cases[] = {
+        {"no such file", [](const WaveFolder&) { return std::string("no-such-click.wav"); },
+         AudioFileNotFound},
+        {"no wave file",
+         [](const WaveFolder&) {
+             std::ofstream("notes.wav") << "these are notes, not samples\n";
+             return std::string("notes.wav");
+         },
+         AudioNotWave},
+        {"a wave file",
+         [](const WaveFolder& folder) {
+             std::filesystem::copy_file(folder.tone("tick.wav", 2205, 22050), "tick.wav",
+                                        std::filesystem::copy_options::overwrite_existing);
+             return std::string("tick.wav");
+         },
+         AudioOk},
+    };
+    WaveFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        const std::string file = c.make(folder);
+        boxes.clear();
+        runSettings([&](Settings& s) {
+            s.speakersButton()->click();
+            s.waveFileField()->setText(QString::fromStdString(file));
+            s.applyButton()->click();
+        });
+        const IMidiTimerServices::Status clicks = window->engineFront()->status();
+        EXPECT_EQ(clicks.waveClick, c.status == AudioOk);
+        EXPECT_EQ(clicks.midiClick, c.status != AudioOk);
+        const auto expectTold = [&](const char* when) {
+            SCOPED_TRACE(when);
+            if (c.status == AudioOk) {
+                EXPECT_EQ(boxes.count(), 0u);
+                return;
+            }
+            ASSERT_EQ(boxes.count(), 1u);
+            const QString text = boxes.last().text;
+            EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+            EXPECT_TRUE(text.contains(QStringLiteral("MIDI note"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromStdString(file))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromStdString(audioStatusText(c.status))))
+                << text.toStdString();
+        };
+        expectTold("at Apply");
+        window.reset();
+        boxes.clear();
+        start();
+        expectTold("at the next start");
+        EXPECT_EQ(window->engineFront()->status().midiClick, c.status != AudioOk);
+        window.reset();
+    }
 }
 
 } // namespace
