@@ -23,6 +23,27 @@
 #include <algorithm>
 #include <functional>
 
+namespace
+{
+
+// The rows: a click or key opens only the instrument name for editing; the program itself still
+// opens any cell (the key again after a key that was refused).
+class DrumRows : public QTreeWidget
+{
+  public:
+    using QTreeWidget::QTreeWidget;
+
+  protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (trigger != AllEditTriggers && index.column() != IDrumMapper::nameColumn)
+            return false;
+        return QTreeWidget::edit(index, trigger, event);
+    }
+};
+
+} // namespace
+
 IRectangle IDrumMapper::defaultFramingSpec(int screenWidth)
 {
     return screenWidth > 800 ? IRectangle::fromSize(110, desktop::height() - 569, 405, 575)
@@ -56,7 +77,7 @@ IDrumMapper::IDrumMapper(unsigned long id, QWidget* parent, QWidget* owner, IMid
     m_Name = new QLineEdit(this);
     setObjectId(m_Name, id + nameOffset);
     m_Name->setMaxLength(50);
-    m_Container = new QTreeWidget(this);
+    m_Container = new DrumRows(this);
     setObjectId(m_Container, id + containerOffset);
     m_Container->setRootIsDecorated(false);
     m_Container->setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
@@ -199,6 +220,11 @@ void IDrumMapper::enableLowerButtons(bool enabled)
         button(offset)->setEnabled(enabled);
 }
 
+void IDrumMapper::makeNamesEditable()
+{
+    m_Container->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+}
+
 void IDrumMapper::addRow(const std::string& name, const std::string& key)
 {
     auto* row = new QTreeWidgetItem;
@@ -236,6 +262,7 @@ void IDrumMapper::addList()
     m_Name->setFocus();
     for (int key = drumlists::kFirstKey; key < drumlists::kFirstKey + drumlists::kKeyCount; ++key)
         addRow("(Empty)", std::to_string(key));
+    makeNamesEditable();
     enableLowerButtons(true);
     m_Mode = newList;
 }
@@ -251,9 +278,9 @@ void IDrumMapper::editList()
     m_Container->clear();
     for (const drumlists::Row& row : rows)
         addRow(row.name, row.key);
+    // The field stays writable or read-only as it was: where it is writable, Save renames the list.
     m_Name->setText(QString::fromStdString(list));
-    // The rows go back under the name they came from.
-    m_Name->setReadOnly(true);
+    makeNamesEditable();
     enableLowerButtons(true);
     m_EditedList = list;
     m_Mode = editing;
@@ -264,6 +291,7 @@ void IDrumMapper::editRow()
     const QList<QTreeWidgetItem*> selected = m_Container->selectedItems();
     if (selected.isEmpty())
         return;
+    makeNamesEditable();
     m_Container->editItem(selected.front(), nameColumn);
 }
 
@@ -287,10 +315,10 @@ void IDrumMapper::checkKey(QTreeWidgetItem* row)
 
 void IDrumMapper::saveList()
 {
-    const std::string name = m_Mode == editing ? m_EditedList : m_Name->text().toStdString();
+    const std::string name = m_Name->text().toStdString();
     if (m_Mode == idle || name.empty()) {
-        // A new list needs a name: the rows stay for the user to name them.
-        if (m_Mode == newList) {
+        // A list needs a name: the rows stay for the user to name them.
+        if (m_Mode != idle) {
             enableLowerButtons(true);
             m_Name->setFocus();
             return;
@@ -305,10 +333,11 @@ void IDrumMapper::saveList()
         if (!key.empty())
             texts.emplace_back(key, row->text(nameColumn).toStdString());
     }
+    const bool renamed = m_Mode == editing && name != m_EditedList;
     try {
         IProfile& profile = drums();
         const bool listed = !m_List->findItems(QString::fromStdString(name), Qt::MatchExactly).isEmpty();
-        if (m_Mode == newList && (listed || profile.containsApplication(name)) &&
+        if ((m_Mode == newList || renamed) && (listed || profile.containsApplication(name)) &&
             showMessageBox(this, defaultTitle(), QStringLiteral("This drum list already exists - Overwrite?"),
                            IMessageBoxKind::question) != IMessageBoxReply::yes) {
             // The rows stay for another name.
@@ -326,7 +355,41 @@ void IDrumMapper::saveList()
         showError(QStringLiteral("The drum list was not saved: ") + QString::fromStdString(error.text()));
         return;
     }
+    if (renamed) {
+        try {
+            removeRenamedList(m_EditedList, name);
+        } catch (const IException& error) {
+            // The rows are safe under the new name; the old list stays as it was.
+            showError(QStringLiteral("The drum list was saved as \"") + QString::fromStdString(name) +
+                      QStringLiteral("\", but \"") + QString::fromStdString(m_EditedList) +
+                      QStringLiteral("\" was not removed: ") + QString::fromStdString(error.text()));
+        }
+    }
     resetRows();
+}
+
+void IDrumMapper::removeRenamedList(const std::string& oldName, const std::string& newName)
+{
+    // The built-in list cannot be deleted, and so not be renamed away either.
+    if (oldName == drumlists::kDefaultListName)
+        return;
+    // The rhythm editor's default must name a list that exists: it moves before the old list goes.
+    IProfile sequence("SEQUENCE.INI");
+    if (sequence.containsKeyName(drumlists::kDefaultKey, drumlists::kGridApplication)) {
+        bool wasDefault = false;
+        try {
+            wasDefault =
+                sequence.elementWithKey(drumlists::kDefaultKey, drumlists::kGridApplication) == oldName;
+        } catch (const IAccessError&) {
+            // A number, not a list's name.
+        }
+        if (wasDefault)
+            sequence.addOrReplaceElementWithKey(drumlists::kDefaultKey, newName, drumlists::kGridApplication);
+    }
+    drums().deleteElementWithApplication(oldName);
+    const QList<QListWidgetItem*> old = m_List->findItems(QString::fromStdString(oldName), Qt::MatchExactly);
+    for (QListWidgetItem* item : old)
+        delete m_List->takeItem(m_List->row(item));
 }
 
 void IDrumMapper::clearList()

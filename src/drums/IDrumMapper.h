@@ -4,9 +4,12 @@
 // name for editing, saves the rows back, deletes a list, makes a list the rhythm editor's default
 // (SEQUENCE.INI "Drum Grid" / "Default") and sends a row's key to the MIDI output.
 //
-// While a list is being edited its name cannot be changed: Save writes the rows back under the
-// name it was loaded from. A new list given the name of one that exists replaces it only when the
-// user agrees.
+// Save writes the rows under the name in the name field: a list being edited whose name was
+// changed there is renamed (written under the new name first, then removed under the old one, so
+// that a failure loses neither; the rhythm editor's default follows it, and the built-in list is
+// kept as well). Editing a list leaves the name field writable or read-only as it was: Add makes
+// it writable, Save and Del read-only. A list given the name of another that exists replaces it
+// only when the user agrees.
 //
 // A DRUMS.INI that cannot be read is named with its reason when the editor opens; the editor then
 // offers the built-in list and refuses to save or delete until the file can be read. Every write
@@ -89,6 +92,11 @@ class IDrumMapper : public QDialog
     IProfile& drums() const;
     void addRow(const std::string& name, const std::string& key);
     void enableLowerButtons(bool enabled);
+    // The instrument names open for editing in place (a double click or F2); the key names never.
+    void makeNamesEditable();
+    // After a list was saved under a new name: the old one goes (not the built-in list), and the
+    // rhythm editor's default follows it. Throws IAccessError when a file cannot be written.
+    void removeRenamedList(const std::string& oldName, const std::string& newName);
     // Forgets the edited list, empties the entry field and the rows; the name field read-only.
     void resetRows();
     std::string selectedList() const;

@@ -8,13 +8,18 @@
 #include "platform/ui/IMessageBox.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -94,7 +99,7 @@ TEST_F(DrumMapperTest, EditingKeepsTheListsName)
     click(IDrumMapper::editOffset);
     EXPECT_EQ(m_Mapper->mode(), IDrumMapper::editing);
     EXPECT_EQ(m_Mapper->nameField()->text(), QString::fromLatin1(drumlists::kDefaultListName));
-    // The name cannot be written over, so Save cannot move or lose the list.
+    // Read-only as the editor opened: Save writes the rows back under the list's own name.
     EXPECT_TRUE(m_Mapper->nameField()->isReadOnly());
     m_Mapper->container()->topLevelItem(0)->setText(0, QStringLiteral("Big Kick"));
     click(IDrumMapper::saveOffset);
@@ -153,6 +158,129 @@ TEST_F(DrumMapperTest, TransmitSendsTheSelectedKeyOnChannelEleven)
     click(IDrumMapper::cancelOffset);
     EXPECT_EQ(m_Mapper->mode(), IDrumMapper::idle);
     EXPECT_EQ(m_Mapper->container()->topLevelItemCount(), 0);
+}
+
+// The upper Edit leaves the name field as it found it: read-only after the editor opened, writable
+// after Add (Cancel keeps that). A writable name renames the list on Save: the rows go under the
+// new name, the old one goes, and the rhythm editor's default follows it. The built-in list is
+// never removed: saved under a new name it stays as well.
+TEST_F(DrumMapperTest, EditKeepsTheNameFieldAsItWasAndSaveRenamesTheList)
+{
+    IMessageBoxScript boxes;
+    IProfile("DRUMS.INI").setApplicationTexts("Kit 2", {{"35", "Kick"}, {"38", "Snare"}});
+    IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Default", std::string("Kit 2"), "Drum Grid");
+    openMapper();
+    select(QStringLiteral("Kit 2"));
+    click(IDrumMapper::editOffset);
+    EXPECT_TRUE(m_Mapper->nameField()->isReadOnly()) << "read-only as the editor opened";
+
+    click(IDrumMapper::addOffset);
+    click(IDrumMapper::cancelOffset);
+    select(QStringLiteral("Kit 2"));
+    click(IDrumMapper::editOffset);
+    ASSERT_FALSE(m_Mapper->nameField()->isReadOnly()) << "writable as Add left it";
+    EXPECT_EQ(m_Mapper->nameField()->text(), QStringLiteral("Kit 2"));
+    m_Mapper->nameField()->setText(QStringLiteral("House Kit"));
+    m_Mapper->container()->topLevelItem(0)->setText(0, QStringLiteral("Big Kick"));
+    click(IDrumMapper::saveOffset);
+    {
+        const IProfile drums("DRUMS.INI");
+        EXPECT_FALSE(drums.containsApplication("Kit 2"));
+        EXPECT_EQ(drumlists::readList(drums, "House Kit"),
+                  (std::vector<drumlists::Row>{{"35", "Big Kick"}, {"38", "Snare"}}));
+    }
+    EXPECT_EQ(listNames(), (QStringList{QString::fromLatin1(drumlists::kDefaultListName), "House Kit"}));
+    EXPECT_EQ(IProfile("SEQUENCE.INI").elementWithKey("Default", "Drum Grid"), "House Kit");
+
+    click(IDrumMapper::addOffset);
+    click(IDrumMapper::cancelOffset);
+    select(QString::fromLatin1(drumlists::kDefaultListName));
+    click(IDrumMapper::editOffset);
+    m_Mapper->nameField()->setText(QStringLiteral("My Kit"));
+    click(IDrumMapper::saveOffset);
+    const IProfile drums("DRUMS.INI");
+    EXPECT_EQ(drumlists::readList(drums, "My Kit").size(), 47u);
+    EXPECT_EQ(drumlists::readList(drums, drumlists::kDefaultListName).size(), 47u);
+    EXPECT_EQ(listNames(),
+              (QStringList{QString::fromLatin1(drumlists::kDefaultListName), "House Kit", "My Kit"}));
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+// The instrument names of the rows open for editing in place through either Edit: the upper one
+// makes the column editable (a double click or F2 opens a name), the lower one opens the selected
+// row's name. The key names follow the keys and do not open.
+TEST_F(DrumMapperTest, TheInstrumentNameOpensThroughEitherEdit)
+{
+    IMessageBoxScript boxes;
+    m_Mapper->show();
+    select(QString::fromLatin1(drumlists::kDefaultListName));
+    click(IDrumMapper::editOffset);
+    QTreeWidget* rows = m_Mapper->container();
+    ASSERT_GT(rows->topLevelItemCount(), 4);
+    // The editor open on a cell now (a closed one lingers, hidden, until it is deleted).
+    const auto openedEditor = [rows]() -> QLineEdit* {
+        for (QLineEdit* editor : rows->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    };
+    const auto typeIntoEditor = [&](const QString& text) {
+        QLineEdit* editor = openedEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // the delegate takes the text after the key
+    };
+    const auto cellCentre = [rows](int row, int column) {
+        const QHeaderView* header = rows->header();
+        return QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                      rows->visualItemRect(rows->topLevelItem(row)).center().y());
+    };
+    // A double click as the window system delivers it: press, release, double click, release.
+    const auto doubleClick = [rows](QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, rows->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(rows->viewport(), &event);
+        }
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void(int row)> open;
+    };
+    const Way ways[] = {
+        {"a double click after the upper Edit",
+         [&](int row) { doubleClick(cellCentre(row, IDrumMapper::nameColumn)); }},
+        {"F2 after the upper Edit",
+         [&](int row) {
+             rows->setCurrentItem(rows->topLevelItem(row), 0);
+             QTest::keyClick(rows, Qt::Key_F2);
+         }},
+        {"the lower Edit",
+         [&](int row) {
+             rows->setCurrentItem(rows->topLevelItem(row), 0);
+             click(IDrumMapper::rowEditOffset);
+         }},
+    };
+    int row = 1;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open(row);
+        typeIntoEditor(QStringLiteral("Tom %1").arg(row));
+        EXPECT_EQ(rows->topLevelItem(row)->text(IDrumMapper::nameColumn), QStringLiteral("Tom %1").arg(row));
+        ++row;
+    }
+    doubleClick(cellCentre(row, IDrumMapper::keyNameColumn));
+    EXPECT_EQ(openedEditor(), nullptr) << "the key name does not open";
+    click(IDrumMapper::saveOffset);
+    const auto saved = drumlists::readList(IProfile("DRUMS.INI"), drumlists::kDefaultListName);
+    ASSERT_GT(saved.size(), 3u);
+    EXPECT_EQ(saved[1].name, "Tom 1");
+    EXPECT_EQ(saved[3].name, "Tom 3");
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 } // namespace
