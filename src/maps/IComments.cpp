@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -216,15 +217,42 @@ void IComments::makeConnections()
 
 QString IComments::text() const
 {
-    return m_Edit->toPlainText();
+    return m_TextWaits ? m_WaitingText : m_Edit->toPlainText();
 }
 
 void IComments::setText(const QString& text)
 {
     // A text put in by the program is no edit of the user's.
     m_SettingText = true;
-    m_Edit->setPlainText(text);
+    if (isVisible()) {
+        m_TextWaits = false;
+        m_WaitingText.clear();
+        m_Edit->setPlainText(text);
+    } else {
+        // Hidden: the text waits for the window to show, and the edit area lets go of the old one.
+        m_WaitingText = text;
+        m_TextWaits = true;
+        if (!m_Edit->document()->isEmpty())
+            m_Edit->clear();
+    }
     m_SettingText = false;
+}
+
+void IComments::loadWaitingText() const
+{
+    if (!m_TextWaits)
+        return;
+    m_SettingText = true;
+    m_Edit->setPlainText(m_WaitingText);
+    m_SettingText = false;
+    m_TextWaits = false;
+    m_WaitingText.clear();
+}
+
+void IComments::showEvent(QShowEvent* event)
+{
+    loadWaitingText();
+    QMainWindow::showEvent(event);
 }
 
 std::string IComments::commentText() const

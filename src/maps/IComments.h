@@ -3,6 +3,11 @@
 // button that puts the window away. Its text is the sequence's comments: the sequence writer reads
 // it, and a new or opened sequence replaces it. The main window creates it once, hidden, and only
 // shows and hides it afterwards, so the text survives hiding.
+//
+// A text given while the window is hidden waits, as it is, until the window is shown (or its edit
+// area is asked for): laying out a long text (a song's comments may run to many megabytes on one
+// line) takes the window thread seconds, and opening a song must not wait for a window nobody
+// looks at. text() is the whole text either way.
 #include "platform/ui/IRectangle.h"
 #include "services/ICommentsText.h"
 
@@ -69,8 +74,13 @@ class IComments : public QMainWindow, public ICommentsText
     static QString shortHelpText(unsigned long windowId);
     static QString longHelpText(unsigned long windowId);
 
-    // Children, for the main window's focus handling and for tests.
-    QPlainTextEdit* editArea() const { return m_Edit; }
+    // Children, for the main window's focus handling and for tests. The edit area holds the whole
+    // text once it is asked for.
+    QPlainTextEdit* editArea() const
+    {
+        loadWaitingText();
+        return m_Edit;
+    }
     QPushButton* okButton() const { return m_Ok; }
     QToolBar* toolBar() const { return m_ToolBar; }
     QToolButton* toolButton(ChildOffset offset) const;
@@ -80,7 +90,13 @@ class IComments : public QMainWindow, public ICommentsText
     // The user changed the text (setText does not count).
     void edited();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // Puts a text that waits into the edit area.
+    void loadWaitingText() const;
+
     // What one button does when clicked. The action runs inside a handler that drops the
     // library's exceptions, as every command of this window does.
     class ICommentsConnection;
@@ -94,6 +110,9 @@ class IComments : public QMainWindow, public ICommentsText
     QToolBar* m_ToolBar;
     std::vector<QToolButton*> m_ToolButtons;
     std::vector<std::unique_ptr<ICommentsConnection>> m_Connections;
-    bool m_SettingText = false;
+    mutable bool m_SettingText = false;
+    // A text given while the window was hidden, not yet in the edit area (which is empty then).
+    mutable QString m_WaitingText;
+    mutable bool m_TextWaits = false;
     IModifiedFlag* m_Modified = nullptr;
 };

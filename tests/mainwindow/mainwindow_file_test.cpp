@@ -7,10 +7,13 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/SequencePath.h"
 #include "maps/IComments.h"
+#include "model/SequenceFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <cerrno>
@@ -580,6 +583,46 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     EXPECT_EQ(window->currentPath(), "");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(window->fileHistory(), historyBefore);
+}
+
+// A long comment (one line of 2 MiB) opened with the song waits, unlaid out, until the comments
+// window is shown: laying such a text out takes the window thread seconds, and the hidden window
+// need not. The comment is kept whole meanwhile: Save As writes it back, and View > Comments shows
+// it whole, without a change of the user's.
+TEST_F(FileCommandTest, ALongCommentWaitsUntilTheCommentsWindowShowsIt)
+{
+    std::string comment;
+    const std::size_t length = std::size_t{2} << 20;
+    while (comment.size() < length)
+        comment += "Bridge twice, then the coda; ";
+    comment.resize(length);
+    std::string conductor = seqfile::events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x01});
+    for (int shift = 21; shift > 0; shift -= 7)
+        conductor += static_cast<char>(0x80 | ((length >> shift) & 0x7F));
+    conductor += static_cast<char>(length & 0x7F);
+    conductor += comment;
+    seqfile::write(
+        pathOf("long.mid"),
+        seqfile::file(1, {conductor, seqfile::events({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0})}));
+    start();
+    showWindow();
+    openThroughDialog("long.mid");
+    ASSERT_EQ(boxes.count(), 0u);
+    IComments* comments = window->comments();
+    const auto* edit = comments->findChild<QPlainTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(comments->isVisible());
+    EXPECT_LE(edit->document()->characterCount(), 1) << "the hidden edit area holds none of it";
+    EXPECT_EQ(comments->commentText(), comment);
+
+    dialogs.choose(pathOf("copy.mid"));
+    command(saveAsItem);
+    EXPECT_EQ(readSequenceFile(stdPathOf("copy.mid")).comments, comment);
+
+    command(CommandIds::commentsItem);
+    EXPECT_TRUE(comments->isVisible());
+    EXPECT_EQ(edit->toPlainText().toStdString(), comment);
+    EXPECT_EQ(window->modified(), 0);
 }
 
 } // namespace
