@@ -225,8 +225,34 @@ IArveloSequencer* IArveloSequencer::startUp()
             return window.release();
         } catch (const IException& error) {
             window.reset();
-            const IMessageBoxReply reply = showMessageBox(nullptr, QString(), QString::fromUtf8(error.text()),
-                                                          IMessageBoxKind::retryCancel);
+            // A settings file that cannot be read at all fails every Retry until it is mended: the
+            // box then offers to start with the default settings, keeping the damaged file.
+            const bool unreadable = !SequencerProfile::unreadableReason().empty();
+            QString text = QString::fromUtf8(error.text());
+            if (unreadable)
+                text +=
+                    QStringLiteral("\n\nRetry reads the file again. Start with Defaults keeps it, unchanged, "
+                                   "under another name and starts with the default settings.");
+            const IMessageBoxReply reply = showMessageBox(nullptr, QString(), text,
+                                                          unreadable ? IMessageBoxKind::retryDefaultsCancel
+                                                                     : IMessageBoxKind::retryCancel);
+            if (reply == IMessageBoxReply::defaults) {
+                try {
+                    const std::string kept = SequencerProfile::setAside();
+                    showMessageBox(nullptr, QString(),
+                                   QStringLiteral("The settings file that could not be read was kept, "
+                                                  "unchanged, as\n") +
+                                       QString::fromStdString(kept) +
+                                       QStringLiteral("\n\nThe program starts with the default settings."),
+                                   IMessageBoxKind::information);
+                } catch (const IException& moveError) {
+                    showMessageBox(nullptr, QString(),
+                                   QStringLiteral("The program cannot start with the default settings:\n") +
+                                       QString::fromStdString(moveError.text()),
+                                   IMessageBoxKind::error);
+                }
+                continue;
+            }
             if (reply != IMessageBoxReply::retry)
                 return nullptr;
             // A key that a start-up needs and that is missing or unreadable would fail every retry:

@@ -4,8 +4,14 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace
@@ -527,6 +533,43 @@ void repairStartupKeys(IProfile& ini, std::vector<std::string>& resetKeys)
 }
 
 } // namespace
+
+std::string SequencerProfile::unreadableReason(const std::string& name)
+{
+    try {
+        const IProfile ini(name);
+        ini.numberOfApplications();
+    } catch (const IAccessError& error) {
+        return error.text();
+    }
+    return {};
+}
+
+std::string SequencerProfile::setAside(const std::string& name)
+{
+    // The entry itself, in the folder it lies in: lexically absolute, so a link is not followed.
+    const std::filesystem::path from = std::filesystem::absolute(name).lexically_normal();
+    for (int number = 1; number <= 1000; ++number) {
+        std::filesystem::path to = from;
+        to += number == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(number);
+        // Never over a file kept before: the move refuses a name that is taken.
+        int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) {
+            // A file system that cannot refuse by itself: look first.
+            struct stat info {
+            };
+            if (::lstat(to.c_str(), &info) == 0)
+                continue;
+            moved = ::rename(from.c_str(), to.c_str());
+        }
+        if (moved == 0)
+            return to.string();
+        if (errno != EEXIST)
+            throw IAccessError("The settings file " + from.string() + " cannot be moved to " + to.string() +
+                               ": " + std::strerror(errno));
+    }
+    throw IAccessError("The settings file " + from.string() + " cannot be moved: every name for it is taken");
+}
 
 std::vector<std::string> SequencerProfile::repair(int desktopHeight, const std::string& name)
 {

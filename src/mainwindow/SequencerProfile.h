@@ -99,6 +99,15 @@ class SequencerProfile
     // its default, so that a retried start-up can succeed. Returns the keys it set, each as
     // "key" in "application".
     static std::vector<std::string> repair(int desktopHeight, const std::string& name = fileName);
+    // Why the profile cannot be read at all (the reader's text, naming the file and where in it);
+    // empty when it can be read, or does not exist.
+    static std::string unreadableReason(const std::string& name = fileName);
+    // Moves a profile that cannot be read out of the way, unchanged, so that the next start-up
+    // begins with the defaults: it gets the name of the file followed by ".damaged", or
+    // ".damaged-2" and on when that is taken (nothing kept earlier is written over). A link is
+    // moved itself, not what it points to. Returns the absolute path it was kept at; throws
+    // IAccessError with the reason when it cannot be moved.
+    static std::string setAside(const std::string& name = fileName);
     // Writes the frame's and the mixer's geometry and the non-empty history entries (closing).
     static void writeOnClose(const SequencerProfileHost& host, const FileHistory& history,
                              const std::string& name = fileName);

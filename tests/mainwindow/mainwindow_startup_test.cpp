@@ -16,6 +16,7 @@
 #include "platform/midiservice/ServiceCore.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/IHelpWindow.h"
+#include "support/DamagedProfiles.h"
 #include "support/ScratchMount.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace
@@ -514,6 +517,61 @@ TEST_F(MainWindowTest, RetryThatCannotRepairTheProfileSaysWhy)
     EXPECT_TRUE(shown[1].text.contains(QString::fromLocal8Bit(std::strerror(EROFS))))
         << shown[1].text.toStdString();
     EXPECT_EQ(shown[2].kind, IMessageBoxKind::retryCancel);
+}
+
+// A SEQUENCE.INI that cannot be read at all, in each way a file can be damaged, fails every Retry
+// until it is mended: the start-up box keeps Retry and Cancel, which leave the file as it is, and
+// offers to start with the default settings, which keeps the damaged file unchanged beside the new
+// one and says where.
+TEST_F(MainWindowTest, ADamagedProfileIsKeptAsideToStartWithTheDefaults)
+{
+    useService();
+    const std::string kept =
+        QDir::current().absoluteFilePath(QStringLiteral("SEQUENCE.INI.damaged")).toStdString();
+    damaged::forEachKind("SEQUENCE.INI", [&](const std::string& before) {
+        boxes.clear();
+        boxes.then(IMessageBoxReply::retry).then(IMessageBoxReply::cancel);
+        std::unique_ptr<IArveloSequencer> none(IArveloSequencer::startUp());
+        EXPECT_EQ(none, nullptr);
+        ASSERT_EQ(boxes.count(), 2u);
+        for (const IMessageBoxRequest& box : boxes.boxes()) {
+            EXPECT_EQ(box.kind, IMessageBoxKind::retryDefaultsCancel);
+            EXPECT_TRUE(box.text.contains(QStringLiteral("SEQUENCE.INI"))) << box.text.toStdString();
+        }
+        EXPECT_EQ(damaged::snapshot("SEQUENCE.INI"), before);
+
+        boxes.clear();
+        boxes.then(IMessageBoxReply::defaults);
+        std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(boxes.count(), 2u);
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+        EXPECT_TRUE(boxes.last().text.contains(QString::fromStdString(kept)))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.mismatches(), 0);
+        EXPECT_EQ(damaged::snapshot(kept), before);
+        EXPECT_EQ(made->tracks().numberOfElements(), 33u);
+        made.reset();
+        EXPECT_TRUE(IProfile("SEQUENCE.INI").containsApplication("Colors")) << "the defaults were written";
+        damaged::remove(kept);
+    });
+}
+
+// A damaged file already kept aside is not written over: the next one gets a name of its own.
+TEST_F(MainWindowTest, AProfileKeptAsideBeforeIsNotWrittenOver)
+{
+    useService();
+    damaged::writeBytes("SEQUENCE.INI.damaged", "kept before");
+    damaged::writeBytes("SEQUENCE.INI", "[\"Colors\"\n");
+    boxes.then(IMessageBoxReply::defaults);
+    std::unique_ptr<IArveloSequencer> made(IArveloSequencer::startUp());
+    ASSERT_NE(made, nullptr);
+    const QString second = QDir::current().absoluteFilePath(QStringLiteral("SEQUENCE.INI.damaged-2"));
+    EXPECT_TRUE(boxes.last().text.contains(second)) << boxes.last().text.toStdString();
+    std::ifstream before("SEQUENCE.INI.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "kept before");
+    std::ifstream now(second.toStdString());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(now), {}), "[\"Colors\"\n");
 }
 
 TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)

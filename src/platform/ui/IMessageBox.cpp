@@ -15,9 +15,11 @@ IMessageBoxAnswerer& answerer()
     return installed;
 }
 
-// The icon and buttons of a kind of box, with the button Enter and Escape press.
-void setUpButtons(QMessageBox& box, IMessageBoxKind kind)
+// The icon and buttons of a kind of box, with the button Enter and Escape press; the button that
+// answers "defaults", where the kind has one.
+QAbstractButton* setUpButtons(QMessageBox& box, IMessageBoxKind kind)
 {
+    QAbstractButton* defaults = nullptr;
     switch (kind) {
     case IMessageBoxKind::error:
     case IMessageBoxKind::information:
@@ -39,12 +41,16 @@ void setUpButtons(QMessageBox& box, IMessageBoxKind kind)
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     case IMessageBoxKind::retryCancel:
+    case IMessageBoxKind::retryDefaultsCancel:
         box.setIcon(QMessageBox::Critical);
         box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        if (kind == IMessageBoxKind::retryDefaultsCancel)
+            defaults = box.addButton(QStringLiteral("Start with &Defaults"), QMessageBox::AcceptRole);
         box.setDefaultButton(QMessageBox::Retry);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    return defaults;
 }
 
 // The answer of a box closed by the window system without a button: the box's safe answer.
@@ -55,6 +61,7 @@ IMessageBoxReply closedReply(IMessageBoxKind kind)
         return IMessageBoxReply::no;
     case IMessageBoxKind::yesNoCancel:
     case IMessageBoxKind::retryCancel:
+    case IMessageBoxKind::retryDefaultsCancel:
         return IMessageBoxReply::cancel;
     case IMessageBoxKind::error:
     case IMessageBoxKind::information:
@@ -69,13 +76,15 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setTextFormat(Qt::PlainText);
-    setUpButtons(box, request.kind);
+    QAbstractButton* defaults = setUpButtons(box, request.kind);
     // A box sizes itself to its text; a short text would leave its title cut in the title bar.
     if (auto* layout = qobject_cast<QGridLayout*>(box.layout()))
         layout->addItem(new QSpacerItem(desktop::titleFrameWidth(request.title), 0, QSizePolicy::Fixed,
                                         QSizePolicy::Minimum),
                         layout->rowCount(), 0, 1, layout->columnCount());
     box.exec();
+    if (defaults != nullptr && box.clickedButton() == defaults)
+        return IMessageBoxReply::defaults;
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
         return IMessageBoxReply::yes;
@@ -101,6 +110,7 @@ IMessageBoxReply defaultReply(IMessageBoxKind kind)
     case IMessageBoxKind::yesNoCancel:
         return IMessageBoxReply::yes;
     case IMessageBoxKind::retryCancel:
+    case IMessageBoxKind::retryDefaultsCancel:
         return IMessageBoxReply::retry;
     case IMessageBoxKind::error:
     case IMessageBoxKind::information:
@@ -122,6 +132,9 @@ bool isReplyOf(IMessageBoxKind kind, IMessageBoxReply reply)
                reply == IMessageBoxReply::cancel;
     case IMessageBoxKind::retryCancel:
         return reply == IMessageBoxReply::retry || reply == IMessageBoxReply::cancel;
+    case IMessageBoxKind::retryDefaultsCancel:
+        return reply == IMessageBoxReply::retry || reply == IMessageBoxReply::defaults ||
+               reply == IMessageBoxReply::cancel;
     }
     return false;
 }

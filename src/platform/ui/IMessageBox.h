@@ -6,7 +6,9 @@
 //   question    Yes and No, no icon, Yes (the first button) the default;
 //   yesNoCancel Yes, No and Cancel, no icon, Yes the default; Escape and the close box answer
 //               Cancel (a question whose No loses something, so that backing out stays possible);
-//   retryCancel error icon, Retry and Cancel, Retry the default (the start-up's box).
+//   retryCancel error icon, Retry and Cancel, Retry the default (the start-up's box);
+//   retryDefaultsCancel  as retryCancel with "Start with Defaults" between the two (the start-up's
+//               box when the settings file itself cannot be read).
 // The title is exactly what the caller gives (empty for a box without one); a null owner puts
 // the box on the desktop.
 //
@@ -21,8 +23,8 @@
 #include <functional>
 #include <vector>
 
-enum class IMessageBoxKind { error, question, yesNoCancel, retryCancel, information };
-enum class IMessageBoxReply { ok, yes, no, retry, cancel };
+enum class IMessageBoxKind { error, question, yesNoCancel, retryCancel, retryDefaultsCancel, information };
+enum class IMessageBoxReply { ok, yes, no, retry, cancel, defaults };
 
 struct IMessageBoxRequest {
     QWidget* owner = nullptr;

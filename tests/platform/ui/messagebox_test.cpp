@@ -133,6 +133,50 @@ TEST(RealMessageBox, EscapeAndTheCloseBoxCancelAYesNoCancelQuestion)
     }
 }
 
+// The start-up's box for a settings file that cannot be read: Retry and Cancel as in its plain
+// box, and a third button between them that answers "defaults"; closing it is Cancel.
+TEST(RealMessageBox, TheRetryDefaultsCancelBoxAnswersEachOfItsThreeButtons)
+{
+    const auto pressDefaults = [](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QStringLiteral("Start with &Defaults"))
+                button->click();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        IMessageBoxReply reply;
+    };
+    const Case cases[] = {
+        {"Retry", [](QMessageBox* box) { box->button(QMessageBox::Retry)->click(); },
+         IMessageBoxReply::retry},
+        {"Start with Defaults", pressDefaults, IMessageBoxReply::defaults},
+        {"Cancel", [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); },
+         IMessageBoxReply::cancel},
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, IMessageBoxReply::cancel},
+        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, IMessageBoxReply::retry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMessageBoxReply reply = IMessageBoxReply::ok;
+        std::size_t buttons = 0;
+        const auto seen = runRealBox(IMessageBoxKind::retryDefaultsCancel, QMessageBox::NoButton, &reply,
+                                     nullptr, [&](QMessageBox* box) {
+                                         buttons = static_cast<std::size_t>(box->buttons().size());
+                                         c.act(box);
+                                     });
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->icon, QMessageBox::Critical);
+        EXPECT_EQ(seen->buttons, QMessageBox::Retry | QMessageBox::Cancel);
+        EXPECT_EQ(seen->defaultButton, QMessageBox::Retry);
+        EXPECT_EQ(buttons, 3u);
+        EXPECT_EQ(reply, c.reply);
+    }
+    EXPECT_EQ(defaultReply(IMessageBoxKind::retryDefaultsCancel), IMessageBoxReply::retry);
+    EXPECT_TRUE(isReplyOf(IMessageBoxKind::retryDefaultsCancel, IMessageBoxReply::defaults));
+    EXPECT_FALSE(isReplyOf(IMessageBoxKind::retryCancel, IMessageBoxReply::defaults));
+}
+
 TEST(MessageBoxScript, RecordsEveryBoxAndRepliesInOrderThenWithTheDefault)
 {
     QWidget owner;
