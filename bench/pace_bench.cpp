@@ -47,6 +47,7 @@ void paceOnTheRealClock(benchmark::State& state)
         }
         double best = *std::min_element(offsets.begin(), offsets.end());
         std::vector<double> lateness;
+        lateness.reserve(offsets.size());
         for (double offset : offsets)
             lateness.push_back(offset - best);
         std::size_t tenth = std::max<std::size_t>(1, offsets.size() / 10);

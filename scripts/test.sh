@@ -56,8 +56,9 @@ ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=
 echo "=== fuzz build ==="
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
-cmake --build build/fuzz --target sequence_reader_fuzz sequence_roundtrip_fuzz dpf_reader_fuzz syx_reader_fuzz \
-  profile_text_fuzz wave_reader_fuzz -j "$jobs"
+cmake --build build/fuzz --target fuzz_targets -j "$jobs"
+# The fuzz targets, like the model's programs, load no MIDI service library (JACK, ALSA, RtMidi).
+ctest --test-dir build/fuzz --output-on-failure --no-tests=error -R '^fuzz_targets_link_no_midi_service$'
 mkdir -p build/fuzz/corpus
 seeds=(build/fuzz/corpus)
 IFS=: read -r -a corpus_dirs <<<"$MIDI_CORPUS_DIR"
@@ -94,21 +95,11 @@ printf 'RIFF\050\0\0\0WAVEfmt \020\0\0\0\1\0\1\0\042\126\0\0\042\126\0\0\1\0\010
   >build/fuzz/wave-corpus/four-samples.wav
 fuzz_run "wave" 20 wave_reader_fuzz build/fuzz/wave-corpus
 
-# clang-tidy (the checks in .clang-tidy) over the sources changed since this branch left main, or
-# over every source with ARVELO_TIDY_ALL=1 (or when there is no main to compare with); the compile
-# commands of the plain build, without the files Qt's moc generates.
+# clang-tidy (the checks in .clang-tidy) over every source under src/, tests/, bench/ and fuzz/,
+# with the compile commands of the plain build (the fuzz build's for fuzz/); a source that passed
+# before and whose inputs did not change since is not checked again (scripts/tidy.py).
 echo "=== clang-tidy ==="
-tidy_files=()
-if [ "${ARVELO_TIDY_ALL:-0}" != 1 ] && base=$(git merge-base HEAD main 2>/dev/null); then
-  mapfile -t tidy_files < <(git diff --name-only --diff-filter=d "$base" -- \
-    'src/*.cpp' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp')
-  echo "${#tidy_files[@]} changed source files since $(git rev-parse --short "$base")"
-  if [ ${#tidy_files[@]} -gt 0 ]; then
-    run-clang-tidy-14 -p build/test -j "$jobs" -quiet "${tidy_files[@]/#/^$PWD/}"
-  fi
-else
-  run-clang-tidy-14 -p build/test -j "$jobs" -quiet "^$PWD/(src|tests|bench|fuzz)/"
-fi
+scripts/tidy.py -j "$jobs" --build build/test --build build/fuzz
 
 # Formatting last, so that everything above still runs and shows when only the layout is off.
 echo "=== clang-format ==="

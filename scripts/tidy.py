@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy (the checks in .clang-tidy) over every C++ source under src/, tests/, bench/ and
+fuzz/, in parallel, and fails on any finding or on a source that no build compiles.
+
+    scripts/tidy.py [-j JOBS] [--build DIR]... [FILE...]
+
+Each source is checked with its compile command from the first build folder (default build/test,
+then build/fuzz) whose compile_commands.json has it. A source that passed is remembered in a cache
+outside the clone (ARVELO_TIDY_CACHE, default ~/.cache/arvelo-tidy), under a key made of the
+clang-tidy version, .clang-tidy, the compile command and the content of the source and of every file
+it included when it was last built (from ninja's dependency log): a later run checks again only
+what changed. A source whose dependencies ninja does not know (not built yet) is always checked.
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import json
+import os
+import pathlib
+import shlex
+import subprocess
+import sys
+
+TIDY = os.environ.get("CLANG_TIDY", "clang-tidy-14")
+FOLDERS = ("src", "tests", "bench", "fuzz")
+
+
+def ninja_deps(build):
+    """Maps each object file (absolute) to the files it included, from ninja's dependency log."""
+    deps = {}
+    try:
+        text = subprocess.run(["ninja", "-C", str(build), "-t", "deps"], check=True, capture_output=True,
+                              text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return deps
+    current = None
+    for line in text.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(" "):
+            target, _, state = line.partition(":")
+            current = None if "(VALID)" not in state else deps.setdefault(
+                os.path.normpath(os.path.join(build, target)), [])
+        elif current is not None:
+            current.append(os.path.normpath(os.path.join(build, line.strip())))
+    return deps
+
+
+class Hasher:
+    """The content hash of each file, each file read once."""
+
+    def __init__(self, root):
+        self.root = root
+        self.known = {}
+
+    def of(self, path):
+        if path not in self.known:
+            try:
+                self.known[path] = hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+            except OSError:
+                self.known[path] = "missing"
+        return self.known[path]
+
+    def relative(self, text):
+        # Paths inside the clone count from its root, so that another clone or worktree of the same
+        # sources finds the same keys.
+        return text.replace(self.root, "<root>")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--build", action="append", help="build folder with compile_commands.json")
+    parser.add_argument("files", nargs="*", help="sources to check (default: every source)")
+    args = parser.parse_args()
+
+    root = str(pathlib.Path(__file__).resolve().parent.parent)
+    builds = [pathlib.Path(b).resolve() for b in (args.build or ["build/test", "build/fuzz"])]
+    cache = pathlib.Path(os.environ.get("ARVELO_TIDY_CACHE", pathlib.Path.home() / ".cache" / "arvelo-tidy"))
+    cache.mkdir(parents=True, exist_ok=True)
+
+    if args.files:
+        sources = [os.path.abspath(f) for f in args.files]
+    else:
+        listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard",
+                                 "--", *[f"{d}/*.cpp" for d in FOLDERS]],
+                                check=True, capture_output=True, text=True).stdout
+        sources = sorted(os.path.join(root, f) for f in listed.split("\0") if f and os.path.exists(os.path.join(root, f)))
+
+    # Each source's compile command and the build folder it comes from.
+    commands = {}
+    for build in builds:
+        database = build / "compile_commands.json"
+        if not database.exists():
+            continue
+        entries = json.loads(database.read_text())
+        deps = ninja_deps(build)
+        for entry in entries:
+            source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
+            if source in commands:
+                continue
+            arguments = entry.get("arguments") or shlex.split(entry["command"])
+            command = " ".join(arguments)
+            output = entry.get("output") or (arguments[arguments.index("-o") + 1] if "-o" in arguments else "")
+            output = os.path.normpath(os.path.join(entry["directory"], output))
+            commands[source] = (build, command, deps.get(output))
+
+    version = subprocess.run([TIDY, "--version"], check=True, capture_output=True, text=True).stdout
+    hasher = Hasher(root)
+    config = hasher.of(os.path.join(root, ".clang-tidy"))
+
+    def key(source):
+        build, command, included = commands[source]
+        if included is None:
+            return None
+        digest = hashlib.sha256()
+        for part in (version, config, hasher.relative(command), hasher.relative(source), hasher.of(source)):
+            digest.update(part.encode())
+            digest.update(b"\0")
+        for path in sorted(set(included)):
+            digest.update(hasher.relative(path).encode())
+            digest.update(hasher.of(path).encode())
+        return digest.hexdigest()
+
+    unchecked = [s for s in sources if s not in commands]
+    for source in unchecked:
+        print(f"not compiled by any build ({', '.join(map(str, builds))}): {os.path.relpath(source, root)}")
+
+    todo = []
+    cached = 0
+    for source in sources:
+        if source not in commands:
+            continue
+        k = key(source)
+        if k is not None and (cache / k).exists():
+            cached += 1
+            continue
+        todo.append((source, k))
+    print(f"clang-tidy: {len(sources)} sources, {cached} unchanged since they passed, {len(todo)} to check "
+          f"({args.jobs} at a time)", flush=True)
+
+    def check(item):
+        source, k = item
+        build = commands[source][0]
+        run = subprocess.run([TIDY, "-p", str(build), "--quiet", source], capture_output=True, text=True)
+        return source, k, run.returncode, run.stdout + run.stderr
+
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        for source, k, status, output in pool.map(check, todo):
+            # clang-tidy prints "N warnings generated." for warnings it filtered out; a finding that
+            # counts fails it (WarningsAsErrors) with its text.
+            if status != 0:
+                failed.append(source)
+                sys.stdout.write(output)
+                sys.stdout.flush()
+            elif k is not None:
+                (cache / k).touch()
+    if failed or unchecked:
+        print(f"clang-tidy: {len(failed)} sources with findings, {len(unchecked)} not compiled by any build")
+        return 1
+    print("clang-tidy: no findings")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
