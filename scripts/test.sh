@@ -4,7 +4,7 @@
 # Any failing test or sanitizer report fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
 # Real MIDI files written by other programs, for the corpus test (openttd-openmsx, and the songs of
