@@ -1,11 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a plain build, then once under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the headless tests under ThreadSanitizer.
-# Any failing test or sanitizer report fails the script.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the headless tests under ThreadSanitizer, the
+# fuzzers for a bounded time, clang-tidy and clang-format. Any failing test, sanitizer report or
+# finding fails the script. At its end, passed or failed, it prints the time each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each stage's name and seconds, printed when the script ends.
+stage_names=() stage_seconds=() stage_start=$SECONDS
+stage() {
+  local now=$SECONDS
+  if [ ${#stage_names[@]} -gt 0 ]; then stage_seconds+=($((now - stage_start))); fi
+  stage_names+=("$1")
+  stage_start=$now
+  echo "=== $1 ==="
+}
+print_times() {
+  local status=$? i
+  [ ${#stage_names[@]} -gt ${#stage_seconds[@]} ] && stage_seconds+=($((SECONDS - stage_start)))
+  echo "=== times (${SECONDS} s in all, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
+  for i in "${!stage_names[@]}"; do
+    printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+  done
+  [ $status -eq 0 ] || echo "FAILED in: ${stage_names[-1]}"
+}
+trap print_times EXIT
+
+stage "packages"
 scripts/install-deps.sh --tests
 jobs=$(nproc)
+# The compiler cache, when installed, spares a second run the compiles whose sources did not change.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export QT_QPA_PLATFORM=offscreen ALSOFT_DRIVERS=null
 # Real MIDI files written by other programs, for the corpus test (openttd-openmsx, and the songs of
 # mma, most of which carry system-exclusive messages); folders separated by ':'.
@@ -14,7 +40,7 @@ supp="$PWD/tests/support"
 
 # The include graph of src/ and its layering: nothing includes upwards, and the windows' folders
 # meet only through src/services.
-echo "=== include graph ==="
+stage "include graph"
 scripts/include-graph.sh
 
 run_suite() { # name, extra cmake args..., then "--" and ctest args
@@ -23,10 +49,10 @@ run_suite() { # name, extra cmake args..., then "--" and ctest args
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do cmake_args+=("$1"); shift; done
   [ $# -gt 0 ] && shift
   ctest_args=("$@")
-  echo "=== $name build ==="
-  cmake -S . -B "build/$name" -G Ninja "${cmake_args[@]}" >/dev/null
+  stage "$name build"
+  cmake -S . -B "build/$name" -G Ninja "${launcher[@]}" "${cmake_args[@]}" >/dev/null
   cmake --build "build/$name" -j "$jobs"
-  echo "=== $name tests ==="
+  stage "$name tests"
   ctest --test-dir "build/$name" --output-on-failure -j "$jobs" "${ctest_args[@]}"
 }
 
@@ -43,18 +69,18 @@ run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread -DARVE
 
 # The cross-thread window test (commands posted into a window from other threads) under TSan, in a
 # build with Qt: Qt itself is not instrumented, see tests/support/tsan.supp.
-echo "=== tsan-qt build ==="
-cmake -S . -B build/tsan-qt -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread \
+stage "tsan-qt build"
+cmake -S . -B build/tsan-qt -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread \
   -DARVELO_BENCHMARKS=OFF >/dev/null
-cmake --build build/tsan-qt --target platform_ui_command_test -j "$jobs"
-echo "=== tsan-qt tests ==="
+cmake --build build/tsan-qt --target platform_ui_tests -j "$jobs"
+stage "tsan-qt tests"
 ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
-  build/tsan-qt/platform_ui_command_test
+  build/tsan-qt/platform_ui_tests --gtest_filter='Command.*:CommandPort.*'
 
 # The sequence reader under libFuzzer for a bounded time, seeded with the corpus; any finding fails.
 # Then the writer's round trip (read -> write -> read -> write) for a shorter time on the same seeds.
-echo "=== fuzz build ==="
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+stage "fuzz build"
+cmake -S . -B build/fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 # The fuzz targets, like the model's programs, load no MIDI service library (JACK, ALSA, RtMidi).
@@ -70,7 +96,7 @@ fuzz_opts=(-artifact_prefix=build/fuzz/ -max_len=65536 -rss_limit_mb=2048 -timeo
 fuzz_run() {
   local title=$1 seconds=$2 target=$3
   shift 3
-  echo "=== $title fuzz run ($seconds s) ==="
+  stage "$title fuzz run ($seconds s)"
   env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS \
     "build/fuzz/$target" "${fuzz_opts[@]}" -max_total_time="$seconds" "$@"
 }
@@ -98,9 +124,9 @@ fuzz_run "wave" 20 wave_reader_fuzz build/fuzz/wave-corpus
 # clang-tidy (the checks in .clang-tidy) over every source under src/, tests/, bench/ and fuzz/,
 # with the compile commands of the plain build (the fuzz build's for fuzz/); a source that passed
 # before and whose inputs did not change since is not checked again (scripts/tidy.py).
-echo "=== clang-tidy ==="
+stage "clang-tidy"
 scripts/tidy.py -j "$jobs" --build build/test --build build/fuzz
 
 # Formatting last, so that everything above still runs and shows when only the layout is off.
-echo "=== clang-format ==="
+stage "clang-format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
