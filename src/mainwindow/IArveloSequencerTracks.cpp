@@ -134,8 +134,12 @@ void IArveloSequencer::deleteTrack()
         m_Document.tracks().removeAtPosition(static_cast<std::size_t>(row));
         delete track;
         const std::size_t count = m_Document.tracks().numberOfElements();
-        for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position)
-            m_Document.tracks().elementAtPosition(position)->setNumber(static_cast<int>(position));
+        // The tracks after it move up a number; the windows that show a number follow.
+        for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position) {
+            IMidiTrack* moved = m_Document.tracks().elementAtPosition(position);
+            moved->setNumber(static_cast<int>(position));
+            m_Document.changes.trackSettingsChanged(*moved);
+        }
         if (m_ArmedRow > row)
             --m_ArmedRow;
         m_SelectedRow = -1;

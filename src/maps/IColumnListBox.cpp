@@ -1,8 +1,10 @@
 #include "maps/IColumnListBox.h"
 #include "platform/ui/DialogFrame.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <atomic>
@@ -68,7 +70,13 @@ class IColumnListBox::Painter : public QStyledItemDelegate
                     continue;
                 const int flags =
                     column.drawFlags != 0 ? column.drawFlags : int(Qt::AlignLeft | Qt::AlignVCenter);
-                painter->drawText(box, flags, fields.at(static_cast<qsizetype>(i)));
+                // A field too long for its column ends in an ellipsis, so that it does not read as
+                // whole; its tip shows it all.
+                const QString& field = fields.at(static_cast<qsizetype>(i));
+                painter->drawText(box, flags,
+                                  option.fontMetrics.horizontalAdvance(field) > box.width()
+                                      ? option.fontMetrics.elidedText(field, Qt::ElideRight, box.width())
+                                      : field);
                 if ((m_Box.m_Style & columnLines) != 0) {
                     painter->setPen(QPen(fore, 1, Qt::DotLine));
                     const int x = item.left() + column.rightBoundary;
@@ -135,6 +143,29 @@ QRect IColumnListBox::fieldRect(std::size_t column, const QRect& item) const
             box.setRight(std::max(box.right(), viewport()->rect().right() - 2));
     }
     return box;
+}
+
+bool IColumnListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QString tip;
+    if (const QListWidgetItem* item = itemAt(help->pos()); item != nullptr) {
+        const QRect line = visualItemRect(item);
+        const QStringList fields = fieldsOf(item->text(), m_Columns.size());
+        for (std::size_t i = 0; i < m_Columns.size(); ++i) {
+            const QRect box = fieldRect(i, line);
+            const QString& field = fields.at(static_cast<qsizetype>(i));
+            if (box.contains(help->pos()) && fontMetrics().horizontalAdvance(field) > box.width())
+                tip = field;
+        }
+    }
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport());
+    return true;
 }
 
 void IColumnListBox::setSeparator(char separator)

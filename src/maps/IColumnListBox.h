@@ -4,7 +4,8 @@
 // separator stands for one literal separator inside a field; a field keeps its leading blanks and
 // loses its trailing white space. A column of width 0 keeps its field in the item's text without
 // ever drawing it (a key the owner reads back, say); the last drawn column may take the rest of
-// the list's width.
+// the list's width. A field longer than its column ends in an ellipsis and shows whole as the tip
+// of its place.
 #include <QListWidget>
 #include <QRect>
 #include <QString>
@@ -53,6 +54,10 @@ class IColumnListBox : public QListWidget
 
     // The fields of an item text, one per column (empty for missing ones; extra fields dropped).
     static QStringList fieldsOf(const QString& text, std::size_t columnCount);
+
+  protected:
+    // The tip of a field too long for its column shows the whole field.
+    bool viewportEvent(QEvent* event) override;
 
   private:
     class Painter;

@@ -19,10 +19,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -80,6 +83,53 @@ class IEventList::LineSink : public IEventTextSink
     int m_Progress = 0;
 };
 
+// The titles of the columns, each drawn above its column of the list.
+class IEventList::Heading : public QWidget
+{
+  public:
+    explicit Heading(QWidget* parent) : QWidget(parent) {}
+    void addTitle(int x, const QString& title) { m_Titles.push_back({x, title}); }
+    void setListBox(IColumnListBox* list) { m_List = list; }
+    QSize sizeHint() const override { return {0, fontMetrics().height() + 4}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        // The items start where the list's view port does (the list and the heading share a parent).
+        const int offset = m_List != nullptr ? m_List->x() + m_List->viewport()->x() - x() : 0;
+        for (const auto& [x, title] : m_Titles)
+            painter.drawText(QRect(offset + x, 0, width() - offset - x, height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+
+  private:
+    std::vector<std::pair<int, QString>> m_Titles;
+    IColumnListBox* m_List = nullptr;
+};
+
+std::vector<IEventList::ColumnText> IEventList::columnTexts()
+{
+    // The type names an event can have.
+    QStringList types{QStringLiteral("SysEx")};
+    for (unsigned status = 0x80; status <= 0xE0; status += 0x10)
+        types << QString::fromStdString(channelTypeName(static_cast<unsigned char>(status), 1));
+    for (unsigned type = 0; type <= 0x7F; ++type)
+        types << QString::fromStdString(metaTypeName(static_cast<unsigned char>(type)));
+    // Every digit as wide as the widest in most fonts; the longest numbers the fields can hold.
+    return {
+        {QStringLiteral("Time"), {QStringLiteral("0000:00:0000")}},
+        {QStringLiteral("Track"), {QStringLiteral("00000")}},
+        {QStringLiteral("Delta Time"), {QStringLiteral("0000000000")}},
+        {QStringLiteral("Data Size"), {QStringLiteral("00000000")}},
+        {QStringLiteral("Type"), types},
+        {QStringLiteral("Chan"), {QStringLiteral("00")}},
+        // Any channel message whole, at the list's smallest width.
+        {QStringLiteral("Data"), {QStringLiteral("0x00 C#-1 0x00"), QStringLiteral("0x00 0x00 0x00")}},
+    };
+}
+
 // What one button does when clicked, inside a handler that drops the library's exceptions.
 class IEventList::IEventListConnection : public IActionConnection
 {
@@ -113,29 +163,38 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     const bool wide = screenWidth > 800;
 
     auto* grid = new QGridLayout(this);
-    m_Heading = new QLabel(
-        wide ? QStringLiteral(
-                   "Time           Track   Delta Time   Data Size   Type                Chan   Data")
-             : QStringLiteral("Time                Track   Delta Time         Data Size       Type           "
-                              "               Chan   Data"),
-        this);
+    m_Heading = new Heading(this);
     setObjectId(m_Heading, id + headingOffset);
     m_Heading->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
 
     m_List = new IColumnListBox(id + listOffset, this);
-    m_List->setMinimumSize(520, 482);
     m_List->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = m_List->palette();
     palette.setColor(QPalette::Base, Qt::white);
     m_List->setPalette(palette);
     IColumnListBox::setSeparator('~');
-    // The last field, the event's index, is how a line finds its event again: never shown. The
-    // data column takes whatever width the window gives the list.
-    const std::pair<int, int> columns[] = {{0, 80},    {85, 30},  {120, 95},  {215, 55},
-                                           {275, 100}, {380, 30}, {415, 175}, {500, 0}};
-    for (const auto& [x, width] : columns)
+    // Each column as wide as the longest text it can hold in the list's font (and its heading in
+    // the heading's), so that every field shows whole; the data column takes whatever width the
+    // window gives the list beyond that, and a field longer still shows whole as its tip. The
+    // last field, the event's index, is how a line finds its event again: never shown.
+    const QFontMetrics lines(m_List->font());
+    const QFontMetrics heading(m_Heading->font());
+    const int gap = lines.horizontalAdvance(QStringLiteral("  "));
+    int x = 0;
+    for (const ColumnText& column : columnTexts()) {
+        int width = heading.horizontalAdvance(column.title);
+        for (const QString& sample : column.widest)
+            width = std::max(width, lines.horizontalAdvance(sample));
         m_List->addColumn(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(width));
+        m_Heading->addTitle(x, column.title);
+        x += width + gap;
+    }
+    m_List->addColumn(static_cast<std::uint16_t>(x), 0);
     m_List->setLastColumnStretches(true);
+    // Room for every column, a scroll bar and the list's frame.
+    const int listWidth = x + m_List->verticalScrollBar()->sizeHint().width() + 2 * m_List->frameWidth() + 4;
+    m_List->setMinimumSize(std::max(520, listWidth), 482);
+    m_Heading->setListBox(m_List);
 
     m_Buttons = new QWidget(this);
     setObjectId(m_Buttons, id + buttonCanvasOffset);
@@ -181,7 +240,15 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     grid->addWidget(m_Progress, 2, 0);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(0, 1);
-    desktop::placeFrame(this, rect);
+    // The frame opens wide enough for the columns, and for data of eight bytes (a tempo, a time or
+    // key signature) where the screen has the room, whatever rectangle it was given.
+    IRectangle frame = rect;
+    const int roomy = grid->minimumSize().width() +
+                      QFontMetrics(m_List->font()).horizontalAdvance(QStringLiteral("0x00 ").repeated(8)) -
+                      m_List->columns()[dataColumn].width;
+    if (frame.width() < roomy)
+        frame.right = frame.left + roomy;
+    desktop::placeFrame(this, frame);
 }
 
 IEventList::~IEventList()
@@ -289,6 +356,12 @@ void IEventList::trackChanged(IMidiTrack& track)
         reload();
 }
 
+void IEventList::trackSettingsChanged(IMidiTrack& track)
+{
+    if (&track == m_Source && track.number() != m_LoadedNumber)
+        reload();
+}
+
 void IEventList::mapsChanged()
 {
     // Bar numbers and beats of every line follow the meter map.
@@ -305,6 +378,7 @@ void IEventList::startLoad()
     m_Progress->setValue(0);
     if (m_Source == nullptr)
         return;
+    m_LoadedNumber = m_Source->number();
     // The loader reads its own copy: the track itself may change as soon as the buttons work.
     auto snapshot = std::make_shared<IMidiTrack>(*m_Source);
     // And of the meter map, which thread 1 rebuilds whenever the conductor track changes.

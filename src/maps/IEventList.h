@@ -114,6 +114,8 @@ class IEventList : public QWidget, private ISongObserver
     void tracksReplaced() override;
     void trackDeleting(IMidiTrack& track) override;
     void trackChanged(IMidiTrack& track) override;
+    // The track's number is in every line: a track deleted before it renumbers them all.
+    void trackSettingsChanged(IMidiTrack& track) override;
     void mapsChanged() override;
     // Stops a running load and loads the track again.
     void reload();
@@ -122,6 +124,14 @@ class IEventList : public QWidget, private ISongObserver
 
     class IEventListConnection;
     class LineSink;
+    class Heading;
+    static constexpr std::size_t dataColumn = 6;
+    // A column's title and the longest texts it must show whole.
+    struct ColumnText {
+        QString title;
+        QStringList widest;
+    };
+    static std::vector<ColumnText> columnTexts();
     void makeConnections();
     void startLoad();
     void stopLoad();
@@ -137,9 +147,11 @@ class IEventList : public QWidget, private ISongObserver
     IModifiedFlag* m_Modified;
     ITransportState* m_Transport;
     IMidiTrack* m_Source = nullptr;
+    // The track's number when its lines were last loaded.
+    int m_LoadedNumber = 0;
     int m_Count = 0;
     IColumnListBox* m_List;
-    QLabel* m_Heading;
+    Heading* m_Heading;
     QWidget* m_Buttons;
     std::vector<QPushButton*> m_ButtonList;
     QProgressBar* m_Progress;

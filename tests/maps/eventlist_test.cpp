@@ -160,13 +160,15 @@ TEST_F(EventListTest, DataTakesTheWindowsWidthAndTheIndexIsNeverDrawn)
     EXPECT_GE(data.right(), box->viewport()->width() - 10) << "the data column reaches the list's edge";
     EXPECT_TRUE(box->fieldRect(7, item).isEmpty());
 
-    // The program change's data ends well before x 500: nothing may be drawn after it, where the
-    // index would be.
+    // Nothing is drawn after the program change's data, where the index would be.
     const QImage image = box->viewport()->grab().toImage();
     const QRect program = box->visualItemRect(box->item(2));
+    const QString programData = IColumnListBox::fieldsOf(box->item(2)->text(), box->columns().size()).at(6);
+    const int dataEnd =
+        box->fieldRect(6, program).left() + box->fontMetrics().horizontalAdvance(programData) + 2;
     const QColor base = box->palette().color(QPalette::Base);
     for (int y = program.top(); y <= program.bottom(); ++y)
-        for (int x = program.left() + 495; x < image.width(); ++x)
+        for (int x = dataEnd; x < image.width(); ++x)
             ASSERT_EQ(image.pixelColor(x, y), base) << x << "," << y;
 }
 
