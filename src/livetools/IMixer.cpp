@@ -14,11 +14,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -40,13 +40,9 @@ enum Offset : unsigned long {
     firstBarOffset = 11,
 };
 
-// Rows of strips in one block of the canvas.
-constexpr std::size_t rowsPerBlock = 16;
-
-QGridLayout* blockGrid(QWidget* block)
-{
-    return static_cast<QGridLayout*>(block->layout());
-}
+// Around the strips and between them on the canvas.
+constexpr int canvasMargin = 2;
+constexpr int stripSpacing = 2;
 
 void colour(QWidget* widget, const QColor& text, const QColor& background)
 {
@@ -105,12 +101,11 @@ ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QW
     m_SetCanvas = new QWidget;
     m_SetCanvas->setObjectName(childName("setCanvas", id + setCanvasOffset));
     colour(m_SetCanvas, Qt::green, Qt::black);
-    m_SetLayout = new QVBoxLayout(m_SetCanvas);
-    m_SetLayout->setContentsMargins(2, 2, 2, 2);
-    m_SetLayout->setSpacing(2);
-    m_SetLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_ViewPort->setWidget(m_SetCanvas);
     m_ViewPort->setWidgetResizable(true);
+    m_ViewPort->viewport()->installEventFilter(this);
+    for (QScrollBar* bar : {m_ViewPort->verticalScrollBar(), m_ViewPort->horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { makeVisibleStrips(); });
     m_Inner->addWidget(m_BarCanvas);
     m_Inner->addWidget(m_ViewPort);
     m_Client->addWidget(m_EchoPanel);
@@ -126,9 +121,8 @@ ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QW
     m_Inner->setStretchFactor(0, 0);
     m_Inner->setStretchFactor(1, 1);
 
-    for (int k = 1; k <= barCount; ++k)
-        appendStrip();
-    placeStrips();
+    m_Strips.resize(barCount, nullptr);
+    sizeCanvas();
     setCentralWidget(m_Client);
     showEngineEchoSettings();
     if (!rect.isEmpty())
@@ -139,6 +133,10 @@ ITrackMixer::~ITrackMixer()
 {
     m_Song.detach();
     m_Connections.clear();
+    // Nothing makes strips while the children go.
+    m_ViewPort->viewport()->removeEventFilter(this);
+    m_ViewPort->verticalScrollBar()->disconnect(this);
+    m_ViewPort->horizontalScrollBar()->disconnect(this);
     dropStrips(0);
 }
 
@@ -215,97 +213,106 @@ void ITrackMixer::buildBars()
         grid->setColumnStretch(column, column == 2 * barCount ? 0 : 1);
 }
 
-std::size_t ITrackMixer::stripsPerBlock() const
+QSize ITrackMixer::cellSize()
 {
-    return rowsPerBlock * static_cast<std::size_t>(m_Decks);
-}
-
-void ITrackMixer::appendStrip()
-{
-    const std::size_t count = m_Strips.size();
-    if (count / stripsPerBlock() >= m_Blocks.size()) {
-        // Spaced as the rows within a block, so the blocks read as one grid.
-        auto* block = new QWidget(m_SetCanvas);
-        auto* grid = new QGridLayout(block);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(2);
-        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        m_SetLayout->addWidget(block);
-        m_Blocks.push_back(block);
+    if (m_Cell.isEmpty()) {
+        // Measured on a strip with the widest label a song can give it.
+        IMixerStrip probe(IMixerStrip::stripId, nullptr, nullptr, 99999, nullptr, nullptr, nullptr);
+        m_Cell = probe.sizeHint().expandedTo(probe.minimumSize()).expandedTo(QSize(1, 1));
     }
-    QWidget* block = m_Blocks[count / stripsPerBlock()];
-    IVolumeBar* stripBar = count < static_cast<std::size_t>(barCount) ? m_Bars[count] : nullptr;
-    auto* strip = new IMixerStrip(IMixerStrip::stripId, block, block, m_Tracks, stripBar, m_Midi, m_Rows);
-    strip->setChangeListener([this](IMidiTrack& track) { stripChanged(track); });
-    m_Strips.push_back(strip);
+    return m_Cell;
 }
 
-void ITrackMixer::placeStrips()
+QRect ITrackMixer::cellOf(std::size_t index)
 {
-    // Strips come and go at the end of the list, so the ones not yet in the grid are the last.
-    if (m_Placed >= m_Strips.size())
+    const QSize cell = cellSize();
+    const auto decks = static_cast<std::size_t>(m_Decks);
+    const int column = static_cast<int>(index % decks);
+    const int row = static_cast<int>(index / decks);
+    return QRect(canvasMargin + column * (cell.width() + stripSpacing),
+                 canvasMargin + row * (cell.height() + stripSpacing), cell.width(), cell.height());
+}
+
+void ITrackMixer::sizeCanvas()
+{
+    const QSize cell = cellSize();
+    const auto decks = static_cast<std::size_t>(m_Decks);
+    const std::size_t rows = (m_Strips.size() + decks - 1) / decks;
+    const auto columns = static_cast<int>(std::min(decks, std::max<std::size_t>(m_Strips.size(), 1)));
+    const int width = 2 * canvasMargin + columns * cell.width() + (columns - 1) * stripSpacing;
+    const int height =
+        rows == 0 ? 2 * canvasMargin
+                  : 2 * canvasMargin + static_cast<int>(rows) * (cell.height() + stripSpacing) - stripSpacing;
+    // The scroll area gives the canvas at least this room, and scrolls over it.
+    m_SetCanvas->setMinimumSize(width, height);
+}
+
+IMixerStrip* ITrackMixer::makeStrip(std::size_t index)
+{
+    IVolumeBar* stripBar = index < static_cast<std::size_t>(barCount) ? m_Bars[index] : nullptr;
+    auto* made = new IMixerStrip(IMixerStrip::stripId, m_SetCanvas, m_SetCanvas, static_cast<int>(index + 1),
+                                 m_Tracks, stripBar, m_Midi, m_Rows);
+    made->setChangeListener([this](IMidiTrack& track) { stripChanged(track); });
+    made->setGeometry(cellOf(index));
+    m_Strips[index] = made;
+    if (IMidiTrack* track = made->drivenTrack()) {
+        m_Following = true;
+        made->volumeKnob()->setValue(track->volume());
+        made->echoBox()->setChecked(track->echo() != 0);
+        m_Following = false;
+    }
+    // A child made after its parent was shown stays hidden until shown itself.
+    if (m_SetCanvas->isVisible())
+        made->show();
+    return made;
+}
+
+void ITrackMixer::makeVisibleStrips()
+{
+    if (m_Strips.empty() || !m_SetCanvas->isVisible())
         return;
-    // A strip shown in a shown canvas lays the whole grid out again and, not yet in its place,
-    // is painted over all the others: thousands of strips (a song of thousands of tracks) took
-    // minutes. In a hidden canvas they are only put in the grid, which lays them all out once
-    // when the canvas shows again.
-    const bool shown = m_SetCanvas->isVisible();
-    if (shown)
-        m_SetCanvas->hide();
-    const std::size_t perBlock = stripsPerBlock();
-    for (std::size_t k = m_Placed; k < m_Strips.size(); ++k) {
-        const auto within = static_cast<int>(k % perBlock);
-        blockGrid(m_Blocks[k / perBlock])->addWidget(m_Strips[k], within / m_Decks, within % m_Decks);
-        m_Strips[k]->show();
+    const QSize cell = cellSize();
+    const QRect sight(m_SetCanvas->mapFrom(m_ViewPort->viewport(), QPoint(0, 0)),
+                      m_ViewPort->viewport()->size());
+    const int pitch = cell.height() + stripSpacing;
+    const auto decks = static_cast<std::size_t>(m_Decks);
+    const auto firstRow = static_cast<std::size_t>(std::max(0, (sight.top() - canvasMargin) / pitch));
+    const auto lastRow = static_cast<std::size_t>(std::max(0, (sight.bottom() - canvasMargin) / pitch));
+    const std::size_t end = std::min(m_Strips.size(), (lastRow + 1) * decks);
+    for (std::size_t index = firstRow * decks; index < end; ++index) {
+        if (m_Strips[index] == nullptr)
+            makeStrip(index);
     }
-    for (QWidget* block : m_Blocks) {
-        if (block->isHidden())
-            block->show();
-    }
-    m_Placed = m_Strips.size();
-    // Each new widget waits for its polish in the queue of posted events, and Qt looks through
-    // that whole queue whenever it posts a widget with an event waiting another one (showing
-    // posts one to every widget): polished now, thousands of strips show without those searches.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-    if (shown)
-        m_SetCanvas->show();
 }
 
 void ITrackMixer::dropStrips(std::size_t wanted)
 {
-    if (m_Strips.size() <= wanted)
-        return;
-    // A strip deleted while in a grid is looked for among all the others of its block: the last
-    // ones leave the grid first, from its end, with the grids switched off.
-    const std::size_t perBlock = stripsPerBlock();
-    const std::size_t firstBlock = wanted / perBlock;
-    for (std::size_t b = firstBlock; b < m_Blocks.size(); ++b)
-        blockGrid(m_Blocks[b])->setEnabled(false);
     while (m_Strips.size() > wanted) {
-        IMixerStrip* strip = m_Strips.back();
-        QGridLayout* grid = blockGrid(m_Blocks[(m_Strips.size() - 1) / perBlock]);
-        const int last = grid->count() - 1;
-        if (last >= 0 && grid->itemAt(last)->widget() == strip)
-            delete grid->takeAt(last);
-        else
-            grid->removeWidget(strip);
-        delete strip;
+        delete m_Strips.back();
         m_Strips.pop_back();
     }
-    m_Placed = std::min(m_Placed, wanted);
-    const std::size_t blocksWanted = (wanted + perBlock - 1) / perBlock;
-    while (m_Blocks.size() > blocksWanted) {
-        delete m_Blocks.back();
-        m_Blocks.pop_back();
-    }
-    for (std::size_t b = firstBlock; b < m_Blocks.size(); ++b) {
-        blockGrid(m_Blocks[b])->setEnabled(true);
-        blockGrid(m_Blocks[b])->invalidate();
-        m_Blocks[b]->updateGeometry();
-    }
-    // Laid out at once, so that the canvas takes its new size as soon as when it held one grid.
-    m_SetLayout->invalidate();
-    m_SetLayout->activate();
+}
+
+bool ITrackMixer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ViewPort->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        makeVisibleStrips();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+int ITrackMixer::madeStrips() const
+{
+    return static_cast<int>(
+        std::count_if(m_Strips.begin(), m_Strips.end(), [](IMixerStrip* s) { return s != nullptr; }));
+}
+
+void ITrackMixer::showLevel(std::size_t index, int volume)
+{
+    if (index >= static_cast<std::size_t>(barCount) || m_Bars[index]->level() == volume)
+        return;
+    m_Bars[index]->setLevel(volume);
+    m_Bars[index]->update();
 }
 
 ITrackMixer& ITrackMixer::initializePart()
@@ -382,16 +389,28 @@ void ITrackMixer::showVolume(IMidiTrack& track)
     if (tracks > 1 && m_Tracks->elementAtPosition(1) == &track)
         return; // the conductor track has no strip
     const int n = tracks > 1 ? track.number() - 1 : track.number();
-    IMixerStrip* shown = strip(n);
-    if (shown == nullptr || shown->drivenTrack() != &track) {
-        const auto found = std::find_if(m_Strips.begin(), m_Strips.end(),
-                                        [&track](IMixerStrip* s) { return s->drivenTrack() == &track; });
-        shown = found != m_Strips.end() ? *found : nullptr;
+    // The number gives the strip unless the list is being renumbered.
+    std::size_t index = static_cast<std::size_t>(std::max(n, 1) - 1);
+    const auto drives = [&](std::size_t at) {
+        const std::size_t position = tracks > 1 ? at + 2 : at + 1;
+        return position <= tracks && m_Tracks->elementAtPosition(position) == &track;
+    };
+    if (index >= m_Strips.size() || !drives(index)) {
+        index = 0;
+        while (index < m_Strips.size() && !drives(index))
+            ++index;
     }
-    if (shown == nullptr)
+    if (index >= m_Strips.size())
         return;
+    IMixerStrip* shown = m_Strips[index];
+    if (shown == nullptr) {
+        // Made later, the strip reads the track then; its bar shows the volume meanwhile.
+        showLevel(index, track.volume());
+        return;
+    }
     m_Following = true;
     shown->volumeKnob()->setValue(track.volume());
+    shown->echoBox()->setChecked(track.echo() != 0);
     m_Following = false;
 }
 
@@ -406,20 +425,26 @@ void ITrackMixer::updateVolumeList()
     const std::size_t tracks = m_Tracks != nullptr ? m_Tracks->numberOfElements() : 0;
     const std::size_t wanted = tracks > 1 ? tracks - 1 : tracks;
     dropStrips(wanted);
-    while (m_Strips.size() < wanted)
-        appendStrip();
-    placeStrips();
-    if (wanted == 1) {
-        // A single strip keeps its echo box.
-        if (IMidiTrack* track = m_Strips.front()->drivenTrack())
-            m_Strips.front()->volumeKnob()->setValue(track->volume());
-    } else {
-        for (IMixerStrip* strip : m_Strips) {
-            strip->echoBox()->setChecked(false);
-            if (IMidiTrack* track = strip->drivenTrack())
-                strip->volumeKnob()->setValue(track->volume());
+    m_Strips.resize(wanted, nullptr);
+    sizeCanvas();
+    // Each strip shows its track as it is: an echo box cleared over a track that still echoes
+    // would take two clicks to turn the echo off. Strips not made yet read their tracks when they
+    // are; the bars show their volumes now.
+    m_Following = true;
+    for (IMixerStrip* strip : m_Strips) {
+        if (strip == nullptr)
+            continue;
+        if (IMidiTrack* track = strip->drivenTrack()) {
+            strip->volumeKnob()->setValue(track->volume());
+            strip->echoBox()->setChecked(track->echo() != 0);
         }
     }
+    m_Following = false;
+    for (std::size_t index = 0; index < std::min<std::size_t>(wanted, barCount); ++index) {
+        const std::size_t position = tracks > 1 ? index + 2 : index + 1;
+        showLevel(index, m_Tracks->elementAtPosition(position)->volume());
+    }
+    makeVisibleStrips();
     // Bars without a strip keep their last level and show that they follow nothing.
     for (std::size_t k = wanted; k < static_cast<std::size_t>(barCount); ++k)
         m_Bars[k]->setEnabled(false);
@@ -446,11 +471,12 @@ void ITrackMixer::showEngineEchoSettings()
     m_EchoPanel->setEnabled(m_Engine != nullptr);
 }
 
-IMixerStrip* ITrackMixer::strip(int n) const
+IMixerStrip* ITrackMixer::strip(int n)
 {
     if (n < 1 || static_cast<std::size_t>(n) > m_Strips.size())
         return nullptr;
-    return m_Strips[static_cast<std::size_t>(n - 1)];
+    const auto index = static_cast<std::size_t>(n - 1);
+    return m_Strips[index] != nullptr ? m_Strips[index] : makeStrip(index);
 }
 
 IVolumeBar* ITrackMixer::bar(int n) const

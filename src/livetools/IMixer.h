@@ -12,6 +12,9 @@
 // The mixer follows the song: its strips follow the track list as it grows, shrinks or is
 // replaced, and a knob follows its track's volume when another window changes it. A change made
 // at a knob or an echo box is told to the song as a change of the track's settings.
+//
+// A song may have thousands of tracks: the strips' canvas has the room of all of them, but a strip
+// is made only when it comes into sight (or is asked for), and takes its track's settings then.
 #include "platform/ISequence.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
@@ -39,7 +42,6 @@ class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
-class QVBoxLayout;
 
 class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserver
 {
@@ -68,7 +70,7 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     void followSong(SongChanges* changes);
 
     // One strip per track after the conductor track (one strip for a list of one track), each
-    // volume knob at its track's volume and each echo box cleared; the tracks' echo flags stay.
+    // volume knob at its track's volume and each echo box at its track's echo.
     void updateVolumeList() override;
     // The track grid whose rows show the volumes the knobs set (null: none); before the strips are
     // made.
@@ -80,8 +82,10 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
 
     unsigned long id() const { return m_Id; }
     int numberOfStrips() const { return static_cast<int>(m_Strips.size()); }
-    // Strip n from 1; null outside.
-    IMixerStrip* strip(int n) const;
+    // Strip n from 1, made now if it was not yet; null outside.
+    IMixerStrip* strip(int n);
+    // The strips made so far.
+    int madeStrips() const;
     // Bar n from 1 to 32; null outside.
     IVolumeBar* bar(int n) const;
     QSpinBox* delaySpin() const { return m_Delay; }
@@ -103,6 +107,8 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The strips' view port: scrolled or resized, the strips that came into sight are made.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void tracksReplaced() override;
@@ -113,20 +119,28 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     // The strips follow the track list once the event loop runs again: the list is still
     // changing when the notice comes.
     void updateSoon();
-    // The knob of the track's strip shows its volume, the change told to no one.
+    // The knob and the echo box of the track's strip show its volume and echo, the change told to
+    // no one.
     void showVolume(IMidiTrack& track);
     // A strip changed its track's settings.
     void stripChanged(IMidiTrack& track);
 
     void buildEchoPanel();
     void buildBars();
-    void appendStrip();
-    // Strips per block of the canvas: whole rows of the grid.
-    std::size_t stripsPerBlock() const;
-    // Puts the strips not yet in the grid there, laying the grid out once.
-    void placeStrips();
-    // Deletes the strips after the first `wanted`, and the blocks left empty.
+    // Makes the strip at `index` (from 0) in its cell, showing its track's volume and echo.
+    IMixerStrip* makeStrip(std::size_t index);
+    // The room of one strip, measured once.
+    QSize cellSize();
+    // Where the strip at `index` goes on the canvas.
+    QRect cellOf(std::size_t index);
+    // The canvas takes the room of every strip.
+    void sizeCanvas();
+    // Makes the strips in sight that are not made yet.
+    void makeVisibleStrips();
+    // Deletes the strips after the first `wanted`.
     void dropStrips(std::size_t wanted);
+    // Shows a track's volume on the level bar of its strip, whether the strip is made or not.
+    void showLevel(std::size_t index, int volume);
     void writeEcho(int IEngineControl::EchoParameters::*field, int value);
 
     unsigned long m_Id;
@@ -147,15 +161,11 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     QWidget* m_BarCanvas = nullptr;
     QScrollArea* m_ViewPort = nullptr;
     QWidget* m_SetCanvas = nullptr;
-    // The strips' grid is cut into blocks of rows stacked in the canvas, so that no strip has
-    // thousands of siblings: painting or showing a widget looks at every sibling above it.
-    QVBoxLayout* m_SetLayout = nullptr;
-    std::vector<QWidget*> m_Blocks;
-    // Strips put in their block's grid: the first ones.
-    std::size_t m_Placed = 0;
+    // The room of one strip (empty until measured).
+    QSize m_Cell;
     std::array<IVolumeBar*, barCount> m_Bars{};
     std::array<QLabel*, barCount> m_BarNumbers{};
-    // Owned: deleted from the last.
+    // One per strip, null while the strip is not made; owned.
     std::vector<IMixerStrip*> m_Strips;
     std::vector<std::unique_ptr<IPartConnection<ITrackMixer>>> m_Connections;
     SongSubscription m_Song;

@@ -13,8 +13,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-int stripCount = 0;
-
 namespace
 {
 
@@ -32,10 +30,10 @@ void paintGreenOnBlack(QWidget* widget)
 
 } // namespace
 
-IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                         IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows)
+IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number,
+                         ISequence<IMidiTrack*>* tracks, IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows)
     : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Rows(rows), m_Bar(bar),
-      m_Number(++stripCount)
+      m_Number(number)
 {
     setObjectName(QStringLiteral("strip%1").arg(m_Number));
     setProperty("windowId", QVariant::fromValue(static_cast<qulonglong>(id)));
@@ -106,7 +104,6 @@ IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISeq
 IMixerStrip::~IMixerStrip()
 {
     m_Connections.clear();
-    --stripCount;
 }
 
 QWidget* IMixerStrip::knobWithCaption(QDial* knob, const QString& caption)

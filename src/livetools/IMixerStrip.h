@@ -21,18 +21,16 @@ class QCheckBox;
 class QDial;
 class QLabel;
 
-// The number of strips alive; each new strip takes the incremented value as its number.
-extern int stripCount;
-
 class IMixerStrip : public QWidget
 {
   public:
     static constexpr unsigned long stripId = 15672;
     static constexpr unsigned long panKnobId = 15628;
 
-    // bar may be null; midi may be null (the pan knob then sends nothing); rows may be null (the
-    // volume knob then shows its value in no track row).
-    IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+    // `number` from 1: the strip's place in the mixer. bar may be null; midi may be null (the pan
+    // knob then sends nothing); rows may be null (the volume knob then shows its value in no track
+    // row).
+    IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number, ISequence<IMidiTrack*>* tracks,
                 IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows = nullptr);
     ~IMixerStrip() override;
     IMixerStrip(const IMixerStrip&) = delete;

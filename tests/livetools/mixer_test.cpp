@@ -75,7 +75,6 @@ TEST_F(MixerTest, StripsFollowTheTrackListAndDriveTheTrackAfterTheConductor)
         makeTracks(c.tracks);
         open();
         ASSERT_EQ(mixer->numberOfStrips(), c.strips);
-        EXPECT_EQ(stripCount, c.strips);
         EXPECT_EQ(mixer->strip(1)->drivenTrack(), &track(static_cast<std::size_t>(c.firstDriven)));
         EXPECT_EQ(mixer->strip(c.strips)->number(), c.strips);
         EXPECT_EQ(mixer->strip(c.strips)->drivenTrack(), &track(tracks.numberOfElements()));
@@ -87,7 +86,6 @@ TEST_F(MixerTest, StripsFollowTheTrackListAndDriveTheTrackAfterTheConductor)
         for (int n = 1; n <= 32; ++n)
             EXPECT_EQ(mixer->bar(n)->isEnabled(), n <= c.strips) << n;
         mixer.reset();
-        EXPECT_EQ(stripCount, 0);
         for (IMidiTrack* t : tracks)
             delete t;
         tracks.removeAll();
@@ -259,17 +257,23 @@ TEST_F(MixerTest, VolumeKnobSetsTheTrackAndItsBarAndTheEchoBoxSetsTheTracksEcho)
     // Nothing of this goes out.
     EXPECT_TRUE(sent().empty());
 
-    // A new sequence: the knobs take the tracks' volumes and the echo boxes are cleared, while
-    // the tracks keep their echo flags.
+    // A new sequence: the knobs take the tracks' volumes and the echo boxes the tracks' echo.
     strip.echoBox()->click();
     track(4).setVolume(80);
     track(10).setVolume(20);
+    track(10).setEcho(1);
+    track(5).setEcho(0);
     mixer->updateVolumeList();
-    EXPECT_FALSE(strip.echoBox()->isChecked());
+    EXPECT_TRUE(strip.echoBox()->isChecked());
     EXPECT_EQ(track(4).echo(), 1);
+    EXPECT_TRUE(mixer->strip(9)->echoBox()->isChecked());
+    EXPECT_FALSE(mixer->strip(4)->echoBox()->isChecked());
     EXPECT_EQ(strip.volumeKnob()->value(), 80);
     EXPECT_EQ(mixer->strip(9)->volumeKnob()->value(), 20);
     EXPECT_EQ(mixer->bar(9)->level(), 20);
+    // One click turns a shown echo off.
+    strip.echoBox()->click();
+    EXPECT_EQ(track(4).echo(), 0);
 }
 
 TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
