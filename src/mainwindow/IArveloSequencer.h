@@ -422,6 +422,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void recolorTrackGrid();
 
     void showBarsWindow();
+    // The Window menu's item of a tool window just made (its row's text), once.
+    void addWindowItem(unsigned long id);
     // The librarian, made on first use and kept.
     ISysExWindow* librarian();
     // Shows the librarian for messages a file brought, beside this window (see showBesideMainWindow).
@@ -516,8 +518,11 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     int m_ScreenWidth = 0;
     std::vector<std::unique_ptr<IArveloSequencerConnection>> m_Connections;
 
-    // The menu bar's entries by id (the pop-up menu shares them).
+    // The menu bar's entries by id (the pop-up menu and the buttons of the same commands share
+    // them).
     std::map<unsigned long, QAction*> m_MenuItems;
+    // The Window menu's items, by the id of the command that made their window.
+    std::map<unsigned long, QAction*> m_WindowItems;
     // The convert items and Track > Merge that the sequence's format leaves disabled.
     std::set<unsigned long> m_FormatDisabled;
     QMenu* m_FileMenu = nullptr;

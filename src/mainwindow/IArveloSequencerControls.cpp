@@ -20,6 +20,9 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -43,8 +46,8 @@ FlyOver findFlyOver(unsigned long id)
             return entry;
     }
     const WindowCommand* command = IArveloSequencer::findCommand(id);
-    if (command != nullptr && command->place == WindowCommand::Place::button)
-        return {id, command->text, command->help};
+    if (command != nullptr && command->button.id == id)
+        return {id, command->button.text, command->button.help};
     return {id, nullptr, nullptr};
 }
 
@@ -137,6 +140,13 @@ void IArveloSequencer::createMenuBar()
                               ? addSubmenu(parent, command.id, command.text)->menuAction()
                               : addMenuItem(parent, command.id, command.text);
         action->setCheckable((command.flags & WindowCommand::checkable) != 0);
+        if (command.button.id != 0) {
+            // The button shows this action: its bitmap and fly-over texts go with it.
+            action->setIcon(QIcon(QStringLiteral(":/bitmaps/%1.svg").arg(command.button.id)));
+            action->setIconVisibleInMenu(false);
+            action->setToolTip(QString::fromLatin1(command.button.text));
+            action->setStatusTip(QString::fromLatin1(command.button.help));
+        }
         m_MenuItems[command.id] = action;
     }
     m_FileMenu = m_MenuItems.at(CommandIds::fileMenu)->menu();
@@ -188,8 +198,13 @@ void IArveloSequencer::createToolBars()
     m_DisplayBar = new QToolBar(this);
     m_DisplayBar->setObjectName(QStringLiteral("toolBar%1").arg(CommandIds::displayBarId));
     for (const WindowCommand& command : commands()) {
+        if (command.button.id == 0)
+            continue;
+        QToolButton* made = addButton(command.button.id);
         if (command.place == WindowCommand::Place::button)
-            addButton(command.id)->setCheckable((command.flags & WindowCommand::checkable) != 0);
+            made->setCheckable((command.flags & WindowCommand::checkable) != 0);
+        else
+            made->setDefaultAction(menuItem(command.id));
     }
     button(CommandIds::metronomeButton)->setAutoRaise(false);
     setMetronomeColor(IColor(255, 0, 0));
@@ -302,19 +317,25 @@ void IArveloSequencer::placeOnBar(QToolBar* bar, QWidget* control, bool group)
 
 void IArveloSequencer::placeControls()
 {
-    for (const WindowCommand& command : commands()) {
-        if (command.place == WindowCommand::Place::button && command.parent == CommandIds::toolBarId)
-            placeOnBar(m_ToolBar, button(command.id), (command.flags & WindowCommand::separated) != 0);
-    }
+    // Each bar's buttons in their order from the left.
+    const auto placeButtons = [this](QToolBar* bar, unsigned long barId) {
+        std::vector<WindowCommand::Button> buttons;
+        for (const WindowCommand& command : commands()) {
+            if (command.button.id != 0 && command.button.bar == barId)
+                buttons.push_back(command.button);
+        }
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const auto& a, const auto& b) { return a.position < b.position; });
+        for (const WindowCommand::Button& place : buttons)
+            placeOnBar(bar, button(place.id), place.separated);
+    };
+    placeButtons(m_ToolBar, CommandIds::toolBarId);
     placeOnBar(m_DisplayBar, m_PositionDisplay, true);
     placeOnBar(m_DisplayBar, m_ClockDisplay, false);
     placeOnBar(m_DisplayBar, m_MeterField, false);
     placeOnBar(m_DisplayBar, m_KeySpin, false);
     placeOnBar(m_DisplayBar, m_TempoSpin, false);
-    for (const WindowCommand& command : commands()) {
-        if (command.place == WindowCommand::Place::button && command.parent == CommandIds::displayBarId)
-            placeOnBar(m_DisplayBar, button(command.id), (command.flags & WindowCommand::separated) != 0);
-    }
+    placeButtons(m_DisplayBar, CommandIds::displayBarId);
     // The display bar follows the button bar, on a row of its own so that neither is cut short
     // in a narrow frame.
     addToolBar(Qt::TopToolBarArea, m_ToolBar);

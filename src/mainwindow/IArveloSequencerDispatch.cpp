@@ -26,19 +26,33 @@ constexpr unsigned char inPopUp = WindowCommand::inPopUp;
 constexpr WindowCommand submenuRow(unsigned long id, unsigned long parent, const char* text,
                                    When when = When::always, unsigned char flags = 0)
 {
-    return {id, Place::submenu, parent, text, nullptr, nullptr, when, flags};
+    return {id, Place::submenu, parent, text, nullptr, when, flags};
 }
 
 constexpr WindowCommand itemRow(unsigned long id, unsigned long parent, const char* text,
-                                WindowCommand::Run run, When when = When::always, unsigned char flags = 0)
+                                WindowCommand::Run run, When when = When::always, unsigned char flags = 0,
+                                WindowCommand::Button button = {})
 {
-    return {id, Place::item, parent, text, nullptr, run, when, flags};
+    return {id, Place::item, parent, text, run, when, flags, button};
 }
 
-constexpr WindowCommand buttonRow(unsigned long id, unsigned long bar, const char* text, const char* help,
-                                  WindowCommand::Run run, When when, unsigned char flags = 0)
+// A button of the tool bar, `position` from its left.
+constexpr WindowCommand::Button onToolBar(unsigned long id, int position, const char* text, const char* help,
+                                          bool newGroup = false)
 {
-    return {id, Place::button, bar, text, help, run, when, flags};
+    return {id, CommandIds::toolBarId, position, text, help, newGroup};
+}
+
+constexpr WindowCommand buttonRow(WindowCommand::Button button, WindowCommand::Run run, When when,
+                                  unsigned char flags = 0)
+{
+    return {button.id, Place::button, 0, nullptr, run, when, flags, button};
+}
+
+// The Window menu's item of a tool window: the command that makes the window shows it again.
+constexpr WindowCommand windowRow(unsigned long id, const char* text, WindowCommand::Run run, When when)
+{
+    return {id, Place::windowItem, CommandIds::windowMenu, text, run, when, 0};
 }
 
 } // namespace
@@ -51,9 +65,11 @@ std::span<const WindowCommand> IArveloSequencer::commands()
         // a key press chooses one item.
         submenuRow(fileMenu, menuBarId, "~File", When::idle),
         itemRow(
-            newItem, fileMenu, "~New", [](W& w, auto) { w.createNewSequence(); }, When::idle),
+            newItem, fileMenu, "~New", [](W& w, auto) { w.createNewSequence(); }, When::idle, 0,
+            onToolBar(newButton, 1, "New Sequence", "Create a new sequence", true)),
         itemRow(
-            openItem, fileMenu, "~Open", [](W& w, auto) { w.openSequencerFile(); }, When::idle),
+            openItem, fileMenu, "~Open", [](W& w, auto) { w.openSequencerFile(); }, When::idle, 0,
+            onToolBar(openButton, 2, "Open", "Open a new sequence")),
         submenuRow(convertMenu, fileMenu, "Con~vert", When::always, separated),
         itemRow(
             convertType0Item, convertMenu, "Type ~0", [](W& w, auto) { w.convertToType0(); }, When::format),
@@ -68,19 +84,23 @@ std::span<const WindowCommand> IArveloSequencer::commands()
             saveAsItem, fileMenu, "Save ~As", [](W& w, auto) { w.saveSequencerFile(SaveType::saveAs); },
             When::idle),
         itemRow(
-            closeItem, fileMenu, "~Close", [](W& w, auto) { w.closeSequencerFile(); }, When::idle),
+            closeItem, fileMenu, "~Close", [](W& w, auto) { w.closeSequencerFile(); }, When::idle, 0,
+            onToolBar(closeButton, 3, "Close", "Close current sequence")),
         itemRow(
             exitItem, fileMenu, "E~xit", [](W& w, auto) { w.exitCommand(); }, When::always, separated),
-        {firstHistoryItem, Place::history, fileMenu, nullptr, nullptr,
+        {firstHistoryItem, Place::history, fileMenu, nullptr,
          [](W& w, auto id) { w.openHistoryItem(id - firstHistoryItem); }, When::idle, 0},
 
         submenuRow(editMenu, menuBarId, "~Edit", When::idle),
         itemRow(
-            cutItem, editMenu, "~Cut", [](W& w, auto) { w.cutBars(); }, When::idle),
+            cutItem, editMenu, "~Cut", [](W& w, auto) { w.cutBars(); }, When::idle, 0,
+            onToolBar(cutButton, 4, "Cut", "Cut part of the selected track", true)),
         itemRow(
-            copyItem, editMenu, "C~opy", [](W& w, auto) { w.copyBars(); }, When::idle),
+            copyItem, editMenu, "C~opy", [](W& w, auto) { w.copyBars(); }, When::idle, 0,
+            onToolBar(copyButton, 5, "Copy", "Copy part of the selected track")),
         itemRow(
-            pasteItem, editMenu, "~Paste", [](W& w, auto) { w.paste(); }, When::idle),
+            pasteItem, editMenu, "~Paste", [](W& w, auto) { w.paste(); }, When::idle, 0,
+            onToolBar(pasteButton, 6, "Paste", "Paste cut or copied events into current track")),
         itemRow(
             deleteItem, editMenu, "~Delete", [](W& w, auto) { w.deleteBars(); }, When::idle),
         itemRow(
@@ -110,7 +130,10 @@ std::span<const WindowCommand> IArveloSequencer::commands()
 
         submenuRow(viewMenu, menuBarId, "~View"),
         itemRow(barsItem, viewMenu, "~Bars", [](W& w, auto) { w.showBarsWindow(); }),
-        itemRow(commentsItem, viewMenu, "~Comments", [](W& w, auto) { w.showComments(); }),
+        itemRow(
+            commentsItem, viewMenu, "~Comments", [](W& w, auto) { w.showComments(); }, When::always, 0,
+            onToolBar(commentsButton, 16, "Comments", "Display and edit the comments for this sequence",
+                      true)),
         itemRow(
             eventListItem, viewMenu, "~Event List", [](W& w, auto) { w.openEventList(); }, When::always,
             inPopUp),
@@ -149,9 +172,20 @@ std::span<const WindowCommand> IArveloSequencer::commands()
             autoRewindItem, optionsMenu, "~Auto Rewind", [](W& w, auto id) { w.toggleCheck(id); },
             When::always, checkable),
 
+        // Without MIDI the mixer still sets the tracks' volumes and echo flags.
         itemRow(
-            mixerItem, menuBarId, "~Mixer", [](W& w, auto) { w.showMixer(); }, When::engine),
+            mixerItem, menuBarId, "~Mixer", [](W& w, auto) { w.showMixer(); }, When::always, 0,
+            onToolBar(mixerButton, 17, "Mixer", "Open Mixer window", true)),
         submenuRow(windowMenu, menuBarId, "~Window"),
+        // Each made with its window, in the order the windows are made.
+        windowRow(
+            barsItem, "~Bars Window", [](W& w, auto) { w.showBarsWindow(); }, When::always),
+        windowRow(
+            controllersItem, "~Controllers", [](W& w, auto) { w.openControllers(); }, When::engine),
+        windowRow(
+            sysExItem, "System E~xclusive", [](W& w, auto) { w.openSysExLibrary(); }, When::engine),
+        windowRow(
+            mixerItem, "~Mixer", [](W& w, auto) { w.showMixer(); }, When::always),
 
         submenuRow(settingsMenu, menuBarId, "~Settings"),
         itemRow(generalSettingsItem, settingsMenu, "~General",
@@ -172,63 +206,40 @@ std::span<const WindowCommand> IArveloSequencer::commands()
             productInformationItem, helpMenu, "~Product Information", [](W& w, auto) { w.openProductInfo(); },
             When::always, separated),
 
-        // The tool bar, left to right; a separator starts each group.
+        // The buttons that are no menu entry; a separator starts each group of a bar.
         buttonRow(
-            newButton, toolBarId, "New Sequence", "Create a new sequence",
-            [](W& w, auto) { w.createNewSequence(); }, When::idle, separated),
+            onToolBar(recordButton, 7, "Record", "Start recording", true),
+            [](W& w, auto) { w.startRecording(); }, When::recordable),
         buttonRow(
-            openButton, toolBarId, "Open", "Open a new sequence", [](W& w, auto) { w.openSequencerFile(); },
-            When::idle),
-        buttonRow(
-            closeButton, toolBarId, "Close", "Close current sequence",
-            [](W& w, auto) { w.closeSequencerFile(); }, When::idle),
-        buttonRow(
-            cutButton, toolBarId, "Cut", "Cut part of the selected track", [](W& w, auto) { w.cutBars(); },
-            When::idle, separated),
-        buttonRow(
-            copyButton, toolBarId, "Copy", "Copy part of the selected track",
-            [](W& w, auto) { w.copyBars(); }, When::idle),
-        buttonRow(
-            pasteButton, toolBarId, "Paste", "Paste cut or copied events into current track",
-            [](W& w, auto) { w.paste(); }, When::idle),
-        buttonRow(
-            recordButton, toolBarId, "Record", "Start recording", [](W& w, auto) { w.startRecording(); },
-            When::recordable, separated),
-        buttonRow(
-            playButton, toolBarId, "Play", "Play sequence", [](W& w, auto) { w.playButtonClicked(); },
+            onToolBar(playButton, 8, "Play", "Play sequence"), [](W& w, auto) { w.playButtonClicked(); },
             When::idleWithEngine),
         buttonRow(
-            rewindButton, toolBarId, "Rewind", "Rewind sequence", [](W& w, auto) { w.rewindClicked(); },
+            onToolBar(rewindButton, 9, "Rewind", "Rewind sequence"), [](W& w, auto) { w.rewindClicked(); },
             When::idleWithEngine),
         buttonRow(
-            fastForwardButton, toolBarId, "Fast Forward", "Fast Forward sequence",
+            onToolBar(fastForwardButton, 10, "Fast Forward", "Fast Forward sequence"),
             [](W& w, auto) { w.fastForwardClicked(); }, When::idleWithEngine),
         buttonRow(
-            stopButton, toolBarId, "Stop ", "Stop sequence", [](W& w, auto) { w.stopButtonClicked(); },
+            onToolBar(stopButton, 11, "Stop ", "Stop sequence"), [](W& w, auto) { w.stopButtonClicked(); },
             When::engine),
         // Pause latches while the playback is paused.
         buttonRow(
-            pauseButton, toolBarId, "Pause", "Pause sequence", [](W& w, auto) { w.pauseClicked(); },
+            onToolBar(pauseButton, 12, "Pause", "Pause sequence"), [](W& w, auto) { w.pauseClicked(); },
             When::playing, checkable),
         buttonRow(
-            backButton, toolBarId, "Back", "Go back in sequence", [](W& w, auto) { w.backBar(); },
+            onToolBar(backButton, 13, "Back", "Go back in sequence"), [](W& w, auto) { w.backBar(); },
             When::idleWithEngine),
         buttonRow(
-            forwardButton, toolBarId, "Forward", "Go forward in sequence", [](W& w, auto) { w.forwardBar(); },
-            When::idleWithEngine),
+            onToolBar(forwardButton, 14, "Forward", "Go forward in sequence"),
+            [](W& w, auto) { w.forwardBar(); }, When::idleWithEngine),
         buttonRow(
-            panicButton, toolBarId, "Panic", "Panic Button turns off all notes - Useful if notes get stuck",
-            [](W& w, auto) { w.turnOffAllNotes(); }, When::notPlaying, separated),
-        buttonRow(
-            commentsButton, toolBarId, "Comments", "Display and edit the comments for this sequence",
-            [](W& w, auto) { w.showComments(); }, When::always, separated),
-        buttonRow(
-            mixerButton, toolBarId, "Mixer", "Open Mixer window", [](W& w, auto) { w.showMixer(); },
-            When::always, separated),
+            onToolBar(panicButton, 15, "Panic",
+                      "Panic Button turns off all notes - Useful if notes get stuck", true),
+            [](W& w, auto) { w.turnOffAllNotes(); }, When::notPlaying),
         // The display bar: the metronome after the displays and fields.
         buttonRow(
-            metronomeButton, displayBarId, "Metronome", "Turn Metronome On/Off",
-            [](W& w, auto) { w.toggleMetronome(); }, When::idle, separated),
+            {metronomeButton, displayBarId, 1, "Metronome", "Turn Metronome On/Off", true},
+            [](W& w, auto) { w.toggleMetronome(); }, When::idle),
     };
     return table;
 }
@@ -238,7 +249,7 @@ const WindowCommand* IArveloSequencer::findCommand(unsigned long id)
     if (id >= CommandIds::firstHistoryItem && id <= CommandIds::lastHistoryItem)
         id = CommandIds::firstHistoryItem;
     for (const WindowCommand& command : commands()) {
-        if (command.id == id)
+        if (command.id == id || command.button.id == id)
             return &command;
     }
     return nullptr;
@@ -247,7 +258,8 @@ const WindowCommand* IArveloSequencer::findCommand(unsigned long id)
 bool IArveloSequencer::hasMenuAction(unsigned long id)
 {
     const WindowCommand* command = findCommand(id);
-    return command != nullptr && command->place != WindowCommand::Place::button;
+    return command != nullptr && command->place != WindowCommand::Place::button &&
+           (command->id == id || command->place == WindowCommand::Place::history);
 }
 
 bool IArveloSequencer::commandEnabled(const WindowCommand& command) const
@@ -263,19 +275,29 @@ void IArveloSequencer::refreshCommandStates()
 {
     for (const WindowCommand& command : commands()) {
         const bool enabled = commandEnabled(command);
-        if (command.place == WindowCommand::Place::button) {
+        switch (command.place) {
+        case WindowCommand::Place::button: {
             QToolButton* control = button(command.id);
             control->setEnabled(enabled);
             // A latched button comes up when its state ends (Pause at the end of playback).
             if (!enabled && control->isCheckable())
                 control->setChecked(false);
-        } else if (command.place == WindowCommand::Place::history) {
+            break;
+        }
+        case WindowCommand::Place::history:
             for (unsigned long id = CommandIds::firstHistoryItem; id <= CommandIds::lastHistoryItem; ++id) {
                 if (QAction* entry = menuItem(id))
                     entry->setEnabled(enabled);
             }
-        } else {
+            break;
+        case WindowCommand::Place::windowItem:
+            if (const auto made = m_WindowItems.find(command.id); made != m_WindowItems.end())
+                made->second->setEnabled(enabled);
+            break;
+        default:
+            // A button that shows the item's action follows it.
             menuItem(command.id)->setEnabled(enabled);
+            break;
         }
     }
     // The pop-up holds the Edit and Track commands: closed to the user while the engine plays.
@@ -327,10 +349,24 @@ void IArveloSequencer::showBarsWindow()
         window->initializePart();
         window->followSong(&m_Document.changes);
         m_BarsWindow = std::move(window);
-        addMenuItem(m_WindowMenu, CommandIds::barsItem, "~Bars Window");
+        addWindowItem(CommandIds::barsItem);
         m_BarsWindow->postUpdate();
     }
     m_BarsWindow->showCounter();
+}
+
+void IArveloSequencer::addWindowItem(unsigned long id)
+{
+    if (m_WindowItems.contains(id))
+        return;
+    for (const WindowCommand& command : commands()) {
+        if (command.place == WindowCommand::Place::windowItem && command.id == id) {
+            QAction* item = addMenuItem(m_WindowMenu, id, command.text);
+            item->setEnabled(commandEnabled(command));
+            m_WindowItems[id] = item;
+            return;
+        }
+    }
 }
 
 IBarsWindow* IArveloSequencer::barsWindow() const

@@ -17,7 +17,7 @@ IVolumeList* IArveloSequencer::openMixer()
         m_Mixer = livetools::makeMixer(midiPorts(), &m_Document.tracks(), engineControl(), m_MixerRect,
                                        &songChanges(), m_TrackGrid);
         m_WindowServices.mixer = livetools::volumeListOf(m_Mixer.get());
-        addMenuItem(m_WindowMenu, CommandIds::mixerItem, "~Mixer");
+        addWindowItem(CommandIds::mixerItem);
     }
     livetools::showMixer(*m_Mixer);
     return m_WindowServices.mixer;
@@ -38,7 +38,7 @@ void IArveloSequencer::openControllers()
 {
     if (m_Controllers == nullptr) {
         m_Controllers = livetools::makeControllerPanel(midiPorts(), m_ScreenWidth);
-        addMenuItem(m_WindowMenu, CommandIds::controllersItem, "~Controllers");
+        addWindowItem(CommandIds::controllersItem);
     }
     m_Controllers->show();
     m_Controllers->raise();

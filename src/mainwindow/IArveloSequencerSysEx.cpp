@@ -29,6 +29,7 @@ ISysExWindow* IArveloSequencer::librarian()
         m_WindowServices.sysExLibrary =
             makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks(),
                           &m_Hosts->modifiedFlag(), &m_Hosts->transportState(), &songChanges());
+        addWindowItem(CommandIds::sysExItem);
     }
     return static_cast<ISysExWindow*>(m_SysExWindow.get());
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The rows of the main window's command table: one per menu bar entry and tool-bar button, each
-// with where it sits, what it runs and when it is enabled. The menu bar, the tool bars, the grid's
-// pop-up menu, the dispatch and the enabling all read the one table (IArveloSequencer::commands),
-// so that a new command is one row and its action.
+// The rows of the main window's command table: one per command, each with where it sits (a menu
+// entry, a tool-bar button, or both), what it runs and when it is enabled. The menu bar, the tool
+// bars, the grid's pop-up menu, the Window menu, the dispatch and the enabling all read the one
+// table (IArveloSequencer::commands), so that a new command is one row and its action. A command
+// that is both a menu item and a button is one action, which the button shows: the two cannot be
+// enabled differently.
 #include "mainwindow/TransportController.h"
 
 class IArveloSequencer;
@@ -16,8 +18,11 @@ struct WindowCommand {
         // The file history's items of the File menu, firstHistoryItem to lastHistoryItem; the
         // history makes them as it fills.
         history,
-        // A button of the tool bar `parent` (CommandIds::toolBarId or displayBarId).
+        // A tool-bar button only (its place in `button`).
         button,
+        // An item of the Window menu that carries the id of the command that makes a tool window;
+        // it is added when the window is made, and shows the window again.
+        windowItem,
     };
     enum class When : unsigned char {
         always,
@@ -36,9 +41,9 @@ struct WindowCommand {
         format,
     };
     enum Flag : unsigned char {
-        // A separator (a new group on a tool bar) goes before the control.
+        // A separator goes before the menu entry.
         separated = 1,
-        // The item carries a check mark, which its command sets.
+        // The item carries a check mark, which its command sets; a button latches.
         checkable = 2,
         // The item is also on the Track menu of the grid's pop-up menu.
         inPopUp = 4,
@@ -46,17 +51,31 @@ struct WindowCommand {
     // `id` is the row's own id, or the history item chosen.
     using Run = void (*)(IArveloSequencer& window, unsigned long id);
 
+    // Where a command's tool-bar button sits; id 0 for a command without one.
+    struct Button {
+        unsigned long id = 0;
+        // CommandIds::toolBarId or displayBarId.
+        unsigned long bar = 0;
+        // From the left of its bar.
+        int position = 0;
+        // The fly-over text and the long help for the information area.
+        const char* text = nullptr;
+        const char* help = nullptr;
+        // A separator (a new group) goes before the button.
+        bool separated = false;
+    };
+
     unsigned long id;
     Place place;
+    // The menu of an entry; nothing for a button only.
     unsigned long parent;
-    // A menu entry's text with "~" before its mnemonic letter; a button's fly-over text.
+    // A menu entry's text with "~" before its mnemonic letter.
     const char* text;
-    // A button's long help for the information area; null for menu entries.
-    const char* help;
     // Null for a submenu.
     Run run;
     When when;
     unsigned char flags;
+    Button button = {};
 };
 
 // What the enabling reads of the transport and the sequence.

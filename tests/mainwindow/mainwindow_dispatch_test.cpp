@@ -420,14 +420,15 @@ TEST_F(CommandTableTest, EveryRowIsReachableAndEveryMenuEntryHasARow)
     for (const WindowCommand& command : IArveloSequencer::commands()) {
         SCOPED_TRACE(command.id);
         ++rows;
-        if (command.place == WindowCommand::Place::button) {
-            ASSERT_NE(window->button(command.id), nullptr);
-            QWidget* bar = command.parent == CommandIds::toolBarId
+        if (command.button.id != 0) {
+            ASSERT_NE(window->button(command.button.id), nullptr);
+            QWidget* bar = command.button.bar == CommandIds::toolBarId
                                ? static_cast<QWidget*>(window->toolBar())
                                : static_cast<QWidget*>(window->displayBar());
-            EXPECT_EQ(window->button(command.id)->parentWidget(), bar);
-            EXPECT_TRUE(window->button(command.id)->isVisible());
-        } else {
+            EXPECT_EQ(window->button(command.button.id)->parentWidget(), bar);
+            EXPECT_TRUE(window->button(command.button.id)->isVisible());
+        }
+        if (command.place != WindowCommand::Place::button) {
             EXPECT_TRUE(onMenus.contains(command.id));
             EXPECT_EQ(command.run == nullptr, command.place == WindowCommand::Place::submenu);
         }
@@ -466,6 +467,41 @@ TEST_P(CommandTableTest, EveryControlIsEnabledAsItsRowSaysForTheTransport)
         EXPECT_TRUE(window->menuItem(CommandIds::fileMenu)->isEnabled());
         EXPECT_FALSE(window->button(CommandIds::pauseButton)->isChecked());
     }
+}
+
+// A command that is both a menu item and a button is one action that the button shows: the two
+// run the same thing and are enabled alike in every state of the transport, also without MIDI.
+TEST_P(CommandTableTest, AMenuItemAndItsButtonAreOneActionEnabledAlike)
+{
+    const Scenario scenario = GetParam();
+    if (scenario == Scenario::withoutMidi)
+        useService({});
+    start();
+    showWindow();
+    enter(scenario);
+    int shared = 0;
+    for (const WindowCommand& command : IArveloSequencer::commands()) {
+        if (command.button.id == 0 || command.place == WindowCommand::Place::button)
+            continue;
+        SCOPED_TRACE(command.id);
+        ++shared;
+        QToolButton* control = window->button(command.button.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->defaultAction(), window->menuItem(command.id));
+        EXPECT_EQ(control->isEnabled(), window->menuItem(command.id)->isEnabled());
+        EXPECT_EQ(control->toolTip(), IArveloSequencer::shortHelpText(command.button.id));
+    }
+    EXPECT_EQ(shared, 8);
+    // The mixer's pair, which once differed without MIDI: both open it.
+    if (scenario == Scenario::withoutMidi) {
+        EXPECT_TRUE(window->menuItem(CommandIds::mixerItem)->isEnabled());
+        window->menuItem(CommandIds::mixerItem)->trigger();
+        ASSERT_NE(window->mixerWindow(), nullptr);
+        EXPECT_TRUE(window->mixerWindow()->isVisible());
+    }
+    boxes.then(IMessageBoxReply::no); // the take, when one was recorded
+    if (scenario != Scenario::idle && scenario != Scenario::withoutMidi)
+        window->button(CommandIds::stopButton)->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CommandTableTest,

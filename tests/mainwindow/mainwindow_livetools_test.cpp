@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
     window->tracks().elementAtPosition(2)->setVolume(90);
     window->createNewSequence();
     EXPECT_EQ(mixer->numberOfStrips(), static_cast<int>(window->tracks().numberOfElements()) - 1);
-    EXPECT_FALSE(mixer->strip(1)->echoBox()->isChecked());
+    EXPECT_EQ(mixer->strip(1)->echoBox()->isChecked(), window->tracks().elementAtPosition(2)->echo() != 0);
     EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), window->tracks().elementAtPosition(2)->volume());
 }
 
@@ -138,9 +138,10 @@ TEST_F(MainWindowTest, WithoutMidiTheMixerOpensFromItsButtonWithItsEchoPanelDisa
     useService({});
     start();
     ASSERT_EQ(window->midiFailed(), 1);
-    // No autostart without an engine, and the MIDI commands stay disabled.
+    // No autostart without an engine, and the MIDI commands stay disabled; the mixer, which still
+    // sets volumes and echo flags, opens from its menu item as from its button.
     EXPECT_EQ(window->mixerWindow(), nullptr);
-    EXPECT_FALSE(window->menuItem(CommandIds::mixerItem)->isEnabled());
+    EXPECT_TRUE(window->menuItem(CommandIds::mixerItem)->isEnabled());
     EXPECT_FALSE(window->menuItem(CommandIds::controllersItem)->isEnabled());
     ASSERT_TRUE(window->button(Id::mixerButton)->isEnabled());
     window->button(Id::mixerButton)->click();

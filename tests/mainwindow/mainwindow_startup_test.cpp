@@ -43,9 +43,10 @@ using midiservice::Operation;
 constexpr unsigned long transportButtons[] = {Id::recordButton,      Id::playButton, Id::rewindButton,
                                               Id::fastForwardButton, Id::stopButton, Id::pauseButton,
                                               Id::forwardButton,     Id::backButton, Id::panicButton};
+// (The mixer is not among them: without MIDI it still sets the tracks' volumes and echo flags.)
 constexpr unsigned long midiMenuItems[] = {CommandIds::controllersItem, CommandIds::midiThruItem,
-                                           CommandIds::mixerItem,       CommandIds::endlessLoopItem,
-                                           CommandIds::stepRecordItem,  CommandIds::sysExItem};
+                                           CommandIds::endlessLoopItem, CommandIds::stepRecordItem,
+                                           CommandIds::sysExItem};
 
 TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
 {
@@ -103,8 +104,10 @@ TEST_F(MainWindowTest, FirstRunFrameOpensAtTheDefaultRectangle)
     showWindow();
     const IRectangle wanted = IArveloSequencer::defaultFramingSpec();
     EXPECT_EQ(wanted, IRectangle::fromSize(30, desktop::height() - 598, 692, 618));
-    EXPECT_EQ(window->frameRect().width(), 692);
-    EXPECT_EQ(window->frameRect().height(), 618);
+    // No larger than the screen's available area (the test platform's screen may be smaller).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->frameRect().width(), std::min(692, area.width()));
+    EXPECT_EQ(window->frameRect().height(), std::min(618, area.height()));
 }
 
 // What a close writes is the frame; the next start must make the same frame of it, not a client
@@ -233,6 +236,7 @@ TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)
         EXPECT_FALSE(window->button(id)->isEnabled()) << id;
     for (unsigned long id : midiMenuItems)
         EXPECT_FALSE(window->menuItem(id)->isEnabled()) << id;
+    EXPECT_TRUE(window->menuItem(CommandIds::mixerItem)->isEnabled());
     // The editor side still works: tracks, grid, comments, metronome colour.
     EXPECT_EQ(window->tracks().numberOfElements(), 33u);
     EXPECT_TRUE(window->button(Id::metronomeButton)->isEnabled());
