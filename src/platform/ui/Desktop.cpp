@@ -48,6 +48,30 @@ IRectangle fromScreen(const QRect& rect, int desktopHeight)
     return IRectangle{rect.x(), top - rect.height(), rect.x() + rect.width(), top};
 }
 
+QRect insideAvailableArea(const QRect& frame, const QSize& smallest)
+{
+    // The screen that holds most of the frame, else the primary one.
+    const QScreen* best = QGuiApplication::primaryScreen();
+    long long bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->geometry().intersected(frame);
+        const long long area = static_cast<long long>(shared.width()) * shared.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (best == nullptr)
+        return frame;
+    const QRect area = best->availableGeometry();
+    const int width = std::min(frame.width(), std::max(area.width(), smallest.width()));
+    const int height = std::min(frame.height(), std::max(area.height(), smallest.height()));
+    // Too large even at its smallest: its top left corner stays in the area.
+    const int left = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - width));
+    const int top = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - height));
+    return QRect(left, top, width, height);
+}
+
 namespace
 {
 
@@ -60,13 +84,19 @@ QSize decorations(const QWidget* frame)
     return QSize(std::max(0, outer.width() - inner.width()), std::max(0, outer.height() - inner.height()));
 }
 
-// Sizes the client area so that the outer frame, as far as it is known now, covers the rectangle.
+// Sizes the client area so that the outer frame, as far as it is known now, covers the rectangle,
+// and keeps the frame inside the available area of its screen (without the panels and docks of the
+// desktop): a frame that would reach beyond it moves in, and one larger than it shrinks to it as
+// far as its smallest size allows, so that every edge and control of a window can be reached.
 void applyFrame(QWidget* frame, const QRect& screen, const QSize& extra)
 {
-    frame->resize(std::max(1, screen.width() - extra.width()), std::max(1, screen.height() - extra.height()));
+    const QSize smallest = frame->minimumSize().expandedTo(frame->minimumSizeHint()) + extra;
+    const QRect wanted(screen.topLeft(), screen.size().expandedTo(smallest));
+    const QRect fitted = insideAvailableArea(wanted, smallest);
+    frame->resize(std::max(1, fitted.width() - extra.width()), std::max(1, fitted.height() - extra.height()));
     // A frame whose top lies above the screen would hide its title bar and menu bar where no window
     // manager pulls it back: keep the top edge on the screen.
-    frame->move(screen.left(), std::max(0, screen.top()));
+    frame->move(fitted.left(), std::max(0, fitted.top()));
 }
 
 const char* const pendingFrame = "arveloPendingFrame";

@@ -5,6 +5,7 @@
 #include "platform/ui/IRectangle.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -23,8 +24,14 @@ int height();
 QRect toScreen(const IRectangle& rect, int desktopHeight);
 IRectangle fromScreen(const QRect& rect, int desktopHeight);
 
+// Where a window's outer frame `frame` (screen coordinates) goes inside the available area of the
+// screen that holds most of it (the screen without the desktop's panels and docks): moved in, and
+// no larger than the area unless `smallest` is; then its top left corner lies in the area.
+QRect insideAvailableArea(const QRect& frame, const QSize& smallest = QSize());
+
 // Places a top-level window so that its outer frame covers the desktop rectangle as nearly as
-// the window system allows (the frame's decorations are outside the client area in Qt).
+// the window system allows (the frame's decorations are outside the client area in Qt), inside
+// the available area of its screen (insideAvailableArea).
 void placeFrame(QWidget* frame, const IRectangle& rect);
 
 // The outer frame of a top-level window in desktop coordinates.
