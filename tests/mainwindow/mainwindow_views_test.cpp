@@ -1,0 +1,315 @@
+// The windows beside the main window as a user works them on a real song, through the menus and
+// buttons: an event list keeps up with its track's number and shows every column whole, the
+// mixer's echo boxes show the tracks' echo and a song of thousands of tracks makes only the strips
+// in sight, each tool window has its Window-menu item, and every window opens inside the screen.
+#include "MainWindowFixture.h"
+
+#include "editing/ITrackEdit.h"
+#include "livetools/IMixer.h"
+#include "livetools/IMixerStrip.h"
+#include "livetools/ISysExWindow.h"
+#include "maps/IBarsWindow.h"
+#include "maps/IColumnListBox.h"
+#include "maps/IComments.h"
+#include "maps/IEventList.h"
+#include "maps/IMapWindowsOpener.h"
+#include "model/IMidiTrack.h"
+#include "model/Sequence.h"
+#include "model/SequenceFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDial>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace
+{
+
+using Id = CommandIds::Id;
+
+// A song of another program: twelve tracks of division 480, each on a channel of its own.
+const char* const realSong = "/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid";
+
+// Runs the event loop until `done` holds; false when it did not within a generous deadline.
+bool settle(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000)
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The Track column of every line of a list.
+QStringList trackColumn(const IEventList& list)
+{
+    QStringList column;
+    for (int i = 0; i < list.listBox()->count(); ++i)
+        column << list.listBox()->item(i)->text().section(QStringLiteral(" ~ "), 1, 1).trimmed();
+    column.removeDuplicates();
+    return column;
+}
+
+class ViewsTest : public MainWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (!std::filesystem::exists(realSong))
+            GTEST_SKIP() << "no " << realSong << " (Debian package openttd-openmsx)";
+        start();
+        showWindow();
+        dialogs.choose(QString::fromLatin1(realSong));
+        command(CommandIds::openItem);
+        ASSERT_EQ(window->currentPath(), realSong);
+        ASSERT_EQ(window->tracks().numberOfElements(), 12u);
+    }
+
+    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+
+    // View > Event List on a grid row.
+    IEventList* openListOfRow(int row)
+    {
+        clickCell(row, 1);
+        command(CommandIds::eventListItem);
+        const auto lists = static_cast<IMapWindowsOpener&>(window->mapWindows()).eventLists();
+        if (lists.empty())
+            return nullptr;
+        IEventList* list = lists.back();
+        EXPECT_TRUE(settle([list] { return !list->isLoading(); }));
+        return list;
+    }
+
+    ITrackMixer* mixer() const { return dynamic_cast<ITrackMixer*>(window->mixerWindow()); }
+};
+
+} // namespace
+
+// Deleting a track renumbers the tracks after it, in the grid and in every list that shows one of
+// them; a list of a track before it keeps its number.
+TEST_F(ViewsTest, AnEventListShowsItsTracksNewNumberAfterAnEarlierTrackIsDeleted)
+{
+    IEventList* later = openListOfRow(5);
+    IEventList* earlier = openListOfRow(2);
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_EQ(trackColumn(*later), QStringList{QStringLiteral("4")});
+    IMidiTrack* shown = later->track();
+
+    clickCell(3, 1);
+    boxes.then(IMessageBoxReply::yes);
+    command(CommandIds::deleteTrackItem);
+    ASSERT_EQ(window->tracks().numberOfElements(), 11u);
+    ASSERT_EQ(&track(4), shown);
+    EXPECT_EQ(window->trackGrid()->cellText(4, 1), "3");
+
+    EXPECT_TRUE(settle([later] { return !later->isLoading() && trackColumn(*later) == QStringList{"3"}; }))
+        << trackColumn(*later).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(trackColumn(*earlier), QStringList{QStringLiteral("1")});
+}
+
+// The echo boxes show the tracks' own echo after Track > Add and after the mixer was closed and
+// shown again, so one click turns an echo off.
+TEST_F(ViewsTest, TheMixersEchoBoxesShowTheTracksEchoAfterAddAndAfterHideAndShow)
+{
+    command(CommandIds::mixerItem);
+    ASSERT_NE(mixer(), nullptr);
+    mixer()->strip(2)->echoBox()->click();
+    mixer()->strip(5)->echoBox()->click();
+    ASSERT_EQ(track(3).echo(), 1);
+    ASSERT_EQ(track(6).echo(), 1);
+
+    const std::function<void()> steps[] = {
+        [this] { command(CommandIds::addTrackItem); },
+        [this] {
+            mixer()->close();
+            window->button(Id::mixerButton)->click();
+        },
+    };
+    for (const auto& step : steps) {
+        step();
+        QApplication::processEvents();
+        ASSERT_EQ(mixer()->numberOfStrips(), static_cast<int>(window->tracks().numberOfElements()) - 1);
+        for (int n = 1; n <= mixer()->numberOfStrips(); ++n)
+            EXPECT_EQ(mixer()->strip(n)->echoBox()->isChecked(),
+                      mixer()->strip(n)->drivenTrack()->echo() != 0)
+                << "strip " << n;
+    }
+    mixer()->strip(2)->echoBox()->click();
+    EXPECT_EQ(track(3).echo(), 0);
+    EXPECT_EQ(track(6).echo(), 1);
+}
+
+namespace
+{
+
+// The Window menu's item that carries a command id, null when there is none.
+QAction* windowItem(IArveloSequencer& window, unsigned long id)
+{
+    for (QAction* item : window.menuItem(CommandIds::windowMenu)->menu()->actions()) {
+        if (item->data().toULongLong() == id)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Each tool window, once made, has its item in the Window menu, which shows it again after it was
+// closed; the librarian as the bar counter, the controller panel and the mixer.
+TEST_F(ViewsTest, EveryToolWindowMadeHasItsWindowMenuItemThatShowsItAgain)
+{
+    struct ToolWindow {
+        unsigned long command;
+        const char* item;
+        std::function<QWidget*()> window;
+    };
+    const ToolWindow tools[] = {
+        {CommandIds::barsItem, "&Bars Window",
+         [this] { return dynamic_cast<QWidget*>(window->barsWindow()); }},
+        {CommandIds::controllersItem, "&Controllers", [this] { return window->controllersWindow(); }},
+        {CommandIds::sysExItem, "System E&xclusive",
+         [this] { return dynamic_cast<QWidget*>(window->sysExLibrary()); }},
+        {CommandIds::mixerItem, "&Mixer", [this] { return window->mixerWindow(); }},
+    };
+    for (const ToolWindow& tool : tools) {
+        SCOPED_TRACE(tool.item);
+        command(tool.command);
+        QWidget* made = tool.window();
+        ASSERT_NE(made, nullptr);
+        QAction* item = windowItem(*window, tool.command);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), QString::fromLatin1(tool.item));
+        EXPECT_TRUE(item->isEnabled());
+        made->close();
+        ASSERT_FALSE(made->isVisible());
+        item->trigger();
+        EXPECT_EQ(tool.window(), made);
+        EXPECT_TRUE(made->isVisible());
+        // Shown again, the window gets no second item.
+        command(tool.command);
+        int items = 0;
+        for (QAction* entry : window->menuItem(CommandIds::windowMenu)->menu()->actions())
+            items += entry->data().toULongLong() == tool.command ? 1 : 0;
+        EXPECT_EQ(items, 1);
+    }
+}
+
+// At the list's default size every column shows its text whole: the fields of every line of a real
+// song, in the list's font, fit the columns they are drawn in.
+TEST_F(ViewsTest, AnEventListAtItsDefaultSizeShowsEveryColumnWhole)
+{
+    for (int row : {2, 3, 6}) {
+        SCOPED_TRACE(row);
+        IEventList* list = openListOfRow(row);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(settle([list] { return list->isVisible(); }));
+        QApplication::processEvents();
+        IColumnListBox* box = list->listBox();
+        ASSERT_GT(box->count(), 0);
+        const QFontMetrics metrics(box->font());
+        const QRect item = box->visualItemRect(box->item(0));
+        int checked = 0;
+        for (int i = 0; i < box->count(); ++i) {
+            const QStringList fields = IColumnListBox::fieldsOf(box->item(i)->text(), box->columns().size());
+            for (std::size_t column = 0; column < box->columns().size(); ++column) {
+                const QRect field = box->fieldRect(column, item);
+                if (field.isEmpty())
+                    continue; // the index, never drawn
+                const QString& text = fields.at(static_cast<qsizetype>(column));
+                EXPECT_LE(metrics.horizontalAdvance(text), field.width())
+                    << "column " << column << ": \"" << text.toStdString() << "\"";
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 0);
+        list->close();
+    }
+}
+
+// Every window the user opens from the main window lies inside the screen's available area.
+TEST_F(ViewsTest, EveryWindowOpensInsideTheScreensAvailableArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto inside = [&area](QWidget* shown, const char* name) {
+        ASSERT_NE(shown, nullptr) << name;
+        QApplication::processEvents();
+        EXPECT_TRUE(shown->isVisible()) << name;
+        const QRect frame = shown->frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " on " << area.width() << "x" << area.height();
+    };
+    inside(window.get(), "main window");
+    command(CommandIds::mixerItem);
+    inside(window->mixerWindow(), "mixer");
+    command(CommandIds::controllersItem);
+    inside(window->controllersWindow(), "controllers");
+    command(CommandIds::barsItem);
+    inside(dynamic_cast<QWidget*>(window->barsWindow()), "bar counter");
+    command(CommandIds::sysExItem);
+    inside(dynamic_cast<QWidget*>(window->sysExLibrary()), "librarian");
+    command(CommandIds::commentsItem);
+    inside(dynamic_cast<QWidget*>(window->comments()), "comments");
+    inside(openListOfRow(2), "event list");
+    doubleClickCell(3, 3);
+    inside(dynamic_cast<QWidget*>(window->trackEdit()), "track properties");
+}
+
+// A song of thousands of tracks opens with the mixer shown without a set of widgets per track:
+// the mixer makes the strips in sight, and those that come into sight as it is scrolled.
+TEST_F(ViewsTest, TheMixerMakesOnlyTheStripsInSightOfASongOfThousandsOfTracks)
+{
+    constexpr int tracks = 2000;
+    const std::string path = QDir::current().absoluteFilePath(QStringLiteral("many.mid")).toStdString();
+    {
+        Sequence sequence;
+        for (int n = 1; n <= tracks; ++n)
+            sequence.addTrack(std::make_unique<IMidiTrack>(n, 480));
+        std::vector<std::uint8_t> bytes;
+        writeSequence(sequence, SequenceTexts{}, bytes);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    command(CommandIds::mixerItem);
+    ASSERT_TRUE(mixer()->isVisible());
+    dialogs.choose(QString::fromStdString(path));
+    command(CommandIds::openItem);
+    ASSERT_EQ(window->tracks().numberOfElements(), static_cast<std::size_t>(tracks));
+    ASSERT_TRUE(settle([this] { return mixer()->numberOfStrips() == tracks - 1; }));
+    QApplication::processEvents();
+
+    const auto made = [this] { return mixer()->findChildren<IMixerStrip*>(); };
+    const QList<IMixerStrip*> first = made();
+    EXPECT_GT(first.size(), 0);
+    EXPECT_LT(first.size(), 200) << "a strip for every track";
+    QScrollArea* view = mixer()->findChild<QScrollArea*>();
+    ASSERT_NE(view, nullptr);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    IMixerStrip* last = nullptr;
+    for (IMixerStrip* strip : made()) {
+        if (strip->number() == tracks - 1)
+            last = strip;
+    }
+    ASSERT_NE(last, nullptr) << "the last strip did not come into sight";
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(last->drivenTrack(), &track(tracks));
+    EXPECT_EQ(last->volumeKnob()->value(), track(tracks).volume());
+    EXPECT_LT(made().size(), 400);
+}
