@@ -132,10 +132,22 @@ std::vector<CEvent> tempoChangesOf(const std::vector<CEvent>& events, const Temp
     return result;
 }
 
+// A port record (FF 20, FF 21): it says where the whole track plays, whatever bar it lies in.
+bool isPortRecord(const CEvent& event)
+{
+    return event.kind() == CEvent::Meta && event.size() >= 1 &&
+           (event.firstByte() == 0x20 || event.firstByte() == 0x21);
+}
+
 bool taken(const CEvent& event, std::size_t index, const TakeRule& rule)
 {
     const bool wanted = rule.events || (rule.tempoEvents && isTempo(event));
-    return wanted && (rule.filter == nullptr || rule.filter->passes(index + 1));
+    if (!wanted)
+        return false;
+    if (rule.filter == nullptr)
+        return true;
+    // The data filter chooses among the events of the music; it never takes the track's port.
+    return !isPortRecord(event) && rule.filter->passes(index + 1);
 }
 
 // Fills the scrap with the taken candidates and the tempo changes, each tempo change before the

@@ -70,7 +70,8 @@ struct CutOptions {
     // Put the tempo map's changes of the range's bars into the scrap (only with keepInScrap).
     // They are only copied: the tempo map and the conductor track stay as they are.
     bool tempoChanges = false;
-    // Take only the events the data filter lets pass, decided before anything is removed.
+    // Take only the events the data filter lets pass, decided before anything is removed; the
+    // track's port records (FF 20, FF 21) are never taken then.
     bool useFilter = false;
     // Cut (on: the scrap is emptied and receives the events) or delete (off: the scrap is left
     // alone and may be null).
@@ -87,6 +88,7 @@ struct CopyOptions {
     // Copy the tempo meta events of the range that the track holds, even with "events" off, and
     // the tempo map's changes of the range's bars.
     bool tempoChanges = false;
+    // As for cut: only what the data filter lets pass, never the track's port records.
     bool useFilter = false;
     FilterSettings primary = primaryFilter;
     FilterSettings secondary = secondaryFilter;

@@ -11,10 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <QFile>
 
 #include <functional>
 
@@ -212,4 +215,56 @@ TEST_F(BarToolsTest, UseDataFilterShowsTheDataFilterDialogBeforeTheEdit)
     EXPECT_NE(shown, QString());
     EXPECT_NE(shown, QStringLiteral("Cut"));
     EXPECT_EQ(boxes.last().text, "Cut 2 events");
+}
+
+// A song from another program names each track's port (FF 21) at its start. A filtered Delete,
+// Cut or Copy of the whole track takes the music the filter lets pass, never that port record.
+TEST_F(BarToolsTest, AFilteredEditLeavesTheTracksPortRecord)
+{
+    const QString song = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/chuggachugga.mid");
+    if (!QFile::exists(song))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    ASSERT_TRUE(QFile::copy(song, pathOf("chugga.mid")));
+    const auto portRecords = [](const auto& events) {
+        int count = 0;
+        for (const CEvent& e : events)
+            count += e.kind() == CEvent::Meta && e.size() >= 1 && e.firstByte() == 0x21 ? 1 : 0;
+        return count;
+    };
+    // Closes the data filter dialog that the edit shows first: the filters stay as they are.
+    const auto closeFilterDialog = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* filter = QApplication::activeModalWidget())
+                filter->close();
+        });
+    };
+    for (const unsigned long id : {deleteItem, cutItem, copyItem}) {
+        SCOPED_TRACE(id);
+        openThroughDialog("chugga.mid");
+        ASSERT_EQ(portRecords(track(2).events()), 1);
+        const std::size_t before = track(2).eventCount();
+        clickCell(2, 3);
+        if (id == copyItem) {
+            chooseAndAct<ICopy>(id, [&](ICopy& dialog) {
+                dialog.filterBox()->setChecked(true);
+                closeFilterDialog();
+                dialog.okButton()->click();
+            });
+        } else {
+            chooseAndAct<ICut>(id, [&](ICut& dialog) {
+                dialog.useFilterButton()->setChecked(true);
+                closeFilterDialog();
+                dialog.okButton()->click();
+            });
+        }
+        EXPECT_EQ(portRecords(track(2).events()), 1);
+        if (id != copyItem) {
+            EXPECT_LT(track(2).eventCount(), before);
+        }
+        if (id != deleteItem) {
+            EXPECT_EQ(portRecords(window->scrapBuffer().events), 0);
+            EXPECT_GT(window->scrapBuffer().size(), 0u);
+        }
+        boxes.then(IMessageBoxReply::no); // the save question of the next open
+    }
 }

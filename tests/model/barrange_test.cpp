@@ -249,6 +249,55 @@ TEST_F(BarRange, FilteredCutKeepsEachNoteWithItsEnd)
     EXPECT_EQ(contentOf(track), (Content{{100, 40}, {500, 40}, {kBar, 60}}));
 }
 
+// A filtered cut, delete or copy chooses among the music's events: the track's port records
+// (FF 20, FF 21) stay in the track and stay out of the scrap, while an unfiltered one takes them
+// with the rest of the range.
+TEST_F(BarRange, TheDataFilterNeverTakesTheTracksPortRecords)
+{
+    enum class Edit { cut, del, copy };
+    const struct {
+        const char* what;
+        Edit edit;
+        bool filtered;
+        Content track;
+        Content scrap;
+    } cases[] = {
+        {"filtered cut", Edit::cut, true, {{0, 1000 + 0x21}, {0, 1000 + 0x20}, {kBar, 2}}, {{0, 0}, {10, 1}}},
+        {"filtered delete", Edit::del, true, {{0, 1000 + 0x21}, {0, 1000 + 0x20}, {kBar, 2}}, {}},
+        {"filtered copy",
+         Edit::copy,
+         true,
+         {{0, 1000 + 0x21}, {0, 0}, {0, 1000 + 0x20}, {10, 1}, {kBar, 2}},
+         {{0, 0}, {10, 1}}},
+        {"cut", Edit::cut, false, {{kBar, 2}}, {{0, 1000 + 0x21}, {0, 0}, {0, 1000 + 0x20}, {10, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IMidiTrack track =
+            trackOf({metaEvent(0, 0x21), noteOn(0, 0), metaEvent(0, 0x20), noteOn(10, 1), noteOn(kBar, 2)});
+        track.computeLength();
+        Scrap scrap;
+        const FilterSettings all;
+        switch (c.edit) {
+        case Edit::cut:
+        case Edit::del:
+            cutBars(track, &scrap, 1, 1,
+                    CutOptions{.useFilter = c.filtered,
+                               .keepInScrap = c.edit == Edit::cut,
+                               .primary = all,
+                               .secondary = all});
+            break;
+        case Edit::copy:
+            copyBars(track, scrap, 1, 1,
+                     CopyOptions{.useFilter = c.filtered, .primary = all, .secondary = all});
+            break;
+        }
+        EXPECT_EQ(contentOf(track), c.track);
+        EXPECT_EQ(contentOf(scrap), c.scrap);
+        expectConsistent(track);
+    }
+}
+
 TEST_F(BarRange, TempoChangesOfTheRangeGoBeforeTheirBarsEvents)
 {
     song->tempoMap.add(TempoMapEntry{tempoEvent(0, 1), 1});
