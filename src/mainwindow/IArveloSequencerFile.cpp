@@ -220,8 +220,11 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
     {
         std::vector<std::uint8_t> bytes;
         SequenceHost host(*this);
-        const bool made = writeSequenceWithWindowTexts(m_Document.sequence, host, bytes);
-        if (made) {
+        std::string why;
+        const bool made = writeSequenceWithWindowTexts(m_Document.sequence, host, bytes, &why);
+        if (!made) {
+            reason = QString::fromStdString(why);
+        } else {
             try {
                 replaceFileAtomically(
                     path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

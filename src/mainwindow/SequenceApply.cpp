@@ -138,7 +138,7 @@ SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& win
 }
 
 bool writeSequenceWithWindowTexts(const Sequence& sequence, const ISequenceWindow& window,
-                                  std::vector<std::uint8_t>& out)
+                                  std::vector<std::uint8_t>& out, std::string* why)
 {
-    return writeSequence(sequence, sequenceTexts(sequence, window), out);
+    return writeSequence(sequence, sequenceTexts(sequence, window), out, why);
 }

@@ -27,6 +27,7 @@ FileStatus readAndApplySequenceFile(const std::string& path, ISequenceWindow& wi
 // The texts the windows show for the sequence (the writer's input).
 SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& window);
 
-// The codec's writeSequence with the texts the windows show (sequenceTexts): what a save writes.
+// The codec's writeSequence with the texts the windows show (sequenceTexts): what a save writes;
+// `why` gets the reason when the sequence cannot be written.
 bool writeSequenceWithWindowTexts(const Sequence& sequence, const ISequenceWindow& window,
-                                  std::vector<std::uint8_t>& out);
+                                  std::vector<std::uint8_t>& out, std::string* why = nullptr);

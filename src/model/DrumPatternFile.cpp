@@ -39,7 +39,7 @@ std::string drumPatternMessage(DrumPatternError error, const std::string& path, 
     case DrumPatternError::tooManyTracks:
         return "Wrong number of tracks";
     case DrumPatternError::readFailure:
-        return "Fail on read of file";
+        return "Fail on read of file" + (reason.empty() ? "" : ": " + reason);
     }
     return {};
 }
@@ -63,8 +63,13 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
 }
 
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
-                                   DrumPatternHeader& header)
+                                   DrumPatternHeader& header, std::string* why)
 {
+    auto failed = [&](std::string reason) {
+        if (why != nullptr)
+            *why = std::move(reason);
+        return refuse(pattern, DrumPatternError::readFailure);
+    };
     pattern.clear();
     pattern.setNameBytes({});
     ByteCursor file(bytes);
@@ -77,25 +82,32 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
     const auto format = file.be16();
     const auto tracks = file.be16();
     if (!format || !tracks)
-        return refuse(pattern, DrumPatternError::readFailure);
+        return failed("the file ends inside its header");
     if (*tracks >= 2)
         return refuse(pattern, DrumPatternError::tooManyTracks);
     const auto division = file.be16();
     // 0 ticks per quarter has no steps, and a set top bit counts frames, not quarter notes.
-    if (!division || *division == 0 || (*division & 0x8000) != 0)
-        return refuse(pattern, DrumPatternError::readFailure);
+    if (!division)
+        return failed("the file ends inside its header");
+    if (*division == 0)
+        return failed("the division is 0 ticks per quarter note");
+    if ((*division & 0x8000) != 0)
+        return failed("the division counts SMPTE frames, not ticks per quarter note");
 
     TrackSettings settings;
     ILinkedSequence<CEvent> sysEx;
+    const ByteCursor chunkStart = file;
     if (!readTrackChunk(file, pattern, settings, sysEx, false))
-        return refuse(pattern, DrumPatternError::readFailure);
+        return failed(chunkStart.atEnd() ? std::string("the file holds no track")
+                                         : trackChunkFault(chunkStart, "the pattern's track"));
     pattern.makeAbsolute();
     if (*division != pattern.division()) {
         // Step lengths and bar lengths are the pattern's: bring the times to its division.
         for (CEvent& e : pattern.events()) {
             const long long t = static_cast<long long>(e.utime()) * pattern.division() / *division;
             if (t > std::numeric_limits<int>::max())
-                return refuse(pattern, DrumPatternError::readFailure);
+                return failed("its events lie beyond the last tick a pattern can reach at " +
+                              std::to_string(pattern.division()) + " ticks per quarter note");
             e.setTime(static_cast<int>(t));
         }
         pattern.setEndTime(static_cast<std::uint32_t>(
@@ -114,13 +126,15 @@ DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& patter
 {
     reason.clear();
     const FileReadResult file = readRegularFile(path, kMaxFileBytes);
-    if (file.status == FileReadStatus::tooLarge)
+    if (file.status == FileReadStatus::tooLarge) {
+        reason = "the file is " + file.reason;
         return refuse(pattern, DrumPatternError::readFailure);
+    }
     if (!file.ok()) {
         reason = file.reason;
         return refuse(pattern, DrumPatternError::cannotOpen);
     }
-    return decodeDrumPattern(file.bytes, pattern, header);
+    return decodeDrumPattern(file.bytes, pattern, header, &reason);
 }
 
 bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format,
@@ -128,8 +142,10 @@ bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, st
 {
     reason.clear();
     const auto bytes = encodeDrumPattern(pattern, format);
-    if (!bytes)
+    if (!bytes) {
+        reason = "the pattern is longer than a file's track can be";
         return false;
+    }
     try {
         replaceFileAtomically(path,
                               std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

@@ -31,26 +31,28 @@ enum class DrumPatternError {
     readFailure,   // "Fail on read of file"
 };
 
-// The message shown for a refusal (the path and the system's reason go after "Can't open file: ");
-// empty for none.
+// The message shown for a refusal (the path and the system's reason go after "Can't open file: ",
+// the reader's reason after "Fail on read of file"); empty for none.
 std::string drumPatternMessage(DrumPatternError error, const std::string& path = {},
                                const std::string& reason = {});
 
 // The file's bytes: the header with the format field, one track and the pattern's division, then
 // the pattern's events (delta or absolute mode) as a track chunk ending with End of track. Nothing
-// when an event's time cannot be written. The pattern is not changed.
+// when the chunk would be longer than a reader takes. The pattern is not changed.
 std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pattern, std::uint16_t format);
 
 // Reads a file's bytes into the pattern (emptied first): on success it holds the events in
 // absolute times at its own division and `header` the file's format, track count and the
-// pattern's division. On a refusal the pattern is empty, in absolute times, and `header` as it was.
+// pattern's division. On a refusal the pattern is empty, in absolute times, and `header` as it was;
+// `why`, when given, says what was wrong with a file that could not be read.
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
-                                   DrumPatternHeader& header);
+                                   DrumPatternHeader& header, std::string* why = nullptr);
 // The same from a file; a file larger than any pattern could be is refused unread, and so is
-// anything but a regular file. `reason` holds the system's reason when the file cannot be opened.
+// anything but a regular file. `reason` holds the system's reason when the file cannot be opened,
+// and the reader's when it could not be read (too large, damaged).
 DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header,
                                      std::string& reason);
 // Writes the file atomically (the old file stays whole when the write fails); false on failure,
-// with the system's reason in `reason` (empty when an event's time cannot be written).
+// with the reason in `reason` (the system's, or that the pattern is too long for a file).
 bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format,
                           std::string& reason);

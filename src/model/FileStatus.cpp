@@ -16,7 +16,7 @@ FileStatus refusal(FileRefusal why, std::string_view path, std::string_view reas
     case FileRefusal::SmpteTiming:
         return {-1, " File has SMPTE timing.\n SMPTE timing not supported."};
     case FileRefusal::ReadError:
-        return {-1, "Error reading file - Aborting"};
+        return {-1, "Error reading file - Aborting" + (reason.empty() ? "" : ": " + std::string(reason))};
     case FileRefusal::CannotOpen:
         return {-13,
                 "Can't open file: " + std::string(path) + (reason.empty() ? "" : ": " + std::string(reason))};

@@ -19,7 +19,8 @@ enum class FileRefusal {
     InvalidFormat,   // format 3 or higher
     NoTracks,        // no track chunk announced
     SmpteTiming,     // division with bit 15 set
-    ReadError,       // a track chunk that is missing, cut short or malformed; a division of 0
+    ReadError,       // a track chunk that is missing, cut short or malformed; a division of 0; a file
+                     // larger than the reader takes (the reason follows the message)
     CannotOpen,      // the file cannot be opened (the path and the system's reason follow the message)
 };
 

@@ -64,6 +64,8 @@ int presetChannel(int number)
     return number <= 16 ? number - 2 : 0;
 }
 
+constexpr std::string_view kHeaderCutShort = "the file ends inside its header";
+
 FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 {
     Sequence& seq = out.sequence;
@@ -82,7 +84,7 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 
     const auto format = in.be16();
     if (!format)
-        return refusal(FileRefusal::ReadError);
+        return refusal(FileRefusal::ReadError, {}, kHeaderCutShort);
     if (*format == 2)
         return refusal(FileRefusal::Type2);
     if (*format > 2)
@@ -91,17 +93,17 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 
     const auto trackCount = in.be16();
     if (!trackCount)
-        return refusal(FileRefusal::ReadError);
+        return refusal(FileRefusal::ReadError, {}, kHeaderCutShort);
     if (*trackCount == 0)
         return refusal(FileRefusal::NoTracks);
 
     const auto division = in.be16();
     if (!division)
-        return refusal(FileRefusal::ReadError);
+        return refusal(FileRefusal::ReadError, {}, kHeaderCutShort);
     if (*division & 0x8000)
         return refusal(FileRefusal::SmpteTiming);
     if (*division == 0)
-        return refusal(FileRefusal::ReadError);
+        return refusal(FileRefusal::ReadError, {}, "the division is 0 ticks per quarter note");
     seq.division = *division;
 
     // Tracks are made as their chunks are found, so a header that promises more chunks than the
@@ -110,8 +112,13 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
         auto track = std::make_unique<IMidiTrack>(number, static_cast<int>(seq.division));
         track->setChannel(presetChannel(number));
         TrackSettings settings;
+        const ByteCursor chunkStart = in;
         if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat()))
-            return refusal(FileRefusal::ReadError);
+            return refusal(FileRefusal::ReadError, {},
+                           chunkStart.atEnd()
+                               ? "the file ends after " + std::to_string(number - 1) + " of its " +
+                                     std::to_string(*trackCount) + " tracks"
+                               : trackChunkFault(chunkStart, "track " + std::to_string(number)));
         seq.addTrack(std::move(track));
         out.settings.push_back(std::move(settings));
     }
@@ -152,7 +159,7 @@ SequenceReadResult readSequenceFile(const std::string& path)
         readRegularFileInto(path, static_cast<std::size_t>(kMaxSequenceFileBytes), buffer, reason);
     SequenceReadResult result;
     if (status == FileReadStatus::tooLarge)
-        result.status = refusal(FileRefusal::ReadError);
+        result.status = refusal(FileRefusal::ReadError, {}, "the file is " + reason);
     else if (status != FileReadStatus::ok)
         result.status = refusal(FileRefusal::CannotOpen, path, reason);
     else
@@ -162,16 +169,31 @@ SequenceReadResult readSequenceFile(const std::string& path)
     return result;
 }
 
-bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out)
+bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out,
+                   std::string* why)
 {
     out.clear();
+    auto refuse = [why](std::string reason) {
+        if (why != nullptr)
+            *why = std::move(reason);
+        return false;
+    };
     const std::size_t count = sequence.trackCount();
-    if (count == 0 || count > 0xFFFF || sequence.division == 0 || sequence.division > 0x7FFF)
-        return false;
+    if (count == 0)
+        return refuse("the song has no tracks");
+    if (count > 0xFFFF)
+        return refuse("the song has " + std::to_string(count) + " tracks; a file holds at most 65535");
+    if (sequence.division == 0 || sequence.division > 0x7FFF)
+        return refuse("a division of " + std::to_string(sequence.division) +
+                      " ticks per quarter note does not fit a file (1 to 32767)");
     // A header the reader would refuse, or one whose tag or length would shift every later byte.
-    if ((sequence.fileFormatTag != Sequence::kMidiTag && sequence.fileFormatTag != Sequence::kOwnTag) ||
-        sequence.headerLength != 6 || sequence.fileType > 1)
-        return false;
+    if (sequence.fileFormatTag != Sequence::kMidiTag && sequence.fileFormatTag != Sequence::kOwnTag)
+        return refuse("the file tag \"" + sequence.fileFormatTag + "\" is neither \"MThd\" nor \"Arvq\"");
+    if (sequence.headerLength != 6)
+        return refuse("a header length of " + std::to_string(sequence.headerLength) + " is not 6");
+    if (sequence.fileType > 1)
+        return refuse("a file of type " + std::to_string(sequence.fileType) +
+                      " is neither type 0 nor type 1");
 
     ByteWriter w;
     std::size_t events = 0;
@@ -221,7 +243,7 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
                 extras.leading.push_back(metaEvent(0x03, name));
         }
         if (!writeTrackChunk(w, track, extras))
-            return false; // a time the file cannot hold: saving it would move events
+            return refuse("track " + std::to_string(n) + " is longer than a file's track can be");
     }
     out = w.release();
     return true;

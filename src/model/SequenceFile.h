@@ -67,10 +67,11 @@ SequenceReadResult readSequenceFile(const std::string& path);
 
 // The file's bytes for the sequence, with the comments, the key, the library and the settings
 // records taken from `texts`. The sequence does not change. False (and `out` empty) when the
-// sequence cannot be written: no tracks, more than 65535, a division that does not fit the
-// header, a tag, header length or file type that the reader would refuse, or a time between two
-// events of more than 0x0FFFFFFF ticks.
-bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out);
+// sequence cannot be written, with the reason in `why` when it is given: no tracks, more than
+// 65535, a division that does not fit the header, a tag, header length or file type that the
+// reader would refuse, or a track longer than a reader takes.
+bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out,
+                   std::string* why = nullptr);
 
 // The largest file the reader accepts, so that no input can make it allocate without bound.
 constexpr std::uintmax_t kMaxSequenceFileBytes = std::uintmax_t{64} * 1024 * 1024;

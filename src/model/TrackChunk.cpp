@@ -67,15 +67,18 @@ int portOfRecord(const CEvent& event)
     return d.size >= 1 && d.bytes[0] <= 127 ? d.bytes[0] : -1;
 }
 
-// A settings record: seven data bytes, four identifier letters, three digits.
-void readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& track)
+// A settings record: seven data bytes, four identifier letters, three digits, and an identifier
+// of the system's own. False (and nothing read) for any other sequencer-specific event.
+bool readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& track)
 {
     if (d.size != 7 || !isDigit(d.bytes[4]) || !isDigit(d.bytes[5]) || !isDigit(d.bytes[6]))
-        return;
+        return false;
     for (int i = 0; i < 4; ++i)
         if (!isCapital(d.bytes[i]))
-            return;
+            return false;
     const std::string id(reinterpret_cast<const char*>(d.bytes), 4);
+    if (id != "LOOP" && id != "VOLM" && id[0] != 'B' && id[0] != 'C' && id[0] != 'P')
+        return false;
     const std::string digits(reinterpret_cast<const char*>(d.bytes) + 4, 3);
     const int value = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
     if (id == "LOOP") {
@@ -95,6 +98,7 @@ void readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& 
     } else if (id[0] == 'P') {
         settings.programCell = digitsCell(digits);
     }
+    return true;
 }
 
 } // namespace
@@ -156,7 +160,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         case ChannelRead::Message: {
             total += messageDelta;
             const std::uint64_t delta = carried + messageDelta;
-            if (total > static_cast<std::uint64_t>(INT_MAX) || delta > kMaxVarLen)
+            if (total > static_cast<std::uint64_t>(INT_MAX))
                 return false;
             if (!channelFound && !settings.channelCell) { // a channel record wins
                 track.setChannel(message.status & 0x0F);
@@ -189,6 +193,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         std::optional<CEvent> describes = std::exchange(description, std::nullopt);
 
         bool stays = true;
+        bool descriptionLeaves = false; // the event before this one, its description, leaves too
         bool endOfTrack = false;
         switch (event.kind()) {
         case CEvent::Channel:
@@ -198,12 +203,15 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             }
             break;
         case CEvent::SysEx:
-            // A message of the library follows its description; every other one is part of the
-            // song and stays in its track at its time.
+            // A message of the library follows its description, which stayed in the track until
+            // now: both leave it, and their time goes to the next event. Every other message is
+            // part of the song and stays in its track at its time.
             if (describes && library) {
+                carried = list[list.size() - 2].utime() + delta;
                 sysEx.add(*describes);
                 sysEx.add(event);
                 stays = false;
+                descriptionLeaves = true;
             }
             break;
         case CEvent::Empty:
@@ -249,12 +257,13 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
                 endOfTrack = true;
                 break;
             case 0x7F:
-                if (d.size >= 4 && std::memcmp(d.bytes, "SYSX", 4) == 0) {
+                // The system's own records and empty fillers (which carried a long gap) leave the
+                // track; another program's stay where they are. A library description stays until
+                // its message follows it.
+                if (library && d.size >= 4 && std::memcmp(d.bytes, "SYSX", 4) == 0)
                     description = event;
-                } else {
-                    readSettingsRecord(d, settings, track);
-                }
-                stays = false;
+                else
+                    stays = d.size != 0 && !readSettingsRecord(d, settings, track);
                 break;
             default:
                 stays = !unusableTimeEvent(type, d);
@@ -267,12 +276,12 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         }
         if (!stays) {
             list.pop_back();
+            if (descriptionLeaves)
+                list.pop_back();
             if (endOfTrack)
                 break;
             continue;
         }
-        if (delta > kMaxVarLen)
-            return false; // no file could hold this gap before the event
         event.setTime(static_cast<int>(delta));
         carried = 0;
     }
@@ -282,16 +291,45 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
     if (events.numberOfElements() > eventsBefore && carried == 0 && events.lastElement().time() == 0 &&
         portOfRecord(events.lastElement()) != -1)
         events.removeLast();
-    // The time after the last event that stays, up to the End of track (or the chunk's last event),
-    // is kept as the track's end, as far as one delta time can carry it.
-    track.setEndTime(
-        static_cast<std::uint32_t>(total - carried + std::min<std::uint64_t>(carried, kMaxVarLen)));
+    // The time of the End of track (or of the chunk's last event) is the track's end.
+    track.setEndTime(static_cast<std::uint32_t>(total));
     // The row shows the channel the track plays on, also the preset one of a track that names none.
     const bool presetShown = track.number() != 1 && track.channel() >= 0 && track.channel() <= 15;
     if ((channelFound || presetShown) && !settings.channelCell)
         settings.channelCell = channelCell(track.channel());
     track.computeLength();
     return true;
+}
+
+std::string trackChunkFault(ByteCursor in, const std::string& track)
+{
+    if (!in.skipTag(kChunkTag))
+        return track + " does not begin with \"MTrk\"";
+    const auto length = in.be32();
+    if (!length)
+        return "the file ends inside the chunk header of " + track;
+    if (*length > static_cast<std::uint32_t>(INT_MAX))
+        return track + " claims " + std::to_string(*length) + " bytes, more than a track can hold";
+    if (*length > in.remaining())
+        return track + " claims " + std::to_string(*length) + " bytes but the file holds only " +
+               std::to_string(in.remaining()) + " after its header";
+    // The events again, up to the one the reader stopped at.
+    auto chunk = in.take(*length);
+    RunningStatus status;
+    CEvent event;
+    std::uint64_t ticks = 0;
+    while (chunk && !chunk->atEnd()) {
+        const std::size_t at = chunk->position();
+        if (!readEvent(*chunk, status, event))
+            return track + ": the event at byte " + std::to_string(at) +
+                   " of its chunk is cut short or malformed";
+        ticks += event.utime();
+        if (ticks > static_cast<std::uint64_t>(INT_MAX))
+            return track + " lasts longer than " + std::to_string(INT_MAX) + " ticks";
+        if (event.kind() == CEvent::Meta && event.size() >= 1 && event.firstByte() == 0x2F)
+            break;
+    }
+    return track + " cannot be read";
 }
 
 CEvent settingsRecord(const char identifier[4], int value)
@@ -331,11 +369,20 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
             recordedPort = port;
     const bool dropPortRecords = track.port() == -1;
 
+    // A time longer than one delta time holds passes in empty sequencer-specific events, which
+    // every reader takes as an event that means nothing (and this one drops); the rest of the time
+    // goes with the event that follows.
+    const CEvent filler = metaEvent(0x7F, std::string());
+    auto bridge = [&](std::uint64_t delta) {
+        for (; delta > kMaxVarLen; delta -= kMaxVarLen)
+            writeEvent(out, status, filler, kMaxVarLen);
+        return static_cast<std::uint32_t>(delta);
+    };
+
     const bool absolute = track.isAbsolute() != 0;
     std::uint32_t previous = 0; // absolute time of the previous event
     std::uint64_t now = 0;      // absolute time of the last event
     std::uint64_t carried = 0;  // delta of events that wrote nothing
-    bool fits = true;
     std::size_t position = 0;
     for (const CEvent& e : track.events()) {
         ++position;
@@ -352,13 +399,9 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
             carried = delta;
             continue;
         }
-        if (writeEvent(out, status, written,
-                       static_cast<std::uint32_t>(std::min<std::uint64_t>(delta, kMaxVarLen)))) {
-            fits = fits && delta <= kMaxVarLen;
-            carried = 0;
-        } else {
-            carried = delta;
-        }
+        // An event that writes nothing gives what is left of its time to the next one.
+        const std::uint32_t rest = bridge(delta);
+        carried = writeEvent(out, status, written, rest) ? 0 : rest;
     }
 
     for (const CEvent& e : extras.trailing)
@@ -367,15 +410,12 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
         writeEvent(out, status, metaEvent(0x20, std::string(1, static_cast<char>(track.port() & 0x7F))), 0);
     // The End of track keeps the track's end time; events written after it end the track at once.
     const std::uint64_t end = std::max<std::uint64_t>(now, track.endTime());
-    const std::uint64_t tail = end - now + carried;
-    fits = fits && tail <= kMaxVarLen;
-    writeEvent(out, status, metaEvent(0x2F, std::string()),
-               static_cast<std::uint32_t>(std::min<std::uint64_t>(tail, kMaxVarLen)));
-    const auto length = static_cast<std::uint32_t>(out.size() - start);
-    out.patchBe32(lengthAt, length);
-    if (!fits)
+    writeEvent(out, status, metaEvent(0x2F, std::string()), bridge(end - now + carried));
+    const std::size_t length = out.size() - start;
+    out.patchBe32(lengthAt, static_cast<std::uint32_t>(length));
+    if (length > static_cast<std::size_t>(INT_MAX))
         return std::nullopt;
-    return length;
+    return static_cast<std::uint32_t>(length);
 }
 
 // ---- the stream forms, for files of one chunk (drum patterns) ----------------------------------

@@ -7,8 +7,11 @@
 // the bank, channel (1..16) and program records, whose identifiers are four capital letters
 // beginning with B, C and P. A record is recognised only by all seven bytes, so other programs'
 // sequencer-specific events (which begin with a manufacturer's id) are never read as settings; a
-// value out of its range is ignored. Every sequencer-specific event leaves the track; "SYSX"
-// (a library description) goes to the system-exclusive list.
+// value out of its range is ignored. The settings records leave the track, and in an own-format
+// file so does a "SYSX" record followed by its library message; every other sequencer-specific
+// event is part of the song (another program's settings, which it reads back) and stays in its
+// track at its time. An empty one (FF 7F 00) carries nothing but its time: the writer bridges a
+// gap longer than one delta time holds with such fillers, and the reader drops them.
 #include "model/ByteCursor.h"
 #include "model/ByteWriter.h"
 #include "model/CEvent.h"
@@ -44,18 +47,22 @@ constexpr std::size_t kMaxTrackName = 54;
 // FileText.h) and the volume goes into `settings`; with `library` set (own-format files, the only
 // ones the writer gives descriptions), library messages (a system-exclusive event right after its
 // "SYSX" description) are appended to `sysEx` with their descriptions. Every other
-// system-exclusive event, text, name and port record stays in the track where it is, but for a
-// port record that ends the track at the time of the event before it (where the writer puts the
-// record of the track's port). Events that leave the track (settings, the comments, the row's
-// name, that last port record, end of track, library messages, empty events, and tempo,
-// time-signature and key-signature events too short or invalid for their type) give their delta
-// time to the event after them, so every event that stays keeps its time. The chunk ends at its
-// End of track or its last byte.
+// system-exclusive event, text, name, sequencer-specific event and port record stays in the track
+// where it is, but for a port record that ends the track at the time of the event before it (where
+// the writer puts the record of the track's port). Events that leave the track (settings, the
+// comments, the row's name, that last port record, end of track, library messages, empty events
+// and empty sequencer-specific events, and tempo, time-signature and key-signature events too short
+// or invalid for their type) give their delta time to the event after them, so every event that
+// stays keeps its time. The chunk ends at its End of track or its last byte.
 // False when the chunk does not begin with "MTrk", its length reaches past the file, an event
-// reaches past the chunk, the track would last more than 2^31 - 1 ticks, or the events that leave
-// the track would leave a gap of more than 0x0FFFFFFF ticks (the largest delta time on file).
+// reaches past the chunk, or the track would last more than 2^31 - 1 ticks.
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
                     ILinkedSequence<CEvent>& sysEx, bool library);
+
+// Why readTrackChunk refused the chunk that starts at `in`, in words for the user, `track` naming
+// it ("track 3"): no "MTrk", a length past the file, the first event that cannot be read (by its
+// byte in the chunk), or a time past the last tick a track can reach.
+std::string trackChunkFault(ByteCursor in, const std::string& track);
 
 // Events the writer puts around a track's own events, each at delta time 0, and an event written
 // in place of one of the track's own.
@@ -69,10 +76,10 @@ struct TrackChunkExtras {
 // mode; empty events are left out and their delta goes to the next event; the track's port
 // records are left out when its port is -1), the trailing events, a port record when the port is
 // not -1 and the last of the track's own port records does not name it, End of track at the
-// track's end time (or at its last event when that is later). The track does not change. Returns
-// the chunk's length, or nothing when the time between two events written is more than
-// 0x0FFFFFFF ticks (the largest delta time on file): that chunk would not give the events their
-// times.
+// track's end time (or at its last event when that is later). A time between two events longer
+// than 0x0FFFFFFF ticks (the largest delta time on file) is bridged with empty sequencer-specific
+// events (FF 7F 00), so every event keeps its time. The track does not change. Returns the chunk's
+// length, or nothing when the chunk is longer than a reader takes (2^31 - 1 bytes).
 std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& track,
                                              const TrackChunkExtras& extras);
 

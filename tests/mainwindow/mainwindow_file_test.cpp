@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace
@@ -131,6 +132,7 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
         const char* name;
         std::string bytes;
         const char* message;
+        std::uintmax_t size = 0; // a file this large (with holes), whatever `bytes` holds
     };
     const std::string whole = seqfile::threeTracks();
     const Case cases[] = {
@@ -138,7 +140,10 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
         {"type2.mid", seqfile::file(2, {seqfile::events({})}), "Type 2 files not supported"},
         {"smpte.mid", seqfile::file(1, {seqfile::events({})}, 0xE728),
          " File has SMPTE timing.\n SMPTE timing not supported."},
-        {"cut.mid", whole.substr(0, whole.size() - 6), "Error reading file - Aborting"},
+        {"cut.mid", whole.substr(0, whole.size() - 6),
+         "Error reading file - Aborting: track 3 claims 12 bytes but the file holds only 6 after its header"},
+        {"huge.mid", whole, "Error reading file - Aborting: the file is larger than 67108864 bytes",
+         std::uintmax_t{200} << 20},
     };
     seqfile::write(pathOf("first.mid"), whole);
     start();
@@ -152,6 +157,8 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seqfile::write(pathOf(c.name), c.bytes);
+        if (c.size != 0)
+            std::filesystem::resize_file(stdPathOf(c.name), c.size);
         boxes.clear();
         boxes.then(Reply::no); // the save question
         openThroughDialog(c.name);

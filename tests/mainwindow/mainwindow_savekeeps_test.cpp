@@ -1,14 +1,21 @@
 // What the main window writes when a song from another program is opened and saved: its texts in
-// their own encoding, its key signature, its system-exclusive messages and its track ends as the
-// file had them, through the real comments window, key field and grid; and the settings of an
-// empty track through a save and a reopen.
+// their own encoding, its key signature, its system-exclusive messages, its makers' settings
+// (sequencer-specific events) and its track ends as the file had them, through the real comments
+// window, key field and grid; the settings of an empty track through a save and a reopen; and a
+// song whose events lie further apart than one delta time holds, as another program reads it.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
 #include "services/CommandIds.h"
 
 #include "mainwindow/IArveloSequencerKeySpin.h"
+#include "maps/IColumnListBox.h"
 #include "maps/IComments.h"
+#include "maps/IEventList.h"
 #include "model/FileEvents.h"
+#include "support/OutsideReader.h"
+
+#include <QElapsedTimer>
+#include <QFile>
 
 namespace
 {
@@ -87,6 +94,111 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     ASSERT_EQ(window->trackGrid()->numberOfRows(), row);
     EXPECT_EQ(window->tracks().elementAtPosition(static_cast<std::size_t>(row))->channel(), 2);
     EXPECT_EQ(window->trackGrid()->cellText(row, 4), "  3");
+}
+
+// The sequencer-specific events another program reads from the file, without the settings records
+// this system writes for its own tracks (loop, volume, channel).
+std::vector<std::string> othersSettings(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        const bool own = line.find(" FF 7F 07 4C 4F 4F 50 ") != std::string::npos || // LOOP
+                         line.find(" FF 7F 07 56 4F 4C 4D ") != std::string::npos || // VOLM
+                         line.find(" FF 7F 07 43 48 41 4E ") != std::string::npos;   // CHAN
+        if (!own)
+            out.push_back(line);
+    }
+    return out;
+}
+
+// A song whose tracks carry their maker's settings as sequencer-specific events, opened and saved
+// under a new name: another program reads every one of them back in its track at its tick.
+TEST_F(SaveKeepsTest, AnotherProgramsSequencerSpecificEventsSurviveASave)
+{
+    const QString song = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/modern_motion.mid");
+    if (!QFile::exists(song))
+        GTEST_SKIP() << "openttd-openmsx is not installed";
+    const OutsideRead original = readWithMido(song.toStdString(), "sequencer_specific");
+    if (!original.available)
+        GTEST_SKIP() << "python3-mido is not installed";
+    ASSERT_TRUE(original.ok) << original.error;
+    ASSERT_EQ(original.lines.size(), 22u);
+
+    ASSERT_TRUE(QFile::copy(song, pathOf("modern.mid")));
+    start();
+    openThroughDialog("modern.mid");
+    ASSERT_EQ(window->currentPath(), stdPathOf("modern.mid"));
+    dialogs.choose(pathOf("saved.mid"));
+    command(CommandIds::saveAsItem);
+    ASSERT_EQ(window->currentPath(), stdPathOf("saved.mid"));
+
+    const OutsideRead saved = readWithMido(stdPathOf("saved.mid"), "sequencer_specific");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(othersSettings(saved.lines), original.lines);
+}
+
+// Runs the event loop until `done` holds; false when it did not within a generous deadline.
+bool settle(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Controllers at ticks 0, 0x0FFFFFFF and 0x1FFFFFFE: once the event list deletes the middle one,
+// the other two lie further apart than one delta time holds. The song still saves, and another
+// program reads the last controller at its tick.
+TEST_F(SaveKeepsTest, EventsFurtherApartThanADeltaTimeHoldsStillSave)
+{
+    using seqfile::events;
+    const std::string far = events({0x00, 0xB0, 7, 100}) + events({0xFF, 0xFF, 0xFF, 0x7F, 0xB0, 7, 90}) +
+                            events({0xFF, 0xFF, 0xFF, 0x7F, 0xB0, 7, 80});
+    seqfile::write(pathOf("far.mid"), seqfile::file(1, {std::string(), far}));
+    start();
+    showWindow();
+    openThroughDialog("far.mid");
+    clickCell(2, 3);
+    command(CommandIds::eventListItem);
+    IEventList* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<IEventList*>(w))
+            list = found;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
+    int middle = -1;
+    for (int i = 0; i < list->listBox()->count(); ++i)
+        if (list->listBox()->item(i)->text().contains(QStringLiteral("0x5A")))
+            middle = i;
+    ASSERT_GE(middle, 0);
+    list->listBox()->setCurrentRow(middle);
+    list->button(IEventList::deleteOffset)->click();
+    ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
+    ASSERT_EQ(window->tracks().elementAtPosition(2)->eventCount(), 2u);
+
+    boxes.clear();
+    dialogs.choose(pathOf("saved.mid"));
+    command(CommandIds::saveAsItem);
+    EXPECT_EQ(boxes.count(), 0u) << (boxes.count() != 0 ? boxes.last().text.toStdString() : std::string());
+    ASSERT_EQ(window->currentPath(), stdPathOf("saved.mid"));
+
+    const OutsideRead saved = readWithMido(stdPathOf("saved.mid"), "control_change");
+    if (!saved.available)
+        GTEST_SKIP() << "python3-mido is not installed";
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.lines, (std::vector<std::string>{"2 0 control_change B0 07 64",
+                                                     "2 536870910 control_change B0 07 50"}));
+    // And this system reads it back as it was.
+    openThroughDialog("saved.mid");
+    std::vector<int> ticks;
+    int tick = 0;
+    for (const CEvent& e : window->tracks().elementAtPosition(2)->events())
+        ticks.push_back(tick += e.time());
+    EXPECT_EQ(ticks, (std::vector<int>{0, 0x1FFFFFFE}));
 }
 
 } // namespace

@@ -48,6 +48,11 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
     Bytes metaTooLong = smf({{0x00, 0xFF, 0x01, 0x10, 'a', 'b'}});
     Bytes notMTrk = good;
     notMTrk[14] = 'X';
+    Bytes tooLate;
+    for (int i = 0; i < 8; ++i)
+        tooLate = cat({tooLate, {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x64}});
+    tooLate = cat({tooLate, {0x08, 0x90, 0x3C, 0x64}, kEndOfTrack});
+    const std::string damaged = "Error reading file - Aborting: ";
 
     struct Case {
         const char* name;
@@ -67,20 +72,27 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         {"format 3", smf({kEndOfTrack}, 3), -10, "Invalid format"},
         {"no tracks", header("MThd", 6, 1, 0, 480), -12, "Wrong number of tracks"},
         {"SMPTE", smf({kEndOfTrack}, 1, 0xE728), -1, " File has SMPTE timing.\n SMPTE timing not supported."},
-        {"division 0", smf({kEndOfTrack}, 1, 0), -1, "Error reading file - Aborting"},
+        {"division 0", smf({kEndOfTrack}, 1, 0), -1, damaged + "the division is 0 ticks per quarter note"},
         {"header without division", Bytes(good.begin(), good.begin() + 13), -1,
-         "Error reading file - Aborting"},
-        {"chunk not MTrk", notMTrk, -1, "Error reading file - Aborting"},
-        {"chunk past the file", longChunk, -1, "Error reading file - Aborting"},
-        {"event past the chunk", noEnd, -1, "Error reading file - Aborting"},
-        {"five-byte number", fiveByteDelta, -1, "Error reading file - Aborting"},
-        {"meta size past the chunk", metaTooLong, -1, "Error reading file - Aborting"},
-        {"status byte in a data place", smf({{0x00, 0x90, 0x91, 0x40}}), -1, "Error reading file - Aborting"},
-        {"gap too long once a sequencer-specific event leaves",
-         smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x01, 0x90, 0x3C, 0x64}}), -1,
-         "Error reading file - Aborting"},
+         damaged + "the file ends inside its header"},
+        {"chunk not MTrk", notMTrk, -1, damaged + "track 1 does not begin with \"MTrk\""},
+        {"chunk past the file", longChunk, -1,
+         damaged + "track 1 claims 32 bytes but the file holds only 8 after its header"},
+        {"event past the chunk", noEnd, -1,
+         damaged + "track 1: the event at byte 0 of its chunk is cut short or malformed"},
+        {"five-byte number", fiveByteDelta, -1,
+         damaged + "track 1: the event at byte 0 of its chunk is cut short or malformed"},
+        {"meta size past the chunk", metaTooLong, -1,
+         damaged + "track 1: the event at byte 0 of its chunk is cut short or malformed"},
+        {"status byte in a data place", smf({{0x00, 0x90, 0x91, 0x40}}), -1,
+         damaged + "track 1: the event at byte 0 of its chunk is cut short or malformed"},
+        {"a later event of a later track",
+         smf({kEndOfTrack, {0x00, 0x90, 0x3C, 0x64, 0x00, 0x90, 0x91, 0x40}}), -1,
+         damaged + "track 2: the event at byte 4 of its chunk is cut short or malformed"},
+        {"later than a track can last", smf({tooLate}), -1,
+         damaged + "track 1 lasts longer than 2147483647 ticks"},
         {"fewer chunks than announced", cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack)}), -1,
-         "Error reading file - Aborting"},
+         damaged + "the file ends after 1 of its 3 tracks"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +109,10 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         EXPECT_EQ(kept.fileFormatTag, "MThd");
     }
     EXPECT_TRUE(read(good).ok());
+    // An empty sequencer-specific event only carries time, however long the gap it leaves.
+    ASSERT_TRUE(read(smf({{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x01, 0x90, 0x3C, 0x64}})).ok());
+    EXPECT_EQ(eventsOf(sequence.track(1)),
+              (std::vector<std::pair<int, Bytes>>{{0x10000000, {0x90, 0x3C, 0x64}}}));
 }
 
 TEST_F(SequenceFile, CannotOpenNamesThePathAndTheReason)
@@ -223,12 +239,12 @@ TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
                              record("VOLM050"),
                              record("BANK012"),
                              record("PROG000"),
-                             record("XTRA123"),                                      // unknown: dropped
+                             record("XTRA123"),                                      // another program's
                              record(std::string("\x43\x7B\x01\x00\x00\x00\x01", 7)), // another program's
                              record("CHAN017"),                                      // channel out of range
                              record("VOLM150"),                                      // volume out of range
-                             record("LOOP"),                                         // no digits
-                             {0x00, 0xFF, 0x06, 0x01, 'M'},                          // a marker stays
+                             record("LOOP"),                // no digits: not a record
+                             {0x00, 0xFF, 0x06, 0x01, 'M'}, // a marker stays
                              kEndOfTrack});
     ASSERT_TRUE(read(smf({kEndOfTrack, track})).ok());
     const IMidiTrack& t = sequence.track(2);
@@ -237,7 +253,15 @@ TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
     EXPECT_EQ(t.channel(), 0); // preset of track 2
     EXPECT_EQ(host.cell(2, GridColumn::Loop), "  7");
     EXPECT_EQ(host.cell(2, GridColumn::Volume), "50");
-    EXPECT_EQ(eventsOf(t), (std::vector<std::pair<int, Bytes>>{{0, {0x06, 0x01, 'M'}}}));
+    // Records of another program stay in the track, at their time, as they were.
+    auto stored = [](const std::string& data) {
+        return cat({{0x7F, static_cast<std::uint8_t>(data.size())}, text(data)});
+    };
+    EXPECT_EQ(eventsOf(t),
+              (std::vector<std::pair<int, Bytes>>{{0, stored("XTRA123")},
+                                                  {0, stored(std::string("\x43\x7B\x01\x00\x00\x00\x01", 7))},
+                                                  {0, stored("LOOP")},
+                                                  {0, {0x06, 0x01, 'M'}}}));
 
     // Cells: the channel record's digits show as they are, leading zeros as blanks.
     ASSERT_TRUE(
@@ -378,13 +402,14 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     EXPECT_EQ(reread.fileFormatTag, "Arvq");
     EXPECT_FALSE(again.menus[Item::convertOwn]);
 
-    // Only the own format carries descriptions: in a Standard MIDI File the messages are the song's.
+    // Only the own format carries descriptions: in a Standard MIDI File the messages are the song's,
+    // and so are the records in front of them.
     std::copy(plain.begin(), plain.begin() + 4, own.begin());
     SequenceWindowRecord midi;
     Sequence song;
     ASSERT_TRUE(readAndApplySequence(own, midi, song).ok());
     EXPECT_TRUE(midi.loadedLibrary.empty());
-    EXPECT_EQ(song.track(1).eventCount(), 2u);
+    EXPECT_EQ(song.track(1).eventCount(), 4u);
 }
 
 TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)

@@ -2,7 +2,9 @@
 // What a save must keep of a sequence file, read straight from its bytes (not through the
 // sequence reader, so a fault of the reader cannot hide one of the writer): for each track chunk
 // the tick of its End of track, and every system-exclusive message (F0, F7), text event (meta
-// types 0x01 to 0x0F) and port record (meta type 0x20) with its tick and bytes.
+// types 0x01 to 0x0F), port record (meta type 0x20) and sequencer-specific event of another
+// program (meta type 0x7F, but for the system's own settings records, its library descriptions
+// and empty fillers) with its tick and bytes.
 #include "model/SmfBuilder.h"
 
 #include <algorithm>
@@ -25,6 +27,22 @@ struct KeptTrack {
     std::vector<KeptEvent> events; // by tick, then bytes: the order inside one tick is not kept
     bool operator==(const KeptTrack&) const = default;
 };
+
+// The data of a sequencer-specific event that the system writes for itself: a settings record
+// (seven bytes: "LOOP", "VOLM" or four capitals beginning with B, C or P, then three digits), a
+// library description ("SYSX" and its text) or an empty filler.
+inline bool isOwnSequencerSpecific(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || (size >= 4 && std::equal(data, data + 4, "SYSX")))
+        return true;
+    if (size != 7)
+        return false;
+    const bool capitals = std::all_of(data, data + 4, [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; });
+    const bool digits = std::all_of(data + 4, data + 7, [](std::uint8_t c) { return c >= '0' && c <= '9'; });
+    const std::string id(data, data + 4);
+    return capitals && digits &&
+           (id == "LOOP" || id == "VOLM" || id[0] == 'B' || id[0] == 'C' || id[0] == 'P');
+}
 
 // Nothing when the bytes are no sequence file this scanner understands.
 inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
@@ -103,7 +121,8 @@ inline std::optional<std::vector<KeptTrack>> keptEvents(const Bytes& file)
                 const auto size = varLen();
                 if (!type || !size || at + *size > end)
                     return std::nullopt;
-                if ((*type >= 0x01 && *type <= 0x0F) || *type == 0x20) {
+                const bool foreign = *type == 0x7F && !isOwnSequencerSpecific(file.data() + at, *size);
+                if ((*type >= 0x01 && *type <= 0x0F) || *type == 0x20 || foreign) {
                     Bytes bytes{0xFF, *type};
                     bytes.insert(bytes.end(), pos(at), pos(at + *size));
                     track.events.push_back({tick, std::move(bytes)});

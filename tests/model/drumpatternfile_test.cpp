@@ -76,35 +76,46 @@ TEST(DrumPatternFile, MalformedFilesAreRefusedAndLeaveAnEmptyPattern)
         const char* what;
         Bytes bytes;
         DrumPatternError error;
+        std::string why; // what the reader says was wrong with a file it could not read
     };
     Bytes truncated = withChunk(header(), note);
     truncated.resize(truncated.size() - 5);
     Bytes smf = withChunk(header(1, 480, "MThd"), note);
     Bytes shortHeader = header();
     shortHeader.resize(11);
+    Bytes badEvent = withChunk(header(), {0x00, 0x99, 36, 0x99, 0x00, 0xFF, 0x2F, 0x00});
     const Case cases[] = {
-        {"empty", {}, DrumPatternError::wrongType},
-        {"a standard MIDI file", smf, DrumPatternError::wrongType},
-        {"header length 7", withChunk(header(1, 480, "MDrm", 7), note), DrumPatternError::headerLength},
-        {"two tracks", withChunk(header(2), note), DrumPatternError::tooManyTracks},
-        {"division 0", withChunk(header(1, 0), note), DrumPatternError::readFailure},
-        {"frames per second", withChunk(header(1, 0xE728), note), DrumPatternError::readFailure},
-        {"header cut short", shortHeader, DrumPatternError::readFailure},
-        {"no track chunk", header(), DrumPatternError::readFailure},
-        {"chunk cut short", truncated, DrumPatternError::readFailure},
+        {"empty", {}, DrumPatternError::wrongType, ""},
+        {"a standard MIDI file", smf, DrumPatternError::wrongType, ""},
+        {"header length 7", withChunk(header(1, 480, "MDrm", 7), note), DrumPatternError::headerLength, ""},
+        {"two tracks", withChunk(header(2), note), DrumPatternError::tooManyTracks, ""},
+        {"division 0", withChunk(header(1, 0), note), DrumPatternError::readFailure,
+         "the division is 0 ticks per quarter note"},
+        {"frames per second", withChunk(header(1, 0xE728), note), DrumPatternError::readFailure,
+         "the division counts SMPTE frames, not ticks per quarter note"},
+        {"header cut short", shortHeader, DrumPatternError::readFailure, "the file ends inside its header"},
+        {"no track chunk", header(), DrumPatternError::readFailure, "the file holds no track"},
+        {"chunk cut short", truncated, DrumPatternError::readFailure,
+         "the pattern's track claims 12 bytes but the file holds only 7 after its header"},
+        {"a status byte where a data byte belongs", badEvent, DrumPatternError::readFailure,
+         "the pattern's track: the event at byte 0 of its chunk is cut short or malformed"},
     };
     for (const Case& c : cases) {
         IMidiTrack pattern = newPattern();
         drumpattern::enterNote(pattern, 1, 2, 2, 100);
         DrumPatternHeader h;
         h.format = 9;
-        EXPECT_EQ(decodeDrumPattern(c.bytes, pattern, h), c.error) << c.what;
+        std::string why;
+        EXPECT_EQ(decodeDrumPattern(c.bytes, pattern, h, &why), c.error) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
         EXPECT_EQ(pattern.eventCount(), 0u) << c.what;
         EXPECT_TRUE(pattern.isAbsolute()) << c.what; // notes can be entered at once
         EXPECT_EQ(h.format, 9) << c.what;
     }
     EXPECT_EQ(drumPatternMessage(DrumPatternError::cannotOpen, "/x.dpf"), "Can't open file: /x.dpf");
     EXPECT_EQ(drumPatternMessage(DrumPatternError::readFailure), "Fail on read of file");
+    EXPECT_EQ(drumPatternMessage(DrumPatternError::readFailure, "/x.dpf", "the file holds no track"),
+              "Fail on read of file: the file holds no track");
 }
 
 TEST(DrumPatternFile, ZeroTracksReadsLikeOne)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -165,47 +166,68 @@ TEST_F(SequenceFile, EventsReadTheSameAtTheChunksEndAsBeforeIt)
     }
 }
 
-// Saving must not report success for a file that could not be read back.
+// Saving must not report success for a file that could not be read back, and says why.
 TEST_F(SequenceFile, WriterRefusesAHeaderTheReaderWouldRefuse)
 {
     struct Case {
         const char* what;
         void (*spoil)(Sequence&);
+        const char* why;
     } cases[] = {
-        {"division 0", [](Sequence& s) { s.division = 0; }},
-        {"SMPTE division", [](Sequence& s) { s.division = 0x8000; }},
-        {"short tag", [](Sequence& s) { s.fileFormatTag = "MTh"; }},
-        {"other tag", [](Sequence& s) { s.fileFormatTag = "RIFF"; }},
-        {"header length", [](Sequence& s) { s.headerLength = 8; }},
-        {"format 2", [](Sequence& s) { s.fileType = 2; }},
-        {"no tracks", [](Sequence& s) { s.removeAllTracks(); }},
+        {"division 0", [](Sequence& s) { s.division = 0; },
+         "a division of 0 ticks per quarter note does not fit a file (1 to 32767)"},
+        {"SMPTE division", [](Sequence& s) { s.division = 0x8000; },
+         "a division of 32768 ticks per quarter note does not fit a file (1 to 32767)"},
+        {"short tag", [](Sequence& s) { s.fileFormatTag = "MTh"; },
+         "the file tag \"MTh\" is neither \"MThd\" nor \"Arvq\""},
+        {"other tag", [](Sequence& s) { s.fileFormatTag = "RIFF"; },
+         "the file tag \"RIFF\" is neither \"MThd\" nor \"Arvq\""},
+        {"header length", [](Sequence& s) { s.headerLength = 8; }, "a header length of 8 is not 6"},
+        {"format 2", [](Sequence& s) { s.fileType = 2; }, "a file of type 2 is neither type 0 nor type 1"},
+        {"no tracks", [](Sequence& s) { s.removeAllTracks(); }, "the song has no tracks"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
         Bytes out{1, 2, 3};
         ASSERT_TRUE(writeSequence(sequence, texts, out)) << c.what;
         c.spoil(sequence);
-        EXPECT_FALSE(writeSequence(sequence, texts, out)) << c.what;
+        std::string why;
+        EXPECT_FALSE(writeSequence(sequence, texts, out, &why)) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
     }
 }
 
-// A delta time holds at most 0x0FFFFFFF ticks: a longer gap between two events is refused rather
-// than written shorter, which would move every later event; the longest gap that fits (also after
-// an empty event, which gives its time to the next) reads back in place.
-TEST_F(SequenceFile, WriterRefusesAGapNoDeltaTimeCanHold)
+// How many empty sequencer-specific events (FF 7F 00) the file's chunks hold.
+int emptyRecordsIn(const Bytes& file)
+{
+    const Bytes filler{0xFF, 0x7F, 0x00};
+    int count = 0;
+    for (auto at = file.begin();
+         (at = std::search(at, file.end(), filler.begin(), filler.end())) != file.end(); ++at)
+        ++count;
+    return count;
+}
+
+// A delta time holds at most 0x0FFFFFFF ticks: a longer gap between two events (also after an
+// empty event, which gives its time to the next, and before the End of track) passes in empty
+// sequencer-specific events, so every later event and the track's end read back in place.
+TEST_F(SequenceFile, WriterBridgesAGapNoDeltaTimeCanHold)
 {
     struct Case {
         std::uint32_t emptyAt; // 0: no empty event
         std::uint32_t noteAt;
-        bool writes;
+        std::uint32_t endAt; // the track's end; 0: at the note
+        int fillers;
     } cases[] = {
-        {0, 0x0FFFFFFF, true},
-        {0, 0x10000000, false},
-        {0x08000000, 0x0FFFFFFF, true},
-        {0x08000000, 0x10000000, false}, // the empty event's time counts
+        {0, 0x0FFFFFFF, 0, 0},          {0, 0x10000000, 0, 1},
+        {0x08000000, 0x0FFFFFFF, 0, 0}, {0x08000000, 0x10000000, 0, 1}, // the empty event's time counts
+        {0, 0x1FFFFFFE, 0, 1},          {0, 0x1FFFFFFF, 0, 2},
+        {0, 0x7FFFFFFF, 0, 8}, // the last tick a track reaches
+        {0, 480, 0x30000480, 3},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.noteAt);
         ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
         IMidiTrack& track = sequence.track(2);
         track.makeAbsolute();
@@ -213,15 +235,80 @@ TEST_F(SequenceFile, WriterRefusesAGapNoDeltaTimeCanHold)
             track.insertEvent(CEvent(), static_cast<int>(c.emptyAt));
         track.insertEvent(CEvent(0, CEvent::Channel, {0x80, 0x3C, 0x00}), static_cast<int>(c.noteAt));
         track.makeDelta();
+        track.setEndTime(c.endAt);
         Bytes out;
-        ASSERT_EQ(writeSequence(sequence, texts, out), c.writes) << c.noteAt;
-        if (!c.writes)
-            continue;
+        std::string why;
+        ASSERT_TRUE(writeSequence(sequence, texts, out, &why)) << why;
+        EXPECT_EQ(emptyRecordsIn(out), c.fillers);
         const SequenceReadResult reread = readSequence(out);
-        ASSERT_TRUE(reread.status.ok());
+        ASSERT_TRUE(reread.status.ok()) << reread.status.message;
         const auto events = eventsOf(reread.sequence.track(2));
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(static_cast<std::uint32_t>(events[1].first), c.noteAt);
+        EXPECT_EQ(reread.sequence.track(2).endTime(), std::max(c.noteAt, c.endAt));
+    }
+}
+
+// The system's own settings records leave the track (their values go to the grid); a library
+// description leaves it in an own-format file when its message follows it. Every other
+// sequencer-specific event is another program's setting: it stays in its track at its time and is
+// written back as it was. An empty one is a filler that only carried time.
+TEST_F(SequenceFile, OnlyTheSystemsOwnSequencerSpecificEventsLeaveTheTrack)
+{
+    const Bytes message{0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7};
+    struct Case {
+        const char* what;
+        std::string tag;
+        Bytes data;
+        Bytes after; // events right after the record
+        bool stays;
+    } cases[] = {
+        {"loop", "MThd", text("LOOP007"), {}, false},
+        {"volume", "MThd", text("VOLM050"), {}, false},
+        {"bank", "MThd", text("BANK012"), {}, false},
+        {"channel", "MThd", text("CHAN010"), {}, false},
+        {"program", "MThd", text("PROG000"), {}, false},
+        {"channel out of range", "MThd", text("CHAN017"), {}, false},
+        {"empty filler", "MThd", {}, {}, false},
+        {"another identifier", "MThd", text("XTRA123"), {}, true},
+        {"lower case", "MThd", text("loop007"), {}, true},
+        {"no digits", "MThd", text("LOOP"), {}, true},
+        {"eight bytes", "MThd", text("LOOP0070"), {}, true},
+        {"a manufacturer's", "MThd", {0x43, 0x7B, 0x01, 0x00, 0x00, 0x00, 0x01}, {}, true},
+        {"a three-byte id", "MThd", {0x00, 0x00, 0x41}, {}, true},
+        {"a description with its message", "Arvq", text("SYSXReset"), message, false},
+        {"a description alone", "Arvq", text("SYSXReset"), {}, true},
+        {"a description in a Standard MIDI File", "MThd", text("SYSXReset"), message, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes record{0x60, 0xFF, 0x7F, static_cast<std::uint8_t>(c.data.size())};
+        record.insert(record.end(), c.data.begin(), c.data.end());
+        const Bytes file =
+            smf({kEndOfTrack,
+                 cat({{0x00, 0x90, 0x3C, 0x64}, record, c.after, {0x60, 0x80, 0x3C, 0x00}, kEndOfTrack})},
+                1, 480, c.tag);
+        ASSERT_TRUE(read(file).ok());
+        // The note-off keeps its tick whatever leaves before it.
+        int tick = 0;
+        std::vector<std::pair<int, Bytes>> records;
+        for (const auto& [delta, bytes] : eventsOf(sequence.track(2))) {
+            tick += delta;
+            if (bytes[0] == 0x7F)
+                records.emplace_back(tick, bytes);
+        }
+        EXPECT_EQ(tick, 0xC0);
+        Bytes stored{0x7F, static_cast<std::uint8_t>(c.data.size())};
+        stored.insert(stored.end(), c.data.begin(), c.data.end());
+        const std::vector<std::pair<int, Bytes>> expected =
+            c.stays ? std::vector<std::pair<int, Bytes>>{{0x60, stored}}
+                    : std::vector<std::pair<int, Bytes>>{};
+        EXPECT_EQ(records, expected);
+
+        // Written back where it was: read again, the track holds the same events.
+        const std::vector<std::pair<int, Bytes>> before = eventsOf(sequence.track(2));
+        ASSERT_TRUE(read(write()).ok());
+        EXPECT_EQ(eventsOf(sequence.track(2)), before);
     }
 }
 
