@@ -5,7 +5,9 @@
 //                                                  and prints how many events it holds;
 //   load_bench read PATH                           loads it once with readSequenceFile and prints
 //                                                  the events kept, the nanoseconds the load took
-//                                                  and the resident memory it added (bytes).
+//                                                  on the clock and in CPU time, the resident
+//                                                  memory it added and the memory the process
+//                                                  holds in large pages (bytes).
 //
 // Shapes (every count includes each track's End of track):
 //   chords  16 tracks of four-note chords: the notes of a chord at delta 0, note-offs as note-ons
@@ -29,6 +31,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -213,6 +216,25 @@ long residentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
+// The process's CPU time, the kernel's work for it included.
+long long cpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Anonymous memory held in large pages, from the kernel's summary of the process's mappings.
+long largePageBytes()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.rfind("AnonHugePages:", 0) == 0)
+            return std::atol(line.c_str() + 14) * 1024;
+    return 0;
+}
+
 int make(const std::string& shape, long events, const std::string& path,
          const std::vector<std::string>& folders)
 {
@@ -236,8 +258,10 @@ int read(const std::string& path)
 {
     const long before = residentBytes();
     const auto start = std::chrono::steady_clock::now();
+    const long long startCpu = cpuNanoseconds();
     const SequenceReadResult read = readSequenceFile(path);
     const auto took = std::chrono::steady_clock::now() - start;
+    const long long tookCpu = cpuNanoseconds() - startCpu;
     if (!read.status.ok()) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), read.status.message.c_str());
         return 1;
@@ -246,9 +270,9 @@ int read(const std::string& path)
     std::size_t events = 0;
     for (const IMidiTrack* t : read.sequence.tracks())
         events += t->eventCount();
-    std::printf("%zu %lld %ld\n", events,
+    std::printf("%zu %lld %lld %ld %ld\n", events,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()),
-                after - before);
+                tookCpu, after - before, largePageBytes());
     return 0;
 }
 

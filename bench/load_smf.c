@@ -1,7 +1,7 @@
 /* Loads one MIDI file once with libsmf's smf_load, as bench/load_compare.sh runs it beside our
  * reader, each in a process of its own. Prints one line: the events loaded, the nanoseconds the
- * load took, and the resident memory it added (bytes), or a message and exit 1 when it refused
- * the file. */
+ * load took on the clock and in CPU time (the process's, the kernel's work for it included), and
+ * the resident memory it added (bytes), or a message and exit 1 when it refused the file. */
 #include <smf.h>
 
 #include <stdio.h>
@@ -22,10 +22,10 @@ static long residentBytes(void)
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-static double seconds(void)
+static double seconds(clockid_t clock)
 {
     struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
@@ -36,9 +36,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const long before = residentBytes();
-    const double start = seconds();
+    const double start = seconds(CLOCK_MONOTONIC);
+    const double startCpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
     smf_t* smf = smf_load(argv[1]);
-    const double took = seconds() - start;
+    const double took = seconds(CLOCK_MONOTONIC) - start;
+    const double tookCpu = seconds(CLOCK_PROCESS_CPUTIME_ID) - startCpu;
     if (smf == NULL) {
         fprintf(stderr, "libsmf did not load %s\n", argv[1]);
         return 1;
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
     long events = 0;
     for (int t = 1; t <= smf->number_of_tracks; ++t)
         events += smf_get_track_by_number(smf, t)->number_of_events;
-    printf("%ld %.0f %ld\n", events, took * 1e9, after - before);
+    printf("%ld %.0f %.0f %ld\n", events, took * 1e9, tookCpu * 1e9, after - before);
     /* Not deleted: the process ends here, and our reader's side is not timed freeing either. */
     return 0;
 }

@@ -8,6 +8,7 @@
 // it and leave the track as it was (result 0); a failure of the worker is shown and nothing is
 // committed.
 #include "editing/EditServices.h"
+#include "model/CEvent.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -18,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-class CEvent;
 struct QuantizeOptions;
 class IMidiTrack;
 class IListSpinButton;

@@ -14,13 +14,18 @@
 //   4 empty: no bytes.
 #include "midi/MidiMessage.h"
 #include "platform/ISequence.h"
+#include "platform/LargeBlock.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 
 // A channel message as a reader found it: the status byte and its one or two data bytes.
 struct ChannelMessage {
@@ -173,3 +178,54 @@ class CEvent
 };
 
 static_assert(sizeof(CEvent) == 32, "events stay small: bytes inline, heap only for long ones");
+
+// A track's events live in one vector. The block of a vector of many events (a loaded song's
+// track, a long recording) is taken in large pages where the system gives them (see
+// platform/LargeBlock.h): the reader writes every event once into fresh memory, and on a virtual
+// machine the first touch of each small page costs more than building the events in it. Vectors
+// of up to a thousand events, and every vector under a sanitizer (which watches heap blocks only),
+// take heap blocks.
+template <> class std::allocator<CEvent>
+{
+  public:
+    using value_type = CEvent;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+
+    constexpr allocator() noexcept = default;
+    template <class Other> constexpr allocator(const allocator<Other>& /*other*/) noexcept {}
+
+    CEvent* allocate(std::size_t count)
+    {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(CEvent))
+            throw std::bad_array_new_length();
+        const std::size_t bytes = count * sizeof(CEvent);
+        if (kLargeBlocks && bytes > kLargestSharedBlock)
+            return static_cast<CEvent*>(allocateLargeBlock(bytes));
+        if (kLargeBlocks && bytes >= kSharedBlockBytes)
+            return static_cast<CEvent*>(allocateSharedBlock(bytes));
+        return static_cast<CEvent*>(::operator new(bytes));
+    }
+    void deallocate(CEvent* events, std::size_t count) noexcept
+    {
+        const std::size_t bytes = count * sizeof(CEvent);
+        if (kLargeBlocks && bytes > kLargestSharedBlock)
+            releaseLargeBlock(events, bytes);
+        else if (kLargeBlocks && bytes >= kSharedBlockBytes)
+            releaseSharedBlock(events);
+        else
+            ::operator delete(events);
+    }
+
+  private:
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static constexpr bool kLargeBlocks = false;
+#elif defined(__has_feature)
+    static constexpr bool kLargeBlocks =
+        !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#else
+    static constexpr bool kLargeBlocks = true;
+#endif
+};
