@@ -349,11 +349,10 @@ bool IDrumGridEditor::command(const ICommand& command)
                 enterNote();
             }
             break;
+        case EngineCommand::sixteenthTick:
         case EngineCommand::endOfData:
-            if (m_Playback->isPlaying()) {
-                m_Playback->endOfData();
+            if (m_Playback->followEngine())
                 enableCommands();
-            }
             break;
         default:
             break;

@@ -2,7 +2,54 @@
 
 #include "model/DrumPattern.h"
 #include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
 #include "services/IEngineControl.h"
+
+#include <algorithm>
+
+namespace
+{
+
+bool isNoteOff(const CEvent& e)
+{
+    if (e.kind() != CEvent::Channel || e.size() < 1)
+        return false;
+    const int kind = e.byteAt(1) & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && e.size() >= 3 && e.byteAt(3) == 0);
+}
+
+// The bar line after the last event of an absolute-time track under its song's meters. A note-off
+// on a bar line ends the bar before it; anything else on a bar line sounds in the bar after it.
+std::uint64_t barLineAfterLastEvent(const IMidiTrack& track)
+{
+    std::uint64_t lastOff = 0;
+    std::uint64_t lastOther = 0;
+    bool anyOther = false;
+    for (const CEvent& e : track.events()) {
+        const auto at = static_cast<std::uint64_t>(e.utime());
+        if (isNoteOff(e)) {
+            lastOff = std::max(lastOff, at);
+        } else {
+            lastOther = std::max(lastOther, at);
+            anyOther = true;
+        }
+    }
+    const MeterMap& meters = track.songState()->meterMap;
+    std::uint64_t end = 0;
+    if (lastOff > 0) {
+        BarWalker walker(meters, track.division());
+        walker.advanceStrict(lastOff);
+        end = lastOff - walker.offset() + static_cast<std::uint64_t>(walker.barTicks());
+    }
+    if (anyOther) {
+        BarWalker walker(meters, track.division());
+        walker.advance(lastOther);
+        end = std::max(end, lastOther - walker.offset() + static_cast<std::uint64_t>(walker.barTicks()));
+    }
+    return end;
+}
+
+} // namespace
 
 PatternPlayback::PatternPlayback(IEngineControl* engine, ISequence<IMidiTrack*>* tracks, IMidiTrack& pattern)
     : m_Engine(engine), m_Tracks(tracks), m_Pattern(pattern)
@@ -43,6 +90,7 @@ bool PatternPlayback::play()
     }
     m_Lent->setMute(0);
     m_Lent->saveMute();
+    m_EndTick = barLineAfterLastEvent(*m_Lent);
     m_Tracks->add(m_Lent.get());
     m_Engine->reset();
     m_Engine->play();
@@ -67,4 +115,14 @@ void PatternPlayback::stop()
             track->restoreMute();
     m_Playing = false;
     m_Lent.reset();
+}
+
+bool PatternPlayback::followEngine()
+{
+    if (!m_Playing)
+        return false;
+    if (m_Engine->isPlaying() && m_Engine->songTick() < m_EndTick)
+        return false;
+    stop();
+    return true;
 }

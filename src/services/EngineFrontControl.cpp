@@ -18,6 +18,17 @@ void EngineFrontControl::reset()
     m_Front.reset();
 }
 
+bool EngineFrontControl::isPlaying() const
+{
+    const IMidiTimerServices::Status status = m_Front.status();
+    return status.playing || status.recording;
+}
+
+std::uint64_t EngineFrontControl::songTick() const
+{
+    return m_Front.engine().songTick();
+}
+
 void EngineFrontControl::setEcho(int on)
 {
     m_Front.setEcho(on);

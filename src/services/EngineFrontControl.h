@@ -12,6 +12,8 @@ class EngineFrontControl final : public IEngineControl
     void play() override;
     void stop() override;
     void reset() override;
+    bool isPlaying() const override;
+    std::uint64_t songTick() const override;
     void setEcho(int on) override;
     EchoParameters echoParameters() const override;
     void setEchoParameters(const EchoParameters& parameters) override;

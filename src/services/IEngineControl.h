@@ -3,6 +3,7 @@
 // metronome and the timer, and the listener list through which the engine posts its command ids
 // (4296 on every sixteenth note, 4302 at the end of the data). The main window hands it out
 // through EngineFrontControl only when MIDI started; a window given none works without an engine.
+#include <cstdint>
 #include <string>
 
 class IEngineListener;
@@ -23,6 +24,10 @@ class IEngineControl
     virtual void stop() = 0;
     // Rebuilds every track's play list and puts the position at bar 1, beat 1, tick 0.
     virtual void reset() = 0;
+    // Whether the transport runs: false once Stop or the end of the song stopped it.
+    virtual bool isPlaying() const = 0;
+    // The song tick the playback has reached since bar 1 (the count-in not counted).
+    virtual std::uint64_t songTick() const = 0;
     virtual void setEcho(int on) = 0;
     virtual EchoParameters echoParameters() const = 0;
     virtual void setEchoParameters(const EchoParameters& parameters) = 0;

@@ -26,13 +26,28 @@ namespace drumtest
 using fakes::FakeFlag;
 using fakes::FakePorts;
 
-// Records the transport calls; the listener list is kept so that a test can post to it.
+// Records the transport calls; the listener list is kept so that a test can post to it. It plays
+// from play() until stop(), or until a test ends the song (playing = false).
 class FakeEngine : public IEngineControl
 {
   public:
-    void play() override { calls.push_back("play"); }
-    void stop() override { calls.push_back("stop"); }
-    void reset() override { calls.push_back("reset"); }
+    void play() override
+    {
+        calls.push_back("play");
+        playing = true;
+    }
+    void stop() override
+    {
+        calls.push_back("stop");
+        playing = false;
+    }
+    void reset() override
+    {
+        calls.push_back("reset");
+        tick = 0;
+    }
+    bool isPlaying() const override { return playing; }
+    std::uint64_t songTick() const override { return tick; }
     void setEcho(int) override {}
     EchoParameters echoParameters() const override { return {}; }
     void setEchoParameters(const EchoParameters&) override {}
@@ -45,6 +60,8 @@ class FakeEngine : public IEngineControl
     void removeListener(IEngineListener* listener) override { std::erase(listeners, listener); }
     std::vector<std::string> calls;
     std::vector<IEngineListener*> listeners;
+    bool playing = false;
+    std::uint64_t tick = 0;
 };
 
 // Makes a fresh folder the current directory for the test's lifetime.

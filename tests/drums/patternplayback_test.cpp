@@ -1,14 +1,27 @@
 // The pattern played through the real engine on the virtual MIDI service: the sequence is muted
 // while it plays, and Stop or the end of the data gives the track list and the mutes back with no
-// note left sounding.
+// note left sounding. The rhythm editor plays a pattern whole inside a real song.
 #include "drums/PatternPlayback.h"
 
+#include "drums/DrumFakes.h"
+#include "drums/IDrumGridEditor.h"
 #include "engine/engine_test_support.h"
 #include "model/DrumPattern.h"
+#include "model/ReadBack.h"
+#include "platform/ui/ICellEditField.h"
+#include "platform/ui/ICellGrid.h"
+#include "platform/ui/IMessageBox.h"
 #include "services/EngineFrontControl.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -172,6 +185,129 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
             EXPECT_GT(ends[k].time, kicks[k].time + 100) << "beat " << k + 1;
             EXPECT_LT(ends[k].time, kicks[k].time + 130) << "beat " << k + 1;
         }
+    }
+}
+
+// Real songs of other programs, read as the application reads them and played by the real engine
+// front on the virtual clock, every track of them sounding until the rhythm editor's Play mutes
+// them. The pattern, a kick on every beat of two bars typed into the grid, plays whole: every kick
+// goes out, and the pattern ends at the bar line after its last note, however dense the song, at
+// any division and meter. The song's tracks get their mutes back and the position stays where
+// the pattern ended.
+TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
+{
+    const std::filesystem::path folder = "/usr/share/games/openttd/baseset/openmsx";
+    struct Case {
+        const char* file;
+        int division; // the song's own when 0; else its header says this one
+        int numerator;
+    };
+    const Case cases[] = {
+        {"busy_schedule.mid", 0, 4},        // 96 ticks, 17 tracks
+        {"flying_scotsman.mid", 0, 4},      // 192
+        {"keep_on_rolling.mid", 0, 4},      // 480, 12 tracks
+        {"keep_on_rolling.mid", 960, 4},    // the same notes at 960
+        {"boogi_marabi_redfarn.mid", 0, 3}, // 256, 3/4
+    };
+    drumtest::ScratchFolder scratch;
+    for (const Case& c : cases) {
+        const std::filesystem::path path = folder / c.file;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "no " << path << " (Debian package openttd-openmsx)";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 14u);
+        if (c.division != 0) {
+            bytes[12] = static_cast<std::uint8_t>(c.division >> 8);
+            bytes[13] = static_cast<std::uint8_t>(c.division & 0xFF);
+        }
+        ReadBack read = readBack(bytes);
+        ASSERT_TRUE(read.status.ok()) << path;
+        const int division = static_cast<int>(read.sequence.division);
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(division));
+        ASSERT_EQ(meterAt(read.sequence.song().meterMap, 1).numerator, c.numerator);
+        std::vector<int> mutes;
+        std::size_t songEvents = 0;
+        for (IMidiTrack* track : read.sequence.tracks()) {
+            mutes.push_back(track->isMuted());
+            songEvents += track->eventCount();
+        }
+        ASSERT_GT(songEvents, 2000u);
+
+        enginetest::Rig rig;
+        rig.front = std::make_unique<IMidiTimerServices>(read.sequence.tracks(), *rig.connection, rig.owner,
+                                                         rig.window, IMidiTimerEngine::Threads::manual);
+        rig.front->setDivision(division);
+        rig.front->reset();
+        EngineFrontControl control(*rig.front);
+        {
+            IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &control,
+                                   &read.sequence.tracks(), nullptr, nullptr, 1024);
+            editor.initializePart();
+            editor.show();
+            // A kick (key 36, row 3) on every beat of the two bars the grid shows.
+            ICellGrid& grid = *editor.grid();
+            int beats = 0;
+            for (std::size_t bar = 0; bar < 2; ++bar) {
+                for (std::size_t beat = 0; beat < static_cast<std::size_t>(c.numerator); ++beat) {
+                    const int column = drumgrid::stepColumns[16 * bar + 4 * beat];
+                    const IRectangle& box = grid.cellAt(3, column)->box();
+                    QTest::mouseDClick(
+                        &grid, Qt::LeftButton, Qt::NoModifier,
+                        QPoint((box.left + box.right) / 2, grid.toQtY((box.bottom + box.top) / 2)));
+                    QApplication::processEvents();
+                    ASSERT_TRUE(grid.isEditorVisible()) << "beat " << beat + 1 << " of bar " << bar + 1;
+                    grid.editField()->setText(QStringLiteral("100"));
+                    grid.endEdit();
+                    QApplication::processEvents();
+                    ++beats;
+                }
+            }
+            ASSERT_EQ(editor.pattern().eventCount(), static_cast<std::size_t>(2 * beats));
+
+            editor.button(IDrumGridEditor::playOffset)->click();
+            QApplication::processEvents();
+            ASSERT_EQ(editor.isPlaying(), 1);
+            ASSERT_TRUE(rig.front->status().playing);
+            for (int i = 0; i < 40000 && editor.isPlaying() == 1; ++i) {
+                rig.cycle();
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(editor.isPlaying(), 0);
+            EXPECT_FALSE(rig.front->status().playing);
+
+            std::size_t kicks = 0;
+            for (const enginetest::Out& m : rig.sentWith({0x99}))
+                if (m.bytes.size() >= 3 && m.bytes[1] == 36 && m.bytes[2] > 0)
+                    ++kicks;
+            EXPECT_EQ(kicks, static_cast<std::size_t>(beats));
+            // Only the pattern sounded.
+            std::size_t others = 0;
+            for (const enginetest::Out& m : rig.sent())
+                if (m.bytes.size() >= 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0 &&
+                    m.bytes[0] != 0x99)
+                    ++others;
+            EXPECT_EQ(others, 0u);
+            EXPECT_TRUE(rig.noNoteSounds());
+
+            // It ended at the end of bar 2, within the sixteenth that crossed the bar line, and the
+            // position shows the bar after it.
+            const std::uint64_t end = 2u * static_cast<std::uint64_t>(ticksPerBar(c.numerator, 4, division));
+            const std::uint64_t stoppedAt = rig.front->engine().songTick();
+            EXPECT_GE(stoppedAt, end);
+            EXPECT_LT(stoppedAt, end + static_cast<std::uint64_t>(division / 4));
+            EXPECT_EQ(rig.front->status().bar, 3);
+            EXPECT_EQ(rig.front->status().beat, 1);
+
+            // The song is as it was.
+            ASSERT_EQ(read.sequence.trackCount(), mutes.size());
+            for (std::size_t n = 1; n <= mutes.size(); ++n)
+                EXPECT_EQ(read.sequence.track(n).isMuted(), mutes[n - 1]) << "track " << n;
+            EXPECT_TRUE(editor.button(IDrumGridEditor::playOffset)->isEnabled());
+            IMessageBoxScript boxes{IMessageBoxReply::no};
+            editor.close();
+        }
+        rig.front.reset();
     }
 }
 

@@ -370,8 +370,17 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     // Play again does nothing.
     m_Editor->playPattern();
     EXPECT_EQ(m_Engine.calls.size(), 2u);
-    // The engine's end of data, posted from its thread.
+    // An end of data while the engine still plays before the pattern's end is a dry play queue,
+    // not the end: the pattern goes on.
+    m_Engine.tick = 100;
     m_Engine.listeners.front()->postCommand(EngineCommand::endOfData);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_EQ(m_Editor->isPlaying(), 1);
+    EXPECT_EQ(m_Engine.calls.back(), "play");
+    // The tick that reaches the bar line after the pattern's last note (bar 1 of 4/4) ends it.
+    m_Engine.tick = 1920;
+    m_Engine.listeners.front()->postCommand(EngineCommand::sixteenthTick);
     QTest::qWait(50);
     QApplication::processEvents();
     EXPECT_EQ(m_Engine.calls.back(), "stop");

@@ -48,6 +48,8 @@ class FakeEngine : public IEngineControl
     void play() override {}
     void stop() override {}
     void reset() override {}
+    bool isPlaying() const override { return false; }
+    std::uint64_t songTick() const override { return 0; }
     void setEcho(int on) override { echoCalls.push_back(on); }
     EchoParameters echoParameters() const override { return echo; }
     void setEchoParameters(const EchoParameters& parameters) override

@@ -74,6 +74,8 @@ class FakeEngine : public IEngineControl
     void play() override {}
     void stop() override {}
     void reset() override {}
+    bool isPlaying() const override { return false; }
+    std::uint64_t songTick() const override { return 0; }
     void setEcho(int) override {}
     EchoParameters echoParameters() const override { return {}; }
     void setEchoParameters(const EchoParameters&) override {}
