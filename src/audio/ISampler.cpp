@@ -176,10 +176,13 @@ bool ISampler::openWaveFile(const QString& path)
     m_Deck->insertWidget(m_Deck->count() - 1, added);
     sizeDisplays(added, width());
     added->setFileName(path);
+    // The left voice plays the file's left channel, panned left, and the right voice its right
+    // channel, panned right: a stereo file sounds in stereo (a mono one the same on both sides).
     const int panning[2] = {0, 255};
-    int side = 0;
+    std::size_t side = 0;
     for (IWaveDisplay* display : {added->leftDisplay(), added->rightDisplay()}) {
         IWaveVoice& voice = *display->waveVoice();
+        voice.wave->playChannel(side);
         voice.attach();
         voice.setVolume(64);
         voice.setPanning(panning[side++]);

@@ -82,6 +82,17 @@ struct Recording {
                    ? static_cast<double>(crossings) / 2.0 / (static_cast<double>(to - from) / outputRate)
                    : 0.0;
     }
+    // The same for one side alone.
+    static double pitchOf(const std::vector<float>& channel, std::size_t from, std::size_t to)
+    {
+        long crossings = 0;
+        for (std::size_t f = from + 1; f < to && f < channel.size(); ++f)
+            if ((channel[f - 1] < 0) != (channel[f] < 0))
+                ++crossings;
+        return to > from
+                   ? static_cast<double>(crossings) / 2.0 / (static_cast<double>(to - from) / outputRate)
+                   : 0.0;
+    }
 };
 
 class WaveBankRecordingTest : public ::testing::Test
@@ -130,6 +141,40 @@ TEST_F(WaveBankRecordingTest, TheTwoChannelsArePannedApartAtTheirVolumes)
     // The left voice at 64 is on the left, the right one at 16 on the right: a quarter.
     EXPECT_NEAR(r.rightRms() / r.leftRms(), 0.25, 0.04) << r.leftRms() << " " << r.rightRms();
     EXPECT_NEAR(r.pitch(r.sounding().first, r.sounding().second), 1000, 30);
+}
+
+// A stereo file sounds in stereo: the left voice plays the file's left channel on the left and
+// the right voice its right channel on the right, at the panning the panel shows for each.
+TEST_F(WaveBankRecordingTest, AStereoFilePlaysEachChannelOnItsOwnSide)
+{
+    // 0.3 s: a steady 440 Hz on the left, an 880 Hz that dies away on the right.
+    constexpr int frames = 6615;
+    constexpr int rate = 22050;
+    const std::vector<float> low = WaveFolder::sine(frames, rate, 440.0, 0.8);
+    const std::vector<float> high = WaveFolder::sine(frames, rate, 880.0, 0.8);
+    std::vector<float> stereo;
+    for (std::size_t i = 0; i < low.size(); ++i) {
+        stereo.push_back(low[i]);
+        stereo.push_back(high[i] * (1.0f - static_cast<float>(i) / static_cast<float>(frames)));
+    }
+    IWaveWindow* w = bank->open(outputFolder().write("stereo.wav", stereo, 2, rate));
+    ASSERT_NE(w, nullptr);
+    const Recording r = play(w, [](Panel& p) {
+        EXPECT_EQ(p.panningDial(Panel::left)->value(), 0);
+        EXPECT_EQ(p.panningDial(Panel::right)->value(), 255);
+    });
+    const auto [first, last] = r.sounding();
+    ASSERT_GT(last - first, 6000u);
+    const std::size_t third = (last - first) / 3;
+    EXPECT_NEAR(Recording::pitchOf(r.left, first, last), 440, 15);
+    EXPECT_NEAR(Recording::pitchOf(r.right, first, first + third), 880, 30);
+    // The right side dies away; the left stays as loud.
+    const double leftStart = Recording::rms(r.left, first, first + third);
+    const double leftEnd = Recording::rms(r.left, last - third, last);
+    const double rightStart = Recording::rms(r.right, first, first + third);
+    const double rightEnd = Recording::rms(r.right, last - third, last);
+    EXPECT_NEAR(leftEnd / leftStart, 1.0, 0.15) << leftStart << " " << leftEnd;
+    EXPECT_GT(rightStart, 3 * rightEnd) << rightStart << " " << rightEnd;
 }
 
 TEST_F(WaveBankRecordingTest, PanningMovesAChannelAcross)

@@ -3,6 +3,8 @@
 // read and write its fields directly: the wave bank draws each channel, reverses the samples in
 // place and sets the loop points and flags; attaching the wave to a voice again makes a change
 // audible.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,4 +27,16 @@ struct WaveData {
     std::uint16_t flags = 0;
 
     std::uint32_t sampleCount() const { return static_cast<std::uint32_t>(samples.size()); }
+
+    // Makes the played bytes one channel of the file instead of the mix of all (0 left, 1 right),
+    // so that a voice panned to one side plays that side's sound; a mono file, or a channel the
+    // file does not have, keeps what it plays. Attach the wave to its voice again to hear it.
+    void playChannel(std::size_t channel)
+    {
+        if (channels.size() < 2 || channel >= channels.size() || channels[channel].size() != samples.size())
+            return;
+        const std::vector<std::int16_t>& source = channels[channel];
+        for (std::size_t i = 0; i < source.size(); ++i)
+            samples[i] = static_cast<std::uint8_t>(std::lround(source[i] * 127.0 / 32767.0) + 128);
+    }
 };
