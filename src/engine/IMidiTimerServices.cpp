@@ -939,7 +939,10 @@ void IMidiTimerServices::sendClick(std::uint32_t at, std::uint32_t us)
     // The click goes out with the notes of its beat (the engine stamps both the same way, to the
     // microsecond).
     const std::uint32_t now = at != 0 ? at : m_Connection.currentTime();
+    // To the output selected now: a change of output moves the clicks at once, with the song.
     std::array<MidiMessage, 2> messages = m_ClickMessages;
+    messages[0].instance = m_Connection.outputInstance();
+    messages[1].instance = messages[0].instance;
     messages[0].time = now;
     messages[0].flags = at != 0 ? us : 0;
     messages[1].time = now + 900;

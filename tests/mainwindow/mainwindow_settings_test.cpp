@@ -13,13 +13,17 @@
 #include "settings/IColorWheel.h"
 #include "settings/Settings.h"
 #include "support/DamagedProfiles.h"
+#include "support/PollUntil.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -193,6 +197,49 @@ TEST_F(SettingsCommandTest, AWaveClickThatCannotSoundSaysOnceWhyTheMetronomeClic
         EXPECT_EQ(window->engineFront()->status().midiClick, c.status != AudioOk);
         window.reset();
     }
+}
+
+// One Apply that chooses another output moves the metronome's MIDI click with the song: the
+// clicks of the next playback (its count-in among them) all go to the new output, none to the old.
+TEST_F(SettingsCommandTest, TheClickMovesToTheOutputChosenInTheSameApply)
+{
+    start();
+    showWindow();
+    std::uint32_t before = 0;
+    std::uint32_t after = 0;
+    runSettings([&](Settings& s) {
+        s.midiOutButton()->click();
+        s.playbackBox()->setChecked(true);
+        s.countoffSpin()->setValue(2);
+        s.notebook()->setCurrentWidget(s.outputList()->parentWidget());
+        QListWidget& outputs = *s.outputList();
+        ASSERT_EQ(outputs.count(), 2);
+        ASSERT_GE(outputs.currentRow(), 0);
+        const auto instanceOf = [this](const QString& text) {
+            return text.contains("Sink") ? service->sinkInstance() : service->loopbackInstance();
+        };
+        before = instanceOf(outputs.currentItem()->text());
+        const int other = 1 - outputs.currentRow();
+        after = instanceOf(outputs.item(other)->text());
+        outputs.setCurrentRow(other);
+        s.applyButton()->click();
+    });
+    ASSERT_NE(before, after);
+    window->button(CommandIds::metronomeButton)->click();
+    ASSERT_TRUE(window->engineFront()->status().metronomeOn);
+    ASSERT_TRUE(window->engineFront()->status().midiClick);
+    const auto clicksOn = [this](std::uint32_t instance) {
+        int count = 0;
+        for (const midiservice::EmittedMessage& m : service->emitted())
+            if (m.instance == instance && m.bytes.size() == 3 && m.bytes[0] == 0x9F && m.bytes[2] > 0)
+                ++count;
+        return count;
+    };
+    window->button(CommandIds::playButton)->click();
+    EXPECT_TRUE(pollUntil([&] { return clicksOn(after) + clicksOn(before) >= 2; }));
+    window->button(CommandIds::stopButton)->click();
+    EXPECT_GE(clicksOn(after), 2);
+    EXPECT_EQ(clicksOn(before), 0);
 }
 
 } // namespace
