@@ -558,9 +558,9 @@ int IMidiTrack::buildMeterMap()
 {
     SongState& globals = *m_Song;
     globals.meterMap.removeAll();
-    // Events before the first time signature use the meter last set.
+    // Events before the first time signature are counted in the meter every window counts them in.
     std::uint64_t barTicks =
-        static_cast<std::uint64_t>(::ticksPerBar(globals.currentMeter.load(), m_Division));
+        static_cast<std::uint64_t>(::ticksPerBar(meterBeforeFirstSignature(), m_Division));
     std::int64_t bar = 1;
     std::uint64_t sum = 0;
     for (const CEvent& event : m_Events) {

@@ -37,8 +37,6 @@ std::vector<MeterMapEntry>::const_iterator firstAtOrAfter(const MeterMap& map, s
 
 Meter meterAt(const MeterMap& map, int bar)
 {
-    if (map.isEmpty())
-        return Meter{};
     auto found = firstAtOrAfter(map, bar);
     if (found != map.end() && found->bar == bar)
         return Meter{found->numerator, found->denominator};
@@ -46,8 +44,7 @@ Meter meterAt(const MeterMap& map, int bar)
         --found;
         return Meter{found->numerator, found->denominator};
     }
-    const MeterMapEntry& first = map.firstElement();
-    return Meter{first.numerator, first.denominator};
+    return meterBeforeFirstSignature();
 }
 
 int barTicksAt(const MeterMap& map, int bar, int division)
@@ -57,9 +54,9 @@ int barTicksAt(const MeterMap& map, int bar, int division)
 
 std::int64_t nextMeterChange(const MeterMap& map, std::int64_t bar)
 {
-    // Bars before the first entry use the first entry's meter, as does the first entry's bar: the
-    // first change can only come at a later entry's bar. Two entries in one bar give that bar the
-    // first of them and the bar after it the last.
+    // Bars before the first entry have the meter before the first time signature: the first change
+    // comes at the first entry's bar. Two entries in one bar give that bar the first of them and
+    // the bar after it the last.
     auto at = firstAtOrAfter(map, bar);
     auto after = std::upper_bound(map.begin(), map.end(), bar,
                                   [](std::int64_t b, const MeterMapEntry& entry) { return b < entry.bar; });

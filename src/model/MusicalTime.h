@@ -35,6 +35,15 @@ struct Meter {
     bool operator==(const Meter&) const = default;
 };
 
+// The meter of the bars before a song's first time signature, and of every bar of a song without
+// one. One rule for the whole program (the meter map, the bar counter, the event list, the
+// transport and the engine all count bars through it), so that every window shows the same bars:
+// a song whose opening time signature was deleted counts 4/4 up to its next one.
+constexpr Meter meterBeforeFirstSignature()
+{
+    return Meter{4, 4};
+}
+
 // Both maps are in time order, so their bars never decrease.
 using TempoMap = ILinkedSequence<TempoMapEntry>;
 using MeterMap = ILinkedSequence<MeterMapEntry>;
@@ -45,7 +54,7 @@ int ticksPerBar(int numerator, int denominator, int division);
 int ticksPerBar(const Meter& meter, int division);
 
 // The meter in force at a bar: the first entry of that bar, else the last entry before it, else
-// (a bar before every entry) the first entry; 4/4 for an empty map. Changes nothing.
+// (a bar before every entry, or an empty map) meterBeforeFirstSignature(). Changes nothing.
 Meter meterAt(const MeterMap& map, int bar);
 // The ticks of a bar under the map's meter there. Changes nothing.
 int barTicksAt(const MeterMap& map, int bar, int division);

@@ -73,7 +73,10 @@ TEST_F(MusicalTimeTest, MeterInForceAtABar)
         {"before the change", change, 4, {4, 4}},
         {"at the change", change, 5, {3, 4}},
         {"after the change", change, 9, {3, 4}},
-        {"before every entry", lateStart, 1, {6, 8}},
+        // The bars before the first time signature are 4/4, whatever that signature is.
+        {"before every entry", lateStart, 1, {4, 4}},
+        {"just before the first entry", lateStart, 2, {4, 4}},
+        {"at the first entry", lateStart, 3, {6, 8}},
         {"first of two in one bar", twoInOneBar, 3, {2, 4}},
         {"after two in one bar", twoInOneBar, 4, {5, 8}},
         {"empty map", empty, 7, {4, 4}},
@@ -169,16 +172,36 @@ TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
     EXPECT_EQ(globals().currentMeter.load(), (Meter{6, 8}));
 }
 
-TEST_F(MusicalTimeTest, BuildMeterMapUsesTheMeterLastSetBeforeTheFirstTimeSignature)
+// The meter last set (a bar count of a 3/4 bar, the meter field) does not change where the first
+// time signature lies: the bars before it are 4/4, as meterAt counts them.
+TEST_F(MusicalTimeTest, BuildMeterMapCountsFourFourBeforeTheFirstTimeSignature)
 {
     IMidiTrack conductor(1, 480);
     conductor.setSong(song);
     conductor.setMeterNumerator(3);
     conductor.addEvent(noteOn(1440));
     conductor.addEvent(timeSignature(0, 4, 2));
+    conductor.addEvent(noteOn(1920 * 3)); // bar 4 of 4/4
+    conductor.addEvent(timeSignature(0, 6, 3));
     conductor.buildMeterMap();
+    const std::vector<MeterMapEntry> expected{{4, 4, 1}, {6, 8, 4}};
+    EXPECT_EQ(globals().meterMap.elements(), expected);
+
+    IMidiTrack late(1, 480);
+    late.setSong(song);
+    late.setMeterNumerator(3);
+    late.addEvent(noteOn(1920 * 2 + 10));
+    late.addEvent(timeSignature(0, 6, 3));
+    late.buildMeterMap();
     ASSERT_EQ(globals().meterMap.numberOfElements(), 1u);
-    EXPECT_EQ(globals().meterMap.firstElement().bar, 2);
+    EXPECT_EQ(globals().meterMap.firstElement(), (MeterMapEntry{6, 8, 3}));
+    // Bars 1 and 2 are 4/4 for every reader of the map.
+    EXPECT_EQ(ticksBeforeBar(globals().meterMap, 3, 480), 2u * 1920);
+    BarWalker walker(globals().meterMap, 480);
+    walker.advance(1920 * 2 + 10);
+    EXPECT_EQ(walker.bar(), 3);
+    EXPECT_EQ(walker.offset(), 10u);
+    EXPECT_EQ(walker.barTicks(), 1440);
 }
 
 TEST_F(MusicalTimeTest, InvalidTimeSignaturesAndTemposAreLeftOut)
