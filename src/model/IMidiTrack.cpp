@@ -78,11 +78,11 @@ IMidiTrack::~IMidiTrack() = default;
 IMidiTrack::IMidiTrack(const IMidiTrack& other)
     : m_Number(other.m_Number), m_TrackLength(other.m_TrackLength), m_Events(other.m_Events),
       m_Absolute(other.m_Absolute), m_Text(other.m_Text), m_NameBytes(other.m_NameBytes),
-      m_EndTime(other.m_EndTime), m_Mute(other.isMuted()),
-      m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)), m_Volume(other.volume()),
-      m_Loop(other.m_Loop), m_Echo(other.echo()), m_Division(other.m_Division), m_Channel(other.m_Channel),
-      m_LoopCount(other.m_LoopCount), m_Port(other.m_Port), m_PortInstance(other.m_PortInstance),
-      m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
+      m_Name(other.m_Name), m_Transposition(other.m_Transposition), m_EndTime(other.m_EndTime),
+      m_Mute(other.isMuted()), m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)),
+      m_Volume(other.volume()), m_Loop(other.m_Loop), m_Echo(other.echo()), m_Division(other.m_Division),
+      m_Channel(other.m_Channel), m_LoopCount(other.m_LoopCount), m_Port(other.m_Port),
+      m_PortInstance(other.m_PortInstance), m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
 }
@@ -207,6 +207,95 @@ int IMidiTrack::bank() const
             return event.size() >= 3 ? event.byteAt(3) : -1;
     }
     return -1;
+}
+
+std::size_t IMidiTrack::startEvent(bool (*match)(const CEvent&)) const
+{
+    const std::vector<CEvent>& events = m_Events.elements();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const CEvent& event = events[i];
+        if (event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0x90 && event.size() >= 3 &&
+            event.byteAt(3) != 0)
+            break;
+        if (match(event))
+            return i;
+    }
+    return noEvent;
+}
+
+void IMidiTrack::removeAt(std::size_t index)
+{
+    std::vector<CEvent>& events = m_Events.elements();
+    if (!m_Absolute && index + 1 < events.size())
+        events[index + 1].setTime(static_cast<int>(events[index + 1].utime() + events[index].utime()));
+    subtractLength(contribution(events[index]));
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+int IMidiTrack::startProgram() const
+{
+    const std::size_t at = startEvent(isProgramChange);
+    if (at == noEvent)
+        return -1;
+    const CEvent& event = m_Events.elements()[at];
+    return event.size() >= 2 ? event.byteAt(2) : -1;
+}
+
+int IMidiTrack::startBank() const
+{
+    const std::size_t at = startEvent(isBankSelect);
+    if (at == noEvent)
+        return -1;
+    const CEvent& event = m_Events.elements()[at];
+    return event.size() >= 3 ? event.byteAt(3) : -1;
+}
+
+void IMidiTrack::setStartProgram(int program)
+{
+    const std::size_t at = startEvent(isProgramChange);
+    if (at != noEvent && program != -1 && m_Events.elements()[at].size() >= 2) {
+        CEvent& change = m_Events.elements()[at];
+        change.setByteAt(1, static_cast<unsigned char>(0xC0 | (m_Channel & 0x0F)));
+        change.setByteAt(2, static_cast<unsigned char>(program & 0x7F));
+        return;
+    }
+    if (at != noEvent)
+        removeAt(at);
+    if (program == -1)
+        return;
+    const CEvent change(
+        0, CEvent::Channel,
+        {static_cast<unsigned char>(0xC0 | (m_Channel & 0x0F)), static_cast<unsigned char>(program & 0x7F)});
+    // A bank select at time 0 must reach the device first: the program change goes right after it.
+    std::vector<CEvent>& events = m_Events.elements();
+    const std::size_t bank = startEvent(isBankSelect);
+    bool bankAtZero = bank != noEvent;
+    for (std::size_t i = 0; bankAtZero && i <= bank; ++i)
+        bankAtZero = events[i].time() == 0;
+    if (bankAtZero) {
+        events.insert(events.begin() + static_cast<std::ptrdiff_t>(bank + 1), change);
+        addLength(contribution(change));
+    } else {
+        insertFirst(change);
+    }
+}
+
+void IMidiTrack::setStartBank(int bank)
+{
+    const std::size_t at = startEvent(isBankSelect);
+    if (at != noEvent && bank != -1 && m_Events.elements()[at].size() >= 3) {
+        CEvent& select = m_Events.elements()[at];
+        select.setByteAt(1, static_cast<unsigned char>(0xB0 | (m_Channel & 0x0F)));
+        select.setByteAt(3, static_cast<unsigned char>(bank & 0x7F));
+        return;
+    }
+    if (at != noEvent)
+        removeAt(at);
+    if (bank == -1)
+        return;
+    insertFirst(CEvent(
+        0, CEvent::Channel,
+        {static_cast<unsigned char>(0xB0 | (m_Channel & 0x0F)), 0, static_cast<unsigned char>(bank & 0x7F)}));
 }
 
 void IMidiTrack::addText(const std::string& text)

@@ -66,6 +66,13 @@ class IMidiTrack
     // was while the row still shows it.
     const std::string& nameBytes() const { return m_NameBytes; }
     void setNameBytes(const std::string& bytes) { m_NameBytes = bytes; }
+    // The name its grid row shows and a save writes (nameBytes keeps the bytes the file held).
+    const std::string& name() const { return m_Name; }
+    void setName(const std::string& name) { m_Name = name; }
+    // The transposition in semitones that the row shows: a setting of the track, which never
+    // changes its notes.
+    int transposition() const { return m_Transposition; }
+    void setTransposition(int semitones) { m_Transposition = semitones; }
     // The absolute tick of the track's end as a file gave it (its End of track), so that a save
     // keeps the time after the last event; 0 when none. Events later than it end the track
     // themselves.
@@ -122,6 +129,17 @@ class IMidiTrack
     // Data byte of the first program change, value of the first bank select; -1 when none.
     int program() const;
     int bank() const;
+    // The program and bank the track starts with: those of the first program change and the first
+    // bank select that come before its first note (in event order); -1 when none does.
+    int startProgram() const;
+    int startBank() const;
+    // Sets what the track starts with and leaves every later program change and bank select as it
+    // is. The one at the start changes its value in place, keeping its time and taking the
+    // track's channel; -1 removes it (the events after it keep their times). A track that starts
+    // with none gets one at time 0 on its channel: a bank select as its first event, a program
+    // change right after a bank select at time 0 or else first.
+    void setStartProgram(int program);
+    void setStartBank(int bank);
     // A Text meta event with the string as the first event at time 0.
     void addText(const std::string& text);
     // 0x59 0x02 sf minor as the first event at time 0, when sf is -7..7 and minor 0 or 1.
@@ -237,6 +255,10 @@ class IMidiTrack
     void addLength(std::uint64_t bytes);
     void subtractLength(std::uint64_t bytes);
     void removeWhere(bool (*match)(const CEvent&));
+    static constexpr std::size_t noEvent = static_cast<std::size_t>(-1);
+    // Position (0-based) of the first event that matches before the first note, or noEvent.
+    std::size_t startEvent(bool (*match)(const CEvent&)) const;
+    void removeAt(std::size_t index);
     void insertFirst(const CEvent& event);
 
     int m_Number;
@@ -248,6 +270,8 @@ class IMidiTrack
     int m_Absolute = 0;
     std::string m_Text;
     std::string m_NameBytes;
+    std::string m_Name;
+    int m_Transposition = 0;
     std::uint32_t m_EndTime = 0;
     std::atomic<int> m_RecordTarget{0};
     std::atomic<int> m_Mute{0};

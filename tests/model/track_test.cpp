@@ -226,6 +226,130 @@ TEST_F(TrackTest, SetBankTouchesOnlyBankSelects)
     EXPECT_EQ(track.eventCount(), 2u);
 }
 
+// What a track starts with is changed alone: every program change and bank select later in the
+// song keeps its value and time, and so does every other event.
+TEST_F(TrackTest, StartProgramAndBankChangeOnlyWhatTheTrackStartsWith)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    using Events = std::vector<std::pair<int, Bytes>>;
+    struct Case {
+        const char* name;
+        std::vector<CEvent> events; // delta times
+        int program;                // for setStartProgram, or -2: not called
+        int bank;                   // for setStartBank, or -2: not called
+        Events expected;            // absolute times
+    };
+    const CEvent bankAt0 = controller(0, 0, 2);
+    const std::vector<CEvent> song = {
+        bankAt0, programChange(0, 10), noteOn(0), controller(1920, 0, 4), programChange(0, 20), noteOn(0)};
+    const Case cases[] = {
+        // A value set takes the track's channel (1 here), as one put in does.
+        {"program changed in place",
+         song,
+         76,
+         -2,
+         {{0, {0xB0, 0, 2}},
+          {0, {0xC1, 76}},
+          {0, {0x90, 60, 100}},
+          {1920, {0xB0, 0, 4}},
+          {1920, {0xC0, 20}},
+          {1920, {0x90, 60, 100}}}},
+        {"bank changed in place",
+         song,
+         -2,
+         9,
+         {{0, {0xB1, 0, 9}},
+          {0, {0xC0, 10}},
+          {0, {0x90, 60, 100}},
+          {1920, {0xB0, 0, 4}},
+          {1920, {0xC0, 20}},
+          {1920, {0x90, 60, 100}}}},
+        {"program removed, the mid-song one stays",
+         song,
+         -1,
+         -2,
+         {{0, {0xB0, 0, 2}},
+          {0, {0x90, 60, 100}},
+          {1920, {0xB0, 0, 4}},
+          {1920, {0xC0, 20}},
+          {1920, {0x90, 60, 100}}}},
+        {"both removed",
+         song,
+         -1,
+         -1,
+         {{0, {0x90, 60, 100}}, {1920, {0xB0, 0, 4}}, {1920, {0xC0, 20}}, {1920, {0x90, 60, 100}}}},
+        // Only a change after the first note: the track starts with none, and one is put in front.
+        {"mid-song only: a start program is added",
+         {noteOn(0), programChange(960, 20), noteOn(0)},
+         5,
+         3,
+         {{0, {0xB1, 0, 3}},
+          {0, {0xC1, 5}},
+          {0, {0x90, 60, 100}},
+          {960, {0xC0, 20}},
+          {960, {0x90, 60, 100}}}},
+        {"a program is added after the bank at time 0",
+         {bankAt0, noteOn(0)},
+         7,
+         -2,
+         {{0, {0xB0, 0, 2}}, {0, {0xC1, 7}}, {0, {0x90, 60, 100}}}},
+        // A rest before the first note: the change there is the start, and keeps its time.
+        {"the start may come after a rest",
+         {programChange(480, 10), noteOn(0)},
+         11,
+         -2,
+         {{480, {0xC1, 11}}, {480, {0x90, 60, 100}}}},
+        {"removing nothing changes nothing", {noteOn(100)}, -1, -1, {{100, {0x90, 60, 100}}}},
+    };
+    for (const Case& c : cases) {
+        for (bool absolute : {false, true}) {
+            IMidiTrack track(2, 480);
+            track.setChannel(1);
+            for (const CEvent& event : c.events)
+                track.addEvent(event);
+            if (absolute)
+                track.makeAbsolute();
+            if (c.bank != -2)
+                track.setStartBank(c.bank);
+            if (c.program != -2)
+                track.setStartProgram(c.program);
+            if (!absolute) {
+                // The chunk length kept along the way is the one a recount gives.
+                const std::uint32_t length = track.trackLength();
+                track.computeLength();
+                EXPECT_EQ(track.trackLength(), length) << c.name;
+                track.makeAbsolute();
+            }
+            Events got;
+            for (const CEvent& event : track.events())
+                got.emplace_back(event.time(), Bytes(event.begin(), event.end()));
+            EXPECT_EQ(got, c.expected) << c.name << " absolute " << absolute;
+        }
+    }
+}
+
+TEST_F(TrackTest, StartProgramAndBankAreThoseBeforeTheFirstNote)
+{
+    IMidiTrack track(2, 480);
+    EXPECT_EQ(track.startProgram(), -1);
+    EXPECT_EQ(track.startBank(), -1);
+    track.addEvent(noteOn(0));
+    track.addEvent(programChange(480, 20));
+    track.addEvent(controller(0, 0, 4));
+    EXPECT_EQ(track.startProgram(), -1) << "the track starts on the device's own program";
+    EXPECT_EQ(track.startBank(), -1);
+    EXPECT_EQ(track.program(), 20);
+    track.setStartProgram(3);
+    track.setStartBank(1);
+    EXPECT_EQ(track.startProgram(), 3);
+    EXPECT_EQ(track.startBank(), 1);
+    // A note-on of velocity 0 is a note-off: it does not start the track.
+    IMidiTrack quiet(2, 480);
+    quiet.addEvent(channelEvent(0, 0x90, 60, 0));
+    quiet.addEvent(programChange(0, 9));
+    EXPECT_EQ(quiet.startProgram(), 9);
+}
+
 TEST_F(TrackTest, ModeConversions)
 {
     IMidiTrack single(2, 480);
