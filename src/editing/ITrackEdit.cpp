@@ -59,12 +59,6 @@ QString none()
     return QString::fromLatin1(tp::noneItem);
 }
 
-// "-" for -1, else the number in decimal.
-std::string numberOrNone(int value)
-{
-    return value == -1 ? std::string(tp::noneItem) : std::to_string(value);
-}
-
 // A profile that cannot be read counts as one without the entries asked for.
 std::unique_ptr<IProfile> openProfile(const char* name)
 {
@@ -186,11 +180,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*
 
     m_PortSpin = new IListSpinButton(m_Client);
     setObjectId(m_PortSpin, id + portSpinOffset);
-    QStringList portItems{none()};
-    const int portCount = m_Ports != nullptr ? m_Ports->portCount() : 0;
-    for (int port = 1; port <= portCount; ++port)
-        portItems.push_back(QString::number(port));
-    m_PortSpin->setItems(portItems);
+    offerPorts();
 
     m_PortName = new QLabel(m_Client);
     setObjectId(m_PortName, id + portNameOffset);
@@ -393,24 +383,44 @@ void ITrackEdit::findTrackOfRow(int row)
 // Name, channel, program, bank and transposition, each remembered as the row had it.
 void ITrackEdit::fillSoundFields(int row)
 {
-    m_CapturedName = m_Grid->cellText(row, nameColumn);
+    m_CapturedName = m_Track != nullptr ? m_Track->name() : m_Grid->cellText(row, nameColumn);
     m_NameField->setText(qt(m_CapturedName));
 
-    m_ChannelSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, channelColumn)));
+    m_ChannelSpin->setValue(m_Track != nullptr ? m_Track->channel() + 1
+                                               : tp::leadingNumber(m_Grid->cellText(row, channelColumn)));
     m_CapturedChannel = m_ChannelSpin->value();
 
-    auto fillNumberSpin = [&](IListSpinButton* spin, int cellColumn) {
-        const QString cell = qt(m_Grid->cellText(row, cellColumn)).trimmed();
-        if (cell == none() || !spin->spinTo(cell))
+    // The program and bank the track starts with, as its events hold them: another window may
+    // have changed them since the row was last written.
+    if (m_Track != nullptr) {
+        fillProgramAndBank();
+        m_TransposeSpin->setValue(m_Track->transposition());
+    } else {
+        auto fillNumberSpin = [&](IListSpinButton* spin, int cellColumn) {
+            const QString cell = qt(m_Grid->cellText(row, cellColumn)).trimmed();
+            if (cell == none() || !spin->spinTo(cell))
+                spin->spinTo(none());
+            return shownNumber(*spin);
+        };
+        m_CapturedProgram = fillNumberSpin(m_ProgramSpin, programColumn);
+        showProgramInList();
+        m_CapturedBank = fillNumberSpin(m_BankSpin, bankColumn);
+        m_TransposeSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
+    }
+    m_CapturedTransposition = m_TransposeSpin->value();
+}
+
+void ITrackEdit::fillProgramAndBank()
+{
+    auto spinTo = [](IListSpinButton* spin, int number) {
+        if (number == -1 || !spin->spinTo(QString::number(number)))
             spin->spinTo(none());
         return shownNumber(*spin);
     };
-    m_CapturedProgram = fillNumberSpin(m_ProgramSpin, programColumn);
+    const int program = m_Track->startProgram();
+    m_CapturedProgram = spinTo(m_ProgramSpin, program == -1 ? -1 : tp::shownProgram(program, m_RangeType));
     showProgramInList();
-    m_CapturedBank = fillNumberSpin(m_BankSpin, bankColumn);
-
-    m_TransposeSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
-    m_CapturedTransposition = m_TransposeSpin->value();
+    m_CapturedBank = spinTo(m_BankSpin, m_Track->startBank());
 }
 
 void ITrackEdit::fillPlaybackFields(int row)
@@ -423,18 +433,31 @@ void ITrackEdit::fillPlaybackFields(int row)
         m_MuteBox->setChecked(mute.size() > 2 && mute[2] == 'X');
     }
 
-    m_LoopSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, loopColumn)));
+    m_LoopSpin->setValue(m_Track != nullptr ? m_Track->loopCount()
+                                            : tp::leadingNumber(m_Grid->cellText(row, loopColumn)));
     m_CapturedLoopCount = m_LoopSpin->value();
+}
+
+void ITrackEdit::offerPorts()
+{
+    // Only ports that can play: a track sent to a port that only records would be silent.
+    QStringList items{none()};
+    const int count = m_Ports != nullptr ? m_Ports->portCount() : 0;
+    for (int port = 0; port < count; ++port)
+        if (m_Ports->portCanPlay(port))
+            items.push_back(QString::number(port + 1));
+    m_PortSpin->setItems(items);
 }
 
 // The port spin, and the name beside it from the ports' display names.
 void ITrackEdit::fillPortFields(int row)
 {
-    const std::string port = m_Grid->cellText(row, portColumn);
-    if (!port.empty() && port.front() == '-') {
-        m_CapturedPort = -1;
+    offerPorts();
+    if (m_Track != nullptr) {
+        m_CapturedPort = m_Track->port();
     } else {
-        m_CapturedPort = tp::leadingNumber(port) - 1;
+        const std::string port = m_Grid->cellText(row, portColumn);
+        m_CapturedPort = !port.empty() && port.front() == '-' ? -1 : tp::leadingNumber(port) - 1;
     }
     if (m_CapturedPort < 0 || !m_PortSpin->spinTo(QString::number(m_CapturedPort + 1)))
         m_PortSpin->spinTo(none());
@@ -465,7 +488,7 @@ void ITrackEdit::apply()
                        IMessageBoxKind::error);
         return;
     }
-    updateGrid();
+    updateTrack();
     m_Track->buildPlayList();
     hide();
     if (m_Modified != nullptr)
@@ -479,35 +502,27 @@ void ITrackEdit::apply()
     }
 }
 
-void ITrackEdit::updateGrid()
+void ITrackEdit::updateTrack()
 {
-    if (m_Grid == nullptr || m_Track == nullptr)
+    if (m_Track == nullptr)
         return;
-    m_Grid->setCellText(m_Row, nameColumn, m_NameField->text().toStdString());
-
+    m_Track->setName(m_NameField->text().toStdString());
     const int channel = m_ChannelSpin->value();
-    m_Grid->setCellText(m_Row, channelColumn, std::to_string(channel));
     m_Track->setChannel(channel - 1);
 
-    const int program = shownNumber(*m_ProgramSpin);
-    m_Grid->setCellText(m_Row, programColumn, m_ProgramSpin->currentItem().toStdString());
-    m_Track->setProgram(program == -1 ? -1 : tp::storedProgram(program, m_RangeType));
-
+    // Only a program or bank the user chose is written, and only at the track's start: the changes
+    // later in the song stay, and so does a start that the dialog shows as it is.
     const int bank = shownNumber(*m_BankSpin);
-    m_Grid->setCellText(m_Row, bankColumn, m_BankSpin->currentItem().toStdString());
-    m_Track->setBank(bank);
+    if (bank != m_CapturedBank)
+        m_Track->setStartBank(bank);
+    const int program = shownNumber(*m_ProgramSpin);
+    if (program != m_CapturedProgram)
+        m_Track->setStartProgram(program == -1 ? -1 : tp::storedProgram(program, m_RangeType));
 
-    m_Grid->setCellText(m_Row, transposeColumn, std::to_string(m_TransposeSpin->value()));
-
-    const bool muted = m_MuteBox->isChecked();
-    m_Grid->setCellText(m_Row, muteColumn, muted ? muteOnText : muteOffText);
-    m_Track->setMute(muted ? 1 : 0);
-
-    m_Grid->setCellText(m_Row, loopColumn, std::to_string(m_LoopSpin->value()));
+    m_Track->setTransposition(m_TransposeSpin->value());
+    m_Track->setMute(m_MuteBox->isChecked() ? 1 : 0);
     m_Track->setLoopCount(m_LoopSpin->value());
-
     const int port = shownNumber(*m_PortSpin);
-    m_Grid->setCellText(m_Row, portColumn, m_PortSpin->currentItem().toStdString());
     setTrackPort(port == -1 ? -1 : port - 1);
 
     // Captured values now are the applied ones, so that a later close of the dialog keeps them.
@@ -527,6 +542,7 @@ void ITrackEdit::restoreLiveSettings()
     if (m_Track->channel() != m_CapturedChannel - 1 && !transportRunning())
         m_Track->setChannel(m_CapturedChannel - 1);
     setTrackPort(m_CapturedPort);
+    tellSettingsChanged();
 }
 
 void ITrackEdit::setTrackPort(int port)
@@ -537,32 +553,28 @@ void ITrackEdit::setTrackPort(int port)
 void ITrackEdit::revert()
 {
     hide();
-    if (m_Grid == nullptr || m_Track == nullptr)
+    if (m_Track == nullptr)
         return;
-    m_Grid->setCellText(m_Row, nameColumn, m_CapturedName);
-    m_Grid->setCellText(m_Row, channelColumn, std::to_string(m_CapturedChannel));
-    restoreLiveSettings();
-    const std::string programCell = numberOrNone(m_CapturedProgram);
-    const std::string bankCell = numberOrNone(m_CapturedBank);
-    m_Grid->setCellText(m_Row, programColumn, programCell);
-    m_Grid->setCellText(m_Row, bankColumn, bankCell);
-    m_Grid->setCellText(m_Row, transposeColumn, std::to_string(m_CapturedTransposition));
-    m_Grid->setCellText(m_Row, loopColumn, std::to_string(m_CapturedLoopCount));
     // The loop fields belong to the engine while it plays; only Apply changes them, so they
     // normally hold the captured count already.
     if (m_Track->loopCount() != m_CapturedLoopCount)
         m_Track->setLoopCount(m_CapturedLoopCount);
-    m_Grid->setCellText(m_Row, portColumn, numberOrNone(m_CapturedPort == -1 ? -1 : m_CapturedPort + 1));
+    restoreLiveSettings();
 
-    // What the previews played is undone by sending the row's bank and program again.
+    // What the previews played is undone by sending the track's bank and program again.
     if (m_Ports == nullptr)
         return;
     const std::uint32_t instance = m_Ports->instanceForPort(m_CapturedPort);
-    if (bankCell != tp::noneItem)
-        send(instance, true, tp::leadingNumber(bankCell), m_Track->channel());
-    if (programCell != tp::noneItem)
-        send(instance, false, tp::storedProgram(tp::leadingNumber(programCell), m_RangeType),
-             m_Track->channel());
+    if (m_CapturedBank != -1)
+        send(instance, true, m_CapturedBank, m_Track->channel());
+    if (m_CapturedProgram != -1)
+        send(instance, false, tp::storedProgram(m_CapturedProgram, m_RangeType), m_Track->channel());
+}
+
+void ITrackEdit::tellSettingsChanged()
+{
+    if (m_Song.changes() != nullptr && m_Track != nullptr)
+        m_Song.changes()->trackSettingsChanged(*m_Track, this);
 }
 
 void ITrackEdit::showHelp()
@@ -596,6 +608,25 @@ void ITrackEdit::trackDeleting(IMidiTrack& track)
 {
     if (&track == m_Track)
         reset();
+}
+
+void ITrackEdit::trackChanged(IMidiTrack& track)
+{
+    if (&track != m_Track)
+        return;
+    // The track's events changed under the open dialog (a merge, a paste, an event list): it shows
+    // the program and bank the track now starts with, but keeps a choice the user already made.
+    const int program = shownNumber(*m_ProgramSpin);
+    const int bank = shownNumber(*m_BankSpin);
+    const bool programChosen = program != m_CapturedProgram;
+    const bool bankChosen = bank != m_CapturedBank;
+    m_Filling = true;
+    fillProgramAndBank();
+    if (programChosen && m_ProgramSpin->spinTo(program == -1 ? none() : QString::number(program)))
+        showProgramInList();
+    if (bankChosen)
+        m_BankSpin->spinTo(bank == -1 ? none() : QString::number(bank));
+    m_Filling = false;
 }
 
 void ITrackEdit::trackSettingsChanged(IMidiTrack& track)

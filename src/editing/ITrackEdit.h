@@ -4,21 +4,22 @@
 // output port). The main window creates it once, hidden; a double click on a track row calls
 // setParams and shows it.
 //
-// The grid row is the dialog's source of truth: it reads the row's cells into its controls and
-// Apply writes them back, into the row and into the track. While the dialog is open a change of
-// bank or program is heard at once (a bank select or program change on the chosen port), and a
-// change of channel or port goes to the track at once. Cancel, the close box and Escape put the
-// row and the track back as they were when the dialog was filled.
-//
-// Grid columns read and written: 1 number, 3 name, 4 channel, 5 program (in the current
-// numbering, "-" for none), 6 bank ("-" for none), 7 transposition (only a text: the notes never
-// change here), 8 mute ("     X  " or eight blanks, the texts of the grid's own mute toggle),
-// 9 loop count, 10 port (1..n, "-" for the default output).
+// The track is the dialog's source of truth: the row's number (column 1) names the track, and the
+// controls show the track's own name, channel, program and bank (those it starts with: the first
+// program change and bank select before its first note), transposition (a setting only: the notes
+// never change here), mute, loop count and port. Apply writes them back into the track, the
+// program and bank only when the user changed them, so that every program change and bank select
+// later in the song stays. The grid row is a view of the track that follows the song's notices;
+// the dialog writes no cell. While the dialog is open a change of bank or program is heard at once
+// (a bank select or program change on the chosen port), and a change of channel or port goes to
+// the track at once. Cancel, the close box and Escape put the track back as it was when the dialog
+// was filled. The port spin offers only the ports that can play.
 //
 // The dialog follows the song: it hides and lets go of its track when the track is deleted or the
-// track list replaced, and its mute box follows the track when another window (the grid's mute
-// column) mutes it. Apply tells the song that the track's events (program and bank) and settings
-// changed.
+// track list replaced, its program and bank follow the track's events when another window (a
+// merge, a paste, an event list) changes them, and its mute box follows the track when another
+// window (the grid's mute column) mutes it. Apply tells the song that the track's events (program
+// and bank) and settings changed.
 #include "platform/ISequence.h"
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
@@ -112,8 +113,9 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // double-clicked. Filling sends nothing and changes no track. When the dialog was still open
     // on another track, that track first gets back the channel and port it had.
     void setParams(int row, int column) override;
-    // Writes the controls into the grid row and the track (without the checks Apply makes).
-    void updateGrid();
+    // Writes the controls into the track (without the checks Apply makes); the program and bank
+    // only when the user changed them.
+    void updateTrack();
     // The close box (closeCommand) cancels like the Cancel button; true when handled.
     bool systemCommand(unsigned long command);
 
@@ -173,6 +175,7 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
 
     void tracksReplaced() override;
     void trackDeleting(IMidiTrack& track) override;
+    void trackChanged(IMidiTrack& track) override;
     void trackSettingsChanged(IMidiTrack& track) override;
 
     void makeConnections();
@@ -202,9 +205,15 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // The steps of setParams: the title and the track of a row, then the controls from its cells.
     void findTrackOfRow(int row);
     void fillSoundFields(int row);
+    // The program and bank spins (and what they captured) from what the track starts with.
+    void fillProgramAndBank();
     void fillPlaybackFields(int row);
     void fillPortFields(int row);
+    // The port spin's items: "-" and the numbers of the ports that can play.
+    void offerPorts();
     void send(std::uint32_t instance, bool bank, int number, int channel);
+    // Tells the song that the track's settings changed (its grid row follows).
+    void tellSettingsChanged();
 
     unsigned long m_Id;
     QWidget* m_Client;

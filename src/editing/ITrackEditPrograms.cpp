@@ -25,8 +25,10 @@ void ITrackEdit::portChanged()
         m_PortName->setText(index < m_PortNames.size() ? QString::fromStdString(m_PortNames[index])
                                                        : QString());
     }
-    if (m_Track != nullptr)
+    if (m_Track != nullptr) {
         setTrackPort(shown == -1 ? -1 : shown - 1);
+        tellSettingsChanged();
+    }
 }
 
 void ITrackEdit::channelChanged()
@@ -34,6 +36,7 @@ void ITrackEdit::channelChanged()
     if (m_Filling || m_Track == nullptr || transportRunning())
         return;
     m_Track->setChannel(m_ChannelSpin->value() - 1);
+    tellSettingsChanged();
 }
 
 void ITrackEdit::showProgramInList()

@@ -12,7 +12,6 @@
 #include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
-#include "services/TrackRow.h"
 
 #include <QDialog>
 
@@ -20,10 +19,6 @@ namespace
 {
 
 const QString productTitle = QStringLiteral("Arvelo Sequencer");
-
-// The grid columns a track copy takes over: name, channel, program, bank, transposition, loop
-// count and port. Number, record arm, mute and volume stay the destination's.
-constexpr int copiedColumns[] = {3, 4, 5, 6, 7, 9, 10};
 
 void refuse(const TrackToolContext& context, const char* text)
 {
@@ -107,11 +102,10 @@ bool copySelectedTrack(const TrackToolContext& context)
     } else {
         copyTrack(*source, *target);
     }
-    if (context.grid != nullptr) {
-        for (int column : copiedColumns)
-            context.grid->setCellText(destination + 1, column,
-                                      context.grid->cellText(context.selectedRow, column));
-    }
+    // The settings the source's row shows go with it; the rows follow the song's notice.
+    target->setName(source->name());
+    target->setTransposition(source->transposition());
+    target->setPort(source->port(), source->portInstance());
     markModified(context);
     return true;
 }
@@ -147,8 +141,6 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
     letGoOf(context, track);
     if (!rechannelTrack(*track, newChannel - 1))
         return false;
-    if (context.grid != nullptr)
-        trackrow::showChannel(*context.grid, *track);
     markModified(context);
     return true;
 }

@@ -5,7 +5,6 @@
 #include "model/IMidiTrack.h"
 #include "platform/ui/Fonts.h"
 #include "services/IMidiPorts.h"
-#include "services/TrackRow.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -149,11 +148,9 @@ void IMixerStrip::volumeChanged()
     const int value = m_Volume->value();
     IMidiTrack* track = drivenTrack();
     const bool changed = track != nullptr && track->volume() != value;
-    if (track != nullptr) {
+    // The grid's row follows the song's notice of the change.
+    if (track != nullptr)
         track->setVolume(value);
-        if (m_Rows != nullptr)
-            trackrow::showVolume(*m_Rows, *track);
-    }
     if (m_Bar != nullptr && m_Bar->level() != value) {
         m_Bar->setLevel(value);
         m_Bar->repaint();

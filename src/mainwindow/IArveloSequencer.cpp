@@ -77,6 +77,9 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
                                 IPair{5, 0}, IPair{0, 0});
     m_TrackGrid->setObjectName(QStringLiteral("trackGrid%1").arg(CommandIds::trackGridId));
     m_ViewPort->setWidget(m_TrackGrid);
+    m_GridView = std::make_unique<TrackGridView>(
+        *m_TrackGrid, [this](int row) { return trackOfRow(row); }, m_PatchRangeType);
+    m_GridView->follow(&songChanges());
     m_ViewPort->setWidgetResizable(true);
     // Sequence files dropped on the grid open (the provider is the grid's child).
     new IMidiFileProvider(*this, m_TrackGrid);

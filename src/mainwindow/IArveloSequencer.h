@@ -29,6 +29,7 @@
 #include "mainwindow/IArveloSequencerConnection.h"
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
+#include "mainwindow/TrackGridView.h"
 #include "mainwindow/TransportController.h"
 #include "mainwindow/WindowCommands.h"
 #include "mainwindow/WindowServices.h"
@@ -380,8 +381,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void restoreIdleControls();
     // Records the transport's state and enables the controls as it leaves them.
     void showTransportState(TransportController::State state);
-    // The program and bank cells of the armed row as its track has them after a take.
-    void showArmedTrackProgram();
     // A recording ended (Stop, or the end of the data): the armed track holds the take when it was
     // kept, and track 1 the tempo and meter the take started with; both are told.
     void recordingEnded();
@@ -399,9 +398,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
       private:
         IArveloSequencer& m_Window;
     };
-    // The Program and Bank cells of a row: the track's first program change and bank select, "-"
-    // where it has none.
-    void showTrackProgram(int row, const IMidiTrack& track);
 
     // Grid notifications (IArveloSequencerGrid.cpp).
     void gridClicked();
@@ -501,6 +497,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     std::string m_InputPortName;
     std::string m_OutputPortName;
     ICellGrid* m_TrackGrid = nullptr;
+    // The grid's track rows as a view of the song; it goes before the document it follows.
+    std::unique_ptr<TrackGridView> m_GridView;
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
     std::unique_ptr<IDrumWindows> m_DrumOpener;

@@ -124,6 +124,7 @@ IArveloSequencer::~IArveloSequencer()
     delete m_TrackEdit;
     m_TrackEdit = nullptr;
     // The tracks, then the grid that shows them.
+    m_GridView.reset();
     m_Document.deleteTracks();
     try {
         delete m_TrackGrid;

@@ -88,13 +88,7 @@ void IArveloSequencer::convertSequence(int target)
         }
         // The rows of a type 1 sequence show their tracks' channels, programs and banks, as a
         // file read from disk shows them, not what a fresh grid proposes for its rows.
-        for (std::size_t position = 2; position <= m_Document.tracks().numberOfElements(); ++position) {
-            const IMidiTrack& track = *m_Document.tracks().elementAtPosition(position);
-            if (track.channel() >= 0 && track.channel() <= 15) {
-                m_TrackGrid->setCellText(track.gridRow(), GridColumn::Channel, channelCell(track.channel()));
-                showTrackProgram(track.gridRow(), track);
-            }
-        }
+        m_GridView->showAll();
     }
 }
 

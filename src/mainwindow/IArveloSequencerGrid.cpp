@@ -41,9 +41,6 @@ constexpr const char* headers[] = {"No.",  "Pc",   "Track Name", "Channel", "Pro
 constexpr const char* armedText = " X  ";
 constexpr const char* unarmedText = "    ";
 constexpr const char* disarmedText = "     ";
-// The track properties dialog writes the mute column too: one pair of texts for both.
-constexpr const char* mutedText = ITrackPropertiesWindow::muteOnText;
-constexpr const char* unmutedText = ITrackPropertiesWindow::muteOffText;
 
 const IColor red(255, 0, 0);
 const IColor darkGray(131, 131, 131);
@@ -260,7 +257,6 @@ void IArveloSequencer::gridDoubleClicked()
         }
     } else if (column == GridColumn::Mute) {
         track->setMute(track->isMuted() != 0 ? 0 : 1);
-        m_TrackGrid->setCellText(row, GridColumn::Mute, track->isMuted() != 0 ? mutedText : unmutedText);
         m_Document.changes.trackSettingsChanged(*track);
     } else if (m_Document.sequence.fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
@@ -312,8 +308,6 @@ void IArveloSequencer::recolorTrackGrid()
 
 void IArveloSequencer::applySettings()
 {
-    ICellGrid& grid = *m_TrackGrid;
-    const int rows = grid.numberOfRows();
     if (m_Settings.colorsChanged == 1) {
         m_Settings.colorsChanged = 0;
         recolorTrackGrid();
@@ -338,15 +332,8 @@ void IArveloSequencer::applySettings()
         m_TrackEdit->setRangeType(m_PatchRangeType, m_PatchListTitle);
     if (m_PatchRangeType != oldRange) {
         // The Program column shows the tracks' programs in the new numbering.
-        for (int row = 2; row <= rows; ++row) {
-            const IMidiTrack* track = trackOfRow(row);
-            if (track == nullptr)
-                continue;
-            const int program = track->program();
-            grid.setCellText(row, GridColumn::Program,
-                             program == -1 ? std::string("-") : std::to_string(program + m_PatchRangeType));
-        }
-        // An open dialog refills its program from the rewritten cell.
+        m_GridView->showAll();
+        // An open dialog refills its program in the new numbering.
         if (m_TrackEdit != nullptr && m_TrackEdit->isDialogShown() && m_TrackEdit->row() != -1)
             m_TrackEdit->setParams(m_TrackEdit->row(), m_TrackEdit->column());
     }

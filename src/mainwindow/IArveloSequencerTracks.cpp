@@ -12,7 +12,6 @@
 #include "platform/IException.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
-#include "services/TrackRow.h"
 
 #include <QApplication>
 
@@ -169,14 +168,10 @@ void IArveloSequencer::emptyTrack()
     if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
         m_TrackEdit->reset();
     track->clear();
+    // Undefined: the track loses its name too; its row follows the notice.
+    track->setName("");
+    track->setNameBytes("");
     m_TrackGrid->setCellText(row, GridColumn::Arm, "  ");
-    m_TrackGrid->setCellText(row, GridColumn::Name, "");
-    // The settings that the clearing reset, as the track now has them.
-    m_TrackGrid->setCellText(row, GridColumn::Program, "-");
-    m_TrackGrid->setCellText(row, GridColumn::Bank, "-");
-    m_TrackGrid->setCellText(row, GridColumn::Mute, ITrackEdit::muteOffText);
-    m_TrackGrid->setCellText(row, GridColumn::Loop, "0");
-    trackrow::showVolume(*m_TrackGrid, *track);
     m_Document.changes.trackChanged(*track);
     m_Document.modified = 1;
 }

@@ -65,7 +65,6 @@ void IArveloSequencer::stopButtonClicked()
 
 void IArveloSequencer::recordingEnded()
 {
-    showArmedTrackProgram();
     IMidiTrack* armed = trackOfRow(m_ArmedRow);
     if (armed != nullptr)
         m_Document.changes.trackChanged(*armed);
@@ -73,25 +72,6 @@ void IArveloSequencer::recordingEnded()
     // them out again when the take was not kept): the maps are rebuilt from it.
     if (IMidiTrack* conductor = m_Document.conductor(); conductor != nullptr && conductor != armed)
         m_Document.changes.trackChanged(*conductor);
-}
-
-void IArveloSequencer::showArmedTrackProgram()
-{
-    const IMidiTrack* track = trackOfRow(m_ArmedRow);
-    if (track == nullptr || track->channel() < 0)
-        return;
-    showTrackProgram(m_ArmedRow, *track);
-}
-
-void IArveloSequencer::showTrackProgram(int row, const IMidiTrack& track)
-{
-    const int program = track.program();
-    const int bank = track.bank();
-    const std::string programCell =
-        program == -1 ? std::string("-") : std::to_string(program + (m_PatchRangeType == 1 ? 1 : 0));
-    const std::string bankCell = bank == -1 ? std::string("-") : std::to_string(bank);
-    m_TrackGrid->setCellText(row, GridColumn::Program, programCell);
-    m_TrackGrid->setCellText(row, GridColumn::Bank, bankCell);
 }
 
 void IArveloSequencer::pauseClicked()

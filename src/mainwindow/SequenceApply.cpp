@@ -34,6 +34,8 @@ void showTrack(ISequenceWindow& window, IMidiTrack& track, int n, const TrackSet
     const int row = track.gridRow();
     if (s.volume)
         track.setVolume(*s.volume);
+    if (s.name && track.number() != 1)
+        track.setName(*s.name);
     WindowCells cells(window);
     trackrow::showReadSettings(cells, track, s);
 

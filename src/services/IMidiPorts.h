@@ -31,6 +31,9 @@ class IMidiPorts
     // Whether name `index` of portNames is a port that can record (input true) or play: the
     // settings offer each port only for what it can do.
     virtual bool portCanDo(int index, bool input) const = 0;
+    // Whether a track's 0-based port can play: a port that only records would swallow what the
+    // track sends. Ports that report no direction are taken to play.
+    virtual bool portCanPlay(int port) const { return port >= 0 && port < portCount(); }
     // 0 when an instance named in the text became the input (output) instance, else -1.
     virtual int selectInputPort(const std::string& text) = 0;
     virtual int selectOutputPort(const std::string& text) = 0;

@@ -48,6 +48,19 @@ bool RealTimeMidiPorts::portCanDo(int index, bool input) const
     return m_Connection.portCanDo(index, input);
 }
 
+bool RealTimeMidiPorts::portCanPlay(int port) const
+{
+    if (port < 0 || port >= IRealTimeMidi::kPortSlots)
+        return false;
+    const std::uint32_t instance = m_Connection.port(port);
+    if (instance == 0)
+        return false;
+    for (const midiservice::InstanceEntry& entry : m_Connection.instanceList())
+        if (entry.id == instance)
+            return (entry.attributes & midiservice::kAttributeOutput) != 0;
+    return true;
+}
+
 int RealTimeMidiPorts::selectInputPort(const std::string& text)
 {
     return m_Connection.selectInputPort(text);

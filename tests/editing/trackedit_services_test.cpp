@@ -76,6 +76,9 @@ class TrackEditServicesTest : public InTempFolder
         const std::vector<std::string> row{"1", "", "Lead", "3", "5", "1", "0", "        ", "0", "2"};
         for (int column = 1; column <= static_cast<int>(row.size()); ++column)
             grid->setCellText(2, column, row[static_cast<std::size_t>(column - 1)]);
+        track().setName("Lead");
+        track().setStartProgram(4);
+        track().setStartBank(1);
         track().setPort(1);
 
         dialog = std::make_unique<ITrackEdit>(grid.get(), &ports, &tracks, &window, 1024,
@@ -180,7 +183,7 @@ TEST_F(TrackEditServicesTest, ApplyMarksTheMainWindowModifiedOnlyWhenTheTranspor
     dialog->applyButton()->click();
     EXPECT_EQ(window.marks, 1);
     EXPECT_FALSE(view().isDialogShown());
-    EXPECT_EQ(grid->cellText(2, 4), "10");
+    EXPECT_EQ(track().channel(), 9);
 }
 
 TEST_F(TrackEditServicesTest, ResetThroughTheMainWindowsViewGivesBackTheLiveSettings)

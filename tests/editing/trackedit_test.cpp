@@ -1,12 +1,13 @@
-// The track properties dialog on a real track grid and tracks, with the virtual MIDI service
-// recording what the previews send. Each test runs in a folder of its own: PATCHES.INI and
-// SEQUENCE.INI are opened by their bare names.
+// The track properties dialog on real tracks and a real track grid that follows them as the main
+// window's does, with the virtual MIDI service recording what the previews send. Each test runs in
+// a folder of its own: PATCHES.INI and SEQUENCE.INI are opened by their bare names.
 
 // The service's headers come before Qt's, whose "emit" macro would spoil their driver interface.
 #include "services/CommandIds.h"
 #include "support/VirtualMidiRig.h"
 
 #include "editing/ITrackEdit.h"
+#include "mainwindow/TrackGridView.h"
 #include "model/IMidiTrack.h"
 #include "model/PatchFile.h"
 #include "model/TrackProperties.h"
@@ -45,7 +46,7 @@ namespace
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One grid row as the main window shows a track.
+// One track as its grid row shows it.
 struct Row {
     std::string name = "Bass";
     std::string channel = "2";
@@ -83,15 +84,25 @@ class TrackEditTest : public ::testing::Test,
             track->setChannel(number == 1 ? -1 : 1);
             tracks.add(track);
         }
+        ports = std::make_unique<RealTimeMidiPorts>(*connection);
+        view = std::make_unique<TrackGridView>(
+            *grid,
+            [this](int row) {
+                return row <= static_cast<int>(tracks.numberOfElements())
+                           ? tracks.elementAtPosition(static_cast<std::size_t>(row))
+                           : nullptr;
+            },
+            numbering);
+        view->follow(&changes);
         for (int row = 2; row <= trackCount; ++row)
             writeRow(row, Row{});
-        ports = std::make_unique<RealTimeMidiPorts>(*connection);
         makeDialog(ports.get());
     }
 
     void TearDown() override
     {
         dialog.reset();
+        view.reset();
         for (IMidiTrack* track : tracks)
             delete track;
         grid.reset();
@@ -113,10 +124,25 @@ class TrackEditTest : public ::testing::Test,
         dialog->initializePart();
         dialog->setTransportState(this);
         dialog->setRangeType(1, "General MIDI");
+        dialog->followSong(&changes);
     }
 
+    // Gives the track of the row the settings and shows them in the row, in the row's spelling
+    // (programs numbered from 1).
     void writeRow(int row, const Row& r)
     {
+        IMidiTrack& t = track(row);
+        auto number = [](const std::string& text) { return trackproperties::leadingNumber(text); };
+        auto isNone = [](const std::string& text) { return text.find('-') != std::string::npos; };
+        t.setName(r.name);
+        if (number(r.channel) >= 1)
+            t.setChannel(number(r.channel) - 1);
+        t.setStartProgram(isNone(r.program) ? -1 : number(r.program) - 1);
+        t.setStartBank(isNone(r.bank) ? -1 : number(r.bank));
+        t.setTransposition(number(r.transpose));
+        t.setMute(r.mute.size() > 2 && r.mute[2] == 'X' ? 1 : 0);
+        t.setLoopCount(number(r.loop));
+        t.setPort(isNone(r.port) ? -1 : number(r.port) - 1);
         grid->setCellText(row, 1, std::to_string(row - 1));
         grid->setCellText(row, 3, r.name);
         grid->setCellText(row, 4, r.channel);
@@ -126,6 +152,7 @@ class TrackEditTest : public ::testing::Test,
         grid->setCellText(row, 8, r.mute);
         grid->setCellText(row, 9, r.loop);
         grid->setCellText(row, 10, r.port);
+        view->showTrack(t);
     }
     std::string cell(int row, int column) const { return grid->cellText(row, column); }
 
@@ -165,8 +192,10 @@ class TrackEditTest : public ::testing::Test,
     ISequence<IMidiTrack*> tracks;
     int modified = 0;
     bool running = false;
-    // What the dialog follows; it goes after the dialog.
+    // What the dialog and the grid follow; it goes after them.
     SongChanges changes;
+    int numbering = 1;
+    std::unique_ptr<TrackGridView> view;
     std::unique_ptr<ITrackEdit> dialog;
 
   private:
@@ -174,11 +203,12 @@ class TrackEditTest : public ::testing::Test,
     fs::path m_Folder;
 };
 
-TEST_F(TrackEditTest, FillingReadsTheRowAndSendsNothing)
+TEST_F(TrackEditTest, FillingReadsTheTrackAndSendsNothing)
 {
     writeRow(3, Row{"Strings", "11", "49", "5", "-3", "     ", "2", "2"});
-    track(3).setChannel(10);
-    track(3).setPort(1);
+    // The row's cells are only how the grid shows the track.
+    for (int column = 3; column <= 10; ++column)
+        grid->setCellText(3, column, "?");
     dialog->setParams(3, 5);
 
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Track: 2"));
@@ -225,11 +255,9 @@ TEST_F(TrackEditTest, TheProgramListSelectsTheProgramTheSpinShows)
     EXPECT_EQ(sent().size(), 1u);
 }
 
-TEST_F(TrackEditTest, EmptyAndUnknownCellsFillWithTheLowestValues)
+TEST_F(TrackEditTest, ATrackWithoutProgramOrBankOrOnAPortBeyondThePortsShowsNone)
 {
-    // An empty channel clamps to the spin's 1; a program beyond the numbering and a port beyond
-    // the ports show "-".
-    writeRow(2, Row{"", "", "200", "", "", "", "", "9"});
+    writeRow(2, Row{"", "1", "-", "-", "0", "", "0", "9"});
     dialog->setParams(2, 3);
     EXPECT_EQ(dialog->channelSpin()->value(), 1);
     EXPECT_EQ(spinText(dialog->programSpin()), QStringLiteral("-"));
@@ -280,7 +308,7 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(modified, 1);
     const std::vector<std::pair<int, std::string>> cells = {
-        {3, "Lead"}, {4, "5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText},
+        {3, "Lead"}, {4, "  5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText},
         {9, "4"},    {10, "1"}};
     for (const auto& [column, text] : cells)
         EXPECT_EQ(cell(2, column), text) << "column " << column;
@@ -335,7 +363,7 @@ TEST_F(TrackEditTest, ApplyIsRefusedWhileTheTransportRuns)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(modified, 0);
     EXPECT_EQ(cell(2, 3), "Bass");
-    EXPECT_EQ(track(2).program(), -1);
+    EXPECT_EQ(track(2).program(), 33);
 
     running = false;
     dialog->applyButton()->click();
@@ -416,7 +444,7 @@ TEST_F(TrackEditTest, CancelPutsRowAndTrackBackAndSendsTheCapturedBankAndProgram
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(modified, 0);
     EXPECT_EQ(cell(2, 3), "Bass");
-    EXPECT_EQ(cell(2, 4), "2");
+    EXPECT_EQ(cell(2, 4), "  2");
     EXPECT_EQ(cell(2, 5), "34");
     EXPECT_EQ(cell(2, 6), "5");
     EXPECT_EQ(cell(2, 9), "3");
@@ -510,8 +538,7 @@ TEST_F(TrackEditTest, AppliedProgramReadsBackInTheSameNumbering)
     dialog->programSpin()->spinTo(QStringLiteral("5"));
     dialog->applyButton()->click();
     ASSERT_EQ(track(2).program(), 4);
-    // The main window shows a read track's program in the current numbering.
-    grid->setCellText(2, 5, std::to_string(trackproperties::shownProgram(track(2).program(), 1)));
+    EXPECT_EQ(cell(2, 5), "5");
     dialog->setParams(2, 3);
     EXPECT_EQ(spinText(dialog->programSpin()), QStringLiteral("5"));
 }
@@ -652,6 +679,46 @@ TEST_F(TrackEditTest, TheDialogFollowsTheSongAndTellsItOfAnApply)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->track(), nullptr);
     changes.unsubscribe(other);
+}
+
+// Another window changes the track's events while the dialog shows it: the dialog shows the
+// program and bank the track now starts with, unless the user already chose one, and Apply then
+// writes only the choice.
+TEST_F(TrackEditTest, TheProgramAndBankFollowTheTracksEventsButKeepAChoice)
+{
+    struct Case {
+        const char* name;
+        const char* chosenProgram; // nullptr: the user leaves the spin alone
+        const char* shownProgram;  // after the change
+        int appliedProgram;        // stored, after Apply
+    };
+    const Case cases[] = {
+        {"untouched", nullptr, "61", 60},
+        {"chosen", "12", "12", 11},
+        {"chosen none", "-", "-", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRow(2, Row{"Bass", "2", "34", "-", "0", "     ", "0", "-"});
+        open(2);
+        if (c.chosenProgram != nullptr) {
+            ASSERT_TRUE(dialog->programSpin()->spinTo(QString::fromLatin1(c.chosenProgram)));
+        }
+        service->clearEmitted();
+        // A paste puts a bank select and a program change at the start, and a note after them.
+        track(2).setStartProgram(60);
+        track(2).setStartBank(2);
+        track(2).addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
+        changes.trackChanged(track(2));
+        EXPECT_EQ(spinText(dialog->programSpin()), QString::fromLatin1(c.shownProgram));
+        EXPECT_EQ(spinText(dialog->bankSpin()), QStringLiteral("2"));
+        EXPECT_TRUE(sent().empty()) << "following the track plays nothing";
+        dialog->applyButton()->click();
+        EXPECT_EQ(track(2).startProgram(), c.appliedProgram);
+        EXPECT_EQ(track(2).startBank(), 2);
+        EXPECT_EQ(track(2).eventCount(), c.appliedProgram == -1 ? 2u : 3u);
+        track(2).clear();
+    }
 }
 
 } // namespace

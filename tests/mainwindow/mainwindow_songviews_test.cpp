@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -97,9 +98,10 @@ std::string fileOf(const std::vector<std::string>& chunks)
 }
 
 // Division 480. Conductor: tempo 120, 4/4 and a marker at tick 0, 3/4 from bar 3 (tick 3840) and
-// 600 bpm, a tempo beyond what can be typed, at bar 4 (tick 5280). Track 1: a note at the start
-// of bars 1 to 4 and a system-exclusive message at 02:02:000, its End of track two bars after the
-// last note-off. Track 2: two notes and a system-exclusive message.
+// 600 bpm, a tempo beyond what can be typed, at bar 4 (tick 5280). Track 1: bank 1 and program 10
+// at the start, a note at the start of bars 1 to 4, a system-exclusive message at 02:02:000 and
+// program 20 at 02:03:000, its End of track two bars after the last note-off. Track 2: two notes
+// and a system-exclusive message.
 constexpr std::uint32_t track1End = 7680;
 
 std::string song()
@@ -111,12 +113,14 @@ std::string song()
         {3840, {0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}},
         {5280, {0xFF, 0x51, 0x03, 0x01, 0x86, 0xA0}},
     };
-    std::vector<TimedBytes> notes;
+    std::vector<TimedBytes> notes = {{0, {0xB0, 0, 1}}, {0, {0xC0, 10}}};
     for (std::uint32_t start : {0u, 1920u, 3840u, 5280u}) {
         notes.push_back({start, {0x90, 60, 100}});
         notes.push_back({start + 480, {0x80, 60, 0}});
-        if (start == 1920)
+        if (start == 1920) {
             notes.push_back({2400, {0xF0, 0x03, 0x41, 0x10, 0xF7}});
+            notes.push_back({2880, {0xC0, 20}});
+        }
     }
     const std::vector<TimedBytes> other = {{0, {0x91, 64, 90}},
                                            {240, {0x81, 64, 0}},
@@ -211,6 +215,33 @@ class SongViewsTest : public MainWindowTest
     }
 
     IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+
+    // What a track row shows, and what its track has, as (name, channel, program, bank,
+    // transposition, muted, loop count, port, volume), numbers as shown (-1 for "-").
+    using Settings = std::tuple<std::string, int, int, int, int, bool, int, int, int>;
+    Settings rowSettings(int row) const
+    {
+        auto number = [&](int column) {
+            const QString text = QString::fromStdString(window->trackGrid()->cellText(row, column)).trimmed();
+            return text == QStringLiteral("-") ? -1 : text.toInt();
+        };
+        const std::string mute = window->trackGrid()->cellText(row, 8);
+        return {window->trackGrid()->cellText(row, 3), number(4), number(5),  number(6), number(7),
+                mute.find('X') != std::string::npos,   number(9), number(10), number(12)};
+    }
+    Settings trackSettings(const IMidiTrack& t) const
+    {
+        const int program = t.startProgram();
+        return {t.name(),
+                t.channel() + 1,
+                program == -1 ? -1 : program + window->patchNumbering(),
+                t.startBank(),
+                t.transposition(),
+                t.isMuted() != 0,
+                t.loopCount(),
+                t.port() == -1 ? -1 : t.port() + 1,
+                t.volume()};
+    }
 
     IEventList* openList(std::size_t position)
     {
@@ -329,7 +360,9 @@ enum class Other {
     mixer,
     librarian,
     trackProperties,
-    gridVolumes
+    gridVolumes,
+    // The main window's own grid: every track row shows what its track now has.
+    gridRows
 };
 
 struct Case {
@@ -409,6 +442,11 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         window->trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
         window->trackEdit()->applyButton()->click();
     };
+    const auto deleteProgramInList = [this](IEventList*) {
+        IEventList* list = openList(2);
+        deleteLine(*list, {QStringLiteral("01:01:000"), QStringLiteral("Program")});
+        list->close();
+    };
     const auto convertToType0 = [this](IEventList*) {
         boxes.then(IMessageBoxReply::yes);
         sendCommand(window.get(), ICommand::plain(CommandIds::convertType0Item));
@@ -463,6 +501,19 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         {"track properties program", Other::editedTrackList, 2, applyProgram, nullptr},
         {"Fill", Other::editedTrackList, 3, fill, nullptr},
         {"Fill", Other::barCounter, 3, fill, nullptr},
+        {"Paste at the end", Other::trackProperties, 2, pasteAtTheEnd, nullptr},
+        {"list deletes a program", Other::trackProperties, 2, deleteProgramInList, nullptr},
+        {"Cut bar 1", Other::trackProperties, 2, cutBar1, nullptr},
+        {"Paste at the end", Other::gridRows, 2, pasteAtTheEnd, nullptr},
+        {"Cut bar 1", Other::gridRows, 2, cutBar1, nullptr},
+        {"list deletes a program", Other::gridRows, 2, deleteProgramInList, nullptr},
+        {"list deletes a note", Other::gridRows, 2, deleteNoteInList, nullptr},
+        {"Erase", Other::gridRows, 2, eraseTrack(2), nullptr},
+        {"mixer volume", Other::gridRows, 3, turnVolume, nullptr},
+        {"grid mute", Other::gridRows, 2, toggleMute, nullptr},
+        {"track properties program", Other::gridRows, 2, applyProgram, nullptr},
+        {"Fill", Other::gridRows, 3, fill, nullptr},
+        {"Track Delete", Other::gridRows, 3, deleteTrack3, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,8 +531,6 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             std::string(c.name).starts_with("list"))
             editor = openList(c.shown);
         switch (c.other) {
-        case Other::none:
-            break;
         case Other::editedTrackList:
         case Other::secondListOfTrack:
             shown = openList(c.shown);
@@ -494,6 +543,9 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             counter = window->barsWindow();
             ASSERT_NE(counter, nullptr);
             ASSERT_TRUE(settle([counter] { return counter->recountCount() > 0; }));
+            break;
+        case Other::none:
+        case Other::gridRows:
             break;
         case Other::mixer:
         case Other::gridVolumes:
@@ -572,6 +624,19 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             EXPECT_TRUE(properties->isVisible());
             EXPECT_EQ(properties->muteBox()->isChecked(), track(c.shown).isMuted() != 0)
                 << "the track properties would write back a mute the track no longer has";
+            const int program = track(c.shown).startProgram();
+            EXPECT_EQ(properties->programSpin()->currentItem(),
+                      program == -1 ? QStringLiteral("-")
+                                    : QString::number(program + window->patchNumbering()))
+                << "the track properties would write back a program the track no longer starts with";
+        }
+        if (c.other == Other::gridRows) {
+            const bool type0 = window->fileType() == 0;
+            const int rows = window->trackGrid()->numberOfRows();
+            for (int row = 2; row <= rows; ++row) {
+                const IMidiTrack& t = track(type0 ? 1 : static_cast<std::size_t>(row));
+                EXPECT_EQ(rowSettings(row), trackSettings(t)) << "row " << row;
+            }
         }
         if (c.check)
             c.check();

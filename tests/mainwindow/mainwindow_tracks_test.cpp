@@ -245,17 +245,18 @@ TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
 TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
 {
     addNotes(6, 2);
-    window->trackGrid()->setCellText(6, 3, "Bass");
+    track(6).setName("Bass");
     doubleClickCell(6, 8);
     track(6).setVolume(55);
-    window->trackGrid()->setCellText(6, 12, "55");
     track(6).setLoopCount(3);
     track(6).setPort(1);
     // The program and bank are events of the track; the row shows them as the dialog sets them.
     track(6).setProgram(33);
     track(6).setBank(1);
-    window->trackGrid()->setCellText(6, 5, "34");
-    window->trackGrid()->setCellText(6, 6, "1");
+    // As the windows that set them tell the song.
+    window->songChanges().trackChanged(track(6));
+    ASSERT_EQ(cell(6, 3), "Bass");
+    ASSERT_EQ(cell(6, 5), std::to_string(33 + window->patchNumbering()));
     doubleClickCell(6, 2);
     std::vector<std::string> before;
     for (int column = 1; column <= 12; ++column)

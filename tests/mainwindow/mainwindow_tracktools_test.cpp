@@ -58,7 +58,8 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
 {
     track(3).addEvent(CEvent(0, 0, {0x91, 60, 100}));
     track(3).addEvent(CEvent(480, 0, {0x81, 60, 0}));
-    window->trackGrid()->setCellText(3, 3, "Bass");
+    track(3).setName("Bass");
+    track(3).setTransposition(-5);
     clickCell(3, 1);
     ASSERT_EQ(window->selectedRow(), 3);
     chooseAndAnswer<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
@@ -68,6 +69,8 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
     });
     EXPECT_EQ(track(33).eventCount(), 2u);
     EXPECT_EQ(cell(33, 3), "Bass");
+    EXPECT_EQ(track(33).name(), "Bass");
+    EXPECT_EQ(cell(33, 7), "-5");
     EXPECT_EQ(cell(33, 1), "32");
     EXPECT_FALSE(track(33).playList().isEmpty());
     EXPECT_EQ(window->modified(), 1);

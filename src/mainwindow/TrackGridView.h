@@ -1,0 +1,48 @@
+#pragma once
+// The track grid of the main window as a view of the song. Each track row shows its track's own
+// settings (name, channel, the program and bank it starts with, transposition, mute, loop count,
+// port and volume), written here from the track on every notice of the song and nowhere else:
+// a window that changes a track tells the song, and the row follows. The record-arm mark and the
+// track number are the window's own and stay its to write.
+//
+// A cell whose text already shows the track's value keeps its text, so a row keeps the spelling
+// the file or the grid's set-up gave it ("  7" and "7" are both loop count 7).
+#include "services/SongChanges.h"
+
+#include <functional>
+#include <string>
+
+class ICellGrid;
+class IMidiTrack;
+
+class TrackGridView final : private ISongObserver
+{
+  public:
+    // The track a grid row shows, or null for a row that shows none.
+    using TrackOfRow = std::function<IMidiTrack*(int row)>;
+    // Programs are shown from 1 when the numbering is 1, else from 0; it is read at each notice.
+    TrackGridView(ICellGrid& grid, TrackOfRow trackOfRow, const int& patchNumbering);
+
+    // Follows the song's notices (null: none).
+    void follow(SongChanges* changes) { m_Song.attach(changes, *this); }
+    // The rows that show the track, or every row.
+    void showTrack(const IMidiTrack& track);
+    void showAll();
+
+  private:
+    void trackAdded(IMidiTrack& track) override { showTrack(track); }
+    void trackChanged(IMidiTrack& track) override { showTrack(track); }
+    void trackSettingsChanged(IMidiTrack& track) override { showTrack(track); }
+    // A new song arrives with its maps once it is in place.
+    void mapsChanged() override { showAll(); }
+
+    void showRow(int row, const IMidiTrack& track);
+    // Writes a number ("-" for -1) unless the cell already shows it.
+    void showNumber(int row, int column, int value, const std::string& text);
+    void showText(int row, int column, const std::string& text);
+
+    ICellGrid& m_Grid;
+    TrackOfRow m_TrackOfRow;
+    const int& m_PatchNumbering;
+    SongSubscription m_Song;
+};

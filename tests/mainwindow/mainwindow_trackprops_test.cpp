@@ -1,0 +1,272 @@
+// Track properties on a real song, through the commands a user runs: the dialog shows the program
+// and bank the track really starts with, Apply keeps whatever the user did not change (programs
+// and banks pasted, merged or deleted elsewhere, and every change later in the song), and the
+// port spin offers only the ports that can play.
+#include "ShownWindowFixture.h"
+
+#include "editing/ICopy.h"
+#include "editing/IMergeTracks.h"
+#include "editing/IPaste.h"
+#include "editing/ITrackEdit.h"
+#include "maps/IColumnListBox.h"
+#include "maps/IEventList.h"
+#include "maps/IMapWindowsOpener.h"
+#include "model/SequenceFile.h"
+#include "platform/midiservice/MidiServiceRecords.h"
+#include "platform/ui/IListSpinButton.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using M = CommandIds::MenuId;
+
+// A song written by another program: its bass track (position 2, channel 9) starts with bank 0
+// and program 26 at tick 192 and changes program at ticks 12288 and 14016.
+const char* const realSong = "/usr/share/doc/mma/examples/misc/midinote.mid";
+constexpr std::size_t bass = 2;
+
+// The program changes and bank selects of a track: absolute tick and bytes, in order.
+using Marks = std::vector<std::pair<int, std::vector<unsigned char>>>;
+Marks programsAndBanks(const IMidiTrack& track)
+{
+    Marks marks;
+    IMidiTrack copy(track);
+    copy.makeAbsolute();
+    for (const CEvent& event : copy.events()) {
+        if (event.kind() != CEvent::Channel)
+            continue;
+        const int kind = event.firstByte() & 0xF0;
+        if (kind == 0xC0 || (kind == 0xB0 && event.size() >= 2 && event.byteAt(2) == 0))
+            marks.emplace_back(event.time(), std::vector<unsigned char>(event.begin(), event.end()));
+    }
+    return marks;
+}
+
+// Runs the event loop until `done` holds; false when it did not within a generous deadline.
+bool settle(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class TrackPropertiesTest : public ShownWindowTest
+{
+  protected:
+    // Opens a copy of the real song through File > Open, so that a save writes beside the test.
+    void openRealSong()
+    {
+        if (!QFile::exists(QString::fromLatin1(realSong)))
+            GTEST_SKIP() << realSong << " is missing (Debian package mma)";
+        ASSERT_TRUE(QFile::copy(QString::fromLatin1(realSong), pathOf(QStringLiteral("song.mid"))));
+        openThroughDialog(QStringLiteral("song.mid"));
+        ASSERT_EQ(window->fileType(), 1);
+        ASSERT_EQ(window->tracks().numberOfElements(), 9u);
+    }
+
+    // Runs the menu command; once its modal dialog shows, `act` gets it.
+    template <class Dialog> void chooseAndAct(unsigned long id, std::function<void(Dialog&)> act)
+    {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            acted = true;
+            act(*dialog);
+        });
+        choose(id);
+        deliverCommands();
+        EXPECT_TRUE(acted);
+    }
+
+    // Opens the properties of the track at list position `position` (its row in a type 1 song).
+    ITrackEdit& openProperties(std::size_t position)
+    {
+        doubleClickCell(static_cast<int>(position), 3);
+        ITrackEdit& dialog = *window->trackEdit();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.track(), &track(position));
+        return dialog;
+    }
+
+    // Track > Add: an empty track at the end; returns its position.
+    std::size_t addEmptyTrack()
+    {
+        choose(M::addTrackItem);
+        deliverCommands();
+        return window->tracks().numberOfElements();
+    }
+};
+
+// ---- program and bank --------------------------------------------------------------------------
+
+TEST_F(TrackPropertiesTest, ApplyKeepsAProgramPastedIntoAnEmptyTrack)
+{
+    openRealSong();
+    clickCell(static_cast<int>(bass), 1);
+    chooseAndAct<ICopy>(M::copyItem, [](ICopy& dialog) {
+        dialog.fromSpin()->setValue(1);
+        dialog.toSpin()->setValue(1);
+        dialog.okButton()->click();
+    });
+    const std::size_t empty = addEmptyTrack();
+    ASSERT_EQ(track(empty).eventCount(), 0u);
+    clickCell(static_cast<int>(empty), 1);
+    chooseAndAct<IPaste>(M::pasteItem, [](IPaste& dialog) { dialog.okButton()->click(); });
+    const Marks pasted = programsAndBanks(track(empty));
+    ASSERT_FALSE(pasted.empty());
+    const std::size_t events = track(empty).eventCount();
+
+    ITrackEdit& dialog = openProperties(empty);
+    EXPECT_EQ(dialog.programSpin()->currentItem(),
+              QString::number(track(empty).startProgram() + window->patchNumbering()));
+    dialog.applyButton()->click();
+    EXPECT_EQ(track(empty).eventCount(), events);
+    EXPECT_EQ(programsAndBanks(track(empty)), pasted);
+}
+
+TEST_F(TrackPropertiesTest, ApplyDoesNotBringBackAProgramDeletedInTheEventList)
+{
+    openRealSong();
+    clickCell(static_cast<int>(bass), 1);
+    choose(M::eventListItem);
+    deliverCommands();
+    auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
+    ASSERT_FALSE(opener.eventLists().empty());
+    IEventList& list = *opener.eventLists().back();
+    ASSERT_TRUE(settle([&list] { return !list.isLoading(); }));
+    int first = -1;
+    for (int row = 0; row < list.listBox()->count() && first == -1; ++row)
+        if (list.listBox()->item(row)->text().contains(QStringLiteral("Program")))
+            first = row;
+    ASSERT_GE(first, 0);
+    list.listBox()->setCurrentRow(first);
+    list.button(IEventList::deleteOffset)->click();
+    ASSERT_TRUE(settle([&list] { return !list.isLoading(); }));
+    const Marks left = programsAndBanks(track(bass));
+    ASSERT_EQ(track(bass).startProgram(), -1);
+
+    ITrackEdit& dialog = openProperties(bass);
+    EXPECT_EQ(dialog.programSpin()->currentItem(), QStringLiteral("-"));
+    dialog.applyButton()->click();
+    EXPECT_EQ(programsAndBanks(track(bass)), left);
+}
+
+TEST_F(TrackPropertiesTest, TheOpenDialogFollowsAMergeIntoItsTrack)
+{
+    openRealSong();
+    const std::size_t target = addEmptyTrack();
+    ITrackEdit& dialog = openProperties(target);
+    ASSERT_EQ(dialog.programSpin()->currentItem(), QStringLiteral("-"));
+
+    clickCell(static_cast<int>(bass), 1);
+    chooseAndAct<IMergeTracks>(M::mergeTrackItem, [target](IMergeTracks& merge) {
+        merge.secondTrack()->setValue(static_cast<int>(bass)); // the numbers the grid shows
+        merge.targetTrack()->setValue(static_cast<int>(target) - 1);
+        merge.okButton()->click();
+    });
+    ASSERT_TRUE(dialog.isVisible());
+    const Marks merged = programsAndBanks(track(target));
+    ASSERT_FALSE(merged.empty());
+    const std::size_t events = track(target).eventCount();
+    EXPECT_EQ(dialog.programSpin()->currentItem(),
+              QString::number(track(target).startProgram() + window->patchNumbering()));
+    EXPECT_EQ(dialog.bankSpin()->currentItem(), QString::number(track(target).startBank()));
+
+    dialog.applyButton()->click();
+    EXPECT_EQ(track(target).eventCount(), events);
+    EXPECT_EQ(programsAndBanks(track(target)), merged);
+}
+
+TEST_F(TrackPropertiesTest, RenamingKeepsEveryProgramAndBankInTheSavedFile)
+{
+    openRealSong();
+    const Marks before = programsAndBanks(track(bass));
+    ASSERT_GE(before.size(), 4u) << "a bank and a program at the start and more later";
+
+    ITrackEdit& dialog = openProperties(bass);
+    dialog.nameField()->setText(QStringLiteral("Upright"));
+    dialog.applyButton()->click();
+    command(M::saveItem);
+    ASSERT_EQ(window->modified(), 0);
+
+    SequenceReadResult saved = readSequenceFile(stdPathOf(QStringLiteral("song.mid")));
+    ASSERT_TRUE(saved.status.ok());
+    EXPECT_EQ(programsAndBanks(saved.sequence.track(bass)), before);
+    EXPECT_EQ(saved.settings[bass - 1].name, std::optional<std::string>("Upright"));
+}
+
+// A program chosen in the dialog replaces only the one the track starts with.
+TEST_F(TrackPropertiesTest, AChosenProgramAndBankReplaceOnlyTheStart)
+{
+    openRealSong();
+    Marks expected = programsAndBanks(track(bass));
+    ITrackEdit& dialog = openProperties(bass);
+    const int shown = 41; // a program in the shown numbering, whichever it is
+    ASSERT_TRUE(dialog.programSpin()->spinTo(QString::number(shown)));
+    ASSERT_TRUE(dialog.bankSpin()->spinTo(QStringLiteral("3")));
+    dialog.applyButton()->click();
+
+    const int stored = shown - window->patchNumbering();
+    EXPECT_EQ(track(bass).startProgram(), stored);
+    EXPECT_EQ(track(bass).startBank(), 3);
+    for (auto& [tick, bytes] : expected) {
+        if (tick != 192)
+            continue;
+        if ((bytes[0] & 0xF0) == 0xC0)
+            bytes[1] = static_cast<unsigned char>(stored);
+        else
+            bytes[2] = 3;
+    }
+    EXPECT_EQ(programsAndBanks(track(bass)), expected);
+    EXPECT_EQ(window->trackGrid()->cellText(static_cast<int>(bass), 5), std::to_string(shown));
+    EXPECT_EQ(window->trackGrid()->cellText(static_cast<int>(bass), 6), "3");
+}
+
+// ---- port ----------------------------------------------------------------------------------------
+
+class TrackPortTest : public MainWindowTest
+{
+};
+
+TEST_F(TrackPortTest, ThePortSpinOffersOnlyPortsThatCanPlay)
+{
+    useService({{"MPU Virtual Loopback", midiservice::kAttributeInput | midiservice::kAttributeOutput, true},
+                {"MPU Keyboard", midiservice::kAttributeInput, false},
+                {"MPU Virtual Sink", midiservice::kAttributeOutput, false}});
+    start();
+    showWindow();
+    doubleClickCell(3, 3);
+    ITrackEdit& dialog = *window->trackEdit();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.portSpin()->items(),
+              (QStringList{QStringLiteral("-"), QStringLiteral("1"), QStringLiteral("3")}));
+
+    // The sink, chosen and applied, is the track's third port and plays there.
+    ASSERT_TRUE(dialog.portSpin()->spinTo(QStringLiteral("3")));
+    EXPECT_EQ(dialog.portName()->text(), QStringLiteral("MPU Virtual Sink"));
+    dialog.applyButton()->click();
+    IMidiTrack& track = *window->tracks().elementAtPosition(3);
+    EXPECT_EQ(track.port(), 2);
+}
+
+} // namespace
