@@ -54,7 +54,7 @@ TEST_F(WaveDisplayTest, EachStripDrawsItsOwnChannelAsAnAmplitudeOverTime)
         // Left: a full-scale tone that dies away to nothing over the file. Right: silence for
         // the first half, then a half-scale tone. A mono file holds only the left channel.
         std::vector<float> frames;
-        std::vector<std::uint8_t> expectedMix;
+        std::vector<std::uint8_t> expectedLeft;
         for (int f = 0; f < c.frames; ++f) {
             const double t = static_cast<double>(f) / c.frames;
             const float l = static_cast<float>(0.99 * (1.0 - t) * (f % 2 == 0 ? 1 : -1));
@@ -62,8 +62,7 @@ TEST_F(WaveDisplayTest, EachStripDrawsItsOwnChannelAsAnAmplitudeOverTime)
             frames.push_back(l);
             if (c.channels == 2)
                 frames.push_back(r);
-            const double mix = c.channels == 2 ? (l + r) / 2.0 : l;
-            expectedMix.push_back(static_cast<std::uint8_t>(std::lround(mix * 127.0) + 128));
+            expectedLeft.push_back(static_cast<std::uint8_t>(std::lround(l * 127.0) + 128));
         }
         const std::string file =
             folder.write(std::string(c.name) + ".wav", frames, c.channels, c.rate, c.format);
@@ -73,10 +72,10 @@ TEST_F(WaveDisplayTest, EachStripDrawsItsOwnChannelAsAnAmplitudeOverTime)
         IWaveVoice& voice = voiceOf(w->leftDisplay());
         ASSERT_TRUE(voice.hasWave());
         EXPECT_EQ(voice.wave->sampleRate, static_cast<std::uint32_t>(c.rate));
-        // What plays is still the mono mix.
-        ASSERT_EQ(voice.wave->samples.size(), expectedMix.size());
-        for (std::size_t i = 0; i < expectedMix.size(); i += 97)
-            ASSERT_NEAR(voice.wave->samples[i], expectedMix[i],
+        // The left voice plays the file's left channel (a mono file's only one), not a mix.
+        ASSERT_EQ(voice.wave->samples.size(), expectedLeft.size());
+        for (std::size_t i = 0; i < expectedLeft.size(); i += 97)
+            ASSERT_NEAR(voice.wave->samples[i], expectedLeft[i],
                         c.format == (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) ? 2 : 1)
                 << i;
 
