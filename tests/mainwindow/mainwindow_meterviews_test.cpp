@@ -15,6 +15,7 @@
 #include "model/MapRows.h"
 #include "platform/ui/IDisplayField.h"
 #include "support/PollUntil.h"
+#include "support/SettleEvents.h"
 
 #include <QElapsedTimer>
 #include <QToolButton>
@@ -92,19 +93,6 @@ std::string listPosition(std::uint32_t tick)
     char text[32];
     std::snprintf(text, sizeof text, "%.2d:%.2d:%.3d", p.bar, p.beat, p.tick);
     return text;
-}
-
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class MeterViewsTest : public MainWindowTest

@@ -13,6 +13,7 @@
 #include "maps/IEventList.h"
 #include "model/FileEvents.h"
 #include "support/OutsideReader.h"
+#include "support/SettleEvents.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,19 +136,6 @@ TEST_F(SaveKeepsTest, AnotherProgramsSequencerSpecificEventsSurviveASave)
     const OutsideRead saved = readWithMido(stdPathOf("saved.mid"), "sequencer_specific");
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_EQ(othersSettings(saved.lines), original.lines);
-}
-
-// Runs the event loop until `done` holds; false when it did not within a generous deadline.
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Controllers at ticks 0, 0x0FFFFFFF and 0x1FFFFFFE: once the event list deletes the middle one,

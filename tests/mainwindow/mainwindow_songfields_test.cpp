@@ -17,6 +17,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "services/GridColumns.h"
+#include "support/SettleEvents.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,30 +43,6 @@ using M = CommandIds::MenuId;
 // its time signature and three tempo events, and four tracks on channels 0 to 3 and 9.
 const QString threeFourSong =
     QStringLiteral("/usr/share/games/openttd/baseset/openmsx/boogi_marabi_redfarn.mid");
-
-// Runs the event loop until `done` holds; false when it did not within a generous deadline.
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 30000)
-            return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Acts on the modal window of type W once its loop runs.
-template <class W> void inModal(std::function<void(W&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* modal = qobject_cast<W*>(QApplication::activeModalWidget());
-        ASSERT_NE(modal, nullptr);
-        act(*modal);
-    });
-}
 
 // The song's events in absolute time, as (tick, bytes) pairs.
 struct TimedEvent {

@@ -31,6 +31,7 @@
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/ICommandPort.h"
 #include "platform/ui/IListSpinButton.h"
+#include "support/SettleEvents.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -173,30 +174,6 @@ class StaysBehind : public QObject
   public:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ActivationChange; }
 };
-
-// Runs the event loop until `done` holds; false when it did not within a generous deadline.
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// Presses through the modal window of type W once its loop runs.
-template <class W> void inModal(std::function<void(W&)> act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* modal = qobject_cast<W*>(QApplication::activeModalWidget());
-        ASSERT_NE(modal, nullptr);
-        act(*modal);
-    });
-}
 
 // ---- the table ---------------------------------------------------------------------------------
 

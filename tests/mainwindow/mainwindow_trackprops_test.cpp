@@ -14,6 +14,7 @@
 #include "model/SequenceFile.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/ui/IListSpinButton.h"
+#include "support/SettleEvents.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,19 +55,6 @@ Marks programsAndBanks(const IMidiTrack& track)
             marks.emplace_back(event.time(), std::vector<unsigned char>(event.begin(), event.end()));
     }
     return marks;
-}
-
-// Runs the event loop until `done` holds; false when it did not within a generous deadline.
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class TrackPropertiesTest : public ShownWindowTest

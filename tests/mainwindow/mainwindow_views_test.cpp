@@ -16,6 +16,7 @@
 #include "model/IMidiTrack.h"
 #include "model/Sequence.h"
 #include "model/SequenceFile.h"
+#include "support/SettleEvents.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,20 +40,6 @@ using Id = CommandIds::Id;
 
 // A song of another program: twelve tracks of division 480, each on a channel of its own.
 const char* const realSong = "/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid";
-
-// Runs the event loop until `done` holds; false when it did not within a generous deadline.
-bool settle(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // The Track column of every line of a list.
 QStringList trackColumn(const IEventList& list)
