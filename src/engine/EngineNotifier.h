@@ -81,6 +81,16 @@ class IEngineListener
     virtual void postCommand(int id) noexcept = 0;
 };
 
+// What clicks the metronome on each quarter note. The engine's cycle thread calls it, so it neither
+// allocates nor waits on a lock; `at` is the service time the click is due at (0: now) and `us`
+// the microseconds past it.
+class IQuarterClick
+{
+  public:
+    virtual ~IQuarterClick() = default;
+    virtual void quarterNote(std::uint32_t at, std::uint32_t us) noexcept = 0;
+};
+
 // The front's object window: its queue (ids posted here reach IMidiTimerServices::command on
 // thread 1, in order) and its 100 ms clock timer (each expiry calls IMidiTimerServices::timerTick
 // on thread 1).

@@ -1,6 +1,5 @@
 #include "engine/IMidiTimerEngine.h"
 
-#include "engine/IMidiTimerServices.h"
 #include "engine/MidiMessageKinds.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/CEvent.h"
@@ -664,7 +663,8 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
             stampFor(static_cast<std::uint64_t>(std::max<std::int64_t>(0, m_QuarterAccumulator)) *
                          static_cast<std::uint64_t>(division),
                      false);
-        IMidiTimerServices::metronomeTick(click.time, click.us);
+        if (IQuarterClick* clicker = m_QuarterClick.load(std::memory_order_acquire))
+            clicker->quarterNote(click.time, click.us);
         if (m_CountoffPending.load() == 1)
             m_QuartersCounted.fetch_add(1);
     }

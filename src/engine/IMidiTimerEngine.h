@@ -132,6 +132,9 @@ class IMidiTimerEngine
     // Where the next fill continues from: lastQueuedTick and the song position (after halt).
     void setSongPosition(std::uint64_t tick);
 
+    // Who clicks on each quarter note (thread 1; null for nobody): the front that owns the engine.
+    void setQuarterClick(IQuarterClick* click) { m_QuarterClick.store(click, std::memory_order_release); }
+
     // Listener list (thread 1). The first listener is always the front.
     void addListener(IEngineListener* listener);
     void removeListener(IEngineListener* listener);
@@ -350,6 +353,9 @@ class IMidiTimerEngine
     // called after removeListener returns.
     std::array<std::atomic<IEngineListener*>, kMaxListeners> m_ListenerTable{};
     std::atomic<std::uint32_t> m_Posting{0};
+    // The quarter-note click the cycle thread calls (set while the threads are parked or before
+    // they start).
+    std::atomic<IQuarterClick*> m_QuarterClick{nullptr};
 
     // --- Hand-overs between the threads, each an atomic: the gates, the play queue (the fill
     // appends, the cycle takes from the front), the run's flags and counters.

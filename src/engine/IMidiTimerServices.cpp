@@ -12,8 +12,6 @@
 #include <climits>
 #include <cstdio>
 
-std::atomic<IMidiTimerServices*> IMidiTimerServices::s_Instance{nullptr};
-
 namespace
 {
 
@@ -80,7 +78,6 @@ IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealT
     : m_Tracks(trackList), m_Connection(connection), m_Owner(owner), m_Window(window)
 {
     setUp(threads);
-    s_Instance.store(this, std::memory_order_release);
 }
 
 void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
@@ -103,6 +100,7 @@ void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
     m_TempoInserted = 0;
     m_MeterInserted = 0;
     m_Engine->addListener(&m_Window);
+    m_Engine->setQuarterClick(this);
     m_Engine->setTracks(&m_Tracks);
 }
 
@@ -111,6 +109,7 @@ IMidiTimerServices::~IMidiTimerServices()
     stop();
     stopRecording();
     m_Engine->halt();
+    m_Engine->setQuarterClick(nullptr);
     holdDeviceForClicks(false);
     {
         std::lock_guard lock(m_ClickMutex);
@@ -119,8 +118,6 @@ IMidiTimerServices::~IMidiTimerServices()
     m_Engine.reset();
     if (m_Window.isClockTimerStarted())
         m_Window.stopClockTimer();
-    IMidiTimerServices* self = this;
-    s_Instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 // --- Transport ----------------------------------------------------------------------------------
@@ -914,12 +911,6 @@ void IMidiTimerServices::showTimeAtBar(int target)
 }
 
 // --- Metronome ----------------------------------------------------------------------------------
-
-void IMidiTimerServices::metronomeTick(std::uint32_t at, std::uint32_t us)
-{
-    if (IMidiTimerServices* front = s_Instance.load(std::memory_order_acquire))
-        front->click(at, us);
-}
 
 void IMidiTimerServices::click(std::uint32_t at, std::uint32_t us)
 {

@@ -5,10 +5,9 @@
 // engine posts, forwards tempo and time-signature changes to its owner, turns a recorded take into
 // events of the armed track, and clicks the metronome (MIDI note or wave voice).
 //
-// Everything here runs on thread 1 except metronomeTick(), which the engine's cycle thread calls
-// on each quarter note; it reaches the one front through a process-wide pointer that the
-// constructor sets. The front's object window (its command queue and 100 ms clock timer) and its
-// owner are interfaces (EngineNotifier.h), so the front itself knows no window system.
+// Everything here runs on thread 1 except quarterNote(), which the cycle thread of the front's own
+// engine calls on each quarter note. The front's object window (its command queue and 100 ms clock timer) and
+// its owner are interfaces (EngineNotifier.h), so the front itself knows no window system.
 #include "engine/EngineNotifier.h"
 #include "engine/IMetronomeWave.h"
 #include "engine/IMidiTimerEngine.h"
@@ -25,7 +24,7 @@
 class IRealTimeMidi;
 class IMidiTrack;
 
-class IMidiTimerServices
+class IMidiTimerServices : private IQuarterClick
 {
   public:
     static constexpr const char* kKeepTakeQuestion = "Do you want to keep the take?";
@@ -110,9 +109,8 @@ class IMidiTimerServices
     // Shows on the clock the time the song takes to the start of `bar`.
     void showTimeAtBar(int bar);
 
-    // The cycle thread's quarter-note click.
-    // `at`: the service time the click is due at (0: now).
-    static void metronomeTick(std::uint32_t at = 0, std::uint32_t us = 0);
+    // The cycle thread's quarter-note click. `at`: the service time the click is due at (0: now).
+    void quarterNote(std::uint32_t at = 0, std::uint32_t us = 0) noexcept override { click(at, us); }
 
     IMidiTimerEngine& engine() { return *m_Engine; }
     const IMidiTimerEngine& engine() const { return *m_Engine; }
@@ -175,12 +173,10 @@ class IMidiTimerServices
     // Beat and tick shown for `offset` ticks into a bar of `meter`.
     void showOffset(const Meter& meter, std::uint64_t offset);
 
-    static std::atomic<IMidiTimerServices*> s_Instance;
-
     // The transport (thread 1 writes them; atomics, so that any thread may ask).
     std::atomic<int> m_Recording{0};
     std::atomic<int> m_Playing{0};
-    // The click, which the cycle thread's metronomeTick reads.
+    // The click, which the cycle thread's quarterNote reads.
     std::atomic<int> m_MidiClickOn{0};
     std::atomic<int> m_WaveClickOn{0};
     std::atomic<int> m_MetronomeOn{0};

@@ -136,7 +136,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     setFocus();
 
     // The preset tracks of an empty sequence.
-    m_Document.modified = 0;
+    m_Document.setModified(0);
     createTracks();
     // From here on the tempo and time-signature fields follow the song.
     m_SongFieldsSubscription.attach(&m_Document.changes, m_SongFields);

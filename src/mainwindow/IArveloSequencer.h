@@ -123,8 +123,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void setFileType(unsigned short type);
     void setDivision(int ticksPerQuarter);
     int midiFailed() const { return m_MidiFailed; }
-    int modified() const { return m_Document.modified; }
-    int* modifiedFlag() { return &m_Document.modified; }
+    int modified() const { return m_Document.modified(); }
     int selectedRow() const { return m_SelectedRow; }
     int armedRow() const { return m_ArmedRow; }
     int audioAvailable() const { return m_AudioAvailable; }
@@ -394,6 +393,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
       public:
         explicit SongFields(IArveloSequencer& window) : m_Window(window) {}
         void mapsChanged() override { m_Window.followSongTempoAndMeter(); }
+        // The frame tells the window system whether the song has unsaved changes; its title's
+        // text stays as it is.
+        void modifiedChanged(int modified) override;
 
       private:
         IArveloSequencer& m_Window;

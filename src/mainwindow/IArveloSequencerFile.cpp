@@ -65,7 +65,7 @@ void IArveloSequencer::openHistoryItem(std::size_t entry)
 
 bool IArveloSequencer::querySaveChanges()
 {
-    if (m_Document.modified != 1)
+    if (m_Document.modified() != 1)
         return true;
     // Escape and the close box answer Cancel, never No: backing out of the question must not
     // cost the changes it is about.
@@ -132,7 +132,7 @@ void IArveloSequencer::createNewSequence()
     if (m_BarsWindow != nullptr)
         m_BarsWindow->postUpdate();
     updateMixer();
-    m_Document.modified = 0;
+    m_Document.setModified(0);
     m_Document.changes.mapsChanged();
 }
 
@@ -208,7 +208,7 @@ int IArveloSequencer::readSequencerFile(const std::string& path)
     applySequence(std::move(read), host, incoming);
     host.adopt(std::move(incoming));
     m_SelectedRow = -1;
-    m_Document.modified = 0;
+    m_Document.setModified(0);
     return 0;
 }
 
@@ -252,7 +252,7 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     if (type == SaveType::save && !m_Document.path.empty()) {
         if (!writeSequencerFile(m_Document.path))
             return false;
-        m_Document.modified = 0;
+        m_Document.setModified(0);
         return true;
     }
 
@@ -288,7 +288,7 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(name));
     m_Document.path = name;
     addToFileHistory();
-    m_Document.modified = 0;
+    m_Document.setModified(0);
     return true;
 }
 

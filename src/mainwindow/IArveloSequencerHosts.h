@@ -61,7 +61,7 @@ class IArveloSequencer::Hosts
     {
       public:
         explicit DocumentState(IArveloSequencer& window) : m_Window(window) {}
-        int isModified() const override { return m_Window.m_Document.modified; }
+        int isModified() const override { return m_Window.m_Document.modified(); }
         void markModified() override { m_Window.markModified(); }
         bool isTransportRunning() const override { return m_Window.transportRunning(); }
 

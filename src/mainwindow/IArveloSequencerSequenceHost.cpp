@@ -241,7 +241,7 @@ void IArveloSequencer::SequenceHost::setCurrentPath(const std::string& path)
 void IArveloSequencer::SequenceHost::setModified(bool modified)
 {
     changing();
-    m_Window.m_Document.modified = modified ? 1 : 0;
+    m_Window.m_Document.setModified(modified ? 1 : 0);
 }
 
 void IArveloSequencer::SequenceHost::showMessage(const std::string& text)

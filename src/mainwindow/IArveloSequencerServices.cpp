@@ -24,8 +24,12 @@ IEngineControl* IArveloSequencer::engineControl()
     return m_EngineControl.get();
 }
 
+void IArveloSequencer::SongFields::modifiedChanged(int modified)
+{
+    m_Window.setWindowModified(modified != 0);
+}
+
 void IArveloSequencer::markModified()
 {
-    m_Document.modified = 1;
-    m_Document.changes.modifiedChanged(1);
+    m_Document.setModified(1);
 }

@@ -120,7 +120,7 @@ void IArveloSequencer::deleteTrack()
         QStringLiteral("?\nDeletion is permanent!!");
     if (confirmed(this, QStringLiteral("Track Delete"), question)) {
         const int row = m_SelectedRow;
-        m_Document.modified = 1;
+        m_Document.setModified(1);
         // The dialog holds a row and a track that are about to move or go.
         if (m_TrackEdit != nullptr)
             m_TrackEdit->reset();
@@ -173,7 +173,7 @@ void IArveloSequencer::emptyTrack()
     track->setNameBytes("");
     m_TrackGrid->setCellText(row, GridColumn::Arm, "  ");
     m_Document.changes.trackChanged(*track);
-    m_Document.modified = 1;
+    m_Document.setModified(1);
 }
 
 void IArveloSequencer::eraseDataOnly()
@@ -191,7 +191,7 @@ void IArveloSequencer::eraseDataOnly()
     settings.restoreTo(*track);
     track->buildPlayList();
     m_Document.changes.trackChanged(*track);
-    m_Document.modified = 1;
+    m_Document.setModified(1);
 }
 
 void IArveloSequencer::appendTrack()
@@ -202,7 +202,7 @@ void IArveloSequencer::appendTrack()
     if (!confirmed(this, productTitle, QStringLiteral("Do you want to append this track to itself?")))
         return;
     if (track->repeat() > 0)
-        m_Document.modified = 1;
+        m_Document.setModified(1);
     track->buildPlayList();
     m_Document.changes.trackChanged(*track);
 }

@@ -37,7 +37,7 @@ void IArveloSequencer::startRecording()
     if (m_Transport.engine() == nullptr)
         return;
     showTransportState(TransportController::State::recording);
-    m_Document.modified = 1;
+    m_Document.setModified(1);
     m_Transport.engine()->record();
 }
 

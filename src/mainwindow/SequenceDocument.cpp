@@ -21,6 +21,15 @@ bool SequenceDocument::rebuildMapsFrom(IMidiTrack& track)
     return true;
 }
 
+void SequenceDocument::setModified(int modified)
+{
+    const int flag = modified != 0 ? 1 : 0;
+    if (flag == m_Modified)
+        return;
+    m_Modified = flag;
+    changes.modifiedChanged(flag);
+}
+
 void SequenceDocument::setFileType(unsigned short type)
 {
     if (type == 0 || type == 1)

@@ -45,10 +45,14 @@ class SequenceDocument
     };
     HistoryChange remember(const std::string& file);
 
+    // 1 when the sequence changed since it was last read or saved.
+    int modified() const { return m_Modified; }
+    // A change of the flag is told (SongChanges::modifiedChanged); setting it to what it is tells
+    // nothing.
+    void setModified(int modified);
+
     // Where the sequence was read from or last saved; empty for a new one.
     std::string path;
-    // 1 when the sequence changed since it was last read or saved.
-    int modified = 0;
     // The format and division a new sequence starts with.
     std::string defaultTag;
     int defaultDivision = startDivision;
@@ -60,4 +64,7 @@ class SequenceDocument
     // Every change of the song is told here; the windows that show it subscribe. A change of the
     // conductor track's events rebuilds the maps first.
     SongChanges changes;
+
+  private:
+    int m_Modified = 0;
 };

@@ -2,6 +2,7 @@
 // transport runs, Exit, the save question with and without MIDI, and a profile that cannot be
 // written.
 #include "MainWindowFixture.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "platform/IProfile.h"
@@ -106,7 +107,7 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
         start();
         showWindow();
         ASSERT_EQ(window->midiFailed(), midi ? 0 : 1);
-        *window->modifiedFlag() = 1;
+        window->hosts().modifiedFlag().markModified();
         const auto closeWindow = [&] {
             if (exit)
                 window->menuItem(CommandIds::exitItem)->trigger();
@@ -186,7 +187,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         SCOPED_TRACE(c.name);
         start();
         showWindow();
-        *window->modifiedFlag() = 1;
+        window->hosts().modifiedFlag().markModified();
         ScratchMount mount;
         const std::string folder = QDir::currentPath().toStdString();
         if (c.fault == Fault::spoilt) {

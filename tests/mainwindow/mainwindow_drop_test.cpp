@@ -3,6 +3,7 @@
 // runs.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 
 #include "engine/IMidiTimerServices.h"
 
@@ -120,7 +121,7 @@ TEST_F(DropTest, ADropAsksAboutUnsavedChangesFirst)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     boxes.then(IMessageBoxReply::no);
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));
@@ -208,7 +209,7 @@ TEST_F(DropTest, CancelOnTheSaveQuestionStopsTheDrop)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     boxes.then(IMessageBoxReply::cancel);
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));

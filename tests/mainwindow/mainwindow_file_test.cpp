@@ -2,6 +2,7 @@
 // question, the file history, the overwrite question and refused files.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 #include "services/CommandIds.h"
 
 #include "engine/IMidiTimerServices.h"
@@ -149,7 +150,7 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
     start();
     openThroughDialog("first.mid");
     ASSERT_EQ(window->tracks().numberOfElements(), 3u);
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     const auto tracksBefore = trackPointers();
     const QString titleBefore = window->windowTitle();
     const auto historyBefore = window->fileHistory();
@@ -340,7 +341,7 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        *window->modifiedFlag() = 1;
+        window->hosts().modifiedFlag().markModified();
         const auto before = trackPointers();
         boxes.clear();
         boxes.then(c.answer);
@@ -388,7 +389,7 @@ TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
         SCOPED_TRACE(id);
         start();
         openThroughDialog("other.mid"); // the history item's file
-        *window->modifiedFlag() = 1;
+        window->hosts().modifiedFlag().markModified();
         window->setWindowTitle(QStringLiteral("Arvelo Sequencer - edited"));
         const auto before = trackPointers();
         boxes.clear();
@@ -425,7 +426,7 @@ TEST_F(FileCommandTest, ACancelledSaveAtCloseKeepsTheWindowOpen)
 {
     start();
     showWindow();
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     boxes.then(Reply::yes);
     dialogs.cancel();
     EXPECT_FALSE(window->close());
@@ -440,7 +441,7 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
 {
     seqfile::write(pathOf("song.mid"), "old contents");
     start();
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
 
     // "song" becomes song.mid, which exists: No leaves everything as it was.
     dialogs.choose(pathOf("song"));
@@ -542,7 +543,7 @@ TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)
     start();
     openThroughDialog("three.mid");
     window->trackGrid()->setCellText(3, 3, "Piano");
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     boxes.clear();
     command(saveItem);
     EXPECT_EQ(dialogs.count(), 1u); // no save dialog for a sequence with a name
@@ -568,7 +569,7 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     window->button(Id::newButton)->click();
     dialogs.choose(pathOf("three.mid"));
     boxes.then(Reply::yes); // overwrite
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     const std::string before = seqfile::read(pathOf("three.mid"));
     const auto historyBefore = window->fileHistory();
 

@@ -5,6 +5,7 @@
 // song whose events lie further apart than one delta time holds, as another program reads it.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 #include "services/CommandIds.h"
 
 #include "mainwindow/IArveloSequencerKeySpin.h"
@@ -63,7 +64,7 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
     EXPECT_EQ(window->trackGrid()->cellText(2, 3), "Pi\xC3\xB1o");
     EXPECT_EQ(window->trackGrid()->cellText(2, 10), "10");
 
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     command(saveItem);
     const Bytes saved = bytesOf(seqfile::read(pathOf("song.mid")));
     const auto kept = keptEvents(saved);
@@ -87,7 +88,7 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     const int row = window->trackGrid()->numberOfRows();
     IMidiTrack* added = window->tracks().elementAtPosition(static_cast<std::size_t>(row));
     added->rechannel(2);
-    *window->modifiedFlag() = 1;
+    window->hosts().modifiedFlag().markModified();
     command(saveItem);
 
     window->trackGrid()->setCellText(row, 4, "9");

@@ -353,4 +353,31 @@ TEST_F(SongFieldsTest, ATakeInATypeZeroSongReplacesOnlyTheRecordedChannel)
     EXPECT_EQ(shown(), (Shown{153, QStringLiteral("3/4"), 153, Meter{3, 4}}));
 }
 
+// The frame follows the song's modified flag: an edit marks it, Save and New clear it, and the
+// title's text stays as it is.
+TEST_F(SongFieldsTest, TheFrameShowsWhetherTheSongHasUnsavedChanges)
+{
+    const auto applyTempoMap = [this] {
+        inModal<ITempoMap>([](ITempoMap& map) { map.applyButton()->click(); });
+        command(M::tempoMapItem);
+        ASSERT_EQ(window->modified(), 1);
+    };
+    open(QStringLiteral("waltz.mid"));
+    EXPECT_FALSE(window->isWindowModified());
+    applyTempoMap();
+    EXPECT_TRUE(window->isWindowModified());
+    command(M::saveItem);
+    EXPECT_EQ(window->modified(), 0);
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Arvelo Sequencer - ") + pathOf(QStringLiteral("waltz.mid")));
+
+    applyTempoMap();
+    EXPECT_TRUE(window->isWindowModified());
+    boxes.then(IMessageBoxReply::no);
+    window->button(Id::newButton)->click();
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
+    EXPECT_FALSE(window->isWindowModified());
+}
+
 } // namespace
