@@ -23,6 +23,8 @@ class QLabel;
 
 class IMixerStrip : public QWidget
 {
+    Q_OBJECT
+
   public:
     static constexpr unsigned long stripId = 15672;
     static constexpr unsigned long panKnobId = 15628;
