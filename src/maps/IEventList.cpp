@@ -177,14 +177,17 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     // the heading's), so that every field shows whole; the data column takes whatever width the
     // window gives the list beyond that, and a field longer still shows whole as its tip. The
     // last field, the event's index, is how a line finds its event again: never shown.
+    // A line's fields after the first keep the blank that follows the separator before them, and
+    // are measured as they are drawn, with it.
     const QFontMetrics lines(m_List->font());
     const QFontMetrics heading(m_Heading->font());
     const int gap = lines.horizontalAdvance(QStringLiteral("  "));
     int x = 0;
     for (const ColumnText& column : columnTexts()) {
+        const QString lead = x == 0 ? QString() : QStringLiteral(" ");
         int width = heading.horizontalAdvance(column.title);
         for (const QString& sample : column.widest)
-            width = std::max(width, lines.horizontalAdvance(sample));
+            width = std::max(width, lines.horizontalAdvance(lead + sample));
         m_List->addColumn(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(width));
         m_Heading->addTitle(x, column.title);
         x += width + gap;

@@ -16,6 +16,7 @@
 #include "model/IMidiTrack.h"
 #include "model/Sequence.h"
 #include "model/SequenceFile.h"
+#include "model/SmfBuilder.h"
 #include "support/SettleEvents.h"
 
 #include <QAction>
@@ -27,8 +28,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +41,9 @@ namespace
 {
 
 using Id = CommandIds::Id;
+
+// The column of an event list line that names the event's type.
+constexpr qsizetype typeColumn = 4;
 
 // A song of another program: twelve tracks of division 480, each on a channel of its own.
 const char* const realSong = "/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid";
@@ -197,6 +204,37 @@ TEST_F(ViewsTest, EveryToolWindowMadeHasItsWindowMenuItemThatShowsItAgain)
     }
 }
 
+namespace
+{
+
+// Every field of every line of a list, in the list's font, fits the column it is drawn in (the first
+// `columns` columns); gives the texts its Type column showed.
+QSet<QString> expectEveryFieldWhole(IEventList& list, std::size_t columns = SIZE_MAX)
+{
+    QSet<QString> types;
+    IColumnListBox* box = list.listBox();
+    EXPECT_GT(box->count(), 0);
+    if (box->count() == 0)
+        return types;
+    const QFontMetrics metrics(box->font());
+    const QRect item = box->visualItemRect(box->item(0));
+    for (int i = 0; i < box->count(); ++i) {
+        const QStringList fields = IColumnListBox::fieldsOf(box->item(i)->text(), box->columns().size());
+        types.insert(fields.at(typeColumn).trimmed());
+        for (std::size_t column = 0; column < std::min(columns, box->columns().size()); ++column) {
+            const QRect field = box->fieldRect(column, item);
+            if (field.isEmpty())
+                continue; // the index, never drawn
+            const QString& text = fields.at(static_cast<qsizetype>(column));
+            EXPECT_LE(metrics.horizontalAdvance(text), field.width())
+                << "column " << column << ": \"" << text.toStdString() << "\"";
+        }
+    }
+    return types;
+}
+
+} // namespace
+
 // At the list's default size every column shows its text whole: the fields of every line of a real
 // song, in the list's font, fit the columns they are drawn in.
 TEST_F(ViewsTest, AnEventListAtItsDefaultSizeShowsEveryColumnWhole)
@@ -207,26 +245,54 @@ TEST_F(ViewsTest, AnEventListAtItsDefaultSizeShowsEveryColumnWhole)
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(settle([list] { return list->isVisible(); }));
         QApplication::processEvents();
-        IColumnListBox* box = list->listBox();
-        ASSERT_GT(box->count(), 0);
-        const QFontMetrics metrics(box->font());
-        const QRect item = box->visualItemRect(box->item(0));
-        int checked = 0;
-        for (int i = 0; i < box->count(); ++i) {
-            const QStringList fields = IColumnListBox::fieldsOf(box->item(i)->text(), box->columns().size());
-            for (std::size_t column = 0; column < box->columns().size(); ++column) {
-                const QRect field = box->fieldRect(column, item);
-                if (field.isEmpty())
-                    continue; // the index, never drawn
-                const QString& text = fields.at(static_cast<qsizetype>(column));
-                EXPECT_LE(metrics.horizontalAdvance(text), field.width())
-                    << "column " << column << ": \"" << text.toStdString() << "\"";
-                ++checked;
-            }
-        }
-        EXPECT_GT(checked, 0);
+        expectEveryFieldWhole(*list);
         list->close();
     }
+}
+
+// A type 0 song holds in its one track what other songs keep apart: track names, markers, cue
+// points, every kind of event. Each type shows whole, the longest ("Sequence/track name") too; the
+// data of seven bytes and more may end in an ellipsis at the default size (its tip shows it).
+TEST_F(ViewsTest, AnEventListShowsEveryKindOfEventWhole)
+{
+    Bytes events{0x00, 0x90, 0x3C, 0x64, 0x00, 0x80, 0x3C, 0x00};
+    for (unsigned status : {0xA0u, 0xB0u, 0xC0u, 0xD0u, 0xE0u}) {
+        const bool twoBytes = status != 0xC0 && status != 0xD0;
+        events.insert(events.end(), {0x00, static_cast<std::uint8_t>(status), 0x01});
+        if (twoBytes)
+            events.push_back(0x02);
+    }
+    events.insert(events.end(), {0x00, 0xF0, 0x03, 0x7E, 0x09, 0xF7});
+    for (unsigned type = 0; type <= 0x7F; ++type) {
+        if (type == 0x2F)
+            continue; // the end of the track
+        // The lengths the standard gives; one text byte for the rest.
+        const std::size_t length = type == 0x00   ? 2
+                                   : type == 0x51 ? 3
+                                   : type == 0x54 ? 5
+                                   : type == 0x58 ? 4
+                                   : type == 0x59 ? 2
+                                                  : 1;
+        events.insert(events.end(),
+                      {0x00, 0xFF, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(length)});
+        events.insert(events.end(), length, type == 0x59 ? 0x00 : 0x41);
+    }
+    events.insert(events.end(), kEndOfTrack.begin(), kEndOfTrack.end());
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("every-kind.mid"));
+    const Bytes file = smf({events}, 0);
+    std::ofstream(path.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    dialogs.choose(path);
+    command(CommandIds::openItem);
+    ASSERT_EQ(window->currentPath(), path.toStdString());
+
+    IEventList* list = openListOfRow(2); // the first row under the headings
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(settle([list] { return list->isVisible(); }));
+    QApplication::processEvents();
+    const QSet<QString> types = expectEveryFieldWhole(*list, typeColumn + 2);
+    EXPECT_TRUE(types.contains(QStringLiteral("Sequence/track name")))
+        << QStringList(types.begin(), types.end()).join(QStringLiteral(", ")).toStdString();
 }
 
 // Every window the user opens from the main window lies inside the screen's available area.
