@@ -143,6 +143,7 @@ void IMidiTimerServices::record()
     rewind();
     m_TempoInserted = 0;
     m_MeterInserted = 0;
+    m_TakeKept = false;
     // The armed track keeps its events until the take is kept (stopRecording), so answering No
     // loses nothing. The engine leaves it out of the playback while it records.
     if (!m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) != nullptr) {
@@ -238,6 +239,7 @@ void IMidiTimerServices::stopRecording()
                                                                       : kNothingRecordedText);
     else
         keep = m_Owner.askKeepTake(kKeepTakeQuestion);
+    m_TakeKept = keep;
     if (!keep) {
         if ((m_TempoInserted == 1 || m_MeterInserted == 1) && !m_Tracks.isEmpty() &&
             m_Tracks.elementAtPosition(1) != nullptr) {

@@ -50,6 +50,9 @@ class IMidiTimerServices : private IQuarterClick
     void record();
     void stop();
     void stopRecording();
+    // Whether the last recording's take was kept: only then did the song change (a take that is
+    // dropped, or that brought nothing, leaves every track as it was).
+    bool takeKept() const { return m_TakeKept; }
     void pause();
     void rewind();
     // Forward (1) and Back (-1) by one bar: 0, or -1 when it rewound or no track has that bar.
@@ -193,6 +196,7 @@ class IMidiTimerServices : private IQuarterClick
     int m_EndReached = 0;
     int m_FreshSequence = 1;
     int m_TempoInserted = 0;
+    bool m_TakeKept = false;
     int m_MeterInserted = 0;
     // The position and clock shown (thread 1), and the windows they are written to.
     ITextDisplay* m_TimeDisplay = nullptr;

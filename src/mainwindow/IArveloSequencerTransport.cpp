@@ -37,7 +37,7 @@ void IArveloSequencer::startRecording()
     if (m_Transport.engine() == nullptr)
         return;
     showTransportState(TransportController::State::recording);
-    m_Document.setModified(1);
+    // The song changes only when the take is kept (recordingEnded).
     m_Transport.engine()->record();
 }
 
@@ -65,11 +65,16 @@ void IArveloSequencer::stopButtonClicked()
 
 void IArveloSequencer::recordingEnded()
 {
+    // A take that was dropped or brought nothing left every track as it was: nothing to tell, and
+    // nothing to save.
+    if (m_Transport.engine() == nullptr || !m_Transport.engine()->takeKept())
+        return;
+    m_Document.setModified(1);
     IMidiTrack* armed = trackOfRow(m_ArmedRow);
     if (armed != nullptr)
         m_Document.changes.trackChanged(*armed);
-    // The start of the take gave track 1 a tempo and a time signature where it had none (and took
-    // them out again when the take was not kept): the maps are rebuilt from it.
+    // The start of the take gave track 1 a tempo and a time signature where it had none: the maps
+    // are rebuilt from it.
     if (IMidiTrack* conductor = m_Document.conductor(); conductor != nullptr && conductor != armed)
         m_Document.changes.trackChanged(*conductor);
 }

@@ -124,8 +124,9 @@ TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
     EXPECT_EQ(window->gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
     for (unsigned long id : alwaysEnabledButtons)
         EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
+    // Recording alone changes no track: the song is modified when a take is kept.
     if (state == State::recording) {
-        EXPECT_EQ(window->modified(), 1);
+        EXPECT_EQ(window->modified(), 0);
     }
     if (window->engineFront() != nullptr && (state == State::playing || state == State::recording))
         window->button(Id::stopButton)->click();
@@ -162,8 +163,9 @@ TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
 
 // Stop after a recording: a take is asked about and, kept, replaces the armed track's events
 // while the track keeps its settings (and its program and bank, unless the take brings its own),
-// so that the grid row and the track agree; a recording that took nothing says so and leaves the
-// track as it was, without the question.
+// so that the grid row and the track agree, and the song is to be saved; a take that is dropped,
+// or a recording that took nothing (which says so, without the question), leaves the track as it
+// was and the song unmodified.
 TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothingWasTaken)
 {
     using Bytes = std::vector<std::uint8_t>;
@@ -171,11 +173,16 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         const char* name;
         std::vector<Bytes> played;
         int program; // the track's program afterwards
+        IMessageBoxReply answer = IMessageBoxReply::yes;
     };
     const Case cases[] = {
         {"nothing played", {}, 5},
         {"notes", {{0x91, 64, 90}, {0x81, 64, 0}}, 5},
         {"a program change and notes", {{0xC1, 20}, {0x91, 64, 90}, {0x81, 64, 0}}, 20},
+        {"a program change and notes, not kept",
+         {{0xC1, 20}, {0x91, 64, 90}, {0x81, 64, 0}},
+         5,
+         IMessageBoxReply::no},
     };
     // A port that only listens: the thru of what is played does not come back as input.
     useService({{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
@@ -218,7 +225,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
             ASSERT_EQ(taken, c.played.size());
         }
         boxes.clear();
-        boxes.then(IMessageBoxReply::yes);
+        boxes.then(c.answer);
         window->button(Id::stopButton)->click();
         EXPECT_FALSE(window->engineFront()->status().recording);
 
@@ -226,6 +233,9 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         if (c.played.empty()) {
             EXPECT_EQ(boxes.last().text, QStringLiteral("Nothing was recorded. The track is as it was."));
             EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+            EXPECT_EQ(track->events().elements(), before);
+        } else if (c.answer == IMessageBoxReply::no) {
+            EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
             EXPECT_EQ(track->events().elements(), before);
         } else {
             EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
@@ -235,6 +245,8 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
                 notes += (event.firstByte() & 0xE0) == 0x80 && event.byteAt(2) == 64 ? 1u : 0u;
             EXPECT_EQ(notes, 2u);
         }
+        const bool kept = !c.played.empty() && c.answer == IMessageBoxReply::yes;
+        EXPECT_EQ(window->modified(), kept ? 1 : 0);
         EXPECT_EQ(track->program(), c.program);
         EXPECT_EQ(track->bank(), 2);
         EXPECT_EQ(track->volume(), 80);
