@@ -40,7 +40,7 @@ class BarToolCommandsTest : public ::testing::Test
         track.computeLength();
     }
 
-    BarToolContext context(std::function<int(QDialog&)> answer)
+    BarToolContext context(const std::function<int(QDialog&)>& answer)
     {
         BarToolContext c;
         c.scrap = &scrap;
