@@ -153,12 +153,20 @@ TEST_F(MeterViewsTest, EveryViewCountsTheBarsBeforeTheFirstTimeSignatureAlike)
     EXPECT_EQ(rows[0].numerator, 6);
     EXPECT_EQ(rows[0].denominator, 8);
 
-    // The event list, as it now shows the song and as it shows it opened afresh.
+    // The event list, as it now shows the song and as it shows it opened afresh. The open list loads
+    // again after the deletion on its own time (a loaded machine may not be done yet).
     for (IEventList* shown : {list, openList()}) {
         std::vector<QString> notes;
-        for (int i = 0; i < shown->listBox()->count(); ++i)
-            if (shown->listBox()->item(i)->text().contains(QStringLiteral("Note On")))
-                notes.push_back(shown->listBox()->item(i)->text());
+        const auto loaded = [shown, &notes] {
+            notes.clear();
+            if (shown->isLoading())
+                return false;
+            for (int i = 0; i < shown->listBox()->count(); ++i)
+                if (shown->listBox()->item(i)->text().contains(QStringLiteral("Note On")))
+                    notes.push_back(shown->listBox()->item(i)->text());
+            return notes.size() == static_cast<std::size_t>(kNotes);
+        };
+        settle(loaded);
         ASSERT_EQ(notes.size(), static_cast<std::size_t>(kNotes));
         for (int i : {2, 4, 12, 23, 24, 27, 40}) {
             const std::string expected = listPosition(static_cast<std::uint32_t>(i * kDivision));
