@@ -26,7 +26,9 @@ IEngineControl* IArveloSequencer::engineControl()
 
 void IArveloSequencer::SongFields::modifiedChanged(int modified)
 {
-    m_Window.setWindowModified(modified != 0);
+    // The window's modified state, without a "[*]" in the title (whose text is the system's own):
+    // setWindowModified would warn on every change for want of one.
+    m_Window.setAttribute(Qt::WA_WindowModified, modified != 0);
 }
 
 void IArveloSequencer::markModified()
