@@ -56,21 +56,26 @@ run_suite() { # name, extra cmake args..., then "--" and ctest args
   ctest --test-dir "build/$name" --output-on-failure -j "$jobs" "${ctest_args[@]}"
 }
 
-run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1) instead of full debug information: every stack trace, a sanitizer's too,
+# still names its file and line, and the Qt and GoogleTest sources compile in about half the time.
+lines_release=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+lines_debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
+run_suite test "${lines_release[@]}"
 
 ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_init_order=1" \
 LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-run_suite asan -DCMAKE_BUILD_TYPE=Debug -DARVELO_SANITIZE=address -DARVELO_BENCHMARKS=OFF
+run_suite asan "${lines_debug[@]}" -DARVELO_SANITIZE=address -DARVELO_BENCHMARKS=OFF
 
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
-run_suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread -DARVELO_HEADLESS_ONLY=ON \
+run_suite tsan "${lines_release[@]}" -DARVELO_SANITIZE=thread -DARVELO_HEADLESS_ONLY=ON \
   -DARVELO_BENCHMARKS=OFF -- -L tsan
 
 # The cross-thread window test (commands posted into a window from other threads) under TSan, in a
 # build with Qt: Qt itself is not instrumented, see tests/support/tsan.supp.
 stage "tsan-qt build"
-cmake -S . -B build/tsan-qt -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVELO_SANITIZE=thread \
+cmake -S . -B build/tsan-qt -G Ninja "${launcher[@]}" "${lines_release[@]}" -DARVELO_SANITIZE=thread \
   -DARVELO_BENCHMARKS=OFF >/dev/null
 cmake --build build/tsan-qt --target platform_ui_tests -j "$jobs"
 stage "tsan-qt tests"
@@ -80,7 +85,7 @@ ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=
 # The sequence reader under libFuzzer for a bounded time, seeded with the corpus; any finding fails.
 # Then the writer's round trip (read -> write -> read -> write) for a shorter time on the same seeds.
 stage "fuzz build"
-cmake -S . -B build/fuzz -G Ninja "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+cmake -S . -B build/fuzz -G Ninja "${launcher[@]}" "${lines_release[@]}" -DCMAKE_CXX_COMPILER=clang++-14 \
   -DARVELO_FUZZ=ON -DARVELO_HEADLESS_ONLY=ON -DARVELO_BENCHMARKS=OFF >/dev/null
 cmake --build build/fuzz --target fuzz_targets -j "$jobs"
 # The fuzz targets, like the model's programs, load no MIDI service library (JACK, ALSA, RtMidi).
