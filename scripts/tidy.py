@@ -10,6 +10,13 @@ outside the clone (ARVELO_TIDY_CACHE, default ~/.cache/arvelo-tidy), under a key
 clang-tidy version, .clang-tidy, the compile command and the content of the source and of every file
 it included when it was last built (from ninja's dependency log): a later run checks again only
 what changed. A source whose dependencies ninja does not know (not built yet) is always checked.
+
+Sources with the same compile flags are checked in batches (--batch, default 8): one clang-tidy run
+over a file that includes each of them, so that the Qt and GoogleTest headers they share are read
+and matched once for the batch instead of once per source. A batch that fails for any reason (a
+finding, or two sources that cannot share a translation unit) is checked again source by source,
+and only those runs decide. Including a .cpp is the one thing a batch cannot check (it does it
+itself); that check is made on the text of every source instead.
 """
 import argparse
 import concurrent.futures
@@ -17,6 +24,7 @@ import hashlib
 import json
 import os
 import pathlib
+import re
 import shlex
 import subprocess
 import sys
@@ -46,6 +54,34 @@ def ninja_deps(build):
     return deps
 
 
+# The check that a batch cannot run: its file includes sources by design.
+SUSPICIOUS_INCLUDE = "bugprone-suspicious-include"
+INCLUDES_A_SOURCE = re.compile(r'^\s*#\s*include\s*[<"][^">]*\.(c|cc|cpp|cxx|c\+\+)[">]', re.MULTILINE)
+
+
+def including_a_source(source):
+    """Whether a source includes a file with a source file's extension (what the check flags)."""
+    return INCLUDES_A_SOURCE.search(pathlib.Path(source).read_text(errors="replace")) is not None
+
+
+def batch_flags(arguments, source):
+    """The compile flags of a command, without the compiler, the source, the output and the
+    dependency file, so that sources compiled alike have equal flags."""
+    kept = []
+    skip = False
+    for i, argument in enumerate(arguments[1:], start=1):
+        if skip:
+            skip = False
+        elif argument in ("-o", "-MT", "-MF", "-MQ"):
+            skip = True
+        elif argument in ("-c", "-MD", "-MMD") or argument == source or i == len(arguments) - 1 and argument.endswith(
+                (".c", ".cc", ".cpp", ".cxx")):
+            continue
+        else:
+            kept.append(argument)
+    return tuple(kept)
+
+
 class Hasher:
     """The content hash of each file, each file read once."""
 
@@ -71,6 +107,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--build", action="append", help="build folder with compile_commands.json")
+    parser.add_argument("--batch", type=int, default=8, help="sources per clang-tidy run (1: one each)")
     parser.add_argument("files", nargs="*", help="sources to check (default: every source)")
     args = parser.parse_args()
 
@@ -87,8 +124,10 @@ def main():
                                 check=True, capture_output=True, text=True).stdout
         sources = sorted(os.path.join(root, f) for f in listed.split("\0") if f and os.path.exists(os.path.join(root, f)))
 
-    # Each source's compile command and the build folder it comes from.
+    # Each source's compile command and the build folder it comes from; and the flags it is compiled
+    # with, by which sources are put together in batches.
     commands = {}
+    flags = {}
     for build in builds:
         database = build / "compile_commands.json"
         if not database.exists():
@@ -104,6 +143,7 @@ def main():
             output = entry.get("output") or (arguments[arguments.index("-o") + 1] if "-o" in arguments else "")
             output = os.path.normpath(os.path.join(entry["directory"], output))
             commands[source] = (build, command, deps.get(output))
+            flags[source] = (entry["directory"], batch_flags(arguments, entry["file"]))
 
     version = subprocess.run([TIDY, "--version"], check=True, capture_output=True, text=True).stdout
     hasher = Hasher(root)
@@ -145,17 +185,49 @@ def main():
         run = subprocess.run([TIDY, "-p", str(build), "--quiet", source], capture_output=True, text=True)
         return source, k, run.returncode, run.stdout + run.stderr
 
+    # Batches of sources with the same flags, each written as a file that includes its sources.
+    groups = {}
+    for item in todo:
+        groups.setdefault(flags[item[0]], []).append(item)
+    size = max(1, args.batch)
+    batches = [members[i:i + size] for members in groups.values() for i in range(0, len(members), size)]
+    retried = []  # the sizes of the batches checked again source by source
+    workdir = builds[0] / "tidy-batches"
+    workdir.mkdir(parents=True, exist_ok=True)
+
+    def check_batch(numbered):
+        number, members = numbered
+        if len(members) == 1:
+            return [check(members[0])]
+        directory, arguments = flags[members[0][0]]
+        unit = workdir / f"batch-{number}.cpp"
+        unit.write_text("".join(f'#include "{source}"\n' for source, _ in members))
+        run = subprocess.run([TIDY, "--quiet", f"--config-file={os.path.join(root, '.clang-tidy')}",
+                              f"--checks=-{SUSPICIOUS_INCLUDE}", str(unit), "--", *arguments],
+                             cwd=directory, capture_output=True, text=True)
+        if run.returncode == 0:
+            return [(source, k, 0, "") for source, k in members]
+        retried.append(len(members))
+        return [check(member) for member in members]
+
     failed = []
+    for source in sources:
+        if source in commands and including_a_source(source):
+            failed.append(source)
+            print(f"{os.path.relpath(source, root)}: includes a source file [{SUSPICIOUS_INCLUDE}]")
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        for source, k, status, output in pool.map(check, todo):
-            # clang-tidy prints "N warnings generated." for warnings it filtered out; a finding that
-            # counts fails it (WarningsAsErrors) with its text.
-            if status != 0:
-                failed.append(source)
-                sys.stdout.write(output)
-                sys.stdout.flush()
-            elif k is not None:
-                (cache / k).touch()
+        for results in pool.map(check_batch, enumerate(batches)):
+            for source, k, status, output in results:
+                # clang-tidy prints "N warnings generated." for warnings it filtered out; a finding
+                # that counts fails it (WarningsAsErrors) with its text.
+                if status != 0:
+                    failed.append(source)
+                    sys.stdout.write(output)
+                    sys.stdout.flush()
+                elif k is not None:
+                    (cache / k).touch()
+    print(f"clang-tidy: {len(batches)} runs, {len(retried)} of them checked again source by source "
+          f"({sum(retried)} sources)")
     if failed or unchecked:
         print(f"clang-tidy: {len(failed)} sources with findings, {len(unchecked)} not compiled by any build")
         return 1
