@@ -907,17 +907,25 @@ bool IMidiTimerEngine::mergeTracks()
     std::size_t added = 0;
     const bool isRecording = m_Recording.load() == 1;
     IMidiTrack* const armed = m_Controls.recordTrack.load();
+    // A take into the song's first track replaces only the recorded channel's events there (a type 0
+    // song keeps every channel in that track): the rest of it plays on while the take is made.
+    const bool wholeSong =
+        isRecording && armed != nullptr && trackCount > 0 && m_Tracks->elementAtPosition(1) == armed;
+    const int recordedChannel = armed != nullptr ? armed->channel() : -1;
     std::uint64_t last = m_LastQueuedTick.load();
     bool exhausted = false;
     while (alreadyQueued + added < kQueueLimit) {
-        const Earliest next = earliestTrack(isRecording, armed);
+        const Earliest next = earliestTrack(isRecording, armed, wholeSong);
         if (next.position == 0) {
             exhausted = true;
             break;
         }
         IMidiTrack& track = *m_Tracks->elementAtPosition(next.position);
-        const bool muted = track.isMuted() != 0;
-        if (muted && next.time > last && isAheadOfSong(next.time))
+        // The recorded channel of a whole song passes silently, as a muted track does.
+        const bool silenced = wholeSong && &track == armed && isChannelMessage(next.message.status) &&
+                              (next.message.status & 0x0F) == recordedChannel;
+        const bool muted = track.isMuted() != 0 || silenced;
+        if (muted && !silenced && next.time > last && isAheadOfSong(next.time))
             break;
         MidiMessage out;
         if (!takeMessage(track, muted, m_FillState[next.position - 1], next.message, out))
@@ -929,7 +937,8 @@ bool IMidiTimerEngine::mergeTracks()
     return exhausted;
 }
 
-IMidiTimerEngine::Earliest IMidiTimerEngine::earliestTrack(bool isRecording, const IMidiTrack* armed)
+IMidiTimerEngine::Earliest IMidiTimerEngine::earliestTrack(bool isRecording, const IMidiTrack* armed,
+                                                           bool wholeSong)
 {
     Earliest earliest;
     earliest.time = std::numeric_limits<std::uint64_t>::max();
@@ -938,8 +947,8 @@ IMidiTimerEngine::Earliest IMidiTimerEngine::earliestTrack(bool isRecording, con
         IMidiTrack* track = m_Tracks->elementAtPosition(position);
         if (track == nullptr)
             continue;
-        // The track being recorded is left out of the playback.
-        if (isRecording && (track == armed || track->isRecordTarget() == 1))
+        // The track being recorded is left out of the playback (a whole song only in part: above).
+        if (isRecording && (track == armed || track->isRecordTarget() == 1) && !(wholeSong && track == armed))
             continue;
         MidiMessage peeked;
         TrackFill& state = m_FillState[position - 1];

@@ -298,7 +298,10 @@ class IMidiTimerEngine
         std::uint64_t time = 0;
         MidiMessage message;
     };
-    Earliest earliestTrack(bool isRecording, const IMidiTrack* armed);
+    // While recording, the armed track is left out, unless it is the song's first track and
+    // `wholeSong` (a type 0 song: every channel lives in it), which plays but for the recorded
+    // channel.
+    Earliest earliestTrack(bool isRecording, const IMidiTrack* armed, bool wholeSong);
     // True when `time` lies beyond what a muted track may be passed over to (the song position
     // and a sixteenth).
     bool isAheadOfSong(std::uint64_t time) const;

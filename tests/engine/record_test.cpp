@@ -148,6 +148,33 @@ TEST(EngineRecord, NothingRecordedIsToldAndChangesNothing)
     EXPECT_FALSE(r.front->status().recording);
 }
 
+// A type 0 song keeps every channel in its one track: while that track records its channel, the
+// song's other channels play on (and the recorded channel's old notes do not sound).
+TEST(EngineRecord, ATypeZeroSongPlaysItsOtherChannelsWhileOneIsRecorded)
+{
+    Rig rig(midiservice::ClockMode::Virtual, kStartTime, true);
+    IMidiTrack& song =
+        rig.addTrack(0, {meta(0, {0x51, 3, 0x07, 0xA1, 0x20}), meta(0, {0x58, 4, 4, 2, 24, 8}),
+                         note(0, 0x90, 72, 80), note(0, 0x91, 40, 100), note(240, 0x81, 40, 0),
+                         note(480, 0x80, 72, 0), note(480, 0x92, 50, 90), note(720, 0x82, 50, 0)});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setCountoff(0);
+    front.setRecordTrack(1);
+    front.record();
+    rig.cycles(300);
+    front.stop();
+    front.stopRecording();
+
+    EXPECT_TRUE(rig.sentWith({0x90}).empty()) << "the recorded channel's old note sounded";
+    ASSERT_EQ(rig.sentWith({0x91}).size(), 1u);
+    EXPECT_EQ(rig.sentWith({0x91})[0].bytes[1], 40);
+    EXPECT_EQ(rig.sentWith({0x92}).size(), 1u);
+    // Every note that sounded ended.
+    EXPECT_FALSE(rig.sentWith({0x81}).empty());
+    EXPECT_FALSE(rig.sentWith({0x82}).empty());
+    EXPECT_EQ(song.channel(), 0);
+}
+
 // With no input port chosen nothing could come in: the notice says so rather than only that
 // nothing came.
 TEST(EngineRecord, NothingRecordedWithoutAnInputPortSaysWhy)
