@@ -75,11 +75,6 @@ void IArveloSequencer::SequenceHost::setUpTrackGrid(int rows)
     m_Window.setUpTrackGrid(rows);
 }
 
-std::string IArveloSequencer::SequenceHost::cellText(int row, int column) const
-{
-    return m_Window.m_TrackGrid->cellText(row, column);
-}
-
 void IArveloSequencer::SequenceHost::setCellText(int row, int column, const std::string& text)
 {
     changing();

@@ -42,7 +42,6 @@ class IArveloSequencer::SequenceHost final : public ISequenceWindow
     void tracksReplaced() override;
 
     // --- ISequenceWindow ---
-    std::string cellText(int row, int column) const override;
     void setCellText(int row, int column, const std::string& text) override;
     void setTempoField(int bpm) override;
     std::string keyFieldText() const override;

@@ -17,7 +17,6 @@ class ISequenceWindow : public virtual ISequenceHost
 {
   public:
     // Cells of the track grid (see ISequenceHost::trackGrid for the rows).
-    virtual std::string cellText(int row, int column) const = 0;
     virtual void setCellText(int row, int column, const std::string& text) = 0;
 
     // Fields of the main window.

@@ -126,14 +126,14 @@ SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& win
     texts.key = window.keyFieldText();
     texts.comments = window.commentsText();
     texts.library = window.libraryEvents(sequence.isOwnFormat());
+    // Each track's name, loop count and volume come from the track itself, which every change of
+    // them goes through; the grid only shows them.
     for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
-        const IMidiTrack* track = &sequence.track(n);
+        const IMidiTrack& track = sequence.track(n);
         std::optional<TrackCells> cells;
-        if (n != 1) {
-            const int row = track->gridRow();
-            cells = TrackCells{window.cellText(row, GridColumn::Name), window.cellText(row, GridColumn::Loop),
-                               window.cellText(row, GridColumn::Volume)};
-        }
+        if (n != 1)
+            cells =
+                TrackCells{track.name(), std::to_string(track.loopCount()), std::to_string(track.volume())};
         texts.tracks.push_back(std::move(cells));
     }
     return texts;

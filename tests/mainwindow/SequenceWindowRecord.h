@@ -31,7 +31,6 @@ class SequenceWindowRecord : public SequenceHostRecord, public ISequenceWindow
     bool fromOne = false;
 
     IRealTimeMidi* connection() const override { return nullptr; }
-    std::string cellText(int row, int column) const override { return cell(row, column); }
     void setCellText(int row, int column, const std::string& text) override
     {
         SequenceHostRecord::setCellText(row, column, text);

@@ -542,7 +542,8 @@ TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)
     seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
     start();
     openThroughDialog("three.mid");
-    window->trackGrid()->setCellText(3, 3, "Piano");
+    // Renamed (the track properties dialog's Apply writes the name into the track).
+    window->tracks().elementAtPosition(3)->setName("Piano");
     window->hosts().modifiedFlag().markModified();
     boxes.clear();
     command(saveItem);

@@ -348,10 +348,9 @@ TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
 TEST_F(SequenceFile, WriterPutsRecordsAroundEachTrackInTheirOrder)
 {
     ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})})).ok());
-    host.setCellText(2, GridColumn::Name, "Lead");
-    host.setCellText(2, GridColumn::Loop, "  2");
+    sequence.track(2).setName("Lead");
+    sequence.track(2).setLoopCount(2);
     sequence.track(2).setVolume(90);
-    trackrow::showVolume(host, sequence.track(2));
     sequence.track(2).setPort(1);
     host.comments = "";
     host.keyField = "D+ ";
@@ -567,7 +566,7 @@ TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
 
     // Edited texts are written as the user typed them.
     host.comments = "new";
-    host.setCellText(2, GridColumn::Name, "Bass");
+    sequence.track(2).setName("Bass");
     const auto kept = keptEvents(write());
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ((*kept)[0].events, (std::vector<KeptEvent>{{0, {0xFF, 0x01}},
@@ -612,12 +611,10 @@ TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
     IMidiTrack& track = sequence.track(7);
     EXPECT_EQ(track.channel(), 5);
     track.rechannel(2);
-    trackrow::showChannel(host, track);
     track.setPort(1);
     track.setVolume(70);
-    trackrow::showVolume(host, track);
-    host.setCellText(7, GridColumn::Name, "Empty");
-    host.setCellText(7, GridColumn::Loop, "3");
+    track.setName("Empty");
+    track.setLoopCount(3);
     const Bytes saved = write();
     SequenceWindowRecord again;
     Sequence reread;
