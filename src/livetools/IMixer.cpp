@@ -251,7 +251,7 @@ IMixerStrip* ITrackMixer::makeStrip(std::size_t index)
 {
     IVolumeBar* stripBar = index < static_cast<std::size_t>(barCount) ? m_Bars[index] : nullptr;
     auto* made = new IMixerStrip(IMixerStrip::stripId, m_SetCanvas, m_SetCanvas, static_cast<int>(index + 1),
-                                 m_Tracks, stripBar, m_Midi, m_Rows);
+                                 m_Tracks, stripBar, m_Midi);
     made->setChangeListener([this](IMidiTrack& track) { stripChanged(track); });
     made->setGeometry(cellOf(index));
     m_Strips[index] = made;

@@ -33,7 +33,6 @@ class IEngineControl;
 class IMidiPorts;
 class IMidiTrack;
 class IMixerStrip;
-class ITrackGrid;
 class IVolumeBar;
 class QCheckBox;
 class QCloseEvent;
@@ -74,7 +73,6 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     void updateVolumeList() override;
     // The track grid whose rows show the volumes the knobs set (null: none); before the strips are
     // made.
-    void setTrackRows(ITrackGrid* rows) { m_Rows = rows; }
     // The default output instance (0 without MIDI), kept in the mixer.
     std::uint32_t setDefaultPort();
     // The echo panel shows the values the engine uses.
@@ -147,7 +145,6 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     ISequence<IMidiTrack*>* m_Tracks;
     IMidiPorts* m_Midi;
     IEngineControl* m_Engine;
-    ITrackGrid* m_Rows = nullptr;
     std::uint32_t m_DefaultPort = 0;
     int m_Decks = 6;
     bool m_HandlesClose = false;

@@ -7,12 +7,10 @@ namespace livetools
 {
 
 std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISequence<IMidiTrack*>* tracks,
-                                       IEngineControl* engine, const IRectangle& rect, SongChanges* changes,
-                                       ITrackGrid* rows)
+                                       IEngineControl* engine, const IRectangle& rect, SongChanges* changes)
 {
     auto mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, tracks, engine,
                                                rect.isEmpty() ? ITrackMixer::defaultFramingSpec() : rect);
-    mixer->setTrackRows(rows);
     mixer->initializePart();
     mixer->followSong(changes);
     return mixer;

@@ -9,7 +9,6 @@
 class IEngineControl;
 class IMidiPorts;
 class IMidiTrack;
-class ITrackGrid;
 class IVolumeList;
 class QMainWindow;
 class SongChanges;
@@ -18,11 +17,11 @@ namespace livetools
 {
 
 // The mixer (id 15625, no parent, no owner) at `rect`, wired, following the song's changes;
-// hidden. midi, engine and changes may be null. A volume knob shows its track's new volume in the
-// track's row of `rows` (when not null).
+// hidden. midi, engine and changes may be null. The grid follows a knob's change through the song's
+// change notice.
 std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISequence<IMidiTrack*>* tracks,
                                        IEngineControl* engine, const IRectangle& rect,
-                                       SongChanges* changes = nullptr, ITrackGrid* rows = nullptr);
+                                       SongChanges* changes = nullptr);
 // The mixer's strips as the main window refreshes them; null for any other window.
 IVolumeList* volumeListOf(QMainWindow* mixer);
 // Strips in line with the track list, the echo panel at the engine's values, shown on top.

@@ -30,8 +30,8 @@ void paintGreenOnBlack(QWidget* widget)
 } // namespace
 
 IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number,
-                         ISequence<IMidiTrack*>* tracks, IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows)
-    : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Rows(rows), m_Bar(bar),
+                         ISequence<IMidiTrack*>* tracks, IVolumeBar* bar, IMidiPorts* midi)
+    : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Bar(bar),
       m_Number(number)
 {
     setObjectName(QStringLiteral("strip%1").arg(m_Number));

@@ -15,7 +15,6 @@
 
 class IMidiPorts;
 class IMidiTrack;
-class ITrackGrid;
 class IVolumeBar;
 class QCheckBox;
 class QDial;
@@ -30,10 +29,9 @@ class IMixerStrip : public QWidget
     static constexpr unsigned long panKnobId = 15628;
 
     // `number` from 1: the strip's place in the mixer. bar may be null; midi may be null (the pan
-    // knob then sends nothing); rows may be null (the volume knob then shows its value in no track
-    // row).
+    // knob then sends nothing).
     IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number, ISequence<IMidiTrack*>* tracks,
-                IVolumeBar* bar, IMidiPorts* midi, ITrackGrid* rows = nullptr);
+                IVolumeBar* bar, IMidiPorts* midi);
     ~IMixerStrip() override;
     IMixerStrip(const IMixerStrip&) = delete;
     IMixerStrip& operator=(const IMixerStrip&) = delete;
@@ -60,7 +58,6 @@ class IMixerStrip : public QWidget
 
     ISequence<IMidiTrack*>* m_Tracks;
     IMidiPorts* m_Midi;
-    ITrackGrid* m_Rows;
     IVolumeBar* m_Bar;
     int m_Number;
     QLabel* m_Label;

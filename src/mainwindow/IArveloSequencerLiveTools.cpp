@@ -15,7 +15,7 @@ IVolumeList* IArveloSequencer::openMixer()
         // Without MIDI there is neither engine nor ports: the mixer then sets volumes and echo
         // flags only, its echo panel disabled.
         m_Mixer = livetools::makeMixer(midiPorts(), &m_Document.tracks(), engineControl(), m_MixerRect,
-                                       &songChanges(), m_TrackGrid);
+                                       &songChanges());
         m_WindowServices.mixer = livetools::volumeListOf(m_Mixer.get());
         addWindowItem(CommandIds::mixerItem);
     }

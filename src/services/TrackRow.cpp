@@ -4,24 +4,10 @@
 #include "model/TrackChunk.h"
 #include "services/GridColumns.h"
 
-#include <cstdio>
 #include <string>
 
 namespace trackrow
 {
-
-void showChannel(ITrackGrid& grid, const IMidiTrack& track)
-{
-    char text[16];
-    const int shown = track.channel() + 1;
-    std::snprintf(text, sizeof text, shown < 10 ? "  %d" : " %d", shown);
-    grid.setCellText(track.gridRow(), GridColumn::Channel, text);
-}
-
-void showVolume(ITrackGrid& grid, const IMidiTrack& track)
-{
-    grid.setCellText(track.gridRow(), GridColumn::Volume, std::to_string(track.volume()));
-}
 
 void showReadSettings(ITrackGrid& grid, const IMidiTrack& track, const TrackSettings& settings)
 {

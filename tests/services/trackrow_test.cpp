@@ -1,5 +1,5 @@
-// The cells of a track's row in the track grid: the channel and volume the track has, and what a
-// file's chunk said of the track, as the track reader and the read result's apply both show it.
+// The cells of a track's row in the track grid: what a file's chunk said of the track, as the
+// track reader and the read result's apply both show it.
 #include "services/TrackRow.h"
 
 #include "model/IMidiTrack.h"
@@ -28,29 +28,6 @@ struct RecordingGrid : ITrackGrid {
         return it == cells.end() ? std::string("(none)") : it->second;
     }
 };
-
-TEST(TrackRow, ChannelAndVolumeCells)
-{
-    struct Case {
-        int number;
-        int channel;
-        int row;
-        const char* text;
-    } cases[] = {{3, 9, 3, " 10"}, {3, 0, 3, "  1"}, {1, 15, 2, " 16"}, {7, 8, 7, "  9"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        RecordingGrid grid;
-        IMidiTrack track(c.number, 480);
-        track.addEvent(CEvent(0, CEvent::Channel, {0x92, 60, 100}));
-        track.rechannel(c.channel);
-        trackrow::showChannel(grid, track);
-        EXPECT_EQ(grid.cell(c.row, 4), c.text);
-        track.setVolume(75);
-        trackrow::showVolume(grid, track);
-        EXPECT_EQ(grid.cell(c.row, 12), "75");
-        EXPECT_EQ(grid.cells.size(), 2u);
-    }
-}
 
 // One "MTrk" chunk around the events, with its End of track.
 std::string chunkOf(std::vector<std::uint8_t> events)
