@@ -38,19 +38,6 @@ enum Command : unsigned long {
 class BarToolsTest : public ShownWindowTest
 {
   protected:
-    // Runs the command; once its modal dialog shows, `act` gets it.
-    template <class Dialog> void chooseAndAct(unsigned long id, std::function<void(Dialog&)> act)
-    {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            acted = true;
-            act(*dialog);
-        });
-        choose(id);
-        EXPECT_TRUE(acted);
-    }
     // A note in each of the first `bars` bars (4/4 at 480).
     void addBars(std::size_t position, int bars)
     {

@@ -71,21 +71,6 @@ class TrackPropertiesTest : public ShownWindowTest
         ASSERT_EQ(window->tracks().numberOfElements(), 9u);
     }
 
-    // Runs the menu command; once its modal dialog shows, `act` gets it.
-    template <class Dialog> void chooseAndAct(unsigned long id, std::function<void(Dialog&)> act)
-    {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            acted = true;
-            act(*dialog);
-        });
-        choose(id);
-        deliverCommands();
-        EXPECT_TRUE(acted);
-    }
-
     // Opens the properties of the track at list position `position` (its row in a type 1 song).
     ITrackEdit& openProperties(std::size_t position)
     {

@@ -1,7 +1,7 @@
 // Track > Copy and Merge, Edit > Rechannel and Options > Data Filter reached through the main
 // window's menu items: the dialogs open modally over the window and act on its tracks, grid and
 // modified flag.
-#include "MainWindowFixture.h"
+#include "ShownWindowFixture.h"
 
 #include "editing/IDataFilter.h"
 #include "editing/IMergeTracks.h"
@@ -24,33 +24,9 @@ constexpr unsigned long mergeItem = 15045;
 constexpr unsigned long rechannelItem = 15069;
 constexpr unsigned long dataFilterItem = 15072;
 
-class TrackToolsWindowTest : public MainWindowTest
+class TrackToolsWindowTest : public ShownWindowTest
 {
   protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        start();
-        showWindow();
-    }
-    // Runs the menu command; the modal dialog it opens is handed to `answer` once it is shown.
-    template <class Dialog> void chooseAndAnswer(unsigned long id, std::function<void(Dialog&)> answer)
-    {
-        bool answered = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            answered = true;
-            answer(*dialog);
-        });
-        QAction* item = window->menuItem(id);
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->isEnabled()) << id;
-        item->trigger();
-        deliverCommands();
-        EXPECT_TRUE(answered);
-    }
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
     std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
 };
 
@@ -62,7 +38,7 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
     track(3).setTransposition(-5);
     clickCell(3, 1);
     ASSERT_EQ(window->selectedRow(), 3);
-    chooseAndAnswer<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
+    chooseAndAct<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
         EXPECT_EQ(dialog.trackSpin()->maximum(), 32);
         dialog.trackSpin()->setValue(32);
         dialog.okButton()->click();
@@ -94,7 +70,7 @@ TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
     track(2).addEvent(CEvent(0, 0, {0x90, 64, 100}));
     track(3).addEvent(CEvent(0, 0, {0x91, 60, 100}));
     clickCell(2, 1);
-    chooseAndAnswer<IRechannel>(rechannelItem, [](IRechannel& dialog) {
+    chooseAndAct<IRechannel>(rechannelItem, [](IRechannel& dialog) {
         dialog.channelSpin()->setValue(4);
         dialog.okButton()->click();
     });
@@ -102,14 +78,14 @@ TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
     EXPECT_EQ(cell(2, 4), "  4");
     EXPECT_EQ(window->modified(), 1);
 
-    chooseAndAnswer<IMergeTracks>(mergeItem, [](IMergeTracks& dialog) {
+    chooseAndAct<IMergeTracks>(mergeItem, [](IMergeTracks& dialog) {
         dialog.secondTrack()->setValue(2);
         dialog.targetTrack()->setValue(5);
         dialog.okButton()->click();
     });
     EXPECT_EQ(track(6).eventCount(), 2u);
 
-    chooseAndAnswer<IDataFilter>(dataFilterItem, [](IDataFilter& dialog) {
+    chooseAndAct<IDataFilter>(dataFilterItem, [](IDataFilter& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Data Filter"));
         dialog.cancelButton()->click();
     });
