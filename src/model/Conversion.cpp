@@ -128,7 +128,16 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
     sequence.fileType = 0;
     sequence.fileFormatTag = Sequence::kMidiTag;
     toMidiExtension(host);
-    sequence.track(1).setChannel(-1);
+    // The track's channel is that of its first channel message, as when the song is read from its
+    // file: the grid shows it, and a take into the track records it (none: -1).
+    int channel = -1;
+    for (const CEvent& e : sequence.track(1).events()) {
+        if (e.kind() == CEvent::Channel && e.size() >= 1) {
+            channel = e.firstByte() & 0x0F;
+            break;
+        }
+    }
+    sequence.track(1).setChannel(channel);
     host.layOutGrid(2);
     host.setUpTrackGrid(1);
 

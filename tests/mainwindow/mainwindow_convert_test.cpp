@@ -90,7 +90,10 @@ TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
     EXPECT_EQ(window->modified(), 1);
     EXPECT_EQ(menuStates(), (std::vector<bool>{false, true, true}));
     IMidiTrack& merged = *window->tracks().elementAtPosition(1);
-    EXPECT_EQ(merged.channel(), -1);
+    // The channel of its first channel message (the piano's), as the saved file read back gives it;
+    // the grid shows it, and a take records it.
+    EXPECT_EQ(merged.channel(), 0);
+    EXPECT_EQ(QString::fromStdString(window->trackGrid()->cellText(2, 4)).trimmed(), QStringLiteral("1"));
     // Tempo, time signature, the two notes at 0, the drum's end at 96 and the piano's at 480.
     EXPECT_EQ(absoluteTimes(merged), (std::vector<std::uint32_t>{0, 0, 0, 0, 96, 480}));
     EXPECT_EQ(window->tracks().numberOfElements(), 1u);

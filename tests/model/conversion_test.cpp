@@ -116,7 +116,8 @@ TEST_F(ConversionTest, Type1MergesEarliestFirstAndFrontTrackOnTies)
                                                {50, {0x81, 0x3C, 0x00}},
                                                {50, {0x82, 0x3D, 0x00}},
                                                {0xFFFFFF, {0xF0, 0x01, 0xF7}}}));
-    EXPECT_EQ(sequence.track(1).channel(), -1);
+    // The channel of its first channel message, as the song's file read back gives it.
+    EXPECT_EQ(sequence.track(1).channel(), 1);
     EXPECT_EQ(sequence.fileType, 0u);
     EXPECT_EQ(sequence.fileFormatTag, "MThd");
     EXPECT_EQ(host.path, "a.mid");
