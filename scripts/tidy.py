@@ -14,8 +14,9 @@ what changed. A source whose dependencies ninja does not know (not built yet) is
 Sources with the same compile flags are checked in batches (--batch, default 8): one clang-tidy run
 over a file that includes each of them, so that the Qt and GoogleTest headers they share are read
 and matched once for the batch instead of once per source. A batch that fails for any reason (a
-finding, or two sources that cannot share a translation unit) is checked again source by source,
-and only those runs decide. Including a .cpp is the one thing a batch cannot check (it does it
+finding, or two sources that define one name and cannot share a translation unit) is split: the
+sources its errors name are checked alone, the rest once more as a batch (alone too if that fails);
+a finding is only ever reported from a run of its source alone. Including a .cpp is the one thing a batch cannot check (it does it
 itself); that check is made on the text of every source instead.
 """
 import argparse
@@ -57,6 +58,10 @@ def ninja_deps(build):
 # The check that a batch cannot run: its file includes sources by design.
 SUSPICIOUS_INCLUDE = "bugprone-suspicious-include"
 INCLUDES_A_SOURCE = re.compile(r'^\s*#\s*include\s*[<"][^">]*\.(c|cc|cpp|cxx|c\+\+)[">]', re.MULTILINE)
+
+
+# Where clang-tidy reports an error (a finding made an error, or a compile error): its file.
+ERROR_AT = re.compile(r"^(/[^:\n]+):\d+:\d+: error:", re.MULTILINE)
 
 
 def including_a_source(source):
@@ -191,24 +196,33 @@ def main():
         groups.setdefault(flags[item[0]], []).append(item)
     size = max(1, args.batch)
     batches = [members[i:i + size] for members in groups.values() for i in range(0, len(members), size)]
-    retried = []  # the sizes of the batches checked again source by source
+    split = []  # the batches (their numbers) that failed as a whole
+    checked_alone = []  # the sources checked alone after their batch failed
     workdir = builds[0] / "tidy-batches"
     workdir.mkdir(parents=True, exist_ok=True)
 
-    def check_batch(numbered):
+    def check_batch(numbered, second_try=False):
         number, members = numbered
         if len(members) == 1:
             return [check(members[0])]
         directory, arguments = flags[members[0][0]]
-        unit = workdir / f"batch-{number}.cpp"
+        unit = workdir / f"batch-{number}{'b' if second_try else ''}.cpp"
         unit.write_text("".join(f'#include "{source}"\n' for source, _ in members))
         run = subprocess.run([TIDY, "--quiet", f"--config-file={os.path.join(root, '.clang-tidy')}",
                               f"--checks=-{SUSPICIOUS_INCLUDE}", str(unit), "--", *arguments],
                              cwd=directory, capture_output=True, text=True)
         if run.returncode == 0:
             return [(source, k, 0, "") for source, k in members]
-        retried.append(len(members))
-        return [check(member) for member in members]
+        split.append(number)
+        # The sources the errors name (a finding, or a name two of them define) are checked alone;
+        # the others once more as a batch, and alone if that fails too.
+        named = {os.path.normpath(m.group(1)) for m in ERROR_AT.finditer(run.stdout + run.stderr)}
+        alone = [member for member in members if member[0] in named]
+        rest = [member for member in members if member[0] not in named]
+        if second_try or not alone or not rest:
+            alone, rest = members, []
+        checked_alone.extend(alone)
+        return [check(member) for member in alone] + (check_batch((number, rest), second_try=True) if rest else [])
 
     failed = []
     for source in sources:
@@ -226,8 +240,8 @@ def main():
                     sys.stdout.flush()
                 elif k is not None:
                     (cache / k).touch()
-    print(f"clang-tidy: {len(batches)} runs, {len(retried)} of them checked again source by source "
-          f"({sum(retried)} sources)")
+    print(f"clang-tidy: {len(batches)} batches, {len(split)} failed as a whole and were split; "
+          f"{len(checked_alone)} sources checked alone after that")
     if failed or unchecked:
         print(f"clang-tidy: {len(failed)} sources with findings, {len(unchecked)} not compiled by any build")
         return 1
