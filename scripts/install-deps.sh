@@ -12,11 +12,12 @@ packages=(
 )
 # scripts/test.sh: the test frameworks, a JACK server for the JACK tests, a display server and
 # window manager for the tests and benchmarks that open windows, the songs of the corpus tests,
-# clang for the fuzzers, the static checks, and ccache.
+# a reader of another program (Python's mido) that checks what a save wrote, clang for the fuzzers,
+# the static checks, and ccache.
 test_packages=(
   libgtest-dev libbenchmark-dev libsmf-dev jackd2
   xvfb xauth openbox xdotool
-  openttd-openmsx mma clang-14 libclang-rt-14-dev clang-tidy-14 clang-format python3 ccache
+  openttd-openmsx mma python3-mido clang-14 libclang-rt-14-dev clang-tidy-14 clang-format python3 ccache
 )
 case "${1:-}" in
   --tests) packages+=("${test_packages[@]}") ;;
