@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,19 @@ class MainWindowTest : public ::testing::Test, protected VirtualMidiRig
 
     // Delivers the commands posted to the window so far (grid clicks, the time-signature field).
     void deliverCommands() { QCoreApplication::sendPostedEvents(window.get(), ICommandEvent::eventType()); }
+    // Runs `open`; once the modal dialog of type Dialog that it opens shows, `act` gets it.
+    template <class Dialog, class Open, class Act> void actOnModal(Open open, Act act)
+    {
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            acted = true;
+            act(*dialog);
+        });
+        open();
+        EXPECT_TRUE(acted);
+    }
 
     // A menu or tool-bar command, handled at once.
     void command(unsigned long id)

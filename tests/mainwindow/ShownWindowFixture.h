@@ -4,8 +4,6 @@
 #include "MainWindowFixture.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QTimer>
 
 #include <functional>
 
@@ -29,16 +27,12 @@ class ShownWindowTest : public MainWindowTest
     // Chooses the menu item `id`; once the modal dialog it opens shows, `act` gets it.
     template <class Dialog> void chooseAndAct(unsigned long id, std::function<void(Dialog&)> act)
     {
-        bool acted = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            acted = true;
-            act(*dialog);
-        });
-        choose(id);
-        deliverCommands();
-        EXPECT_TRUE(acted);
+        actOnModal<Dialog>(
+            [this, id] {
+                choose(id);
+                deliverCommands();
+            },
+            act);
     }
     IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
 };

@@ -38,15 +38,8 @@ class SettingsCommandTest : public MainWindowTest
     // Sends Settings > General and, once the notebook runs, lets `act` work on it.
     template <class Act> void runSettings(Act act)
     {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* notebook = qobject_cast<Settings*>(QApplication::activeModalWidget());
-            ASSERT_NE(notebook, nullptr);
-            seen = true;
-            act(*notebook);
-        });
-        sendCommand(window.get(), ICommand::plain(CommandIds::generalSettingsItem));
-        EXPECT_TRUE(seen);
+        actOnModal<Settings>(
+            [this] { sendCommand(window.get(), ICommand::plain(CommandIds::generalSettingsItem)); }, act);
     }
 };
 
