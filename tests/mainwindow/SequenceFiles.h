@@ -34,6 +34,35 @@ inline std::string events(std::initializer_list<int> bytes)
     return out;
 }
 
+// An event's bytes at an absolute tick.
+struct Timed {
+    std::uint32_t tick;
+    std::vector<int> bytes;
+};
+
+// A variable-length number: seven bits a byte, the most significant first.
+inline void putVarLen(std::string& out, std::uint32_t value)
+{
+    std::string reversed(1, static_cast<char>(value & 0x7F));
+    while ((value >>= 7) != 0)
+        reversed += static_cast<char>((value & 0x7F) | 0x80);
+    out.append(reversed.rbegin(), reversed.rend());
+}
+
+// Events at absolute ticks (in order) as a chunk body of delta times, without the End of track.
+inline std::string body(const std::vector<Timed>& timed)
+{
+    std::string out;
+    std::uint32_t previous = 0;
+    for (const Timed& event : timed) {
+        putVarLen(out, event.tick - previous);
+        previous = event.tick;
+        for (int b : event.bytes)
+            out += static_cast<char>(b);
+    }
+    return out;
+}
+
 // A whole file: the header with `tag`, `format` and `division`, then one chunk per entry of
 // `tracks`, each closed by an End of track.
 inline std::string file(unsigned format, const std::vector<std::string>& tracks, unsigned division = 480,

@@ -34,41 +34,21 @@ constexpr std::uint32_t kSixEight = 2304; // where the 6/8 lies: bar 5 of the 12
 constexpr int kNotes = 41;                // one every quarter note, from tick 0
 constexpr int kFirstKey = 30;             // the note at tick 96 x i has key kFirstKey + i
 
-void putVarLen(std::string& out, std::uint32_t value)
-{
-    std::string reversed(1, static_cast<char>(value & 0x7F));
-    while ((value >>= 7) != 0)
-        reversed += static_cast<char>((value & 0x7F) | 0x80);
-    out.append(reversed.rbegin(), reversed.rend());
-}
-
 // Type 0 at division 96: tempo 120 and 12/8 at tick 0, 6/8 at kSixEight, and a short note on
 // every quarter note.
 std::string song()
 {
-    struct Timed {
-        std::uint32_t tick;
-        std::vector<int> bytes;
-    };
-    std::vector<Timed> events = {{0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
-                                 {0, {0xFF, 0x58, 0x04, 12, 3, 24, 8}},
-                                 {kSixEight, {0xFF, 0x58, 0x04, 6, 3, 24, 8}}};
+    std::vector<seqfile::Timed> events = {{0, {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}},
+                                          {0, {0xFF, 0x58, 0x04, 12, 3, 24, 8}},
+                                          {kSixEight, {0xFF, 0x58, 0x04, 6, 3, 24, 8}}};
     for (int i = 0; i < kNotes; ++i) {
         const auto at = static_cast<std::uint32_t>(i * kDivision);
         events.push_back({at, {0x90, kFirstKey + i, 100}});
         events.push_back({at + kDivision / 2, {0x80, kFirstKey + i, 0}});
     }
     std::stable_sort(events.begin(), events.end(),
-                     [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
-    std::string body;
-    std::uint32_t previous = 0;
-    for (const Timed& e : events) {
-        putVarLen(body, e.tick - previous);
-        previous = e.tick;
-        for (int b : e.bytes)
-            body += static_cast<char>(b);
-    }
-    return seqfile::file(0, {body}, kDivision);
+                     [](const seqfile::Timed& a, const seqfile::Timed& b) { return a.tick < b.tick; });
+    return seqfile::file(0, {seqfile::body(events)}, kDivision);
 }
 
 // Bar, beat and tick of a tick of the song once its 12/8 is gone: 4/4 (384 ticks a bar, beats of

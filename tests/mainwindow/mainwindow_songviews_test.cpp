@@ -54,31 +54,13 @@ namespace
 
 // ---- the song -------------------------------------------------------------------------------
 
-struct TimedBytes {
-    std::uint32_t tick;
-    std::vector<int> bytes;
-};
-
-void putVarLen(std::string& out, std::uint32_t value)
-{
-    std::string reversed(1, static_cast<char>(value & 0x7F));
-    while ((value >>= 7) != 0)
-        reversed += static_cast<char>((value & 0x7F) | 0x80);
-    out.append(reversed.rbegin(), reversed.rend());
-}
+using TimedBytes = seqfile::Timed;
 
 // The chunk body of events at absolute ticks, closed by an End of track at `end`.
 std::string chunkOf(const std::vector<TimedBytes>& events, std::uint32_t end)
 {
-    std::string out;
-    std::uint32_t previous = 0;
-    for (const TimedBytes& event : events) {
-        putVarLen(out, event.tick - previous);
-        previous = event.tick;
-        for (int b : event.bytes)
-            out += static_cast<char>(b);
-    }
-    putVarLen(out, end - previous);
+    std::string out = seqfile::body(events);
+    seqfile::putVarLen(out, end - (events.empty() ? 0 : events.back().tick));
     out += seqfile::events({0xFF, 0x2F, 0x00});
     return out;
 }
