@@ -101,25 +101,6 @@ void applySequence(SequenceReadResult&& parsed, ISequenceWindow& window, Sequenc
     window.loadLibrary(list);
 }
 
-FileStatus readAndApplySequence(std::span<const std::uint8_t> bytes, ISequenceWindow& window,
-                                Sequence& sequence)
-{
-    SequenceReadResult read = readSequence(bytes);
-    FileStatus status = read.status;
-    if (status.ok())
-        applySequence(std::move(read), window, sequence);
-    return status;
-}
-
-FileStatus readAndApplySequenceFile(const std::string& path, ISequenceWindow& window, Sequence& sequence)
-{
-    SequenceReadResult read = readSequenceFile(path);
-    FileStatus status = read.status;
-    if (status.ok())
-        applySequence(std::move(read), window, sequence);
-    return status;
-}
-
 SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& window)
 {
     SequenceTexts texts;

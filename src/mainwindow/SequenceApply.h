@@ -15,15 +15,6 @@
 // system-exclusive list handed to the librarian.
 void applySequence(SequenceReadResult&& read, ISequenceWindow& window, Sequence& sequence);
 
-// Reads a sequence file held in `bytes` (the codec's readSequence) and applies it to `sequence`
-// and the windows (applySequence); 0 or a refusal (FileStatus.h), and a refusal changes nothing.
-FileStatus readAndApplySequence(std::span<const std::uint8_t> bytes, ISequenceWindow& window,
-                                Sequence& sequence);
-
-// Reads the file at `path` whole and then as readAndApplySequence; -13 "Can't open file: " + path
-// when it cannot be opened or read.
-FileStatus readAndApplySequenceFile(const std::string& path, ISequenceWindow& window, Sequence& sequence);
-
 // The texts the windows show for the sequence (the writer's input).
 SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& window);
 

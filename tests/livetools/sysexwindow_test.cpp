@@ -6,8 +6,6 @@
 
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"
-#include "mainwindow/SequenceApply.h"
-#include "mainwindow/SequenceWindowRecord.h"
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
 #include "model/SmfBuilder.h"
@@ -47,6 +45,14 @@ void writeFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The song a file holds, as the reader makes it.
+void readSong(const Bytes& bytes, Sequence& song)
+{
+    SequenceReadResult read = readSequence(bytes);
+    ASSERT_TRUE(read.status.ok()) << read.status.message;
+    song = std::move(read.sequence);
 }
 
 class Flag : public IModifiedFlag
@@ -388,9 +394,8 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
 {
     const Bytes setup =
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
-    SequenceWindowRecord host;
     Sequence sequence;
-    ASSERT_TRUE(readAndApplySequence(smf({kEndOfTrack, setup}), host, sequence).ok());
+    ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, setup}), sequence));
     for (IMidiTrack* t : sequence.tracks())
         tracks.addAsLast(t);
     window->refreshSong();
@@ -454,9 +459,8 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
     const Bytes first = cat({{0x00, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
     const Bytes second =
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x43, 0x11, 0xF7}, kEndOfTrack});
-    SequenceWindowRecord host;
     Sequence sequence;
-    ASSERT_TRUE(readAndApplySequence(smf({kEndOfTrack, first, second}), host, sequence).ok());
+    ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, first, second}), sequence));
     for (IMidiTrack* t : sequence.tracks())
         tracks.addAsLast(t);
     SongChanges changes;
@@ -487,7 +491,7 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
     tracks.removeAll();
     window->followSong(nullptr);
     Sequence again;
-    ASSERT_TRUE(readAndApplySequence(smf({kEndOfTrack, second, first}), host, again).ok());
+    ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, second, first}), again));
     for (IMidiTrack* t : again.tracks())
         tracks.addAsLast(t);
     window->followSong(&changes);

@@ -4,9 +4,12 @@
 // side of the reader tells the fields, the librarian, the engine and the MIDI output, and answers
 // the writer from fields the test sets.
 #include "mainwindow/ISequenceWindow.h"
+#include "mainwindow/SequenceApply.h"
+#include "model/SequenceFile.h"
 #include "model/SequenceHostRecord.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,3 +104,15 @@ class SequenceWindowRecord : public SequenceHostRecord, public ISequenceWindow
     std::uint32_t outputInstance() const override { return 77; }
     bool patchesFromOne() const override { return fromOne; }
 };
+
+// Reads a sequence file held in `bytes` and, when it is read, shows it in `window` as opening a
+// file does; a refusal changes neither.
+inline FileStatus readAndShow(std::span<const std::uint8_t> bytes, ISequenceWindow& window,
+                              Sequence& sequence)
+{
+    SequenceReadResult read = readSequence(bytes);
+    FileStatus status = read.status;
+    if (status.ok())
+        applySequence(std::move(read), window, sequence);
+    return status;
+}

@@ -4,7 +4,6 @@
 // as an own-format file) with every track's end time and every system-exclusive and text event's
 // bytes, track and time as the file had them, reads
 // back to the same events, and saving again gives the same bytes.
-#include "mainwindow/SequenceApply.h"
 #include "mainwindow/SequenceWindowRecord.h"
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
@@ -81,9 +80,11 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
     int compared = 0;
     for (const fs::path& path : files) {
         SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
+        const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         SequenceWindowRecord host;
         Sequence first;
-        const FileStatus status = readAndApplySequenceFile(path.string(), host, first);
+        const FileStatus status = readAndShow(original, host, first);
         if (!status.ok()) {
             EXPECT_LT(status.code, 0);
             EXPECT_FALSE(status.message.empty());
@@ -95,8 +96,6 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
         std::vector<std::uint8_t> saved;
         ASSERT_TRUE(writeSequenceWithWindowTexts(first, host, saved));
         // What a save must keep, read from the bytes themselves.
-        std::ifstream in(path, std::ios::binary);
-        const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const auto before = keptEvents(original);
         const auto after = keptEvents(saved);
         ASSERT_TRUE(after.has_value());
@@ -120,7 +119,7 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
 
         SequenceWindowRecord again;
         Sequence second;
-        const FileStatus reread = readAndApplySequence(saved, again, second);
+        const FileStatus reread = readAndShow(saved, again, second);
         ASSERT_TRUE(reread.ok()) << reread.message;
         ASSERT_EQ(second.trackCount(), first.trackCount());
         EXPECT_EQ(second.division, first.division);

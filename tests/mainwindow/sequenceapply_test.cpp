@@ -25,7 +25,7 @@ using Item = ISequenceHost::FileTypeItem;
 class SequenceFile : public ::testing::Test
 {
   protected:
-    FileStatus read(const Bytes& bytes) { return readAndApplySequence(bytes, host, sequence); }
+    FileStatus read(const Bytes& bytes) { return readAndShow(bytes, host, sequence); }
     Bytes write()
     {
         Bytes out;
@@ -100,7 +100,7 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         Sequence kept;
         kept.addTrack(std::make_unique<IMidiTrack>(1, 96));
         kept.division = 96;
-        const FileStatus status = readAndApplySequence(c.bytes, fresh, kept);
+        const FileStatus status = readAndShow(c.bytes, fresh, kept);
         EXPECT_EQ(status.code, c.code);
         EXPECT_EQ(status.message, c.message);
         EXPECT_EQ(fresh.calls, 0);
@@ -117,7 +117,7 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
 
 TEST_F(SequenceFile, CannotOpenNamesThePathAndTheReason)
 {
-    const FileStatus status = readAndApplySequenceFile("/nonexistent/x.mid", host, sequence);
+    const FileStatus status = readSequenceFile("/nonexistent/x.mid").status;
     EXPECT_EQ(status.code, -13);
     EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid: " + std::string(std::strerror(ENOENT)));
 }
@@ -310,7 +310,7 @@ TEST_F(SequenceFile, TextAndConductorNameSurviveARoundTrip)
     const Bytes written = write();
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readAndApplySequence(written, again, reread).ok());
+    ASSERT_TRUE(readAndShow(written, again, reread).ok());
     EXPECT_EQ(again.comments, "note");
     EXPECT_EQ(eventsOf(reread.track(2)), expected);
     // The conductor track's name is not a grid row's name: it stays an event and is written back.
@@ -340,7 +340,7 @@ TEST_F(SequenceFile, LongTextAndSystemExclusiveSizesSurviveARoundTrip)
     EXPECT_EQ(written, smf({t}));
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readAndApplySequence(written, again, reread).ok());
+    ASSERT_TRUE(readAndShow(written, again, reread).ok());
     EXPECT_EQ(again.comments, comment);
     EXPECT_EQ(reread.track(1).events(), sequence.track(1).events());
 }
@@ -394,7 +394,7 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     // Read back: the descriptions and messages reach the librarian in file order.
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readAndApplySequence(own, again, reread).ok());
+    ASSERT_TRUE(readAndShow(own, again, reread).ok());
     ASSERT_EQ(again.loadedLibrary.size(), 4u);
     EXPECT_EQ(again.loadedLibrary[0].kind(), CEvent::Meta);
     EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
@@ -406,7 +406,7 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     std::copy(plain.begin(), plain.begin() + 4, own.begin());
     SequenceWindowRecord midi;
     Sequence song;
-    ASSERT_TRUE(readAndApplySequence(own, midi, song).ok());
+    ASSERT_TRUE(readAndShow(own, midi, song).ok());
     EXPECT_TRUE(midi.loadedLibrary.empty());
     EXPECT_EQ(song.track(1).eventCount(), 4u);
 }
@@ -431,7 +431,7 @@ TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
         SCOPED_TRACE(tag);
         SequenceWindowRecord h1;
         Sequence s1;
-        ASSERT_TRUE(readAndApplySequence(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());
+        ASSERT_TRUE(readAndShow(smf({conductor, t2}, 1, 480, tag), h1, s1).ok());
         h1.library.clear();
         for (std::size_t i = 0; i < h1.loadedLibrary.size(); ++i)
             if (h1.loadedLibrary[i].kind() == CEvent::SysEx)
@@ -444,7 +444,7 @@ TEST_F(SequenceFile, OpenSaveOpenSaveGivesTheSameBytes)
 
         SequenceWindowRecord h2;
         Sequence s2;
-        ASSERT_TRUE(readAndApplySequence(first, h2, s2).ok());
+        ASSERT_TRUE(readAndShow(first, h2, s2).ok());
         h2.library.clear();
         for (const CEvent& e : h2.loadedLibrary)
             if (e.kind() == CEvent::SysEx)
@@ -524,11 +524,11 @@ TEST_F(SequenceFile, PortRecordsKeepTheirPlace)
         EXPECT_EQ(saved, smf({kEndOfTrack, c.track}));
         SequenceWindowRecord again;
         Sequence reread;
-        ASSERT_TRUE(readAndApplySequence(saved, again, reread).ok());
+        ASSERT_TRUE(readAndShow(saved, again, reread).ok());
         EXPECT_EQ(reread.track(2).port(), c.port);
         SequenceWindowRecord third;
         Sequence back;
-        ASSERT_TRUE(readAndApplySequence(saved, third, back).ok());
+        ASSERT_TRUE(readAndShow(saved, third, back).ok());
         Bytes savedAgain;
         ASSERT_TRUE(writeSequenceWithWindowTexts(back, third, savedAgain));
         EXPECT_EQ(savedAgain, saved); // the record the writer added is no second one next time
@@ -618,7 +618,7 @@ TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
     const Bytes saved = write();
     SequenceWindowRecord again;
     Sequence reread;
-    ASSERT_TRUE(readAndApplySequence(saved, again, reread).ok());
+    ASSERT_TRUE(readAndShow(saved, again, reread).ok());
     const IMidiTrack& back = reread.track(7);
     EXPECT_EQ(back.channel(), 2);
     EXPECT_EQ(again.cell(7, GridColumn::Channel), "  3");
