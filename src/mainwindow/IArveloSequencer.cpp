@@ -107,7 +107,9 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     // SEQUENCE.INI, with the MIDI start-up inside.
     ProfileHost profileHost(*this);
     SequencerProfile profile(profileHost);
-    profile.readOrSeed(m_Settings, m_Document.history, m_MixerRect);
+    SequencerProfile::FileHistory history;
+    profile.readOrSeed(m_Settings, history, m_MixerRect);
+    m_Document.setHistory(history);
 
     // The track rows.
     setUpTrackGrid(trackRows);
@@ -120,7 +122,11 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     refreshCommandStates();
 
     // The "Advanced" settings: the defaults for new sequences.
-    profile.readAdvanced(m_Document.defaultTag, m_Document.defaultDivision);
+    std::string defaultTag = m_Document.defaultTag();
+    int defaultDivision = m_Document.defaultDivision();
+    profile.readAdvanced(defaultTag, defaultDivision);
+    m_Document.setDefaultTag(defaultTag);
+    m_Document.setDefaultDivision(defaultDivision);
 
     // The tool windows that open at start-up, and MIDI thru (only with an engine front).
     if (m_Transport.engine() != nullptr)
@@ -290,7 +296,7 @@ void IArveloSequencer::createTracks()
     // The conductor without a channel, then a track on each of the 16 channels, then the rest on
     // channel 1, as the grid's default rows show them.
     for (int i = 1; i <= trackRows + 1; ++i) {
-        auto track = std::make_unique<IMidiTrack>(i, static_cast<int>(m_Document.sequence.division));
+        auto track = std::make_unique<IMidiTrack>(i, static_cast<int>(m_Document.sequence().division));
         track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
         m_Document.addTrack(std::move(track));
     }

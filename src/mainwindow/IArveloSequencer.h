@@ -118,8 +118,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     static IArveloSequencer* startUp();
 
     // --- Fields other parts read ---
-    unsigned division() const { return m_Document.sequence.division; }
-    unsigned short fileType() const { return static_cast<unsigned short>(m_Document.sequence.fileType); }
+    unsigned division() const { return m_Document.sequence().division; }
+    unsigned short fileType() const { return static_cast<unsigned short>(m_Document.sequence().fileType); }
     void setFileType(unsigned short type);
     void setDivision(int ticksPerQuarter);
     int midiFailed() const { return m_MidiFailed; }
@@ -139,11 +139,11 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // Playing, paused or recording: the engine holds the tracks.
     bool transportRunning() const;
     ISoundControl* soundControl() const { return m_SoundControl.get(); }
-    const std::string& defaultFileTag() const { return m_Document.defaultTag; }
-    int defaultDivision() const { return m_Document.defaultDivision; }
+    const std::string& defaultFileTag() const { return m_Document.defaultTag(); }
+    int defaultDivision() const { return m_Document.defaultDivision(); }
     const std::string& inputPortName() const { return m_InputPortName; }
     const std::string& outputPortName() const { return m_OutputPortName; }
-    const SequencerProfile::FileHistory& fileHistory() const { return m_Document.history; }
+    const SequencerProfile::FileHistory& fileHistory() const { return m_Document.history(); }
     ILinkedSequence<CEvent>& scrapEvents() { return scrap.events; }
     // The cut or copied material with the division it came from.
     Scrap& scrapBuffer() { return scrap; }
@@ -304,8 +304,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // --- Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp) ---
     enum class SaveType { save, saveAs };
     // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
-    const std::string& currentPath() const { return m_Document.path; }
-    const std::string& fileFormatTag() const { return m_Document.sequence.fileFormatTag; }
+    const std::string& currentPath() const { return m_Document.path(); }
+    const std::string& fileFormatTag() const { return m_Document.sequence().fileFormatTag; }
     // A history item or a dropped file: opened without the dialog; the history stays as it is.
     void openSequencerFile(const std::string& path);
     // 0 when the file was read and is now the sequence; else its refusal, already shown.

@@ -32,7 +32,7 @@ bool IArveloSequencer::cleanUp()
     // and the failure is told once the save question has been answered.
     std::string profileFailure;
     try {
-        SequencerProfile::writeOnClose(ProfileHost(*this), m_Document.history);
+        SequencerProfile::writeOnClose(ProfileHost(*this), m_Document.history());
     } catch (const std::exception& error) {
         profileFailure = error.what();
         if (profileFailure.empty())

@@ -42,7 +42,7 @@ void IArveloSequencer::convertSequence(int target)
 {
     const auto to = static_cast<Target>(target);
     SequenceHost host(*this);
-    Sequence& sequence = m_Document.sequence;
+    Sequence& sequence = m_Document.sequenceToConvert();
     // An empty sequence only gets its message.
     std::optional<IWaitPointer> wait;
     if (sequence.hasEvents())
@@ -76,7 +76,7 @@ void IArveloSequencer::convertSequence(int target)
     if (!replacing)
         return;
     m_SelectedRow = -1;
-    if (m_Document.sequence.fileType == 1) {
+    if (m_Document.sequence().fileType == 1) {
         // One row per track, as a file read from disk gets: a row without a track could be
         // selected and deleted, and Track > Add would put its track's row below the empty ones,
         // out of reach of the track it shows.
@@ -110,7 +110,7 @@ void IArveloSequencer::convertToTypeA()
 bool IArveloSequencer::convertForSave(const std::string& tag)
 {
     SequenceHost host(*this);
-    Sequence& sequence = m_Document.sequence;
+    Sequence& sequence = m_Document.sequenceToConvert();
     const bool own = tag == Sequence::kOwnTag;
     const bool restructures = own && replacesTracks(Target::own, sequence);
     if (!sequence.hasEvents()) {
@@ -127,5 +127,5 @@ bool IArveloSequencer::convertForSave(const std::string& tag)
             IMessageBoxKind::question) != IMessageBoxReply::yes)
         return false;
     convertSequence(static_cast<int>(own ? Target::own : Target::type1));
-    return m_Document.sequence.fileFormatTag == tag;
+    return m_Document.sequence().fileFormatTag == tag;
 }

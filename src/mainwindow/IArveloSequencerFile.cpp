@@ -58,7 +58,8 @@ std::string historyText(std::size_t entry, const std::string& path)
 void IArveloSequencer::openHistoryItem(std::size_t entry)
 {
     // A copy: the entry belongs to the list the command may change.
-    const std::string path = entry < m_Document.history.size() ? m_Document.history[entry] : std::string();
+    const std::string path =
+        entry < m_Document.history().size() ? m_Document.history()[entry] : std::string();
     if (!path.empty())
         openSequencerFile(path);
 }
@@ -85,12 +86,10 @@ void IArveloSequencer::createNewSequence()
     aboutToReplaceTracks();
     m_SelectedRow = -1;
 
-    m_Document.sequence.fileFormatTag =
-        m_Document.defaultTag == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
     setFileType(1);
     if (QAction* loop = menuItem(CommandIds::endlessLoopItem))
         loop->setChecked(false);
-    setDivision(m_Document.defaultDivision);
+    setDivision(m_Document.defaultDivision());
 
     m_TrackGrid->removeAll();
     m_TrackGrid->setDimensions(trackRows + 1, GridColumn::Count);
@@ -104,24 +103,24 @@ void IArveloSequencer::createNewSequence()
         m_TempoSpin->setValue(120);
     }
 
-    m_Document.deleteTracks();
     // A new song: no maps, 4/4, and the library goes with the sequence it came with.
-    m_Document.sequence.startNewSong();
+    m_Document.startNewSong(m_Document.defaultTag() == Sequence::kOwnTag ? Sequence::kOwnTag
+                                                                         : Sequence::kMidiTag);
     createTracks();
     // The engine rewinds over the new tracks.
     if (m_Transport.engine() != nullptr) {
         m_Transport.engine()->setEndlessLoop(0);
         m_Transport.engine()->reset();
         m_Transport.engine()->setTempo(120);
-        m_Transport.engine()->setDivision(m_Document.defaultDivision);
+        m_Transport.engine()->setDivision(m_Document.defaultDivision());
     }
 
     if (m_Comments != nullptr)
         m_Comments->setCommentText(std::string());
     setWindowTitle(appTitle);
-    m_Document.path.clear();
+    m_Document.setPath(std::string());
 
-    const bool own = m_Document.sequence.fileFormatTag == Sequence::kOwnTag;
+    const bool own = m_Document.sequence().fileFormatTag == Sequence::kOwnTag;
     setFormatAllows(CommandIds::convertOwnItem, !own);
     setFormatAllows(CommandIds::convertType1Item, own);
     setFormatAllows(CommandIds::convertType0Item, true);
@@ -149,10 +148,10 @@ void IArveloSequencer::openSequencerFile()
     request.owner = this;
     request.kind = IFileDialogKind::open;
     request.title = QStringLiteral("Open a sequence");
-    if (m_Document.path.empty()) {
+    if (m_Document.path().empty()) {
         request.patterns = {QStringLiteral("*.arv"), QStringLiteral("*.mid")};
     } else {
-        request.folder = toDisplay(folderOf(m_Document.path));
+        request.folder = toDisplay(folderOf(m_Document.path()));
         request.patterns = {QStringLiteral("*.mid"), QStringLiteral("*.arv")};
     }
     const std::optional<QString> chosen = showFileDialog(request);
@@ -161,7 +160,7 @@ void IArveloSequencer::openSequencerFile()
     const std::string path = fromDialog(*chosen);
     if (readSequencerFile(path) != 0)
         return;
-    m_Document.path = path;
+    m_Document.setPath(path);
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
     addToFileHistory();
     sequenceOpened();
@@ -173,7 +172,7 @@ void IArveloSequencer::openSequencerFile(const std::string& path)
         return;
     if (readSequencerFile(path) != 0)
         return;
-    m_Document.path = path;
+    m_Document.setPath(path);
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
     sequenceOpened();
 }
@@ -221,7 +220,7 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
         std::vector<std::uint8_t> bytes;
         SequenceHost host(*this);
         std::string why;
-        const bool made = writeSequenceWithWindowTexts(m_Document.sequence, host, bytes, &why);
+        const bool made = writeSequenceWithWindowTexts(m_Document.sequence(), host, bytes, &why);
         if (!made) {
             reason = QString::fromStdString(why);
         } else {
@@ -249,14 +248,14 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
 
 bool IArveloSequencer::saveSequencerFile(SaveType type)
 {
-    if (type == SaveType::save && !m_Document.path.empty()) {
-        if (!writeSequencerFile(m_Document.path))
+    if (type == SaveType::save && !m_Document.path().empty()) {
+        if (!writeSequencerFile(m_Document.path()))
             return false;
         m_Document.setModified(0);
         return true;
     }
 
-    const bool midi = m_Document.sequence.fileFormatTag == Sequence::kMidiTag;
+    const bool midi = m_Document.sequence().fileFormatTag == Sequence::kMidiTag;
     IFileDialogRequest request;
     request.owner = this;
     request.kind = IFileDialogKind::save;
@@ -264,14 +263,14 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     // Both formats are offered, the sequence's own first.
     request.patterns = midi ? QStringList{QStringLiteral("*.mid"), QStringLiteral("*.arv")}
                             : QStringList{QStringLiteral("*.arv"), QStringLiteral("*.mid")};
-    if (!m_Document.path.empty())
-        request.folder = toDisplay(folderOf(m_Document.path));
+    if (!m_Document.path().empty())
+        request.folder = toDisplay(folderOf(m_Document.path()));
     const std::optional<QString> chosen = showFileDialog(request);
     if (!chosen)
         return false;
 
     // The question is about the file that will really be written, extension included.
-    const std::string name = withSequenceExtension(fromDialog(*chosen), m_Document.sequence.fileFormatTag);
+    const std::string name = withSequenceExtension(fromDialog(*chosen), m_Document.sequence().fileFormatTag);
     if (QFileInfo::exists(toDisplay(name))) {
         const IMessageBoxReply reply = showMessageBox(
             this, appTitle, QStringLiteral("File Exists!! Overwrite?"), IMessageBoxKind::question);
@@ -281,12 +280,12 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
     // A name with the other format's extension is saved in that format, never in the one the
     // sequence has: the file's contents must not contradict its name.
     const std::string tag = sequenceTagOfName(name);
-    if (!tag.empty() && tag != m_Document.sequence.fileFormatTag && !convertForSave(tag))
+    if (!tag.empty() && tag != m_Document.sequence().fileFormatTag && !convertForSave(tag))
         return false;
     if (!writeSequencerFile(name))
         return false;
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(name));
-    m_Document.path = name;
+    m_Document.setPath(name);
     addToFileHistory();
     m_Document.setModified(0);
     return true;
@@ -294,20 +293,20 @@ bool IArveloSequencer::saveSequencerFile(SaveType type)
 
 void IArveloSequencer::addToFileHistory()
 {
-    const SequenceDocument::HistoryChange change = m_Document.remember(m_Document.path);
+    const SequenceDocument::HistoryChange change = m_Document.remember(m_Document.path());
     if (change.kind == SequenceDocument::HistoryChange::filled) {
         const std::size_t i = change.index;
         if (i == 0)
             addFileMenuSeparator();
         const unsigned long id = CommandIds::firstHistoryItem + i;
-        addFileMenuItem(id, historyText(i, m_Document.path));
+        addFileMenuItem(id, historyText(i, m_Document.path()));
         // The item's text as the path's bytes say, whatever their encoding.
         if (QAction* item = menuItem(id))
-            item->setText(mnemonicText(toDisplay(historyText(i, m_Document.path))));
+            item->setText(mnemonicText(toDisplay(historyText(i, m_Document.path()))));
     } else if (change.kind == SequenceDocument::HistoryChange::shifted) {
-        for (std::size_t i = 0; i < m_Document.history.size(); ++i) {
+        for (std::size_t i = 0; i < m_Document.history().size(); ++i) {
             if (QAction* item = menuItem(CommandIds::firstHistoryItem + i))
-                item->setText(mnemonicText(toDisplay(historyText(i, m_Document.history[i]))));
+                item->setText(mnemonicText(toDisplay(historyText(i, m_Document.history()[i]))));
         }
     }
 }

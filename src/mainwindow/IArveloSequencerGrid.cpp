@@ -160,7 +160,7 @@ IMidiTrack* IArveloSequencer::trackOfRow(int row) const
 {
     if (row < 2)
         return nullptr;
-    const std::size_t position = m_Document.sequence.fileType == 0 ? 1 : static_cast<std::size_t>(row);
+    const std::size_t position = m_Document.sequence().fileType == 0 ? 1 : static_cast<std::size_t>(row);
     if (position > m_Document.tracks().numberOfElements())
         return nullptr;
     return m_Document.tracks().elementAtPosition(position);
@@ -258,7 +258,7 @@ void IArveloSequencer::gridDoubleClicked()
     } else if (column == GridColumn::Mute) {
         track->setMute(track->isMuted() != 0 ? 0 : 1);
         m_Document.changes.trackSettingsChanged(*track);
-    } else if (m_Document.sequence.fileType == 1 && m_TrackEdit != nullptr) {
+    } else if (m_Document.sequence().fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
         m_TrackEdit->showDialog();
     }
@@ -314,9 +314,9 @@ void IArveloSequencer::applySettings()
     }
     // The defaults for new sequences follow every Apply, not only one that changed a colour.
     if (!m_Settings.fileFormat.empty())
-        m_Document.defaultTag = m_Settings.fileFormat;
+        m_Document.setDefaultTag(m_Settings.fileFormat);
     if (m_Settings.division > 0)
-        m_Document.defaultDivision = m_Settings.division;
+        m_Document.setDefaultDivision(m_Settings.division);
 
     // The program numbering, as the notebook wrote it into SEQUENCE.INI.
     const int oldRange = m_PatchRangeType;

@@ -33,7 +33,7 @@ void IArveloSequencer::openMapWindow(unsigned long id)
         return;
     mapWindows();
     // Apply tells the song's change; the tempo and time-signature fields follow it with the rest.
-    const int division = static_cast<int>(m_Document.sequence.division);
+    const int division = static_cast<int>(m_Document.sequence().division);
     const int result = id == CommandIds::tempoMapItem ? m_MapOpener->openTempoMap(division)
                                                       : m_MapOpener->openMeterMap(division);
     if (result == 1)
@@ -73,7 +73,7 @@ void IArveloSequencer::openEventList()
         return;
     }
     IWaitPointer wait;
-    IMidiTrack* track = m_Document.sequence.fileType == 0 && m_Document.tracks().numberOfElements() >= 1
+    IMidiTrack* track = m_Document.sequence().fileType == 0 && m_Document.tracks().numberOfElements() >= 1
                             ? m_Document.tracks().elementAtPosition(1)
                             : trackOfRow(m_SelectedRow);
     if (track == nullptr || track->eventCount() == 0) {

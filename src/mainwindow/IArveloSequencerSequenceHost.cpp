@@ -32,7 +32,7 @@ IArveloSequencer::SequenceHost::SequenceHost(IArveloSequencer& window) : m_Windo
 
 void IArveloSequencer::SequenceHost::sequenceChanged()
 {
-    const Sequence& sequence = m_Window.m_Document.sequence;
+    const Sequence& sequence = m_Window.m_Document.sequence();
     m_Window.setFileType(static_cast<unsigned short>(sequence.fileType));
 }
 
@@ -44,7 +44,7 @@ void IArveloSequencer::SequenceHost::adopt(Sequence&& incoming)
         incoming.song().sysExList.removeAll();
     // The read sequence comes whole: tracks, tag, type, division and song.
     const unsigned division = incoming.division;
-    m_Window.m_Document.sequence = std::move(incoming);
+    m_Window.m_Document.replaceSequence(std::move(incoming));
     m_Window.setDivision(static_cast<int>(division));
     sequenceChanged();
 }
@@ -148,7 +148,7 @@ ILinkedSequence<CEvent> IArveloSequencer::SequenceHost::libraryEvents(bool withD
     // Until the librarian exists, the library is the list the last read left in the track unit
     // (the library messages of an own-format file): writing it back keeps them through a save. A
     // file's other system-exclusive messages stay in their tracks.
-    for (const CEvent& event : m_Window.m_Document.sequence.song().sysExList) {
+    for (const CEvent& event : m_Window.m_Document.sequence().song().sysExList) {
         if (isLibraryDescription(event)) {
             if (withDescriptions)
                 events.add(event);
@@ -224,13 +224,13 @@ bool IArveloSequencer::SequenceHost::patchesFromOne() const
 
 std::string IArveloSequencer::SequenceHost::currentPath() const
 {
-    return m_Window.m_Document.path;
+    return m_Window.m_Document.path();
 }
 
 void IArveloSequencer::SequenceHost::setCurrentPath(const std::string& path)
 {
     changing();
-    m_Window.m_Document.path = path;
+    m_Window.m_Document.setPath(path);
 }
 
 void IArveloSequencer::SequenceHost::setModified(bool modified)

@@ -31,7 +31,7 @@ BarToolContext IArveloSequencer::barToolContext()
     context.owner = this;
     context.scrap = &scrap;
     context.tracks = &m_Document.tracks();
-    context.division = static_cast<int>(m_Document.sequence.division);
+    context.division = static_cast<int>(m_Document.sequence().division);
     context.modified = &m_Hosts->modifiedFlag();
     context.transport = &m_Hosts->transportState();
     context.openDataFilter = [this] { openDataFilter(); };
@@ -87,7 +87,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
     context.transport = &m_Hosts->transportState();
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
-    context.fileType = static_cast<int>(m_Document.sequence.fileType);
+    context.fileType = static_cast<int>(m_Document.sequence().fileType);
     context.screenWidth = m_ScreenWidth;
     return context;
 }

@@ -76,7 +76,7 @@ bool IArveloSequencer::checkForValidSequence() const
 
 void IArveloSequencer::addNewTrack()
 {
-    if (m_Document.sequence.fileType == 0) {
+    if (m_Document.sequence().fileType == 0) {
         refuse(this, "Cannot add track to Type 0 MIDI file");
         return;
     }
@@ -84,7 +84,7 @@ void IArveloSequencer::addNewTrack()
         return;
     // Position, number and grid row of the new track are one value.
     const int position = static_cast<int>(m_Document.tracks().numberOfElements()) + 1;
-    auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence.division));
+    auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence().division));
     // The row shows channel 1: the track must record and send on it too.
     track->setChannel(0);
     m_Document.addTrack(std::move(track));
@@ -103,7 +103,7 @@ void IArveloSequencer::deleteTrack()
     if (track == nullptr)
         return;
     // A type 0 sequence has one track, which every command of such a sequence needs.
-    if (m_Document.sequence.fileType == 0) {
+    if (m_Document.sequence().fileType == 0) {
         refuse(this, "Cannot delete track from Type 0 MIDI file");
         return;
     }

@@ -203,7 +203,7 @@ int IArveloSequencer::checkMidiError(int code)
 
 void IArveloSequencer::setDivision(int ticksPerQuarter)
 {
-    m_Document.sequence.division = static_cast<unsigned>(ticksPerQuarter);
+    m_Document.setDivision(static_cast<unsigned>(ticksPerQuarter));
     if (m_Transport.engine() != nullptr)
         m_Transport.engine()->setDivision(ticksPerQuarter);
 }

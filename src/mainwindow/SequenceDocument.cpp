@@ -9,7 +9,7 @@ SequenceDocument::SequenceDocument()
 
 IMidiTrack* SequenceDocument::conductor() const
 {
-    return sequence.tracks().isEmpty() ? nullptr : sequence.tracks().elementAtPosition(1);
+    return m_Sequence.tracks().isEmpty() ? nullptr : m_Sequence.tracks().elementAtPosition(1);
 }
 
 bool SequenceDocument::rebuildMapsFrom(IMidiTrack& track)
@@ -33,23 +33,30 @@ void SequenceDocument::setModified(int modified)
 void SequenceDocument::setFileType(unsigned short type)
 {
     if (type == 0 || type == 1)
-        sequence.fileType = type;
+        m_Sequence.fileType = type;
+}
+
+void SequenceDocument::startNewSong(const std::string& tag)
+{
+    m_Sequence.removeAllTracks();
+    m_Sequence.startNewSong();
+    m_Sequence.fileFormatTag = tag;
 }
 
 SequenceDocument::HistoryChange SequenceDocument::remember(const std::string& file)
 {
-    for (const std::string& entry : history) {
+    for (const std::string& entry : m_History) {
         if (entry == file)
             return {};
     }
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        if (history[i].empty()) {
-            history[i] = file;
+    for (std::size_t i = 0; i < m_History.size(); ++i) {
+        if (m_History[i].empty()) {
+            m_History[i] = file;
             return {HistoryChange::filled, i};
         }
     }
-    for (std::size_t i = history.size() - 1; i > 0; --i)
-        history[i] = history[i - 1];
-    history[0] = file;
+    for (std::size_t i = m_History.size() - 1; i > 0; --i)
+        m_History[i] = m_History[i - 1];
+    m_History[0] = file;
     return {HistoryChange::shifted, 0};
 }

@@ -14,7 +14,7 @@ using Change = SequenceDocument::HistoryChange;
 TEST(SequenceDocument, RememberFillsThenShiftsAndNeverListsAFileTwice)
 {
     SequenceDocument document;
-    const std::size_t size = document.history.size();
+    const std::size_t size = document.history().size();
     for (std::size_t i = 0; i < size; ++i) {
         const Change change = document.remember("song" + std::to_string(i) + ".mid");
         EXPECT_EQ(change.kind, Change::filled);
@@ -24,9 +24,9 @@ TEST(SequenceDocument, RememberFillsThenShiftsAndNeverListsAFileTwice)
 
     const Change change = document.remember("new.arv");
     EXPECT_EQ(change.kind, Change::shifted);
-    EXPECT_EQ(document.history[0], "new.arv");
-    EXPECT_EQ(document.history[1], "song0.mid");
-    EXPECT_EQ(document.history[size - 1], "song" + std::to_string(size - 2) + ".mid");
+    EXPECT_EQ(document.history()[0], "new.arv");
+    EXPECT_EQ(document.history()[1], "song0.mid");
+    EXPECT_EQ(document.history()[size - 1], "song" + std::to_string(size - 2) + ".mid");
 }
 
 TEST(SequenceDocument, OnlyTypesZeroAndOneAreKept)
@@ -34,7 +34,7 @@ TEST(SequenceDocument, OnlyTypesZeroAndOneAreKept)
     SequenceDocument document;
     for (const int type : {0, 1, 2, 7}) {
         document.setFileType(static_cast<unsigned short>(type));
-        EXPECT_EQ(document.sequence.fileType, type < 2 ? static_cast<unsigned>(type) : 1u) << type;
+        EXPECT_EQ(document.sequence().fileType, type < 2 ? static_cast<unsigned>(type) : 1u) << type;
     }
 }
 
