@@ -1,9 +1,11 @@
 // Every open view of the song follows every change made in another window: an edit in one window
 // (the track commands, an event list, the maps, the bar-range dialogs, the tempo field, the grid's
-// mute column, the track properties, the mixer, the librarian, the rhythm editor's Fill) against
-// each other window that may be open meanwhile (an event list of the edited track or of another
-// one, the bar counter, the mixer, the librarian, the track properties, the grid's volume column).
-// The other window shows the song as it now is, or closes; never what it was.
+// mute column, the track properties, the mixer, the librarian, the rhythm editor's Fill, File > New,
+// File > Convert, a take recorded into a type 0 song) against each other window that may be open
+// meanwhile (an event list of the edited track or of another one, the bar counter, the mixer, the
+// librarian, the track properties, the main window's grid rows and volume column, its tempo and
+// time-signature fields and the engine's tempo and meter). The other window shows the song as it
+// now is, or closes; never what it was.
 //
 // The step recorder, the scrap viewer, the rhythm editor and the tempo and meter maps are modal
 // and open only while the transport is stopped: nothing else changes the song while they show it.
@@ -15,9 +17,12 @@
 #include "editing/IPaste.h"
 #include "editing/IQuantize.h"
 #include "editing/ITrackEdit.h"
+#include "engine/IMidiTimerEngine.h"
+#include "engine/IMidiTimerServices.h"
 #include "livetools/IMixer.h"
 #include "livetools/IMixerStrip.h"
 #include "livetools/ISysExWindow.h"
+#include "mainwindow/IMeterField.h"
 #include "maps/IBarsWindow.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IEventList.h"
@@ -26,6 +31,7 @@
 #include "maps/ITempoMap.h"
 #include "model/EventText.h"
 #include "model/IMidiTrack.h"
+#include "model/MapRows.h"
 #include "model/MusicalTime.h"
 #include "model/SysExLibrary.h"
 #include "platform/ui/ICellGrid.h"
@@ -41,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -168,6 +175,9 @@ class SongViewsTest : public MainWindowTest
         // A fresh MIDI service for every window the table starts.
         service.reset();
         seqfile::write(QStringLiteral("song.mid"), song());
+        // A port that only listens: what thru sends out of a take does not come back in.
+        useService(
+            {{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
         start();
         ASSERT_EQ(window->readSequencerFile("song.mid"), 0);
         ASSERT_EQ(window->tracks().numberOfElements(), 3u);
@@ -254,6 +264,58 @@ class SongViewsTest : public MainWindowTest
         return dynamic_cast<ITrackMixer*>(window->mixerWindow());
     }
 
+    // What the tempo and time-signature fields and the engine show, and what the song has at the
+    // bar the transport is in: (field tempo, field meter, engine tempo, engine meter) against
+    // (song tempo, song meter, song tempo, song meter), the transport at the start of a bar.
+    using Fields = std::tuple<int, QString, int, QString>;
+    Fields shownFields()
+    {
+        int numerator = 0;
+        int denominator = 0;
+        window->engineFront()->meter(numerator, denominator);
+        return {window->tempoSpin()->value(), window->meterField()->text(),
+                window->engineFront()->beatsPerMinute(),
+                QStringLiteral("%1/%2").arg(numerator).arg(denominator)};
+    }
+    Fields songFields()
+    {
+        const int bar = window->positionDisplay()->text().section(QLatin1Char(':'), 0, 0).toInt();
+        const SongState& song = track(1).song();
+        const int division = static_cast<int>(window->division());
+        const std::uint64_t barStart = ticksBeforeBar(song.meterMap, bar, division);
+        int bpm = 120;
+        for (const TempoRow& row : readTempoRows(track(1), song.meterMap, division))
+            if (row.tick <= barStart)
+                bpm = row.bpm;
+        const Meter meter = meterAt(song.meterMap, bar);
+        const QString text = QStringLiteral("%1/%2").arg(meter.numerator).arg(meter.denominator);
+        return {bpm, text, bpm, text};
+    }
+
+    // Record, a note played on the keyboard on the channel of the armed track, Stop, and the take
+    // kept.
+    void recordANote(const IMidiTrack& armed)
+    {
+        const auto channel = static_cast<std::uint8_t>(std::max(0, armed.channel()));
+        window->engineFront()->setCountoff(0);
+        window->button(CommandIds::Id::recordButton)->click();
+        ASSERT_TRUE(window->engineFront()->status().recording);
+        IMidiTimerEngine& engine = window->engineFront()->engine();
+        // The engine records once its first cycle has set the start of the take.
+        for (int i = 0; i < 500 && engine.status().countoffEndTime == IMidiTimerEngine::kUnsetTime; ++i)
+            QTest::qWait(2);
+        for (const std::vector<std::uint8_t>& message :
+             {std::vector<std::uint8_t>{static_cast<std::uint8_t>(0x90 | channel), 72, 90},
+              std::vector<std::uint8_t>{static_cast<std::uint8_t>(0x80 | channel), 72, 0}})
+            ASSERT_EQ(service->playInto(service->portInstance(0), message), 0);
+        for (int i = 0; i < 500 && engine.recordedTake().size() < 2; ++i)
+            QTest::qWait(2);
+        ASSERT_EQ(engine.recordedTake().size(), 2u);
+        boxes.then(IMessageBoxReply::yes);
+        window->button(CommandIds::Id::stopButton)->click();
+        ASSERT_FALSE(window->engineFront()->status().recording);
+    }
+
     ISysExWindow* openLibrarian() { return dynamic_cast<ISysExWindow*>(window->openSysExLibrary()); }
 
     // The librarian deletes the song's message at 02:02:000 of the track at position 2.
@@ -321,7 +383,10 @@ enum class Other {
     trackProperties,
     gridVolumes,
     // The main window's own grid: every track row shows what its track now has.
-    gridRows
+    gridRows,
+    // The main window's tempo and time-signature fields and the engine's tempo and meter, with the
+    // transport at bar 3 (in 3/4), before the song's tempo of 600 at bar 4.
+    songFields
 };
 
 struct Case {
@@ -410,6 +475,25 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         boxes.then(IMessageBoxReply::yes);
         sendCommand(window.get(), ICommand::plain(CommandIds::convertType0Item));
     };
+    const auto newSong = [this](IEventList*) {
+        if (window->modified() != 0)
+            boxes.then(IMessageBoxReply::no);
+        window->button(CommandIds::Id::newButton)->click();
+    };
+    // The song converted to type 0, its one track armed in the grid, and a take kept.
+    const auto recordIntoType0 = [this, convertToType0](IEventList* list) {
+        convertToType0(list);
+        ASSERT_EQ(window->fileType(), 0);
+        doubleClickCell(2, 2);
+        ASSERT_EQ(track(1).isRecordTarget(), 1);
+        recordANote(track(1));
+    };
+    // A track of the grid armed, and a take kept.
+    const auto recordIntoTrack2 = [this](IEventList*) {
+        doubleClickCell(2, 2);
+        ASSERT_EQ(track(2).isRecordTarget(), 1);
+        recordANote(track(2));
+    };
 
     const auto song = [this]() -> const SongState& { return window->tracks().elementAtPosition(1)->song(); };
     const auto meterMapLost34 = [song] {
@@ -473,6 +557,24 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         {"track properties program", Other::gridRows, 2, applyProgram, nullptr},
         {"Fill", Other::gridRows, 3, fill, nullptr},
         {"Track Delete", Other::gridRows, 3, deleteTrack3, nullptr},
+        {"New", Other::gridRows, 2, newSong, nullptr},
+        {"Convert to type 0", Other::gridRows, 2, convertToType0, nullptr},
+        {"Record into type 0", Other::gridRows, 2, recordIntoType0, nullptr},
+        {"Record into type 0", Other::librarian, 1, recordIntoType0, nullptr},
+        {"Record into type 0", Other::barCounter, 1, recordIntoType0, nullptr},
+        {"Record", Other::editedTrackList, 2, recordIntoTrack2, nullptr},
+        {"list deletes 3/4", Other::songFields, 1, deleteThreeFourInList, meterMapLost34},
+        {"list deletes a tempo", Other::songFields, 1, deleteFastTempoInList, nullptr},
+        {"Tempo Map Apply", Other::songFields, 1, applyTempoMapUnchanged, nullptr},
+        {"tempo row moved", Other::songFields, 1, moveTempoRow, fastTempoKept},
+        {"Cut bar 1", Other::songFields, 2, cutBar1, nullptr},
+        {"Delete bar 1", Other::songFields, 2, deleteBar1, nullptr},
+        {"Paste at the end", Other::songFields, 2, pasteAtTheEnd, nullptr},
+        {"track properties program", Other::songFields, 2, applyProgram, nullptr},
+        {"Track Delete", Other::songFields, 3, deleteTrack3, nullptr},
+        {"New", Other::songFields, 2, newSong, nullptr},
+        {"Convert to type 0", Other::songFields, 2, convertToType0, nullptr},
+        {"Record into type 0", Other::songFields, 2, recordIntoType0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -505,6 +607,14 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             break;
         case Other::none:
         case Other::gridRows:
+            break;
+        case Other::songFields:
+            window->button(CommandIds::Id::forwardButton)->click();
+            window->button(CommandIds::Id::forwardButton)->click();
+            // The engine tells the meter it entered as a posted command.
+            deliverCommands();
+            ASSERT_EQ(window->positionDisplay()->text(), QStringLiteral("003:01:000"));
+            ASSERT_EQ(shownFields(), (Fields{120, QStringLiteral("3/4"), 120, QStringLiteral("3/4")}));
             break;
         case Other::mixer:
         case Other::gridVolumes:
@@ -546,11 +656,14 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         if (counter != nullptr) {
             EXPECT_TRUE(settle([&] { return counter->recountCount() > recounts; }))
                 << "the bar counter was not told";
-            const QString longest = counter->countsText().section(QLatin1Char('\n'), 0, 0);
             int bars = 0;
             for (IMidiTrack* t : window->tracks())
                 bars = std::max(bars, t->barCount());
-            EXPECT_EQ(longest, QStringLiteral("Sequence: %1 bar%2").arg(bars).arg(bars == 1 ? "" : "s"));
+            const QString expected = QStringLiteral("Sequence: %1 bar%2").arg(bars).arg(bars == 1 ? "" : "s");
+            // An edit of several steps (a conversion, then a take) is counted once per step.
+            const auto longest = [counter] { return counter->countsText().section(QLatin1Char('\n'), 0, 0); };
+            settle([&] { return longest() == expected; });
+            EXPECT_EQ(longest(), expected);
         }
         if (mixer != nullptr && c.other == Other::mixer) {
             // One strip per track after the conductor, each knob at its track's volume.
@@ -596,6 +709,11 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
                 const IMidiTrack& t = track(type0 ? 1 : static_cast<std::size_t>(row));
                 EXPECT_EQ(rowSettings(row), trackSettings(t)) << "row " << row;
             }
+        }
+        if (c.other == Other::songFields) {
+            settle([this] { return shownFields() == songFields(); });
+            EXPECT_EQ(shownFields(), songFields())
+                << "at " << window->positionDisplay()->text().toStdString();
         }
         if (c.check)
             c.check();
