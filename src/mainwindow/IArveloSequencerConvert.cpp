@@ -67,10 +67,8 @@ void IArveloSequencer::convertSequence(int target)
     // their play cursors, so Play plays them from bar 1.
     if (replacing && m_Transport.engine() != nullptr)
         m_Transport.engine()->reset();
-    if (host.refreshAsked() && m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
-    if (host.refreshAsked())
-        updateMixer();
+    // The views learnt that the tracks were replaced as the conversion began; the maps come with
+    // the new conductor track.
     if (host.refreshAsked() || replacing)
         m_Document.changes.mapsChanged();
     if (!replacing)

@@ -128,9 +128,6 @@ void IArveloSequencer::createNewSequence()
 
     if (m_WindowServices.sysExLibrary != nullptr)
         m_WindowServices.sysExLibrary->clearAll();
-    if (m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
-    updateMixer();
     m_Document.setModified(0);
     m_Document.changes.mapsChanged();
 }
@@ -183,9 +180,6 @@ void IArveloSequencer::sequenceOpened()
     if (m_Transport.engine() != nullptr)
         m_Transport.engine()->reset();
     m_Document.changes.mapsChanged();
-    if (m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
-    updateMixer();
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
 }

@@ -96,9 +96,6 @@ void IArveloSequencer::runTrackTool(bool (*tool)(const TrackToolContext&))
 {
     if (!tool(trackToolContext()))
         return;
-    // The bar counter shows the length of the longest track.
-    if (m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
     // Copy and Merge write into another track than the selected one: every view may be stale.
     for (IMidiTrack* track : m_Document.tracks())
         m_Document.changes.trackChanged(*track);

@@ -91,10 +91,8 @@ void IArveloSequencer::addNewTrack()
 
     m_TrackGrid->addRow();
     formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
+    // The bar counter and the mixer follow the notice with every other view.
     m_Document.changes.trackAdded(*m_Document.tracks().lastElement());
-    if (m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
-    updateMixer();
 }
 
 void IArveloSequencer::deleteTrack()
@@ -147,9 +145,6 @@ void IArveloSequencer::deleteTrack()
         m_TrackGrid->setMinimumSize(720, 18 * m_TrackGrid->numberOfRows());
         m_TrackGrid->layoutCells();
     }
-    if (m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
-    updateMixer();
 }
 
 void IArveloSequencer::emptyTrack()

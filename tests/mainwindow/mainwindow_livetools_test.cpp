@@ -90,6 +90,8 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
     mixer->strip(1)->echoBox()->click();
     window->tracks().elementAtPosition(2)->setVolume(90);
     window->createNewSequence();
+    // The mixer follows the song's notice once the window's event loop turns again.
+    QCoreApplication::processEvents();
     EXPECT_EQ(mixer->numberOfStrips(), static_cast<int>(window->tracks().numberOfElements()) - 1);
     EXPECT_EQ(mixer->strip(1)->echoBox()->isChecked(), window->tracks().elementAtPosition(2)->echo() != 0);
     EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), window->tracks().elementAtPosition(2)->volume());
