@@ -43,6 +43,10 @@ class DataFilterOpener final : public IDataFilterWindow
         if (m_Context.openDataFilter)
             m_Context.openDataFilter();
     }
+    EditFilters filters() const override
+    {
+        return m_Context.filters != nullptr ? *m_Context.filters : EditFilters{};
+    }
     EditServices services() { return EditServices{m_Context.modified, m_Context.transport, this}; }
 
   private:

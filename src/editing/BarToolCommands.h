@@ -12,6 +12,7 @@ class IModifiedFlag;
 class ITransportState;
 class QDialog;
 class QWidget;
+struct EditFilters;
 struct Scrap;
 
 struct BarToolContext {
@@ -29,6 +30,8 @@ struct BarToolContext {
     // Opens Options > Data Filter, which the dialogs' own Data Filter button shows. Empty: the
     // filters are used as they stand.
     std::function<void()> openDataFilter;
+    // The filters in force, which Options > Data Filter edits. Null: the defaults.
+    const EditFilters* filters = nullptr;
     int screenWidth = 0;
     // Shows a dialog modally and returns its result; empty: QDialog::exec. Tests answer here.
     std::function<int(QDialog&)> runDialog;

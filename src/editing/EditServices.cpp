@@ -30,6 +30,11 @@ void runDataFilter(const EditServices& services)
         services.dataFilter->showDataFilter();
 }
 
+EditFilters currentFilters(const EditServices& services)
+{
+    return services.dataFilter != nullptr ? services.dataFilter->filters() : EditFilters{};
+}
+
 IRectangle fittedFrame(const IRectangle& rect, const QSize& hint)
 {
     // Room for the window system's border around the client area.

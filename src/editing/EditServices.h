@@ -1,8 +1,9 @@
 #pragma once
 // What the bar-range and quantize dialogs need of the main window, each through its service: the
 // modified flag an edit sets, the transport state that refuses edits while the engine holds the
-// tracks, and the data filter dialog. Null services: nothing to mark, a transport that never
-// runs, and the filters used as they stand.
+// tracks, and the data filter. Null services: nothing to mark, a transport that never runs, and
+// the default filters.
+#include "model/FilterSettings.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
@@ -33,6 +34,8 @@ bool refuseWhileRunning(const EditServices& services, QWidget* owner);
 void markModified(const EditServices& services);
 // Shows the data filter dialog when there is one.
 void runDataFilter(const EditServices& services);
+// The filters in force: the data filter's, or the defaults without one.
+EditFilters currentFilters(const EditServices& services);
 // The frame rectangle (desktop coordinates) of a dialog whose layout asks for `hint`: the given
 // one, made wide and high enough (keeping its left and bottom) that texts wider on this desktop
 // than the frame was made for still show whole.

@@ -79,6 +79,9 @@ void ICopy::copyProcedure()
     if (m_FilterBox->isChecked())
         runFilterFirst();
     CopyOptions options;
+    const EditFilters filters = currentFilters(m_Services);
+    options.primary = filters.primary;
+    options.secondary = filters.secondary;
     options.events = m_EventsBox->isChecked();
     options.tempoChanges = m_TempoBox->isChecked();
     options.useFilter = m_FilterBox->isChecked();

@@ -112,7 +112,11 @@ void ICut::cutProcedure()
         return;
     if (m_UseFilter->isChecked())
         runFilterFirst();
-    CutOptions options; // the filters as they stand after the filter dialog
+    CutOptions options;
+    // The filters as they stand after the filter dialog.
+    const EditFilters filters = currentFilters(m_Services);
+    options.primary = filters.primary;
+    options.secondary = filters.secondary;
     options.closeGap = m_CloseGap->isChecked();
     options.events = m_EventsBox->isChecked();
     options.tempoChanges = m_TempoBox->isChecked();

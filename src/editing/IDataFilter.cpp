@@ -149,9 +149,10 @@ QString IDataFilter::defaultTitle()
     return QStringLiteral("Data Filter");
 }
 
-IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int screenWidth,
-                         const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_ScreenWidth(screenWidth)
+IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, EditFilters& filters,
+                         int screenWidth, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Filters(filters),
+      m_ScreenWidth(screenWidth)
 {
     const bool wide = screenWidth > 800;
     const QFont font = windowFont(QStringLiteral("WarpSans"), 9);
@@ -348,7 +349,7 @@ void IDataFilter::makeConnections()
 
 FilterSettings& IDataFilter::currentFilter() const
 {
-    return m_SecondaryPass == 0 ? primaryFilter : secondaryFilter;
+    return m_SecondaryPass == 0 ? m_Filters.primary : m_Filters.secondary;
 }
 
 void IDataFilter::loadFilter()
@@ -401,7 +402,7 @@ void IDataFilter::writeControls(FilterSettings& f)
 void IDataFilter::storeFilter()
 {
     if (m_SecondaryPass == 0) {
-        writeControls(primaryFilter);
+        writeControls(m_Filters.primary);
         if (m_UseSecondary->isChecked()) {
             // The same window now edits the secondary filter; a flash tells that it changed.
             QApplication::alert(this);
@@ -415,11 +416,11 @@ void IDataFilter::storeFilter()
         }
         // One pass only: the secondary filter selects nothing.
         for (const KindFields& kind : kindFields())
-            secondaryFilter.*kind.enabled = 0;
+            m_Filters.secondary.*kind.enabled = 0;
         done(1);
         return;
     }
-    writeControls(secondaryFilter);
+    writeControls(m_Filters.secondary);
     done(1);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// "Data Filter": the modal dialog that edits the two process-wide data filters. It opens on the
+// "Data Filter": the modal dialog that edits the two data filters the main window keeps. It opens on the
 // primary filter; Ok stores it and, when "Use Secondary Filter" is selected, the same window
 // turns into the editor of the secondary filter for a second pass (titled "Secondary Filter").
 // Ok without the box switches the secondary filter off (all its kinds deselected). Only a
@@ -77,8 +77,9 @@ class IDataFilter : public QDialog
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // Loads the controls from the primary filter; wider screens than 800 pixels get a larger frame.
-    IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, int screenWidth,
+    // Loads the controls from the primary filter of `filters`, which Ok writes; wider screens than
+    // 800 pixels get a larger frame.
+    IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, EditFilters& filters, int screenWidth,
                 const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
                 const QString& title = defaultTitle());
     ~IDataFilter() override;
@@ -123,6 +124,7 @@ class IDataFilter : public QDialog
     void addHelp(QWidget* control, const char* shortText, const char* longText);
 
     unsigned long m_Id;
+    EditFilters& m_Filters;
     QWidget* m_Client;
     std::array<QCheckBox*, 6> m_KindBoxes{};
     QLabel* m_ChannelLabel;

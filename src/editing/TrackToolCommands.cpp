@@ -165,7 +165,9 @@ bool mergeSelectedTracks(const TrackToolContext& context)
 
 void editDataFilter(const TrackToolContext& context)
 {
-    IDataFilter dialog(15350, nullptr, context.owner, context.screenWidth);
+    EditFilters own;
+    IDataFilter dialog(15350, nullptr, context.owner, context.filters != nullptr ? *context.filters : own,
+                       context.screenWidth);
     dialog.initializePart();
     run(context, dialog);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class ICellGrid;
+struct EditFilters;
 class IMidiTrack;
 class IModifiedFlag;
 class ITrackPropertiesWindow;
@@ -32,6 +33,8 @@ struct TrackToolContext {
     int selectedRow = -1;
     int fileType = 1;
     int screenWidth = 0;
+    // The filters Options > Data Filter edits. Null: the dialog edits a pair of its own.
+    EditFilters* filters = nullptr;
     // Shows a dialog modally and returns its result; empty: QDialog::exec. Tests answer here.
     std::function<int(QDialog&)> runDialog;
 };
@@ -50,5 +53,5 @@ bool rechannelSelectedTrack(const TrackToolContext& context);
 // type 0 sequence.
 bool mergeSelectedTracks(const TrackToolContext& context);
 
-// Options > Data Filter: the data filter dialog over the two process-wide filters.
+// Options > Data Filter: the data filter dialog over the context's two filters.
 void editDataFilter(const TrackToolContext& context);

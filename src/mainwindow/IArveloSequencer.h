@@ -35,6 +35,7 @@
 #include "mainwindow/WindowServices.h"
 #include "model/BarRange.h"
 #include "model/CEvent.h"
+#include "model/FilterSettings.h"
 #include "model/IMidiTrack.h"
 #include "platform/ISequence.h"
 #include "platform/ui/IColor.h"
@@ -488,6 +489,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The sequence: path, format, modified flag, the tracks and the file history. It goes after
     // everything that reads the tracks (the engine front, the bar counter).
     SequenceDocument m_Document;
+    // The data filter's two filters, for the whole run: Options > Data Filter edits them, and the
+    // bar-range and quantize dialogs take a copy as their edit starts.
+    EditFilters m_EditFilters;
     // The engine front and what the transport leaves enabled; after the document, so the front
     // stops before the tracks it reads go.
     TransportController m_Transport;

@@ -35,6 +35,7 @@ BarToolContext IArveloSequencer::barToolContext()
     context.modified = &m_Hosts->modifiedFlag();
     context.transport = &m_Hosts->transportState();
     context.openDataFilter = [this] { openDataFilter(); };
+    context.filters = &m_EditFilters;
     context.screenWidth = m_ScreenWidth;
     return context;
 }
@@ -89,6 +90,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
     context.selectedRow = m_SelectedRow;
     context.fileType = static_cast<int>(m_Document.sequence().fileType);
     context.screenWidth = m_ScreenWidth;
+    context.filters = &m_EditFilters;
     return context;
 }
 

@@ -76,10 +76,9 @@ struct CutOptions {
     // Cut (on: the scrap is emptied and receives the events) or delete (off: the scrap is left
     // alone and may be null).
     bool keepInScrap = true;
-    // The filters used with useFilter; by default the process-wide ones as they are when the
-    // options are made.
-    FilterSettings primary = primaryFilter;
-    FilterSettings secondary = secondaryFilter;
+    // The filters used with useFilter: a copy of the data filter's, taken when the options are made.
+    FilterSettings primary;
+    FilterSettings secondary;
 };
 
 struct CopyOptions {
@@ -90,8 +89,8 @@ struct CopyOptions {
     bool tempoChanges = false;
     // As for cut: only what the data filter lets pass, never the track's port records.
     bool useFilter = false;
-    FilterSettings primary = primaryFilter;
-    FilterSettings secondary = secondaryFilter;
+    FilterSettings primary;
+    FilterSettings secondary;
 };
 
 // The last bar of the track as the ranges count bars: the bar that holds its last event, so that

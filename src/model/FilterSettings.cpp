@@ -3,9 +3,6 @@
 #include <array>
 #include <optional>
 
-FilterSettings primaryFilter;
-FilterSettings secondaryFilter;
-
 namespace
 {
 
@@ -116,11 +113,6 @@ std::vector<std::uint32_t> noteEndIndex(const CEvent* events, std::size_t count)
             end[i] = nextEnd[dataByte(event, 1) & 0x7F];
     }
     return end;
-}
-
-int FilterSettings::passes(const ILinkedSequence<CEvent>& events, std::size_t position)
-{
-    return FilterTest(primaryFilter, secondaryFilter, events).passes(position) ? 1 : 0;
 }
 
 FilterTest::FilterTest(const FilterSettings& primary, const FilterSettings& secondary,

@@ -1,7 +1,7 @@
 #pragma once
 // The data filter: which channel events an editing command (cut or copy of bars, quantize) acts
 // on. Two filters, the primary and the secondary, live for the whole run with the defaults below
-// and are never stored; an event passes when either of them selects it.
+// and are never stored (EditFilters); an event passes when either of them selects it.
 //
 // The test of one event depends on the note it belongs to (a note-on's duration, a note-off's
 // note-on), so it is made over a whole event list at once: FilterTest reads the list in two
@@ -59,17 +59,15 @@ struct FilterSettings {
     // Every flag 0: the filter selects nothing (the secondary filter after a dialog closed with
     // one pass only).
     static FilterSettings selectingNothing();
-
-    // Whether the process-wide filters let the event at `position` (1-based) of `events` pass.
-    // The list holds absolute times. Each call reads the whole list, so a caller that tests many
-    // events builds one FilterTest instead.
-    static int passes(const ILinkedSequence<CEvent>& events, std::size_t position);
 };
 
-// The two process-wide filters. Only the data filter dialog writes them, on thread 1, before any
-// command that tests events starts; a worker thread takes copies of them.
-extern FilterSettings primaryFilter;
-extern FilterSettings secondaryFilter;
+// The two filters the editing commands use. The main window keeps one pair for the whole run; the
+// data filter dialog edits it, and an editing dialog takes a copy of it as its edit starts (a
+// worker thread reads only its copy).
+struct EditFilters {
+    FilterSettings primary;
+    FilterSettings secondary;
+};
 
 // For every event of a list, the 1-based position of the event that ends it when it is a
 // sounding note-on (velocity above 0): the first later note-off of the same key, or note-on of

@@ -42,10 +42,10 @@ struct QuantizeOptions {
     int division = 480;
     // Move only the events the data filter lets pass (decided on the events before any move).
     bool useFilter = false;
-    // Copies of the filters, taken when the options are made (at Ok), so the worker reads no
-    // process-wide state.
-    FilterSettings primary = primaryFilter;
-    FilterSettings secondary = secondaryFilter;
+    // Copies of the data filter's filters, taken when the options are made (at Ok): the worker
+    // reads nothing the dialog may change meanwhile.
+    FilterSettings primary;
+    FilterSettings secondary;
 };
 
 enum class QuantizeStatus { Completed, Stopped };

@@ -46,9 +46,10 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState, public IDat
     void showDataFilter() override
     {
         ++filterShown;
-        primaryFilter = filterToApply;
-        secondaryFilter = FilterSettings::selectingNothing();
+        applied.primary = filterToApply;
+        applied.secondary = FilterSettings::selectingNothing();
     }
+    EditFilters filters() const override { return applied; }
 
     EditServices services() { return EditServices{this, this, this}; }
 
@@ -56,6 +57,7 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState, public IDat
     bool running = false;
     int filterShown = 0;
     FilterSettings filterToApply;
+    EditFilters applied;
 };
 
 // A delta-mode track from events given with absolute times.
@@ -128,12 +130,6 @@ struct EveryEdit {
 class BarTools : public ::testing::Test
 {
   protected:
-    void TearDown() override
-    {
-        primaryFilter = FilterSettings{};
-        secondaryFilter = FilterSettings{};
-    }
-
     FakeMainWindow window;
     IMessageBoxScript boxes;
 };

@@ -408,21 +408,15 @@ class DataFilterTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        primaryFilter = FilterSettings{};
-        secondaryFilter = FilterSettings{};
-        dialog = std::make_unique<IDataFilter>(15350, nullptr, nullptr, 1024);
+        dialog = std::make_unique<IDataFilter>(15350, nullptr, nullptr, filters, 1024);
         dialog->initializePart();
         dialog->setResult(-1);
     }
-    void TearDown() override
-    {
-        dialog.reset();
-        primaryFilter = FilterSettings{};
-        secondaryFilter = FilterSettings{};
-    }
+    void TearDown() override { dialog.reset(); }
     QSpinBox* field(IDataFilter::ChildOffset offset) const { return dialog->field(offset); }
     static void type(QSpinBox* spin, const QString& text) { spin->findChild<QLineEdit*>()->setText(text); }
 
+    EditFilters filters;
     std::unique_ptr<IDataFilter> dialog;
 };
 
@@ -456,17 +450,17 @@ TEST_F(DataFilterTest, OkStoresOnlySelectedKindsAndSwitchesTheSecondaryFilterOff
     dialog->okButton()->click();
 
     EXPECT_EQ(dialog->result(), 1);
-    EXPECT_EQ(primaryFilter.noteEnabled, 0);
-    EXPECT_EQ(primaryFilter.noteLow, 0);
-    EXPECT_EQ(primaryFilter.velocityLow, 0);
-    EXPECT_EQ(primaryFilter.controllerLow, 7);
-    EXPECT_EQ(primaryFilter.controllerHigh, 3);
-    EXPECT_EQ(primaryFilter.keyNoteLow, 61);
-    EXPECT_EQ(primaryFilter.keyNoteHigh, 127);
-    EXPECT_EQ(primaryFilter.channelLow, 2);
-    EXPECT_EQ(primaryFilter.channelHigh, 4);
+    EXPECT_EQ(filters.primary.noteEnabled, 0);
+    EXPECT_EQ(filters.primary.noteLow, 0);
+    EXPECT_EQ(filters.primary.velocityLow, 0);
+    EXPECT_EQ(filters.primary.controllerLow, 7);
+    EXPECT_EQ(filters.primary.controllerHigh, 3);
+    EXPECT_EQ(filters.primary.keyNoteLow, 61);
+    EXPECT_EQ(filters.primary.keyNoteHigh, 127);
+    EXPECT_EQ(filters.primary.channelLow, 2);
+    EXPECT_EQ(filters.primary.channelHigh, 4);
     FilterSettings off = FilterSettings::selectingNothing();
-    EXPECT_EQ(secondaryFilter, off);
+    EXPECT_EQ(filters.secondary, off);
 }
 
 // Ok reads the fields of a selected kind only, so the fields of a kind left unselected take no
@@ -511,7 +505,7 @@ TEST_F(DataFilterTest, AnUnselectedKindsFieldsAreDisabled)
     }
 
     // The second pass loads a secondary filter whose bend kind is off.
-    secondaryFilter.bendEnabled = 0;
+    filters.secondary.bendEnabled = 0;
     dialog->useSecondaryBox()->setChecked(true);
     dialog->okButton()->click();
     ASSERT_EQ(dialog->secondaryPass(), 1);
@@ -522,7 +516,7 @@ TEST_F(DataFilterTest, AnUnselectedKindsFieldsAreDisabled)
 
 TEST_F(DataFilterTest, TheSecondPassEditsTheSecondaryFilterInTheSameWindow)
 {
-    secondaryFilter.programLow = 20;
+    filters.secondary.programLow = 20;
     field(IDataFilter::noteLowOffset)->setValue(60);
     dialog->useSecondaryBox()->setChecked(true);
     dialog->okButton()->click();
@@ -533,18 +527,18 @@ TEST_F(DataFilterTest, TheSecondPassEditsTheSecondaryFilterInTheSameWindow)
     EXPECT_FALSE(dialog->useSecondaryBox()->isChecked());
     EXPECT_FALSE(dialog->useSecondaryBox()->isEnabled());
     EXPECT_TRUE(dialog->useSecondaryBox()->isHidden());
-    EXPECT_EQ(primaryFilter.noteLow, 60);
+    EXPECT_EQ(filters.primary.noteLow, 60);
     EXPECT_EQ(field(IDataFilter::noteLowOffset)->value(), 0);
     EXPECT_EQ(field(IDataFilter::programLowOffset)->value(), 20);
 
     field(IDataFilter::programHighOffset)->setValue(40);
     dialog->okButton()->click();
     EXPECT_EQ(dialog->result(), 1);
-    EXPECT_EQ(secondaryFilter.programLow, 20);
-    EXPECT_EQ(secondaryFilter.programHigh, 40);
-    EXPECT_EQ(secondaryFilter.noteEnabled, 1);
-    EXPECT_EQ(primaryFilter.noteLow, 60);
-    EXPECT_EQ(primaryFilter.programHigh, 127);
+    EXPECT_EQ(filters.secondary.programLow, 20);
+    EXPECT_EQ(filters.secondary.programHigh, 40);
+    EXPECT_EQ(filters.secondary.noteEnabled, 1);
+    EXPECT_EQ(filters.primary.noteLow, 60);
+    EXPECT_EQ(filters.primary.programHigh, 127);
 }
 
 TEST_F(DataFilterTest, EachRangeFieldShowsAndStoresItsOwnSetting)
@@ -576,7 +570,7 @@ TEST_F(DataFilterTest, EachRangeFieldShowsAndStoresItsOwnSetting)
     // A value of its own per field, so that a field showing or storing another's setting shows.
     std::int32_t value = 10;
     for (const auto& [offset, setting] : fields)
-        secondaryFilter.*setting = value++;
+        filters.secondary.*setting = value++;
     dialog->useSecondaryBox()->setChecked(true);
     dialog->okButton()->click(); // on to the secondary filter
     ASSERT_EQ(dialog->secondaryPass(), 1);
@@ -591,19 +585,19 @@ TEST_F(DataFilterTest, EachRangeFieldShowsAndStoresItsOwnSetting)
     ASSERT_EQ(dialog->result(), 1);
     value = 10;
     for (const auto& [offset, setting] : fields)
-        EXPECT_EQ(secondaryFilter.*setting, value++ + 50) << offset;
+        EXPECT_EQ(filters.secondary.*setting, value++ + 50) << offset;
 }
 
 TEST_F(DataFilterTest, CancelKeepsWhatWasStored)
 {
-    secondaryFilter.bendEnabled = 0;
+    filters.secondary.bendEnabled = 0;
     dialog->cancelButton()->click();
     EXPECT_EQ(dialog->result(), 0);
-    EXPECT_EQ(primaryFilter, FilterSettings{});
-    EXPECT_EQ(secondaryFilter.bendEnabled, 0);
+    EXPECT_EQ(filters.primary, FilterSettings{});
+    EXPECT_EQ(filters.secondary.bendEnabled, 0);
 
     // Cancel in the second pass keeps the new primary filter and the old secondary one.
-    IDataFilter again(15350, nullptr, nullptr, 640);
+    IDataFilter again(15350, nullptr, nullptr, filters, 640);
     again.initializePart();
     again.field(IDataFilter::programLowOffset)->setValue(9);
     again.useSecondaryBox()->setChecked(true);
@@ -611,9 +605,9 @@ TEST_F(DataFilterTest, CancelKeepsWhatWasStored)
     again.field(IDataFilter::programLowOffset)->setValue(50);
     again.cancelButton()->click();
     EXPECT_EQ(again.result(), 0);
-    EXPECT_EQ(primaryFilter.programLow, 9);
-    EXPECT_EQ(secondaryFilter.programLow, 0);
-    EXPECT_EQ(secondaryFilter.bendEnabled, 0);
+    EXPECT_EQ(filters.primary.programLow, 9);
+    EXPECT_EQ(filters.secondary.programLow, 0);
+    EXPECT_EQ(filters.secondary.bendEnabled, 0);
 }
 
 TEST_F(DataFilterTest, TheMenuCommandOpensTheDialog)

@@ -3,6 +3,7 @@
 // modified flag.
 #include "ShownWindowFixture.h"
 
+#include "editing/ICut.h"
 #include "editing/IDataFilter.h"
 #include "editing/IMergeTracks.h"
 #include "editing/IRechannel.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -90,6 +92,44 @@ TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
         dialog.cancelButton()->click();
     });
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+// The filters set in Options > Data Filter are the ones a filtered Edit > Cut then uses, and they
+// stay for the next edit: the Cut's own pass through the filter dialog opens on them.
+TEST_F(TrackToolsWindowTest, AFilteredCutTakesWhatTheDataFilterSetThroughTheMenus)
+{
+    for (const int key : {50, 60}) {
+        track(2).addEvent(CEvent(0, 0, {0x90, static_cast<unsigned char>(key), 100}));
+        track(2).addEvent(CEvent(480, 0, {0x80, static_cast<unsigned char>(key), 0}));
+    }
+    track(2).buildPlayList();
+    chooseAndAct<IDataFilter>(dataFilterItem, [](IDataFilter& dialog) {
+        dialog.field(IDataFilter::noteHighOffset)->setValue(59);
+        dialog.okButton()->click();
+    });
+    clickCell(2, 1);
+    int filterNoteHigh = -1;
+    chooseAndAct<ICut>(CommandIds::cutItem, [&](ICut& dialog) {
+        dialog.useFilterButton()->setChecked(true);
+        dialog.fromSpin()->setValue(1);
+        dialog.thruSpin()->setValue(1);
+        // Ok first shows the data filter once more, on what was set before.
+        QTimer::singleShot(0, [&] {
+            auto* filter = qobject_cast<IDataFilter*>(QApplication::activeModalWidget());
+            ASSERT_NE(filter, nullptr);
+            filterNoteHigh = filter->field(IDataFilter::noteHighOffset)->value();
+            filter->okButton()->click();
+        });
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(filterNoteHigh, 59);
+    // Key 50 went with its note-off; key 60 stayed whole.
+    std::vector<int> keys;
+    for (const CEvent& event : track(2).events())
+        if (event.kind() == CEvent::Channel)
+            keys.push_back(event.byteAt(2));
+    EXPECT_EQ(keys, (std::vector<int>{60, 60}));
+    EXPECT_EQ(window->modified(), 1);
 }
 
 } // namespace

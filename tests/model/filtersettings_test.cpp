@@ -169,18 +169,4 @@ TEST(FilterTest, OverlappingNotesOfOneKeyShareTheirEnd)
     EXPECT_EQ(decisions(shortNotes, none, events), (std::vector<bool>{false, true, false, true, true}));
 }
 
-TEST(FilterTest, ProcessWideFiltersAnswerOnePosition)
-{
-    const FilterSettings savedPrimary = primaryFilter;
-    const FilterSettings savedSecondary = secondaryFilter;
-    primaryFilter.noteHigh = 59;
-    secondaryFilter = none;
-    ILinkedSequence<CEvent> events({noteOn(0, 60), noteOff(10, 60), noteOn(20, 50), noteOff(30, 50)});
-    EXPECT_EQ(FilterSettings::passes(events, 2), 0);
-    EXPECT_EQ(FilterSettings::passes(events, 4), 1);
-    EXPECT_EQ(FilterSettings::passes(events, 5), 0);
-    primaryFilter = savedPrimary;
-    secondaryFilter = savedSecondary;
-}
-
 } // namespace
