@@ -139,13 +139,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IMidiTimerServices* engineFront() const { return m_Transport.engine(); }
     // Playing, paused or recording: the engine holds the tracks.
     bool transportRunning() const;
-    ISoundControl* soundControl() const { return m_SoundControl.get(); }
     const std::string& defaultFileTag() const { return m_Document.defaultTag(); }
     int defaultDivision() const { return m_Document.defaultDivision(); }
-    const std::string& inputPortName() const { return m_InputPortName; }
-    const std::string& outputPortName() const { return m_OutputPortName; }
     const SequencerProfile::FileHistory& fileHistory() const { return m_Document.history(); }
-    ILinkedSequence<CEvent>& scrapEvents() { return scrap.events; }
     // The cut or copied material with the division it came from.
     Scrap& scrapBuffer() { return scrap; }
     int patchNumbering() const { return m_PatchRangeType; }
@@ -167,7 +163,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IHelpWindow* helpWindow() const { return m_HelpWindow; }
     IComments* comments() const;
     IBarsWindow* barsWindow() const;
-    IError* errorDialog() const { return m_ErrorDialog; }
     // The Metronome button's background: red off, green on.
     IColor metronomeColor() const { return m_MetronomeColor; }
     // The command table: every menu entry and tool-bar button with what it runs and when it is
@@ -177,12 +172,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     static const WindowCommand* findCommand(unsigned long id);
     // Whether the id is one of the table's menu entries.
     static bool hasMenuAction(unsigned long id);
-    // Runs the command of a menu entry or button when the transport and the sequence allow it;
-    // ids without a row, and submenus, do nothing.
-    void runCommand(unsigned long id);
-    // Enables every menu entry, button and the grid's pop-up menu as the table says for the
-    // transport and the sequence as they are now.
-    void refreshCommandStates();
     // The fly-over texts of a control, from the table of the display fields and the command table's
     // buttons: the short one (the tool tip) and the long one (the information area); empty when
     // none.
@@ -194,17 +183,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // --- Actions (the connections call these) ---
     void startRecording();
     void playButtonClicked();
-    void stopButtonClicked();
-    void pauseClicked();
-    void rewindClicked();
-    void fastForwardClicked();
     void turnOffAllNotes();
     void toggleMetronome();
     void forwardBar();
     void backBar();
-    // A tempo typed or stepped in the tempo field is the engine's to play; the song keeps its own
-    // (the engine puts it into track 1 only while it records).
-    void tempoSpinChanged();
     // The tempo and meter maps (IArveloSequencerMaps.cpp): the command opens the map modally.
     void openMapWindow(unsigned long id);
     // View > Event List: a new event list on the selected track.
@@ -212,20 +194,12 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IMapWindows& mapWindows();
     // View > Rhythm Editor (IArveloSequencerDrums.cpp): the modal rhythm editor.
     void openRhythmEditor();
-    IDrumWindows& drumWindows();
-    // The wave bank and the master audio settings (IArveloSequencerAudio.cpp).
-    void openAudioWindow(unsigned long id);
-    IAudioWindows& audioWindows();
-    // Options > Step Record (IArveloSequencerStepRecorder.cpp): the step recorder on the armed
-    // track; 1 when its Ok put notes into the track.
-    void stepRecordCommand();
     // The librarian, null until it is first opened.
     ISysExLibrary* sysExLibrary() const;
     void showComments();
     // The file and bar-range commands that have a tool-bar button too.
     void createNewSequence();
     void openSequencerFile();
-    void closeSequencerFile();
     void cutBars();
     void copyBars();
     void paste();
@@ -238,21 +212,14 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     int openStepRecorder(IMidiTrack& track);
     QMainWindow* mixerWindow() const { return m_Mixer.get(); }
     QMainWindow* controllersWindow() const { return m_Controllers.get(); }
-    // The mixer's strips follow the track list after every change of it.
-    void updateMixer();
     // The bar-range, quantize and scrap commands on the selected track, and Options > Data
     // Filter (IArveloSequencerTrackTools.cpp).
     void deleteBars();
     void quantizeTrack();
-    void showScrapViewer();
     void openDataFilter();
-
-    // Grid clicks (4246, 4247) and the engine front's notifications (4302, 4303, 4305).
-    void handleGridAndEngineCommand(const ICommand& command);
 
     // --- Start-up pieces ---
     void initializeMIDISystem();
-    int checkMidiError(int code);
     void setUpTrackGrid(int n);
 
     // Forgets the armed row: the track loses its record-target mark, the engine its record track.
@@ -269,10 +236,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void deleteTrack();
     // Edit > Erase: empties the track and blanks its name and arm cell.
     void emptyTrack();
-    // Edit > Erase Data Only: empties the track and keeps its settings.
-    void eraseDataOnly();
-    // Track > Append: the selected track repeated after its last bar.
-    void appendTrack();
     // True when at least one track holds an event.
     bool checkForValidSequence() const;
 
@@ -313,23 +276,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     int readSequencerFile(const std::string& path);
     // False (after saying so) when the file could not be written; the old file is then whole.
     bool writeSequencerFile(const std::string& path);
-    // False when nothing was saved (the dialog cancelled, the overwrite declined, a failed write).
-    bool saveSequencerFile(SaveType type);
-    // The save question (Yes, No, Cancel) when the sequence has changed; false when the user
-    // cancelled, or wanted the changes saved and they were not: the command that asked must then
-    // leave the sequence alone.
-    bool querySaveChanges();
-    // Enters the current path into the file history and its File-menu items.
-    void addToFileHistory();
     void convertToType0();
     void convertToType1();
     void convertToTypeA();
-    // Opens the file of a File-menu history entry (0 the newest); an empty entry does nothing.
-    void openHistoryItem(std::size_t entry);
 
-    // --- Closing ---
-    // True vetoes the close.
-    bool cleanUp();
     // The close command of the close box or the system menu; true stops the close.
     bool systemCommand(unsigned long command);
     // File > Exit.
@@ -349,6 +299,56 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // What only the window itself calls.
+    ISoundControl* soundControl() const { return m_SoundControl.get(); }
+    const std::string& inputPortName() const { return m_InputPortName; }
+    const std::string& outputPortName() const { return m_OutputPortName; }
+    ILinkedSequence<CEvent>& scrapEvents() { return scrap.events; }
+    IError* errorDialog() const { return m_ErrorDialog; }
+    // Runs the command of a menu entry or button when the transport and the sequence allow it;
+    // ids without a row, and submenus, do nothing.
+    void runCommand(unsigned long id);
+    // Enables every menu entry, button and the grid's pop-up menu as the table says for the
+    // transport and the sequence as they are now.
+    void refreshCommandStates();
+    void stopButtonClicked();
+    void pauseClicked();
+    void rewindClicked();
+    void fastForwardClicked();
+    // A tempo typed or stepped in the tempo field is the engine's to play; the song keeps its own
+    // (the engine puts it into track 1 only while it records).
+    void tempoSpinChanged();
+    IDrumWindows& drumWindows();
+    // The wave bank and the master audio settings (IArveloSequencerAudio.cpp).
+    void openAudioWindow(unsigned long id);
+    IAudioWindows& audioWindows();
+    // Options > Step Record (IArveloSequencerStepRecorder.cpp): the step recorder on the armed
+    // track; 1 when its Ok put notes into the track.
+    void stepRecordCommand();
+    void closeSequencerFile();
+    // The mixer reads the track list again (at start-up, where it may have come before the tracks;
+    // afterwards it follows the song's notices).
+    void updateMixer();
+    void showScrapViewer();
+    // Grid clicks (4246, 4247) and the engine front's notifications (4302, 4303, 4305).
+    void handleGridAndEngineCommand(const ICommand& command);
+    int checkMidiError(int code);
+    // Edit > Erase Data Only: empties the track and keeps its settings.
+    void eraseDataOnly();
+    // Track > Append: the selected track repeated after its last bar.
+    void appendTrack();
+    // False when nothing was saved (the dialog cancelled, the overwrite declined, a failed write).
+    bool saveSequencerFile(SaveType type);
+    // The save question (Yes, No, Cancel) when the sequence has changed; false when the user
+    // cancelled, or wanted the changes saved and they were not: the command that asked must then
+    // leave the sequence alone.
+    bool querySaveChanges();
+    // Enters the current path into the file history and its File-menu items.
+    void addToFileHistory();
+    // Opens the file of a File-menu history entry (0 the newest); an empty entry does nothing.
+    void openHistoryItem(std::size_t entry);
+    // Closing: true vetoes the close.
+    bool cleanUp();
     // Construction steps (IArveloSequencer.cpp and IArveloSequencerControls.cpp).
     void createControls();
     void createMenuBar();
