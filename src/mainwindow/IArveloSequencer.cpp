@@ -146,8 +146,9 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     createTracks();
     // From here on the tempo and time-signature fields follow the song.
     m_SongFieldsSubscription.attach(&m_Document.changes, m_SongFields);
-    // A mixer opened at start-up came before the tracks.
-    updateMixer();
+    // The windows that opened at start-up (a mixer, a bar counter) came before the preset tracks:
+    // they read them now, as after any replacement of the tracks.
+    m_Document.changes.tracksReplaced();
 
     // The comments window, hidden.
     auto* comments = new IComments(CommandIds::commentsWindowId, nullptr, this);
@@ -163,9 +164,6 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     profile.applyPatchNames();
     m_TrackEdit->setRangeType(m_PatchRangeType, m_PatchListTitle);
 
-    // A bar counter opened at start-up counts the preset tracks.
-    if (m_BarsWindow != nullptr)
-        m_BarsWindow->postUpdate();
     setFocus();
     profile.close();
     // A profile that cannot be written does not stop the start-up: the user is told once.

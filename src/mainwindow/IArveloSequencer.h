@@ -326,9 +326,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // track; 1 when its Ok put notes into the track.
     void stepRecordCommand();
     void closeSequencerFile();
-    // The mixer reads the track list again (at start-up, where it may have come before the tracks;
-    // afterwards it follows the song's notices).
-    void updateMixer();
     void showScrapViewer();
     // Grid clicks (4246, 4247) and the engine front's notifications (4302, 4303, 4305).
     void handleGridAndEngineCommand(const ICommand& command);

@@ -28,12 +28,6 @@ void IArveloSequencer::showMixer()
     openMixer();
 }
 
-void IArveloSequencer::updateMixer()
-{
-    if (m_WindowServices.mixer != nullptr)
-        m_WindowServices.mixer->updateVolumeList();
-}
-
 void IArveloSequencer::openControllers()
 {
     if (m_Controllers == nullptr) {

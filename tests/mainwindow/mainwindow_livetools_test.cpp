@@ -51,6 +51,8 @@ void writeAutostart(int mixer, int bars, int controllers, int sysEx)
 TEST_F(MainWindowTest, AFirstStartOpensTheMixerOnTheSequenceAndTheEnginesEcho)
 {
     start();
+    // The mixer reads the preset tracks once the event loop turns, as after any new track list.
+    QCoreApplication::processEvents();
     ITrackMixer* mixer = mixerOf(*window);
     ASSERT_NE(mixer, nullptr);
     EXPECT_TRUE(mixer->isVisible());
