@@ -385,12 +385,19 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // the position shown; each change of the song's maps brings them up to date, while the
     // transport is stopped.
     void followSongTempoAndMeter();
+    // The key field shows the song's key (its conductor's first key signature) after an edit of it
+    // elsewhere, unless the user chose another key in the field, which a save then writes.
+    void followSongKey();
     // The window's fields as a view of the song: they follow its change notice like any other view.
     class SongFields final : public ISongObserver
     {
       public:
         explicit SongFields(IArveloSequencer& window) : m_Window(window) {}
-        void mapsChanged() override { m_Window.followSongTempoAndMeter(); }
+        void mapsChanged() override
+        {
+            m_Window.followSongTempoAndMeter();
+            m_Window.followSongKey();
+        }
         // The frame tells the window system whether the song has unsaved changes; its title's
         // text stays as it is.
         void modifiedChanged(int modified) override;
@@ -473,6 +480,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     std::map<unsigned long, QToolButton*> m_Buttons;
     QSpinBox* m_TempoSpin = nullptr;
     IKeySpinButton* m_KeySpin = nullptr;
+    // The song's key as the key field last showed it from the song (a read, or an edit elsewhere).
+    std::string m_SongKey = "C+ ";
     IDisplayField* m_PositionDisplay = nullptr;
     IDisplayField* m_ClockDisplay = nullptr;
     IMeterField* m_MeterField = nullptr;

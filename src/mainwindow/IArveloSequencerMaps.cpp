@@ -4,9 +4,11 @@
 #include "mainwindow/IArveloSequencerHosts.h"
 
 #include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerKeySpin.h"
 #include "mainwindow/IMeterField.h"
 #include "maps/IMapWindowsOpener.h"
 #include "model/IMidiTrack.h"
+#include "model/SequenceFile.h"
 
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
@@ -63,6 +65,15 @@ void IArveloSequencer::followSongTempoAndMeter()
         m_TempoSpin->setValue(bpm);
     }
     m_MeterField->setText(QStringLiteral("%1/%2").arg(numerator).arg(denominator));
+}
+
+void IArveloSequencer::followSongKey()
+{
+    const IMidiTrack* conductor = m_Document.conductor();
+    const std::string key = conductor != nullptr ? conductorKeyText(*conductor) : std::string("C+ ");
+    if (m_KeySpin->currentText().toStdString() == m_SongKey)
+        m_KeySpin->selectText(QString::fromStdString(key));
+    m_SongKey = key;
 }
 
 void IArveloSequencer::openEventList()

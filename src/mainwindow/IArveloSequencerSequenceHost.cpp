@@ -98,6 +98,7 @@ void IArveloSequencer::SequenceHost::setKeyFieldText(const std::string& text)
 {
     changing();
     m_Window.m_KeySpin->selectText(QString::fromStdString(text));
+    m_Window.m_SongKey = m_Window.m_KeySpin->currentText().toStdString();
 }
 
 void IArveloSequencer::SequenceHost::setMeterFieldText(const std::string& text)

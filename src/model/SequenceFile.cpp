@@ -248,3 +248,8 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
     out = w.release();
     return true;
 }
+
+std::string conductorKeyText(const IMidiTrack& conductor)
+{
+    return conductorKey(conductor).shown;
+}

@@ -40,6 +40,11 @@ struct SequenceReadResult {
     ILinkedSequence<CEvent> sysEx;
 };
 
+// The key field's text for the conductor track's first key signature: what a read shows, and what
+// a save leaves in its place unless the user chose another key ("C+ " when there is none or it
+// names no key).
+std::string conductorKeyText(const IMidiTrack& conductor);
+
 // The texts the writer takes from the windows: the key field, the comments, the librarian's
 // messages (each, in an own-format file, after its "SYSX" description; a message holds 0xF0 and
 // the bytes up to and including 0xF7, without a size: they go to tick 0 of track 1, ahead of its

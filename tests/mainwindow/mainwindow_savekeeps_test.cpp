@@ -12,6 +12,7 @@
 #include "maps/IColumnListBox.h"
 #include "maps/IComments.h"
 #include "maps/IEventList.h"
+#include "maps/IMapWindowsOpener.h"
 #include "model/FileEvents.h"
 #include "support/OutsideReader.h"
 #include "support/SettleEvents.h"
@@ -77,6 +78,76 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
          ++at)
         ++keys;
     EXPECT_EQ(keys, 1);
+}
+
+// The key field follows an edit of the conductor's key signature made in another window, and a key
+// the user chose in the field stays chosen through such an edit: a save writes what the user last
+// did, never the key the song had before.
+TEST_F(SaveKeepsTest, TheKeyFieldFollowsAnEditOfTheSongsKeyAndKeepsAChosenKey)
+{
+    const Bytes key{0xFF, 0x59, 0x02};
+    const auto keysIn = [&](const Bytes& saved) {
+        std::vector<Bytes> found;
+        for (auto at = saved.begin();
+             (at = std::search(at, saved.end(), key.begin(), key.end())) != saved.end(); ++at)
+            found.push_back(Bytes(at + 3, at + 5));
+        return found;
+    };
+    // The conductor's event list deletes the line holding `text`.
+    const auto deleteInConductor = [this](const QString& text) {
+        auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
+        opener.openEventList(*window->tracks().elementAtPosition(1));
+        IEventList* list = opener.eventLists().back();
+        ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
+        int row = -1;
+        for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
+            if (list->listBox()->item(i)->text().contains(text))
+                row = i;
+        ASSERT_GE(row, 0) << text.toStdString();
+        list->listBox()->setCurrentRow(row);
+        list->button(IEventList::deleteOffset)->click();
+        ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
+        list->close();
+    };
+    struct Case {
+        const char* name;
+        QString chosen; // empty: the user leaves the field alone
+        QString deleted;
+        QString field;
+        std::vector<Bytes> saved; // the key signatures of the saved file (sharps or flats, minor)
+    };
+    const Case cases[] = {
+        {"the key signature deleted", {}, QStringLiteral("Key signature"), QStringLiteral("C+ "), {}},
+        {"a text deleted", {}, QStringLiteral("DUR."), QStringLiteral("D+ "), {{0x02, 0x00}}},
+        {"A minor chosen, then a text deleted",
+         QStringLiteral("A- "),
+         QStringLiteral("DUR."),
+         QStringLiteral("A- "),
+         {{0x00, 0x01}}},
+        {"A minor chosen, then the key signature deleted",
+         QStringLiteral("A- "),
+         QStringLiteral("Key signature"),
+         QStringLiteral("A- "),
+         {{0x00, 0x01}}},
+    };
+    seqfile::write(pathOf("song.mid"), foreignSong());
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window->modified() != 0)
+            boxes.then(IMessageBoxReply::no);
+        openThroughDialog("song.mid");
+        ASSERT_EQ(window->keySpin()->currentText(), QStringLiteral("D+ "));
+        if (!c.chosen.isEmpty()) {
+            ASSERT_TRUE(window->keySpin()->selectText(c.chosen));
+            window->hosts().modifiedFlag().markModified();
+        }
+        deleteInConductor(c.deleted);
+        EXPECT_EQ(window->keySpin()->currentText(), c.field);
+        dialogs.choose(pathOf("saved.mid"));
+        command(CommandIds::saveAsItem);
+        EXPECT_EQ(keysIn(bytesOf(seqfile::read(pathOf("saved.mid")))), c.saved);
+    }
 }
 
 TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
