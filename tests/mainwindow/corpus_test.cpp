@@ -1,9 +1,12 @@
 // Runs the reader and the writer over every .mid, .midi and .arv file of the folders named by
-// MIDI_CORPUS_DIR (separated by ':', searched with their subfolders; skipped when it is unset):
+// MIDI_CORPUS_DIR (separated by ':', searched with their subfolders; skipped when it is unset),
+// first as the codec and its window side, then through the real main window's File > Open and
+// File > Save As:
 // each file is read or cleanly refused; each file that was read saves (as a Standard MIDI File and
 // as an own-format file) with every track's end time and every system-exclusive and text event's
 // bytes, track and time as the file had them, reads
 // back to the same events, and saving again gives the same bytes.
+#include "MainWindowFixture.h"
 #include "mainwindow/SequenceWindowRecord.h"
 #include "model/FileEvents.h"
 #include "model/MusicalTime.h"
@@ -149,6 +152,70 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
         EXPECT_TRUE(savedAgain == saved) << "the second save differs from the first";
     }
     std::printf("corpus: %zu files, %d read, %d compared with the file\n", files.size(), read, compared);
+}
+
+// Every file of the corpus through the real main window: File > Open shows it without an error
+// dialog, or refuses it with a message box and keeps the song it had; File > Save As writes what
+// the file had (every track's end, system-exclusive, text, port and other programs' events), and
+// the saved file reads back to the tracks the original read to.
+class CorpusWindowTest : public MainWindowTest
+{
+};
+
+TEST_F(CorpusWindowTest, EveryFileOpensAndSavesBackThroughTheMenus)
+{
+    const auto files = corpusFiles();
+    if (files.empty())
+        GTEST_SKIP() << "MIDI_CORPUS_DIR is not set or holds no MIDI files";
+    start();
+    int opened = 0;
+    int refused = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path& path = files[i];
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
+        const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const SequenceReadResult read = readSequence(original);
+        const std::size_t boxesBefore = boxes.count();
+        const std::string pathBefore = window->currentPath();
+        dialogs.choose(QString::fromStdString(path.string()));
+        command(CommandIds::openItem);
+        if (!read.status.ok()) {
+            ++refused;
+            EXPECT_EQ(boxes.count(), boxesBefore + 1) << "a refusal says why";
+            EXPECT_EQ(window->currentPath(), pathBefore);
+            continue;
+        }
+        ++opened;
+        ASSERT_EQ(window->currentPath(), path.string());
+        ASSERT_EQ(window->tracks().numberOfElements(), read.sequence.trackCount());
+        EXPECT_EQ(boxes.count(), boxesBefore);
+
+        const QString saved = pathOf(
+            QStringLiteral("saved%1%2")
+                .arg(i)
+                .arg(QString::fromStdString(path.extension().string()).toLower() == QStringLiteral(".arv")
+                         ? QStringLiteral(".arv")
+                         : QStringLiteral(".mid")));
+        dialogs.choose(saved);
+        command(CommandIds::saveAsItem);
+        ASSERT_EQ(window->currentPath(), saved.toStdString());
+        ASSERT_EQ(window->modified(), 0);
+        std::ifstream back(saved.toStdString(), std::ios::binary);
+        const Bytes written{std::istreambuf_iterator<char>(back), std::istreambuf_iterator<char>()};
+        if (const auto before = keptEvents(original)) {
+            const auto after = keptEvents(written);
+            ASSERT_TRUE(after.has_value());
+            EXPECT_TRUE(*after == *before);
+        }
+        const SequenceReadResult again = readSequence(written);
+        ASSERT_TRUE(again.status.ok()) << again.status.message;
+        ASSERT_EQ(again.sequence.trackCount(), read.sequence.trackCount());
+        for (std::size_t n = 1; n <= read.sequence.trackCount(); ++n)
+            EXPECT_TRUE(again.sequence.track(n).events() == read.sequence.track(n).events()) << "track " << n;
+    }
+    EXPECT_TRUE(errors.shown.empty());
+    std::printf("corpus through the window: %d opened and saved, %d refused\n", opened, refused);
 }
 
 } // namespace
