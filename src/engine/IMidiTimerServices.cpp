@@ -408,6 +408,9 @@ void IMidiTimerServices::goToEnd()
         if (track != nullptr)
             track->seekBar(meters, bars + 1);
     m_Engine->setSongPosition(ticksBeforeBar(bars + 1));
+    // A take recorded from the end clicks and counts in the song's tempo and meter there, and the
+    // fields show them, as after any other move.
+    enterTempoAndMeterAt(m_Bar, ticksBeforeBar(bars + 1));
 }
 
 void IMidiTimerServices::reset()

@@ -283,8 +283,27 @@ TEST(EngineMeter, MovesAndRewindTakeTheTempoOfTheSongThere)
         SCOPED_TRACE("to the end");
         Rig rig;
         IMidiTimerServices& front = frontOf(rig, 4000);
+        rig.owner.posted.clear();
         front.goToEnd();
         EXPECT_EQ(rig.clock.text, "000:00:07:50");
         EXPECT_EQ(rig.position.text, "003:06:121");
+        // A take recorded from here clicks in the song's tempo there, and the fields show it.
+        EXPECT_EQ(front.beatsPerMinute(), 60);
+        EXPECT_EQ(rig.owner.posted, (std::vector<int>{EngineCommand::tempoPlayed}));
+    }
+    {
+        SCOPED_TRACE("to the end of a song whose meter changes");
+        Rig rig;
+        addSong(rig, {timeSignature(0, 4, 2), timeSignature(1920, 3, 2)}, 4000);
+        IMidiTimerServices& front = rig.makeFront();
+        front.goToEnd();
+        int numerator = 0;
+        int denominator = 0;
+        front.meter(numerator, denominator);
+        EXPECT_EQ(rig.position.text.substr(4, 2), "03"); // the last beat of a 3/4 bar
+        EXPECT_EQ((std::pair{numerator, denominator}), (std::pair{3, 4}));
+        front.rewind();
+        front.meter(numerator, denominator);
+        EXPECT_EQ((std::pair{numerator, denominator}), (std::pair{4, 4}));
     }
 }
