@@ -278,8 +278,10 @@ void IDrumMapper::editList()
     m_Container->clear();
     for (const drumlists::Row& row : rows)
         addRow(row.name, row.key);
-    // The field stays writable or read-only as it was: where it is writable, Save renames the list.
+    // The name opens for editing with the rows: Save writes them under the name in the field, so a
+    // changed name renames the list.
     m_Name->setText(QString::fromStdString(list));
+    m_Name->setReadOnly(false);
     makeNamesEditable();
     enableLowerButtons(true);
     m_EditedList = list;

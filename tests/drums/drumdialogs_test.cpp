@@ -99,8 +99,7 @@ TEST_F(DrumMapperTest, EditingKeepsTheListsName)
     click(IDrumMapper::editOffset);
     EXPECT_EQ(m_Mapper->mode(), IDrumMapper::editing);
     EXPECT_EQ(m_Mapper->nameField()->text(), QString::fromLatin1(drumlists::kDefaultListName));
-    // Read-only as the editor opened: Save writes the rows back under the list's own name.
-    EXPECT_TRUE(m_Mapper->nameField()->isReadOnly());
+    // The name left as it was: Save writes the rows back under the list's own name.
     m_Mapper->container()->topLevelItem(0)->setText(0, QStringLiteral("Big Kick"));
     click(IDrumMapper::saveOffset);
     const auto rows = drumlists::readList(IProfile("DRUMS.INI"), drumlists::kDefaultListName);
@@ -160,25 +159,20 @@ TEST_F(DrumMapperTest, TransmitSendsTheSelectedKeyOnChannelEleven)
     EXPECT_EQ(m_Mapper->container()->topLevelItemCount(), 0);
 }
 
-// The upper Edit leaves the name field as it found it: read-only after the editor opened, writable
-// after Add (Cancel keeps that). A writable name renames the list on Save: the rows go under the
-// new name, the old one goes, and the rhythm editor's default follows it. The built-in list is
-// never removed: saved under a new name it stays as well.
-TEST_F(DrumMapperTest, EditKeepsTheNameFieldAsItWasAndSaveRenamesTheList)
+// The upper Edit opens the list's name with its rows, right after the editor opened too: a changed
+// name renames the list on Save: the rows go under the new name, the old one goes, and the rhythm
+// editor's default follows it. The built-in list is never removed: saved under a new name it stays
+// as well.
+TEST_F(DrumMapperTest, EditOpensTheNameAndSaveRenamesTheList)
 {
     IMessageBoxScript boxes;
     IProfile("DRUMS.INI").setApplicationTexts("Kit 2", {{"35", "Kick"}, {"38", "Snare"}});
     IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Default", std::string("Kit 2"), "Drum Grid");
     openMapper();
+    EXPECT_TRUE(m_Mapper->nameField()->isReadOnly()) << "nothing to name before a list is chosen";
     select(QStringLiteral("Kit 2"));
     click(IDrumMapper::editOffset);
-    EXPECT_TRUE(m_Mapper->nameField()->isReadOnly()) << "read-only as the editor opened";
-
-    click(IDrumMapper::addOffset);
-    click(IDrumMapper::cancelOffset);
-    select(QStringLiteral("Kit 2"));
-    click(IDrumMapper::editOffset);
-    ASSERT_FALSE(m_Mapper->nameField()->isReadOnly()) << "writable as Add left it";
+    ASSERT_FALSE(m_Mapper->nameField()->isReadOnly()) << "the name opens with the rows";
     EXPECT_EQ(m_Mapper->nameField()->text(), QStringLiteral("Kit 2"));
     m_Mapper->nameField()->setText(QStringLiteral("House Kit"));
     m_Mapper->container()->topLevelItem(0)->setText(0, QStringLiteral("Big Kick"));
@@ -192,8 +186,6 @@ TEST_F(DrumMapperTest, EditKeepsTheNameFieldAsItWasAndSaveRenamesTheList)
     EXPECT_EQ(listNames(), (QStringList{QString::fromLatin1(drumlists::kDefaultListName), "House Kit"}));
     EXPECT_EQ(IProfile("SEQUENCE.INI").elementWithKey("Default", "Drum Grid"), "House Kit");
 
-    click(IDrumMapper::addOffset);
-    click(IDrumMapper::cancelOffset);
     select(QString::fromLatin1(drumlists::kDefaultListName));
     click(IDrumMapper::editOffset);
     m_Mapper->nameField()->setText(QStringLiteral("My Kit"));
