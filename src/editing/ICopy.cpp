@@ -79,9 +79,7 @@ void ICopy::copyProcedure()
     if (m_FilterBox->isChecked())
         runFilterFirst();
     CopyOptions options;
-    const EditFilters filters = currentFilters(m_Services);
-    options.primary = filters.primary;
-    options.secondary = filters.secondary;
+    takeCurrentFilters(options, m_Services);
     options.events = m_EventsBox->isChecked();
     options.tempoChanges = m_TempoBox->isChecked();
     options.useFilter = m_FilterBox->isChecked();

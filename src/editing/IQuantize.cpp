@@ -189,9 +189,7 @@ void IQuantize::startQuantize()
     options.resolution = static_cast<QuantizeResolution>(m_ResolutionSpin->value());
     options.division = m_Division;
     options.useFilter = m_UseFilter->isChecked();
-    const EditFilters filters = currentFilters(m_Services);
-    options.primary = filters.primary;
-    options.secondary = filters.secondary;
+    takeCurrentFilters(options, m_Services);
     m_Work = absoluteEventsOf(*m_Track);
 
     m_Ok->setEnabled(false);

@@ -300,11 +300,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 
   private:
     // What only the window itself calls.
-    ISoundControl* soundControl() const { return m_SoundControl.get(); }
-    const std::string& inputPortName() const { return m_InputPortName; }
-    const std::string& outputPortName() const { return m_OutputPortName; }
-    ILinkedSequence<CEvent>& scrapEvents() { return scrap.events; }
-    IError* errorDialog() const { return m_ErrorDialog; }
     // Runs the command of a menu entry or button when the transport and the sequence allow it;
     // ids without a row, and submenus, do nothing.
     void runCommand(unsigned long id);

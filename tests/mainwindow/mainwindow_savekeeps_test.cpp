@@ -3,6 +3,7 @@
 // (sequencer-specific events) and its track ends as the file had them, through the real comments
 // window, key field and grid; the settings of an empty track through a save and a reopen; and a
 // song whose events lie further apart than one delta time holds, as another program reads it.
+#include "EventListEdits.h"
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
 #include "mainwindow/IArveloSequencerHosts.h"
@@ -12,7 +13,6 @@
 #include "maps/IColumnListBox.h"
 #include "maps/IComments.h"
 #include "maps/IEventList.h"
-#include "maps/IMapWindowsOpener.h"
 #include "model/FileEvents.h"
 #include "support/OutsideReader.h"
 #include "support/SettleEvents.h"
@@ -93,22 +93,6 @@ TEST_F(SaveKeepsTest, TheKeyFieldFollowsAnEditOfTheSongsKeyAndKeepsAChosenKey)
             found.push_back(Bytes(at + 3, at + 5));
         return found;
     };
-    // The conductor's event list deletes the line holding `text`.
-    const auto deleteInConductor = [this](const QString& text) {
-        auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
-        opener.openEventList(*window->tracks().elementAtPosition(1));
-        IEventList* list = opener.eventLists().back();
-        ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-        int row = -1;
-        for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
-            if (list->listBox()->item(i)->text().contains(text))
-                row = i;
-        ASSERT_GE(row, 0) << text.toStdString();
-        list->listBox()->setCurrentRow(row);
-        list->button(IEventList::deleteOffset)->click();
-        ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-        list->close();
-    };
     struct Case {
         const char* name;
         QString chosen; // empty: the user leaves the field alone
@@ -142,7 +126,7 @@ TEST_F(SaveKeepsTest, TheKeyFieldFollowsAnEditOfTheSongsKeyAndKeepsAChosenKey)
             ASSERT_TRUE(window->keySpin()->selectText(c.chosen));
             window->hosts().modifiedFlag().markModified();
         }
-        deleteInConductor(c.deleted);
+        deleteFirstLineHolding(*window, *window->tracks().elementAtPosition(1), c.deleted);
         EXPECT_EQ(window->keySpin()->currentText(), c.field);
         dialogs.choose(pathOf("saved.mid"));
         command(CommandIds::saveAsItem);

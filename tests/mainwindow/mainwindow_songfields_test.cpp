@@ -3,15 +3,13 @@
 // typed tempo, a conversion, a kept take), and the song keeps what the commands do not change.
 // Each test opens a real song through File > Open and drives the window's own menu items and
 // buttons on the real engine front and the virtual MIDI service.
+#include "EventListEdits.h"
 #include "MainWindowFixture.h"
 #include "services/CommandIds.h"
 
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
-#include "maps/IColumnListBox.h"
-#include "maps/IEventList.h"
-#include "maps/IMapWindowsOpener.h"
 #include "maps/ITempoChange.h"
 #include "maps/ITempoMap.h"
 #include "model/IMidiTrack.h"
@@ -174,21 +172,7 @@ TEST_F(SongFieldsTest, TheFieldsAndTheEngineFollowAnEditOfTheSongsMaps)
     };
     const Case cases[] = {
         {"the event list deletes the 3/4",
-         [this] {
-             auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
-             opener.openEventList(conductor());
-             IEventList* list = opener.eventLists().back();
-             ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-             int row = -1;
-             for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
-                 if (list->listBox()->item(i)->text().contains(QStringLiteral("Time signature")))
-                     row = i;
-             ASSERT_GE(row, 0);
-             list->listBox()->setCurrentRow(row);
-             list->button(IEventList::deleteOffset)->click();
-             ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-             list->close();
-         },
+         [this] { deleteFirstLineHolding(*window, conductor(), QStringLiteral("Time signature")); },
          {153, QStringLiteral("4/4"), 153, Meter{4, 4}}},
         {"the tempo map sets 90 throughout",
          [this] {
