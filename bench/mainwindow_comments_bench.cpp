@@ -11,11 +11,11 @@
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/VirtualMidiService.h"
 
-#include "mainwindow/IArveloSequencer.h"
 #include "maps/IComments.h"
 #include "model/Sequence.h"
 #include "model/SequenceFile.h"
 #include "platform/ui/ICommandEvent.h"
+#include "support/MainWindowDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,8 +93,8 @@ template <class Timed> void overOpenedSongs(benchmark::State& state, bool timeTh
         const std::chrono::duration<double> took = Clock::now() - start;
         state.SetIterationTime(took.count());
 
-        if (window->comments() == nullptr ||
-            window->comments()->text().size() != static_cast<qsizetype>(textBytes(mebibytes)))
+        if (drive(window).comments() == nullptr ||
+            drive(window).comments()->text().size() != static_cast<qsizetype>(textBytes(mebibytes)))
             state.SkipWithError("the comments did not come whole");
         window.reset();
         QFile::remove(QStringLiteral("SEQUENCE.INI"));
@@ -113,8 +113,8 @@ void ShowComments(benchmark::State& state)
     overOpenedSongs(state, false, [](IArveloSequencer& window) {
         sendCommand(&window, ICommand::plain(CommandIds::commentsItem));
         QApplication::processEvents();
-        window.comments()->repaint();
-        window.comments()->editArea()->viewport()->repaint();
+        drive(window).comments()->repaint();
+        drive(window).comments()->editArea()->viewport()->repaint();
     });
 }
 

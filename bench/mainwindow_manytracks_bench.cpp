@@ -14,9 +14,10 @@
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/VirtualMidiService.h"
 
-#include "mainwindow/IArveloSequencer.h"
 #include "model/Sequence.h"
 #include "model/SequenceFile.h"
+#include "platform/ui/ICommandEvent.h"
+#include "support/MainWindowDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,14 +109,14 @@ void Open(benchmark::State& state)
         auto window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
         window->initializePart();
         window->show();
-        window->showMixer();
+        sendCommand(window.get(), ICommand::plain(CommandIds::mixerItem));
         QApplication::processEvents();
 
         const auto start = std::chrono::steady_clock::now();
         window->openSequencerFile(path);
         QApplication::processEvents();
         window->repaint();
-        window->mixerWindow()->repaint();
+        drive(window).mixerWindow()->repaint();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
         total += took.count();
@@ -123,7 +124,7 @@ void Open(benchmark::State& state)
         state.counters["responsive_ms"] = answered.responsive * 1000;
         state.counters["longest_stall_ms"] = answered.longestStall * 1000;
 
-        if (window->tracks().numberOfElements() != static_cast<std::size_t>(tracks))
+        if (drive(window).tracks().numberOfElements() != static_cast<std::size_t>(tracks))
             state.SkipWithError("the song did not open whole");
         window.reset();
         QFile::remove(QStringLiteral("SEQUENCE.INI"));

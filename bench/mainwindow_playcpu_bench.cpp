@@ -35,8 +35,8 @@
 #include "platform/midiservice/VirtualMidiService.h"
 
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/IArveloSequencer.h"
 #include "midi/IRealTimeMidi.h"
+#include "support/MainWindowDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -197,7 +197,7 @@ void PlayRealSong(benchmark::State& state)
         window->show();
         window->openSequencerFile(g_SongPath);
         QApplication::processEvents();
-        IMidiTimerServices& front = *window->engineFront();
+        IMidiTimerServices& front = *drive(window).engineFront();
         // Out to the sink, in from the loopback (a keyboard's port): a fresh profile names the
         // loopback for both, and MIDI thru would then send every message round and round.
         IRealTimeMidi& midi = front.engine().connection();
@@ -225,7 +225,7 @@ void PlayRealSong(benchmark::State& state)
             printThreads("stopped", stoppedFigures);
 
             // Playing.
-            window->button(CommandIds::Id::playButton)->click();
+            drive(window).button(CommandIds::Id::playButton)->click();
             runEventLoop(1.0); // past the start
             const double cpuStart = processCpuSeconds();
             const double cycleStart = threadCpuSeconds(cycle);
@@ -264,21 +264,21 @@ void PlayRealSong(benchmark::State& state)
                 static_cast<double>(voluntarySwitches(cycle) - switchesStart) / wall;
             state.counters["playing"] = front.status().playing;
             state.counters["bar"] = front.status().bar;
-            window->button(CommandIds::Id::stopButton)->click();
+            drive(window).button(CommandIds::Id::stopButton)->click();
             QApplication::processEvents();
 
             // Stop, at random points of the playback.
             std::mt19937 random(7);
             std::vector<double> latencies;
             for (int round = 0; round < 30; ++round) {
-                window->button(CommandIds::Id::playButton)->click();
+                drive(window).button(CommandIds::Id::playButton)->click();
                 runEventLoop(0.2 + std::uniform_real_distribution<double>(0.0, 0.3)(random));
                 const auto before = std::chrono::steady_clock::now();
                 front.engine().halt();
                 latencies.push_back(
                     std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before)
                         .count());
-                window->button(CommandIds::Id::stopButton)->click();
+                drive(window).button(CommandIds::Id::stopButton)->click();
                 QApplication::processEvents();
             }
             std::sort(latencies.begin(), latencies.end());

@@ -9,7 +9,7 @@
 #include "platform/midiservice/MidiServiceAccess.h"
 #include "platform/midiservice/VirtualMidiService.h"
 
-#include "mainwindow/IArveloSequencer.h"
+#include "support/MainWindowDriver.h"
 
 #include <QApplication>
 #include <QDir>

@@ -96,9 +96,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 {
     Q_OBJECT
   public:
-    static constexpr int trackRows = 32;
-    static constexpr int startDivision = SequenceDocument::startDivision;
-
     static IRectangle defaultFramingSpec();
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
@@ -111,14 +108,41 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 
     // Runs makeConnections and announces the part (ready()).
     virtual IArveloSequencer& initializePart();
-    bool makeConnections();
 
     // Builds the window and runs initializePart; when either throws an IException, shows its
     // text with Retry and Cancel. Retry repairs the profile and builds a
     // fresh window; Cancel returns null.
     static IArveloSequencer* startUp();
 
-    // --- Fields other parts read ---
+    // --- What the application's other code calls ---
+    // Playing, paused or recording: the engine holds the tracks.
+    bool transportRunning() const;
+    // A history item or a dropped file: opened without the dialog; the history stays as it is.
+    void openSequencerFile(const std::string& path);
+    // Whether the id is one of the table's menu entries.
+    static bool hasMenuAction(unsigned long id);
+
+  signals:
+    // The part is wired and ready to be shown.
+    void ready();
+    // Every command that reaches the frame (menu items and posted ids).
+    void frameCommand(const ICommand& command);
+
+  protected:
+    bool command(const ICommand& command) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // Tests and benchmarks look at the window's state, and reach what no menu item or button
+    // reaches, through their driver.
+    friend class MainWindowDriver;
+
+    static constexpr int trackRows = 32;
+    static constexpr int startDivision = SequenceDocument::startDivision;
+
+    bool makeConnections();
+
+    // --- The song and the window's state ---
     unsigned division() const { return m_Document.sequence().division; }
     unsigned short fileType() const { return static_cast<unsigned short>(m_Document.sequence().fileType); }
     void setFileType(unsigned short type);
@@ -137,8 +161,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
     // The engine front; null while MIDI has not started.
     IMidiTimerServices* engineFront() const { return m_Transport.engine(); }
-    // Playing, paused or recording: the engine holds the tracks.
-    bool transportRunning() const;
     const std::string& defaultFileTag() const { return m_Document.defaultTag(); }
     int defaultDivision() const { return m_Document.defaultDivision(); }
     const SequencerProfile::FileHistory& fileHistory() const { return m_Document.history(); }
@@ -147,7 +169,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     int patchNumbering() const { return m_PatchRangeType; }
     const std::string& patchListTitle() const { return m_PatchListTitle; }
 
-    // --- Controls (the tests reach them here) ---
+    // --- Controls ---
     ICellGrid* trackGrid() const { return m_TrackGrid; }
     QToolButton* button(unsigned long id) const;
     QAction* menuItem(unsigned long id) const;
@@ -170,8 +192,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     static std::span<const WindowCommand> commands();
     // The row of a command id (any history item finds the history row); null when none.
     static const WindowCommand* findCommand(unsigned long id);
-    // Whether the id is one of the table's menu entries.
-    static bool hasMenuAction(unsigned long id);
     // The fly-over texts of a control, from the table of the display fields and the command table's
     // buttons: the short one (the tool tip) and the long one (the information area); empty when
     // none.
@@ -203,7 +223,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void cutBars();
     void copyBars();
     void paste();
-    void showMixer();
     // The live MIDI tools (IArveloSequencerLiveTools.cpp): the mixer and the controller panel are
     // made once, on their first command or at start-up, and then only shown and hidden.
     IVolumeList* openMixer();
@@ -270,8 +289,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
     const std::string& currentPath() const { return m_Document.path(); }
     const std::string& fileFormatTag() const { return m_Document.sequence().fileFormatTag; }
-    // A history item or a dropped file: opened without the dialog; the history stays as it is.
-    void openSequencerFile(const std::string& path);
     // 0 when the file was read and is now the sequence; else its refusal, already shown.
     int readSequencerFile(const std::string& path);
     // False (after saying so) when the file could not be written; the old file is then whole.
@@ -288,18 +305,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The frame's rectangle in desktop coordinates: where it is while shown, else where it goes.
     IRectangle frameRect() const;
 
-  signals:
-    // The part is wired and ready to be shown.
-    void ready();
-    // Every command that reaches the frame (menu items and posted ids).
-    void frameCommand(const ICommand& command);
-
-  protected:
-    bool command(const ICommand& command) override;
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    // What only the window itself calls.
+    // --- The window's own work ---
     // Runs the command of a menu entry or button when the transport and the sequence allow it;
     // ids without a row, and submenus, do nothing.
     void runCommand(unsigned long id);

@@ -39,13 +39,13 @@ constexpr FlyOver fieldFlyOvers[] = {
     {CommandIds::tempoSpinId, "Tempo", "Set the tempo in beats per minute"},
 };
 
-FlyOver findFlyOver(unsigned long id)
+// `command`: the command table's row of the id, if any.
+FlyOver findFlyOver(unsigned long id, const WindowCommand* command)
 {
     for (const FlyOver& entry : fieldFlyOvers) {
         if (entry.id == id)
             return entry;
     }
-    const WindowCommand* command = IArveloSequencer::findCommand(id);
     if (command != nullptr && command->button.id == id)
         return {id, command->button.text, command->button.help};
     return {id, nullptr, nullptr};
@@ -79,12 +79,12 @@ const std::array<const char*, 30>& IArveloSequencer::keyNames()
 
 QString IArveloSequencer::shortHelpText(unsigned long id)
 {
-    return QString::fromLatin1(findFlyOver(id).shortText);
+    return QString::fromLatin1(findFlyOver(id, findCommand(id)).shortText);
 }
 
 QString IArveloSequencer::longHelpText(unsigned long id)
 {
-    return QString::fromLatin1(findFlyOver(id).longText);
+    return QString::fromLatin1(findFlyOver(id, findCommand(id)).longText);
 }
 
 QToolButton* IArveloSequencer::button(unsigned long id) const

@@ -174,7 +174,7 @@ std::span<const WindowCommand> IArveloSequencer::commands()
 
         // Without MIDI the mixer still sets the tracks' volumes and echo flags.
         itemRow(
-            mixerItem, menuBarId, "~Mixer", [](W& w, auto) { w.showMixer(); }, When::always, 0,
+            mixerItem, menuBarId, "~Mixer", [](W& w, auto) { w.openMixer(); }, When::always, 0,
             onToolBar(mixerButton, 17, "Mixer", "Open Mixer window", true)),
         submenuRow(windowMenu, menuBarId, "~Window"),
         // Each made with its window, in the order the windows are made.
@@ -185,7 +185,7 @@ std::span<const WindowCommand> IArveloSequencer::commands()
         windowRow(
             sysExItem, "System E~xclusive", [](W& w, auto) { w.openSysExLibrary(); }, When::engine),
         windowRow(
-            mixerItem, "~Mixer", [](W& w, auto) { w.showMixer(); }, When::always),
+            mixerItem, "~Mixer", [](W& w, auto) { w.openMixer(); }, When::always),
 
         submenuRow(settingsMenu, menuBarId, "~Settings"),
         itemRow(generalSettingsItem, settingsMenu, "~General",

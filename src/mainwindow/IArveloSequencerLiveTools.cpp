@@ -23,11 +23,6 @@ IVolumeList* IArveloSequencer::openMixer()
     return m_WindowServices.mixer;
 }
 
-void IArveloSequencer::showMixer()
-{
-    openMixer();
-}
-
 void IArveloSequencer::openControllers()
 {
     if (m_Controllers == nullptr) {

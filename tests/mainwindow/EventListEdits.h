@@ -2,11 +2,11 @@
 // A window test's edit in an event list, as a user makes it: the list of a track opened through
 // the main window's map windows, the first line holding a text selected and deleted, the list
 // closed once it has loaded again.
-#include "mainwindow/IArveloSequencer.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IEventList.h"
 #include "maps/IMapWindowsOpener.h"
 #include "model/IMidiTrack.h"
+#include "support/MainWindowDriver.h"
 #include "support/SettleEvents.h"
 
 #include <QPushButton>
@@ -15,7 +15,7 @@
 
 inline void deleteFirstLineHolding(IArveloSequencer& window, IMidiTrack& track, const QString& text)
 {
-    auto& opener = static_cast<IMapWindowsOpener&>(window.mapWindows());
+    auto& opener = static_cast<IMapWindowsOpener&>(drive(window).mapWindows());
     opener.openEventList(track);
     IEventList* list = opener.eventLists().back();
     ASSERT_TRUE(settle([list] { return !list->isLoading(); }));

@@ -6,12 +6,12 @@
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
 #include "support/VirtualMidiRig.h"
 
-#include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/IError.h"
 #include "mainwindow/IFileDialog.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/CommandIds.h"
+#include "support/MainWindowDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,27 +127,27 @@ class MainWindowTest : public ::testing::Test, protected VirtualMidiRig
     std::vector<IMidiTrack*> trackPointers()
     {
         std::vector<IMidiTrack*> out;
-        for (IMidiTrack* track : window->tracks())
+        for (IMidiTrack* track : drive(window).tracks())
             out.push_back(track);
         return out;
     }
 
     QPoint centreOf(int row, int column) const
     {
-        const ICellGrid& grid = *window->trackGrid();
+        const ICellGrid& grid = *drive(window).trackGrid();
         const IRectangle& box = grid.cellAt(row, column)->box();
         return QPoint((box.left + box.right) / 2, grid.toQtY((box.bottom + box.top) / 2));
     }
     void clickCell(int row, int column)
     {
-        QTest::mouseClick(window->trackGrid(), Qt::LeftButton, {}, centreOf(row, column));
+        QTest::mouseClick(drive(window).trackGrid(), Qt::LeftButton, {}, centreOf(row, column));
         deliverCommands();
     }
     void doubleClickCell(int row, int column)
     {
         const QPoint at = centreOf(row, column);
-        QTest::mouseClick(window->trackGrid(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(window->trackGrid(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(drive(window).trackGrid(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(drive(window).trackGrid(), Qt::LeftButton, {}, at);
         deliverCommands();
     }
     void showWindow()

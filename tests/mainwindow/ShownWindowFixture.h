@@ -19,7 +19,7 @@ class ShownWindowTest : public MainWindowTest
     // Triggers the menu item `id`, which must exist and be enabled.
     void choose(unsigned long id)
     {
-        QAction* item = window->menuItem(id);
+        QAction* item = drive(window).menuItem(id);
         ASSERT_NE(item, nullptr) << id;
         ASSERT_TRUE(item->isEnabled()) << id;
         item->trigger();
@@ -34,5 +34,5 @@ class ShownWindowTest : public MainWindowTest
             },
             act);
     }
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
 };

@@ -177,18 +177,18 @@ TEST_F(CorpusWindowTest, EveryFileOpensAndSavesBackThroughTheMenus)
         const Bytes original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         const SequenceReadResult read = readSequence(original);
         const std::size_t boxesBefore = boxes.count();
-        const std::string pathBefore = window->currentPath();
+        const std::string pathBefore = drive(window).currentPath();
         dialogs.choose(QString::fromStdString(path.string()));
         command(CommandIds::openItem);
         if (!read.status.ok()) {
             ++refused;
             EXPECT_EQ(boxes.count(), boxesBefore + 1) << "a refusal says why";
-            EXPECT_EQ(window->currentPath(), pathBefore);
+            EXPECT_EQ(drive(window).currentPath(), pathBefore);
             continue;
         }
         ++opened;
-        ASSERT_EQ(window->currentPath(), path.string());
-        ASSERT_EQ(window->tracks().numberOfElements(), read.sequence.trackCount());
+        ASSERT_EQ(drive(window).currentPath(), path.string());
+        ASSERT_EQ(drive(window).tracks().numberOfElements(), read.sequence.trackCount());
         EXPECT_EQ(boxes.count(), boxesBefore);
 
         const QString saved = pathOf(
@@ -199,8 +199,8 @@ TEST_F(CorpusWindowTest, EveryFileOpensAndSavesBackThroughTheMenus)
                          : QStringLiteral(".mid")));
         dialogs.choose(saved);
         command(CommandIds::saveAsItem);
-        ASSERT_EQ(window->currentPath(), saved.toStdString());
-        ASSERT_EQ(window->modified(), 0);
+        ASSERT_EQ(drive(window).currentPath(), saved.toStdString());
+        ASSERT_EQ(drive(window).modified(), 0);
         std::ifstream back(saved.toStdString(), std::ios::binary);
         const Bytes written{std::istreambuf_iterator<char>(back), std::istreambuf_iterator<char>()};
         if (const auto before = keptEvents(original)) {

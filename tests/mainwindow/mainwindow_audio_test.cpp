@@ -49,12 +49,12 @@ TEST_F(MainWindowAudioTest, WithASoundDeviceBothAudioWindowsOpen)
 {
     useAudio(AudioOk);
     start();
-    ASSERT_EQ(window->audioAvailable(), 1);
-    EXPECT_TRUE(window->menuItem(CommandIds::waveBankItem)->isEnabled());
-    EXPECT_TRUE(window->menuItem(CommandIds::audioSettingsItem)->isEnabled());
+    ASSERT_EQ(drive(window).audioAvailable(), 1);
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::waveBankItem)->isEnabled());
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::audioSettingsItem)->isEnabled());
     EXPECT_EQ(runModal(*window, CommandIds::waveBankItem), "Digital Audio");
     EXPECT_EQ(runModal(*window, CommandIds::audioSettingsItem), "Audio Master Settings");
-    EXPECT_NE(window->windowServices().audio, nullptr);
+    EXPECT_NE(drive(window).windowServices().audio, nullptr);
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -63,7 +63,7 @@ TEST_F(MainWindowAudioTest, WithoutASoundDeviceTheWaveBankSaysSoAndTheMasterSett
     useAudio(AudioNoDevice);
     start();
     boxes.clear();
-    ASSERT_EQ(window->audioAvailable(), 0);
+    ASSERT_EQ(drive(window).audioAvailable(), 0);
     sendCommand(window.get(), ICommand::plain(CommandIds::waveBankItem));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_EQ(boxes.count(), 1u);

@@ -80,7 +80,7 @@ TEST_F(BarToolsTest, CommandsRefuseWithoutATrackAnEmptyTrackOrAnEmptyScrap)
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.empty));
     }
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
@@ -93,9 +93,9 @@ TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
         dialog.okButton()->click();
     });
     EXPECT_EQ(boxes.last().text, "Copied 4 events");
-    EXPECT_EQ(window->scrapBuffer().size(), 4u);
-    EXPECT_EQ(window->scrapBuffer().division, 480);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).scrapBuffer().size(), 4u);
+    EXPECT_EQ(drive(window).scrapBuffer().division, 480);
+    EXPECT_EQ(drive(window).modified(), 0);
 
     clickCell(6, 3);
     chooseAndAct<IPaste>(pasteItem, [](IPaste& dialog) {
@@ -104,7 +104,7 @@ TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
     });
     EXPECT_EQ(boxes.last().text, "Pasted 12 events");
     EXPECT_EQ(track(6).eventCount(), 12u);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 
     // The scrap viewer lists the scrap and its Clear empties it.
     chooseAndAct<IScrapViewer>(scrapItem, [](IScrapViewer& viewer) {
@@ -112,7 +112,7 @@ TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
         viewer.clearButton()->click();
         viewer.okButton()->click();
     });
-    EXPECT_TRUE(window->scrapBuffer().isEmpty());
+    EXPECT_TRUE(drive(window).scrapBuffer().isEmpty());
     boxes.clear();
     choose(scrapItem);
     EXPECT_EQ(boxes.last().text, "Scrap buffer is empty");
@@ -133,7 +133,7 @@ TEST_F(BarToolsTest, OkAsTheRangeDialogsOpenTakesTheWholeTrack)
         track(4).addEvent(CEvent(0, 0, {0x90, 60, 100}));
         track(4).addEvent(CEvent(1920, 0, {0x80, 60, 0}));
         track(4).computeLength();
-        window->scrapBuffer().clear();
+        drive(window).scrapBuffer().clear();
         clickCell(4, 3);
         if (c.id == cutItem || c.id == deleteItem) {
             chooseAndAct<ICut>(c.id, [](ICut& dialog) {
@@ -147,7 +147,7 @@ TEST_F(BarToolsTest, OkAsTheRangeDialogsOpenTakesTheWholeTrack)
             });
         }
         EXPECT_EQ(track(4).eventCount(), c.left);
-        EXPECT_EQ(window->scrapBuffer().size(), c.taken);
+        EXPECT_EQ(drive(window).scrapBuffer().size(), c.taken);
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(BarToolsTest, CutDeleteAndQuantizeChangeTheSelectedTrack)
     });
     EXPECT_EQ(boxes.last().text, "Cut 2 events");
     EXPECT_EQ(track(4).eventCount(), 6u);
-    EXPECT_EQ(window->scrapBuffer().size(), 2u);
+    EXPECT_EQ(drive(window).scrapBuffer().size(), 2u);
 
     chooseAndAct<ICut>(deleteItem, [](ICut& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Delete");
@@ -171,12 +171,12 @@ TEST_F(BarToolsTest, CutDeleteAndQuantizeChangeTheSelectedTrack)
     });
     EXPECT_EQ(boxes.last().text, "Delete 2 events");
     EXPECT_EQ(track(4).eventCount(), 4u);
-    EXPECT_EQ(window->scrapBuffer().size(), 2u);
+    EXPECT_EQ(drive(window).scrapBuffer().size(), 2u);
 
     chooseAndAct<IQuantize>(quantizeItem, [](IQuantize& dialog) { dialog.okButton()->click(); });
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return boxes.count() > 0 && boxes.last().text == "Quantization complete"; }));
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 } // namespace
@@ -249,8 +249,8 @@ TEST_F(BarToolsTest, AFilteredEditLeavesTheTracksPortRecord)
             EXPECT_LT(track(2).eventCount(), before);
         }
         if (id != deleteItem) {
-            EXPECT_EQ(portRecords(window->scrapBuffer().events), 0);
-            EXPECT_GT(window->scrapBuffer().size(), 0u);
+            EXPECT_EQ(portRecords(drive(window).scrapBuffer().events), 0);
+            EXPECT_GT(drive(window).scrapBuffer().size(), 0u);
         }
         boxes.then(IMessageBoxReply::no); // the save question of the next open
     }

@@ -23,14 +23,14 @@ TEST_F(MainWindowTest, CloseWhilePlayingIsVetoedAfterWritingTheProfile)
 {
     start();
     showWindow();
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     QFile::remove(QStringLiteral("SEQUENCE.INI"));
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, vetoText);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
-    EXPECT_TRUE(window->engineFront()->status().playing);
+    EXPECT_TRUE(drive(window).engineFront()->status().playing);
     {
         IProfile ini("SEQUENCE.INI");
         EXPECT_TRUE(ini.containsKeyName("XValue", "WindowPos"));
@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, CloseWhilePlayingIsVetoedAfterWritingTheProfile)
     }
 
     // Stopped, the next close goes through (and writes the entries again).
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
     QFile::remove(QStringLiteral("SEQUENCE.INI"));
     EXPECT_TRUE(window->close());
     EXPECT_EQ(boxes.count(), 1u);
@@ -51,29 +51,29 @@ TEST_F(MainWindowTest, CloseWhileRecordingIsVetoed)
     start();
     showWindow();
     doubleClickCell(2, 2);
-    window->button(Id::recordButton)->click();
+    drive(window).button(Id::recordButton)->click();
     EXPECT_FALSE(window->close());
     EXPECT_EQ(boxes.last().text, vetoText);
     boxes.then(IMessageBoxReply::no);
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
 }
 
 TEST_F(MainWindowTest, ExitDuringPlaybackDoesNothing)
 {
     start();
     showWindow();
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     sendCommand(window.get(), ICommand::plain(CommandIds::exitItem));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(boxes.count(), 0u);
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
 }
 
 TEST_F(MainWindowTest, ExitWhenIdleClosesTheWindow)
 {
     start();
     showWindow();
-    window->menuItem(CommandIds::exitItem)->trigger();
+    drive(window).menuItem(CommandIds::exitItem)->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(boxes.count(), 0u);
 }
@@ -106,11 +106,11 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
         SCOPED_TRACE(exit ? "File > Exit" : "close box");
         start();
         showWindow();
-        ASSERT_EQ(window->midiFailed(), midi ? 0 : 1);
-        window->hosts().modifiedFlag().markModified();
+        ASSERT_EQ(drive(window).midiFailed(), midi ? 0 : 1);
+        drive(window).hosts().modifiedFlag().markModified();
         const auto closeWindow = [&] {
             if (exit)
-                window->menuItem(CommandIds::exitItem)->trigger();
+                drive(window).menuItem(CommandIds::exitItem)->trigger();
             else
                 window->close();
         };
@@ -122,7 +122,7 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
         EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::yesNoCancel);
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(window->modified(), 1);
+        EXPECT_EQ(drive(window).modified(), 1);
 
         boxes.then(IMessageBoxReply::no);
         closeWindow();
@@ -153,9 +153,9 @@ TEST_F(MainWindowTest, TheHistoryIsWrittenUnderFileKeys)
         ini.addOrReplaceElementWithKey("MIDI Out", std::string("1"), "Metronome");
     }
     start();
-    EXPECT_EQ(window->fileHistory()[2], "/music/song.mid");
-    ASSERT_NE(window->menuItem(CommandIds::firstHistoryItem + 2), nullptr);
-    EXPECT_EQ(window->menuItem(CommandIds::firstHistoryItem + 2)->text(),
+    EXPECT_EQ(drive(window).fileHistory()[2], "/music/song.mid");
+    ASSERT_NE(drive(window).menuItem(CommandIds::firstHistoryItem + 2), nullptr);
+    EXPECT_EQ(drive(window).menuItem(CommandIds::firstHistoryItem + 2)->text(),
               QStringLiteral("&2 /music/song.mid"));
     QFile::remove(QStringLiteral("SEQUENCE.INI"));
     EXPECT_TRUE(window->close());
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         SCOPED_TRACE(c.name);
         start();
         showWindow();
-        window->hosts().modifiedFlag().markModified();
+        drive(window).hosts().modifiedFlag().markModified();
         ScratchMount mount;
         const std::string folder = QDir::currentPath().toStdString();
         if (c.fault == Fault::spoilt) {
@@ -209,7 +209,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         boxes.then(IMessageBoxReply::yes);
         dialogs.choose(saved);
         if (c.exit)
-            window->menuItem(CommandIds::exitItem)->trigger();
+            drive(window).menuItem(CommandIds::exitItem)->trigger();
         else
             window->close();
 
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
 TEST_F(MainWindowTest, DestroyingTheWindowWhilePlayingStopsTheEngine)
 {
     start();
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     window.reset();
     SUCCEED();
 }

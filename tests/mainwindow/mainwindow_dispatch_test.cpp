@@ -91,19 +91,22 @@ class DispatchTest : public MainWindowTest
     {
         sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
     }
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
-    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
-    IColor color(int row, int column) const { return window->trackGrid()->cellForegroundColor(row, column); }
+    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
+    IColor color(int row, int column) const
+    {
+        return drive(window).trackGrid()->cellForegroundColor(row, column);
+    }
     IColor background(int row, int column) const
     {
-        return window->trackGrid()->cellBackgroundColor(row, column);
+        return drive(window).trackGrid()->cellBackgroundColor(row, column);
     }
     IColor setting(S::Color which) const
     {
-        return IColor(static_cast<unsigned long>(window->settings().color(which)));
+        return IColor(static_cast<unsigned long>(drive(window).settings().color(which)));
     }
     // The window as the settings notebook sees it: the block it fills, and the take-over after Apply.
-    ISettingsHost& settingsHost() { return window->hosts().settingsHost(); }
+    ISettingsHost& settingsHost() { return drive(window).hosts().settingsHost(); }
     // What the notebook's Apply leaves in SEQUENCE.INI for the program numbering.
     static void writePatchNumbering(int range, const std::string& list)
     {
@@ -116,13 +119,13 @@ class DispatchTest : public MainWindowTest
 TEST_F(DispatchTest, TheMenuTableActsWhereItsCommandsExist)
 {
     for (const Command& c : menuTable) {
-        ASSERT_NE(window->menuItem(c.id), nullptr) << c.id;
-        EXPECT_EQ(window->menuItem(c.id)->isEnabled(), c.acts) << "menu item " << c.id;
+        ASSERT_NE(drive(window).menuItem(c.id), nullptr) << c.id;
+        EXPECT_EQ(drive(window).menuItem(c.id)->isEnabled(), c.acts) << "menu item " << c.id;
         EXPECT_EQ(IArveloSequencer::hasMenuAction(c.id), c.acts) << "menu item " << c.id;
     }
     // The grid's pop-up repeats the Edit and Track items under their ids, in the same states.
     int seen = 0;
-    for (QAction* submenu : window->gridPopUp()->actions()) {
+    for (QAction* submenu : drive(window).gridPopUp()->actions()) {
         if (submenu->menu() == nullptr)
             continue;
         for (QAction* item : submenu->menu()->actions()) {
@@ -144,37 +147,37 @@ TEST_F(DispatchTest, IdsWithoutAnEntryDoNothing)
 {
     for (unsigned long id : {15041ul, 15060ul, 15065ul, 15077ul}) {
         send(id);
-        EXPECT_EQ(window->tracks().numberOfElements(), 33u) << id;
+        EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u) << id;
     }
     EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(DispatchTest, TrackCommandsLeaveTheTrackListAloneWhileTheEnginePlays)
 {
     clickCell(5, 3);
-    window->button(Id::playButton)->click();
-    ASSERT_FALSE(window->menuItem(CommandIds::trackMenu)->isEnabled());
-    ASSERT_FALSE(window->gridPopUp()->isEnabled());
+    drive(window).button(Id::playButton)->click();
+    ASSERT_FALSE(drive(window).menuItem(CommandIds::trackMenu)->isEnabled());
+    ASSERT_FALSE(drive(window).gridPopUp()->isEnabled());
     // Commands that reach the window anyway, e.g. posted, find the tracks in the engine's hands,
     // also while the playback is paused.
     for (bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "playing");
         if (paused)
-            window->button(Id::pauseButton)->click();
+            drive(window).button(Id::pauseButton)->click();
         // Unasked, a question box would answer Yes.
         for (unsigned long id : {CommandIds::addTrackItem, CommandIds::deleteTrackItem, CommandIds::eraseItem,
                                  CommandIds::appendItem})
             send(id);
         EXPECT_EQ(boxes.count(), 0u);
-        EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-        EXPECT_EQ(window->trackGrid()->numberOfRows(), 33);
-        EXPECT_EQ(window->modified(), 0);
+        EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+        EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 33);
+        EXPECT_EQ(drive(window).modified(), 0);
     }
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
     // Stopped, they act again.
     send(CommandIds::addTrackItem);
-    EXPECT_EQ(window->tracks().numberOfElements(), 34u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 34u);
 }
 
 TEST_F(DispatchTest, SettingsApplyRecoloursTheGridAfterAColourChange)
@@ -182,7 +185,7 @@ TEST_F(DispatchTest, SettingsApplyRecoloursTheGridAfterAColourChange)
     clickCell(5, 3);
     doubleClickCell(7, 2);
     clickCell(5, 3);
-    ASSERT_EQ(window->armedRow(), 7);
+    ASSERT_EQ(drive(window).armedRow(), 7);
     SequencerSettings& block = *settingsHost().settingsBlock();
     block.setColor(S::MuteFore, 0x123456);
     block.setColor(S::TitleBack, 0x0000AA);
@@ -200,12 +203,12 @@ TEST_F(DispatchTest, SettingsApplyRecoloursTheGridAfterAColourChange)
     for (int row : {2, 7, 33})
         EXPECT_EQ(background(row, 1), titleBack) << "row " << row;
     // The selection and the arm mark still show.
-    EXPECT_EQ(window->selectedRow(), 5);
+    EXPECT_EQ(drive(window).selectedRow(), 5);
     EXPECT_EQ(background(5, 4), darkGray);
     EXPECT_EQ(color(5, 8), IColor::white());
     EXPECT_EQ(color(7, 2), red);
     // The dialog's labels take the title colours.
-    for (QLabel* label : window->trackEdit()->labels())
+    for (QLabel* label : drive(window).trackEdit()->labels())
         EXPECT_EQ(label->palette().color(QPalette::Window), titleBack.toQColor());
 }
 
@@ -226,28 +229,28 @@ TEST_F(DispatchTest, SettingsApplyTakesOverTheDefaultsForNewSequencesEveryTime)
     block.fileFormat = "Arvq";
     block.division = 96;
     settingsHost().applySettings();
-    EXPECT_EQ(window->defaultFileTag(), "Arvq");
-    EXPECT_EQ(window->defaultDivision(), 96);
+    EXPECT_EQ(drive(window).defaultFileTag(), "Arvq");
+    EXPECT_EQ(drive(window).defaultDivision(), 96);
 }
 
 TEST_F(DispatchTest, SettingsApplyRenumbersTheProgramsInTheGridAndTheDialog)
 {
-    ASSERT_EQ(window->patchNumbering(), 0);
+    ASSERT_EQ(drive(window).patchNumbering(), 0);
     track(3).setProgram(4);
-    window->trackGrid()->setCellText(3, 5, "4");
+    drive(window).trackGrid()->setCellText(3, 5, "4");
     doubleClickCell(3, 3);
-    ASSERT_EQ(window->trackEdit()->programSpin()->currentItem(), QStringLiteral("4"));
+    ASSERT_EQ(drive(window).trackEdit()->programSpin()->currentItem(), QStringLiteral("4"));
 
     writePatchNumbering(1, "Roland GS");
     settingsHost().applySettings();
-    EXPECT_EQ(window->patchNumbering(), 1);
-    EXPECT_EQ(window->trackEdit()->rangeType(), 1);
-    EXPECT_EQ(window->trackEdit()->patchListName(), "Roland GS");
+    EXPECT_EQ(drive(window).patchNumbering(), 1);
+    EXPECT_EQ(drive(window).trackEdit()->rangeType(), 1);
+    EXPECT_EQ(drive(window).trackEdit()->patchListName(), "Roland GS");
     EXPECT_EQ(cell(3, 5), "5");
     EXPECT_EQ(cell(4, 5), "-");
     // The open dialog shows the same program in the new numbering; Apply keeps it.
-    EXPECT_EQ(window->trackEdit()->programSpin()->currentItem(), QStringLiteral("5"));
-    window->trackEdit()->applyButton()->click();
+    EXPECT_EQ(drive(window).trackEdit()->programSpin()->currentItem(), QStringLiteral("5"));
+    drive(window).trackEdit()->applyButton()->click();
     EXPECT_EQ(track(3).program(), 4);
 
     writePatchNumbering(0, "Roland GS");
@@ -262,8 +265,8 @@ TEST_F(DispatchTest, SettingsApplyKeepsTheNumberingWhenTheProfileLacksIt)
         ini.deleteElementWithKey("Patch Type", "Patch Names");
     }
     settingsHost().applySettings();
-    EXPECT_EQ(window->trackEdit()->rangeType(), 0);
-    EXPECT_EQ(window->trackEdit()->patchListName(), "General MIDI");
+    EXPECT_EQ(drive(window).trackEdit()->rangeType(), 0);
+    EXPECT_EQ(drive(window).trackEdit()->patchListName(), "General MIDI");
 }
 
 } // namespace
@@ -299,8 +302,8 @@ TEST_F(DispatchTest, EveryMenuItemAndButtonHasACommandBehindIt)
           Id::recordButton, Id::playButton, Id::rewindButton, Id::fastForwardButton, Id::stopButton,
           Id::backButton, Id::forwardButton, Id::panicButton, Id::commentsButton, Id::mixerButton,
           Id::metronomeButton}) {
-        ASSERT_NE(window->button(id), nullptr) << id;
-        EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
+        ASSERT_NE(drive(window).button(id), nullptr) << id;
+        EXPECT_TRUE(drive(window).button(id)->isEnabled()) << "button " << id;
     }
 }
 
@@ -383,15 +386,15 @@ class CommandTableTest : public MainWindowTest, public ::testing::WithParamInter
         case Scenario::withoutMidi:
             break;
         case Scenario::playing:
-            window->button(CommandIds::playButton)->click();
+            drive(window).button(CommandIds::playButton)->click();
             break;
         case Scenario::paused:
-            window->button(CommandIds::playButton)->click();
-            window->button(CommandIds::pauseButton)->click();
+            drive(window).button(CommandIds::playButton)->click();
+            drive(window).button(CommandIds::pauseButton)->click();
             break;
         case Scenario::recording:
             doubleClickCell(4, 2);
-            window->button(CommandIds::recordButton)->click();
+            drive(window).button(CommandIds::recordButton)->click();
             break;
         }
     }
@@ -399,11 +402,11 @@ class CommandTableTest : public MainWindowTest, public ::testing::WithParamInter
     {
         switch (command.place) {
         case WindowCommand::Place::button:
-            return window->button(command.id)->isEnabled();
+            return drive(window).button(command.id)->isEnabled();
         case WindowCommand::Place::history:
-            return window->menuItem(CommandIds::firstHistoryItem)->isEnabled();
+            return drive(window).menuItem(CommandIds::firstHistoryItem)->isEnabled();
         default:
-            return window->menuItem(command.id)->isEnabled();
+            return drive(window).menuItem(command.id)->isEnabled();
         }
     }
 };
@@ -417,16 +420,16 @@ TEST_F(CommandTableTest, EveryRowIsReachableAndEveryMenuEntryHasARow)
     startWithHistory();
     const std::set<unsigned long> onMenus = menuBarIds(*window);
     int rows = 0;
-    for (const WindowCommand& command : IArveloSequencer::commands()) {
+    for (const WindowCommand& command : MainWindowDriver::commands()) {
         SCOPED_TRACE(command.id);
         ++rows;
         if (command.button.id != 0) {
-            ASSERT_NE(window->button(command.button.id), nullptr);
+            ASSERT_NE(drive(window).button(command.button.id), nullptr);
             QWidget* bar = command.button.bar == CommandIds::toolBarId
-                               ? static_cast<QWidget*>(window->toolBar())
-                               : static_cast<QWidget*>(window->displayBar());
-            EXPECT_EQ(window->button(command.button.id)->parentWidget(), bar);
-            EXPECT_TRUE(window->button(command.button.id)->isVisible());
+                               ? static_cast<QWidget*>(drive(window).toolBar())
+                               : static_cast<QWidget*>(drive(window).displayBar());
+            EXPECT_EQ(drive(window).button(command.button.id)->parentWidget(), bar);
+            EXPECT_TRUE(drive(window).button(command.button.id)->isVisible());
         }
         if (command.place != WindowCommand::Place::button) {
             EXPECT_TRUE(onMenus.contains(command.id));
@@ -436,14 +439,15 @@ TEST_F(CommandTableTest, EveryRowIsReachableAndEveryMenuEntryHasARow)
     EXPECT_GT(rows, 60);
     for (unsigned long id : onMenus) {
         EXPECT_TRUE(IArveloSequencer::hasMenuAction(id)) << id;
-        EXPECT_NE(IArveloSequencer::findCommand(id), nullptr) << id;
+        EXPECT_NE(MainWindowDriver::findCommand(id), nullptr) << id;
     }
     // The grid's pop-up shows the menu bar's own entries.
-    for (QAction* submenu : window->gridPopUp()->actions()) {
+    for (QAction* submenu : drive(window).gridPopUp()->actions()) {
         ASSERT_NE(submenu->menu(), nullptr);
         for (QAction* item : submenu->menu()->actions()) {
             if (!item->isSeparator()) {
-                EXPECT_EQ(item, window->menuItem(static_cast<unsigned long>(item->data().toULongLong())));
+                EXPECT_EQ(item,
+                          drive(window).menuItem(static_cast<unsigned long>(item->data().toULongLong())));
             }
         }
     }
@@ -456,16 +460,16 @@ TEST_P(CommandTableTest, EveryControlIsEnabledAsItsRowSaysForTheTransport)
         useService({});
     startWithHistory();
     enter(scenario);
-    for (const WindowCommand& command : IArveloSequencer::commands()) {
+    for (const WindowCommand& command : MainWindowDriver::commands()) {
         EXPECT_EQ(isEnabled(command), enabledIn(command.when, scenario)) << command.id;
     }
-    EXPECT_EQ(window->gridPopUp()->isEnabled(), enabledIn(WindowCommand::When::idle, scenario));
-    EXPECT_EQ(window->button(CommandIds::pauseButton)->isChecked(), scenario == Scenario::paused);
+    EXPECT_EQ(drive(window).gridPopUp()->isEnabled(), enabledIn(WindowCommand::When::idle, scenario));
+    EXPECT_EQ(drive(window).button(CommandIds::pauseButton)->isChecked(), scenario == Scenario::paused);
     boxes.then(IMessageBoxReply::no); // the take, when one was recorded
     if (scenario != Scenario::idle && scenario != Scenario::withoutMidi) {
-        window->button(CommandIds::stopButton)->click();
-        EXPECT_TRUE(window->menuItem(CommandIds::fileMenu)->isEnabled());
-        EXPECT_FALSE(window->button(CommandIds::pauseButton)->isChecked());
+        drive(window).button(CommandIds::stopButton)->click();
+        EXPECT_TRUE(drive(window).menuItem(CommandIds::fileMenu)->isEnabled());
+        EXPECT_FALSE(drive(window).button(CommandIds::pauseButton)->isChecked());
     }
 }
 
@@ -480,28 +484,28 @@ TEST_P(CommandTableTest, AMenuItemAndItsButtonAreOneActionEnabledAlike)
     showWindow();
     enter(scenario);
     int shared = 0;
-    for (const WindowCommand& command : IArveloSequencer::commands()) {
+    for (const WindowCommand& command : MainWindowDriver::commands()) {
         if (command.button.id == 0 || command.place == WindowCommand::Place::button)
             continue;
         SCOPED_TRACE(command.id);
         ++shared;
-        QToolButton* control = window->button(command.button.id);
+        QToolButton* control = drive(window).button(command.button.id);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->defaultAction(), window->menuItem(command.id));
-        EXPECT_EQ(control->isEnabled(), window->menuItem(command.id)->isEnabled());
-        EXPECT_EQ(control->toolTip(), IArveloSequencer::shortHelpText(command.button.id));
+        EXPECT_EQ(control->defaultAction(), drive(window).menuItem(command.id));
+        EXPECT_EQ(control->isEnabled(), drive(window).menuItem(command.id)->isEnabled());
+        EXPECT_EQ(control->toolTip(), MainWindowDriver::shortHelpText(command.button.id));
     }
     EXPECT_EQ(shared, 8);
     // The mixer's pair, which once differed without MIDI: both open it.
     if (scenario == Scenario::withoutMidi) {
-        EXPECT_TRUE(window->menuItem(CommandIds::mixerItem)->isEnabled());
-        window->menuItem(CommandIds::mixerItem)->trigger();
-        ASSERT_NE(window->mixerWindow(), nullptr);
-        EXPECT_TRUE(window->mixerWindow()->isVisible());
+        EXPECT_TRUE(drive(window).menuItem(CommandIds::mixerItem)->isEnabled());
+        drive(window).menuItem(CommandIds::mixerItem)->trigger();
+        ASSERT_NE(drive(window).mixerWindow(), nullptr);
+        EXPECT_TRUE(drive(window).mixerWindow()->isVisible());
     }
     boxes.then(IMessageBoxReply::no); // the take, when one was recorded
     if (scenario != Scenario::idle && scenario != Scenario::withoutMidi)
-        window->button(CommandIds::stopButton)->click();
+        drive(window).button(CommandIds::stopButton)->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CommandTableTest,
@@ -517,21 +521,21 @@ TEST_F(CommandTableTest, TheFormatItemsFollowTheSequence)
         std::vector<bool> shown;
         for (unsigned long id : {CommandIds::convertType0Item, CommandIds::convertType1Item,
                                  CommandIds::convertOwnItem, CommandIds::mergeTrackItem})
-            shown.push_back(window->menuItem(id)->isEnabled());
+            shown.push_back(drive(window).menuItem(id)->isEnabled());
         return shown;
     };
     // The start-up leaves every conversion open.
     EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true}));
-    window->tracks().elementAtPosition(2)->addEvent(CEvent(0, 0, {0x90, 60, 100}));
-    window->tracks().elementAtPosition(2)->addEvent(CEvent(480, 0, {0x80, 60, 0}));
-    window->convertToTypeA();
+    drive(window).tracks().elementAtPosition(2)->addEvent(CEvent(0, 0, {0x90, 60, 100}));
+    drive(window).tracks().elementAtPosition(2)->addEvent(CEvent(480, 0, {0x80, 60, 0}));
+    command(CommandIds::convertOwnItem);
     EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true}));
-    window->button(CommandIds::playButton)->click();
+    drive(window).button(CommandIds::playButton)->click();
     EXPECT_EQ(states(), (std::vector<bool>{false, false, false, false}));
-    window->button(CommandIds::stopButton)->click();
+    drive(window).button(CommandIds::stopButton)->click();
     EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true}));
     // A new MIDI sequence of type 1 cannot become type 1.
     boxes.then(IMessageBoxReply::no); // the changes are not saved
-    window->createNewSequence();
+    command(CommandIds::newItem);
     EXPECT_EQ(states(), (std::vector<bool>{true, false, true, true}));
 }

@@ -27,7 +27,7 @@ class DropTest : public MainWindowTest
         // The drag manager forgets the grid that took the last drag before the grid goes.
         if (window != nullptr) {
             QDragLeaveEvent leave;
-            QApplication::sendEvent(window->trackGrid(), &leave);
+            QApplication::sendEvent(drive(window).trackGrid(), &leave);
         }
         MainWindowTest::TearDown();
     }
@@ -47,7 +47,7 @@ class DropTest : public MainWindowTest
     {
         QDragEnterEvent event(QPoint(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         event.ignore();
-        QApplication::sendEvent(window->trackGrid(), &event);
+        QApplication::sendEvent(drive(window).trackGrid(), &event);
         return event.isAccepted();
     }
     // Drops (the drag has entered the grid before) and lets the open that the drop leaves for
@@ -56,7 +56,7 @@ class DropTest : public MainWindowTest
     {
         QDropEvent event(QPointF(50, 50), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         event.ignore();
-        QApplication::sendEvent(window->trackGrid(), &event);
+        QApplication::sendEvent(drive(window).trackGrid(), &event);
         if (runLater)
             settle();
         return event.isAccepted();
@@ -105,15 +105,15 @@ TEST_F(DropTest, ADroppedFileOpensWithoutTouchingTheHistory)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    const auto history = window->fileHistory();
+    const auto history = drive(window).fileHistory();
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));
     EXPECT_TRUE(drop(data.get()));
     EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
-    EXPECT_EQ(window->currentPath(), pathOf("dropped.mid").toStdString());
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).currentPath(), pathOf("dropped.mid").toStdString());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("dropped.mid"));
-    EXPECT_EQ(window->fileHistory(), history);
+    EXPECT_EQ(drive(window).fileHistory(), history);
     EXPECT_EQ(dialogs.count(), 0u);
 }
 
@@ -121,15 +121,15 @@ TEST_F(DropTest, ADropAsksAboutUnsavedChangesFirst)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
     boxes.then(IMessageBoxReply::no);
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));
     drop(data.get());
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
-    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(DropTest, ADroppedFileThatIsNoSequenceIsRefused)
@@ -141,8 +141,8 @@ TEST_F(DropTest, ADroppedFileThatIsNoSequenceIsRefused)
     EXPECT_TRUE(drop(data.get()));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("This is not a valid MIDI or Arvelo Sequencer file"));
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).currentPath(), "");
     EXPECT_EQ(window->windowTitle(), IArveloSequencer::defaultTitle());
 }
 
@@ -153,26 +153,26 @@ TEST_F(DropTest, NoDropWhileTheTransportRuns)
     showWindow();
     const auto data = fileData("dropped.mid");
 
-    window->button(Id::playButton)->click();
-    ASSERT_TRUE(window->engineFront()->status().playing);
+    drive(window).button(Id::playButton)->click();
+    ASSERT_TRUE(drive(window).engineFront()->status().playing);
     EXPECT_FALSE(dragEnter(data.get()));
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
 
     // A drag that entered while idle is not dropped once playback has started.
     ASSERT_TRUE(dragEnter(data.get()));
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     EXPECT_FALSE(drop(data.get()));
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    window->button(Id::stopButton)->click();
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    drive(window).button(Id::stopButton)->click();
 
     // A drop taken while idle does not open once playback has started before the open ran.
     ASSERT_TRUE(dragEnter(data.get()));
     EXPECT_TRUE(drop(data.get(), false));
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     settle();
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(window->currentPath(), "");
-    window->button(Id::stopButton)->click();
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).currentPath(), "");
+    drive(window).button(Id::stopButton)->click();
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -183,24 +183,24 @@ TEST_F(DropTest, NoDropWhilePaused)
     start();
     showWindow();
     const auto data = fileData("dropped.mid");
-    window->button(Id::playButton)->click();
-    window->button(Id::pauseButton)->click();
-    ASSERT_FALSE(window->engineFront()->status().playing);
+    drive(window).button(Id::playButton)->click();
+    drive(window).button(Id::pauseButton)->click();
+    ASSERT_FALSE(drive(window).engineFront()->status().playing);
     EXPECT_FALSE(dragEnter(data.get()));
     EXPECT_FALSE(drop(data.get()));
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).currentPath(), "");
 
     // A drop taken before the pause does not open under it either.
-    window->button(Id::pauseButton)->click();
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::pauseButton)->click();
+    drive(window).button(Id::stopButton)->click();
     ASSERT_TRUE(dragEnter(data.get()));
     EXPECT_TRUE(drop(data.get(), false));
-    window->button(Id::playButton)->click();
-    window->button(Id::pauseButton)->click();
+    drive(window).button(Id::playButton)->click();
+    drive(window).button(Id::pauseButton)->click();
     settle();
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    window->button(Id::stopButton)->click();
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    drive(window).button(Id::stopButton)->click();
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -209,7 +209,7 @@ TEST_F(DropTest, CancelOnTheSaveQuestionStopsTheDrop)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
     boxes.then(IMessageBoxReply::cancel);
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));
@@ -219,9 +219,9 @@ TEST_F(DropTest, CancelOnTheSaveQuestionStopsTheDrop)
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::yesNoCancel);
     EXPECT_EQ(boxes.mismatches(), 0);
     EXPECT_EQ(dialogs.count(), 0u); // no save was tried
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(window->currentPath(), "");
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).currentPath(), "");
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 } // namespace

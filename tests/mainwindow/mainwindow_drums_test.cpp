@@ -16,7 +16,7 @@ namespace
 TEST_F(MainWindowTest, RhythmEditorCommandOpensTheEditorModally)
 {
     start();
-    const std::size_t tracks = window->tracks().numberOfElements();
+    const std::size_t tracks = drive(window).tracks().numberOfElements();
     QString title;
     std::size_t patternNumber = 0;
     QTimer::singleShot(0, [&] {
@@ -30,8 +30,8 @@ TEST_F(MainWindowTest, RhythmEditorCommandOpensTheEditorModally)
     sendCommand(window.get(), ICommand::plain(CommandIds::rhythmEditorItem));
     EXPECT_EQ(title, QStringLiteral("Rhythm Editor"));
     EXPECT_EQ(patternNumber, tracks + 1);
-    EXPECT_NE(window->windowServices().drums, nullptr);
-    EXPECT_EQ(window->tracks().numberOfElements(), tracks);
+    EXPECT_NE(drive(window).windowServices().drums, nullptr);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), tracks);
     EXPECT_EQ(boxes.count(), 0u);
 }
 

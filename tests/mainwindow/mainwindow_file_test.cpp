@@ -43,7 +43,7 @@ class FileCommandTest : public MainWindowTest
   protected:
     std::string historyItemText(int entry) const
     {
-        QAction* item = window->menuItem(firstHistoryItem + static_cast<unsigned long>(entry));
+        QAction* item = drive(window).menuItem(firstHistoryItem + static_cast<unsigned long>(entry));
         return item != nullptr ? item->text().toStdString() : std::string("(none)");
     }
 };
@@ -90,9 +90,9 @@ TEST_F(FileCommandTest, TheFileCommandsAreEnabled)
 {
     start();
     for (unsigned long id : {newItem, openItem, closeItem, saveItem, saveAsItem, 15027ul})
-        EXPECT_TRUE(window->menuItem(id)->isEnabled()) << id;
+        EXPECT_TRUE(drive(window).menuItem(id)->isEnabled()) << id;
     for (unsigned long id : {Id::newButton, Id::openButton, Id::closeButton})
-        EXPECT_TRUE(window->button(id)->isEnabled()) << id;
+        EXPECT_TRUE(drive(window).button(id)->isEnabled()) << id;
 }
 
 TEST_F(FileCommandTest, OpenThroughTheDialogReadsTheFileAndKeepsItsName)
@@ -109,14 +109,14 @@ TEST_F(FileCommandTest, OpenThroughTheDialogReadsTheFileAndKeepsItsName)
     EXPECT_EQ(boxes.count(), 0u);
 
     // The name as chosen, not in capitals of its own.
-    EXPECT_EQ(window->currentPath(), stdPathOf("Song.MID"));
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("Song.MID"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("Song.MID"));
-    EXPECT_EQ(window->tracks().numberOfElements(), 3u);
-    EXPECT_EQ(window->fileType(), 1);
-    EXPECT_EQ(window->modified(), 0);
-    EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
-    EXPECT_EQ(window->tracks().elementAtPosition(3)->channel(), 9);
-    EXPECT_EQ(window->fileHistory()[0], stdPathOf("Song.MID"));
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).fileType(), 1);
+    EXPECT_EQ(drive(window).modified(), 0);
+    EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 3);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(3)->channel(), 9);
+    EXPECT_EQ(drive(window).fileHistory()[0], stdPathOf("Song.MID"));
     EXPECT_EQ(historyItemText(0), "&0 " + stdPathOf("Song.MID"));
 
     // The next dialog starts in the file's folder.
@@ -149,11 +149,11 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
     seqfile::write(pathOf("first.mid"), whole);
     start();
     openThroughDialog("first.mid");
-    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
-    window->hosts().modifiedFlag().markModified();
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    drive(window).hosts().modifiedFlag().markModified();
     const auto tracksBefore = trackPointers();
     const QString titleBefore = window->windowTitle();
-    const auto historyBefore = window->fileHistory();
+    const auto historyBefore = drive(window).fileHistory();
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,11 +167,11 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
         EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
         EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.message));
         EXPECT_EQ(trackPointers(), tracksBefore);
-        EXPECT_EQ(window->trackGrid()->numberOfRows(), 3);
-        EXPECT_EQ(window->currentPath(), stdPathOf("first.mid"));
+        EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 3);
+        EXPECT_EQ(drive(window).currentPath(), stdPathOf("first.mid"));
         EXPECT_EQ(window->windowTitle(), titleBefore);
-        EXPECT_EQ(window->modified(), 1);
-        EXPECT_EQ(window->fileHistory(), historyBefore);
+        EXPECT_EQ(drive(window).modified(), 1);
+        EXPECT_EQ(drive(window).fileHistory(), historyBefore);
     }
 }
 
@@ -182,17 +182,17 @@ TEST_F(FileCommandTest, OpeningDisarmsOnlyWhenTheFileIsRead)
     start();
     showWindow();
     doubleClickCell(3, 2);
-    ASSERT_EQ(window->armedRow(), 3);
-    IMidiTrack* armed = window->tracks().elementAtPosition(3);
-    ASSERT_EQ(window->engineFront()->engine().status().recordTrack, armed);
+    ASSERT_EQ(drive(window).armedRow(), 3);
+    IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
+    ASSERT_EQ(drive(window).engineFront()->engine().status().recordTrack, armed);
 
     openThroughDialog("bad.mid");
-    EXPECT_EQ(window->armedRow(), 3);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, armed);
+    EXPECT_EQ(drive(window).armedRow(), 3);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, armed);
 
     openThroughDialog("three.mid");
-    EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
+    EXPECT_EQ(drive(window).armedRow(), -1);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 
 TEST_F(FileCommandTest, AHistoryItemWhoseFileIsGoneSaysSo)
@@ -210,15 +210,15 @@ TEST_F(FileCommandTest, AHistoryItemWhoseFileIsGoneSaysSo)
     EXPECT_EQ(boxes.last().text, QStringLiteral("Can't open file: ") + pathOf("gone.mid") +
                                      QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_EQ(trackPointers(), tracksBefore);
-    EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("kept.mid"));
 
     // Opening an item keeps the history as it is.
     command(firstHistoryItem + 1);
-    EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
-    EXPECT_EQ(window->fileType(), 0);
-    EXPECT_EQ(window->fileHistory()[0], stdPathOf("gone.mid"));
-    EXPECT_EQ(window->fileHistory()[1], stdPathOf("kept.mid"));
-    EXPECT_EQ(window->fileHistory()[2], "");
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("kept.mid"));
+    EXPECT_EQ(drive(window).fileType(), 0);
+    EXPECT_EQ(drive(window).fileHistory()[0], stdPathOf("gone.mid"));
+    EXPECT_EQ(drive(window).fileHistory()[1], stdPathOf("kept.mid"));
+    EXPECT_EQ(drive(window).fileHistory()[2], "");
 }
 
 TEST_F(FileCommandTest, AFifoOrAFolderChosenAsASongIsRefusedWithoutWaiting)
@@ -245,7 +245,7 @@ TEST_F(FileCommandTest, AFifoOrAFolderChosenAsASongIsRefusedWithoutWaiting)
                   QStringLiteral("Can't open file: ") + pathOf(c.name) + QStringLiteral(": ") + c.reason);
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
         EXPECT_EQ(trackPointers(), tracksBefore);
-        EXPECT_EQ(window->currentPath(), stdPathOf("kept.mid"));
+        EXPECT_EQ(drive(window).currentPath(), stdPathOf("kept.mid"));
     }
 }
 
@@ -256,17 +256,18 @@ TEST_F(FileCommandTest, TheHistoryKeepsTenDifferentFilesNewestFirst)
         seqfile::write(pathOf(QString("s%1.mid").arg(i)), seqfile::threeTracks());
     openThroughDialog("s0.mid");
     openThroughDialog("s0.mid");
-    EXPECT_EQ(window->fileHistory()[1], "");
+    EXPECT_EQ(drive(window).fileHistory()[1], "");
     for (int i = 1; i < 10; ++i)
         openThroughDialog(QString("s%1.mid").arg(i));
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(window->fileHistory()[static_cast<std::size_t>(i)], stdPathOf(QString("s%1.mid").arg(i)));
+        EXPECT_EQ(drive(window).fileHistory()[static_cast<std::size_t>(i)],
+                  stdPathOf(QString("s%1.mid").arg(i)));
 
     // An eleventh file pushes the oldest out, and every item shows its new entry.
     openThroughDialog("s10.mid");
-    EXPECT_EQ(window->fileHistory()[0], stdPathOf("s10.mid"));
+    EXPECT_EQ(drive(window).fileHistory()[0], stdPathOf("s10.mid"));
     for (int i = 1; i < 10; ++i) {
-        EXPECT_EQ(window->fileHistory()[static_cast<std::size_t>(i)],
+        EXPECT_EQ(drive(window).fileHistory()[static_cast<std::size_t>(i)],
                   stdPathOf(QString("s%1.mid").arg(i - 1)));
         EXPECT_EQ(historyItemText(i),
                   "&" + std::to_string(i) + " " + stdPathOf(QString("s%1.mid").arg(i - 1)));
@@ -274,11 +275,11 @@ TEST_F(FileCommandTest, TheHistoryKeepsTenDifferentFilesNewestFirst)
     EXPECT_EQ(historyItemText(0), "&0 " + stdPathOf("s10.mid"));
 
     // Saving under a name the history holds adds nothing.
-    const auto before = window->fileHistory();
+    const auto before = drive(window).fileHistory();
     dialogs.choose(pathOf("s5.mid"));
     boxes.then(Reply::yes); // overwrite
     command(saveAsItem);
-    EXPECT_EQ(window->fileHistory(), before);
+    EXPECT_EQ(drive(window).fileHistory(), before);
 }
 
 TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
@@ -287,29 +288,29 @@ TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
     start();
     showWindow();
     openThroughDialog("zero.mid");
-    ASSERT_EQ(window->fileType(), 0);
+    ASSERT_EQ(drive(window).fileType(), 0);
     doubleClickCell(2, 2);
-    ASSERT_EQ(window->armedRow(), 2);
-    IMidiTrack* armed = window->tracks().elementAtPosition(1);
+    ASSERT_EQ(drive(window).armedRow(), 2);
+    IMidiTrack* armed = drive(window).tracks().elementAtPosition(1);
     ASSERT_NE(armed->isRecordTarget(), 0);
 
-    window->button(Id::newButton)->click();
-    EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->selectedRow(), -1);
-    EXPECT_EQ(window->fileType(), 1);
-    EXPECT_EQ(window->fileFormatTag(), "MThd");
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(window->trackGrid()->numberOfRows(), 33);
-    EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
-    EXPECT_EQ(window->tracks().elementAtPosition(17)->channel(), 15);
-    EXPECT_EQ(window->tracks().elementAtPosition(18)->channel(), 0);
-    EXPECT_EQ(window->currentPath(), "");
+    drive(window).button(Id::newButton)->click();
+    EXPECT_EQ(drive(window).armedRow(), -1);
+    EXPECT_EQ(drive(window).selectedRow(), -1);
+    EXPECT_EQ(drive(window).fileType(), 1);
+    EXPECT_EQ(drive(window).fileFormatTag(), "MThd");
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 33);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(1)->channel(), -1);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(17)->channel(), 15);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(18)->channel(), 0);
+    EXPECT_EQ(drive(window).currentPath(), "");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
-    EXPECT_EQ(window->modified(), 0);
-    EXPECT_FALSE(window->menuItem(CommandIds::convertType1Item)->isEnabled());
-    EXPECT_TRUE(window->menuItem(CommandIds::convertOwnItem)->isEnabled());
-    EXPECT_TRUE(window->menuItem(CommandIds::convertType0Item)->isEnabled());
-    EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("001:01:000"));
+    EXPECT_EQ(drive(window).modified(), 0);
+    EXPECT_FALSE(drive(window).menuItem(CommandIds::convertType1Item)->isEnabled());
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::convertOwnItem)->isEnabled());
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::convertType0Item)->isEnabled());
+    EXPECT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("001:01:000"));
 
     // Saving the new sequence writes a format 1 file of 33 tracks.
     dialogs.choose(pathOf("new"));
@@ -341,7 +342,7 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        window->hosts().modifiedFlag().markModified();
+        drive(window).hosts().modifiedFlag().markModified();
         const auto before = trackPointers();
         boxes.clear();
         boxes.then(c.answer);
@@ -354,19 +355,19 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
         if (c.replaced)
             dialogs.choose(pathOf("other.mid")); // the Open dialog
         const std::size_t dialogsBefore = dialogs.count();
-        window->button(Id::openButton)->click();
+        drive(window).button(Id::openButton)->click();
 
         ASSERT_GE(boxes.count(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, saveQuestion);
         EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Arvelo Sequencer"));
         EXPECT_EQ(boxes.boxes()[0].kind, IMessageBoxKind::yesNoCancel);
         if (c.replaced) {
-            EXPECT_EQ(window->fileType(), 0);
-            EXPECT_EQ(window->modified(), 0);
+            EXPECT_EQ(drive(window).fileType(), 0);
+            EXPECT_EQ(drive(window).modified(), 0);
         } else {
             EXPECT_EQ(trackPointers(), before);
-            EXPECT_EQ(window->modified(), 1);
-            EXPECT_EQ(window->currentPath(), "");
+            EXPECT_EQ(drive(window).modified(), 1);
+            EXPECT_EQ(drive(window).currentPath(), "");
             // Only the save dialog came (after Yes), no Open dialog.
             ASSERT_EQ(dialogs.count(), dialogsBefore + (c.answer == Reply::yes ? 1 : 0));
             if (c.answer == Reply::yes) {
@@ -389,7 +390,7 @@ TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
         SCOPED_TRACE(id);
         start();
         openThroughDialog("other.mid"); // the history item's file
-        window->hosts().modifiedFlag().markModified();
+        drive(window).hosts().modifiedFlag().markModified();
         window->setWindowTitle(QStringLiteral("Arvelo Sequencer - edited"));
         const auto before = trackPointers();
         boxes.clear();
@@ -400,7 +401,7 @@ TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
         EXPECT_EQ(boxes.last().text, saveQuestion);
         EXPECT_EQ(dialogs.count(), dialogsBefore);
         EXPECT_EQ(trackPointers(), before);
-        EXPECT_EQ(window->modified(), 1);
+        EXPECT_EQ(drive(window).modified(), 1);
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - edited"));
         window.reset();
     }
@@ -409,29 +410,29 @@ TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
 TEST_F(FileCommandTest, TypedCommentsAreAChangeTheSaveQuestionGuards)
 {
     start();
-    ASSERT_EQ(window->modified(), 0);
-    window->comments()->editArea()->insertPlainText(QStringLiteral("Bridge twice, then the coda"));
-    EXPECT_EQ(window->modified(), 1);
+    ASSERT_EQ(drive(window).modified(), 0);
+    drive(window).comments()->editArea()->insertPlainText(QStringLiteral("Bridge twice, then the coda"));
+    EXPECT_EQ(drive(window).modified(), 1);
 
     boxes.then(Reply::no);
     command(newItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, saveQuestion);
     // The new sequence's empty comments are no change of the user's.
-    EXPECT_EQ(window->comments()->text(), QString());
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).comments()->text(), QString());
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(FileCommandTest, ACancelledSaveAtCloseKeepsTheWindowOpen)
 {
     start();
     showWindow();
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
     boxes.then(Reply::yes);
     dialogs.cancel();
     EXPECT_FALSE(window->close());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 
     boxes.then(Reply::no);
     EXPECT_TRUE(window->close());
@@ -441,7 +442,7 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
 {
     seqfile::write(pathOf("song.mid"), "old contents");
     start();
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
 
     // "song" becomes song.mid, which exists: No leaves everything as it was.
     dialogs.choose(pathOf("song"));
@@ -457,19 +458,19 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(seqfile::read(pathOf("song.mid")), "old contents");
     EXPECT_FALSE(QFileInfo::exists(pathOf("song")));
-    EXPECT_EQ(window->currentPath(), "");
-    EXPECT_EQ(window->modified(), 1);
-    EXPECT_EQ(window->fileHistory()[0], "");
+    EXPECT_EQ(drive(window).currentPath(), "");
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(drive(window).fileHistory()[0], "");
 
     // Yes replaces it.
     dialogs.choose(pathOf("song"));
     boxes.then(Reply::yes);
     command(saveAsItem);
     EXPECT_EQ(seqfile::read(pathOf("song.mid")).substr(0, 4), "MThd");
-    EXPECT_EQ(window->currentPath(), stdPathOf("song.mid"));
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("song.mid"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("song.mid"));
-    EXPECT_EQ(window->fileHistory()[0], stdPathOf("song.mid"));
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).fileHistory()[0], stdPathOf("song.mid"));
+    EXPECT_EQ(drive(window).modified(), 0);
 
     // A new name is written without a question, and the dialog starts in the current folder.
     boxes.clear();
@@ -485,7 +486,7 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
     command(saveAsItem);
     EXPECT_EQ(seqfile::read(pathOf("mine.arv")).substr(0, 4), "Arvq");
     EXPECT_FALSE(QFileInfo::exists(pathOf("mine.arv.mid")));
-    EXPECT_EQ(window->currentPath(), stdPathOf("mine.arv"));
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("mine.arv"));
 }
 
 // A name with the other format's extension saves in that format, converted as File > Convert does;
@@ -523,15 +524,15 @@ TEST_F(FileCommandTest, SaveAsWritesTheFormatItsNameSays)
             QFileInfo::exists(pathOf(c.saveAs)) ? pathOf(c.saveAs) : pathOf(QString(c.saveAs) + ".arv");
         if (*c.written == '\0') {
             EXPECT_FALSE(QFileInfo::exists(written));
-            EXPECT_EQ(window->currentPath(), stdPathOf("source.mid"));
-            EXPECT_EQ(window->fileType(), 0) << "a declined conversion leaves the sequence as it was";
+            EXPECT_EQ(drive(window).currentPath(), stdPathOf("source.mid"));
+            EXPECT_EQ(drive(window).fileType(), 0) << "a declined conversion leaves the sequence as it was";
         } else {
             const std::string bytes = seqfile::read(written);
             ASSERT_GE(bytes.size(), 10u);
             EXPECT_EQ(bytes.substr(0, 4), c.written);
             EXPECT_EQ(bytes[9], static_cast<char>(c.writtenType));
-            EXPECT_EQ(window->currentPath(), written.toStdString());
-            EXPECT_EQ(window->modified(), 0);
+            EXPECT_EQ(drive(window).currentPath(), written.toStdString());
+            EXPECT_EQ(drive(window).modified(), 0);
         }
         window.reset();
     }
@@ -543,20 +544,20 @@ TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)
     start();
     openThroughDialog("three.mid");
     // Renamed (the track properties dialog's Apply writes the name into the track).
-    window->tracks().elementAtPosition(3)->setName("Piano");
-    window->hosts().modifiedFlag().markModified();
+    drive(window).tracks().elementAtPosition(3)->setName("Piano");
+    drive(window).hosts().modifiedFlag().markModified();
     boxes.clear();
     command(saveItem);
     EXPECT_EQ(dialogs.count(), 1u); // no save dialog for a sequence with a name
     EXPECT_EQ(boxes.count(), 0u);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
     const std::string saved = seqfile::read(pathOf("three.mid"));
 
-    window->button(Id::newButton)->click();
+    drive(window).button(Id::newButton)->click();
     command(firstHistoryItem);
-    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
-    EXPECT_EQ(window->trackGrid()->cellText(3, 3), "Piano");
-    EXPECT_EQ(window->tracks().elementAtPosition(2)->eventCount(), 2u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(3, 3), "Piano");
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(2)->eventCount(), 2u);
     // Written again unchanged, the file is the same.
     command(saveItem);
     EXPECT_EQ(seqfile::read(pathOf("three.mid")), saved);
@@ -567,12 +568,12 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
     start();
     openThroughDialog("three.mid");
-    window->button(Id::newButton)->click();
+    drive(window).button(Id::newButton)->click();
     dialogs.choose(pathOf("three.mid"));
     boxes.then(Reply::yes); // overwrite
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
     const std::string before = seqfile::read(pathOf("three.mid"));
-    const auto historyBefore = window->fileHistory();
+    const auto historyBefore = drive(window).fileHistory();
 
     {
         // The file system takes only the first bytes of any file written now.
@@ -588,10 +589,10 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(seqfile::read(pathOf("three.mid")), before);
     EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
-    EXPECT_EQ(window->modified(), 1);
-    EXPECT_EQ(window->currentPath(), "");
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(drive(window).currentPath(), "");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
-    EXPECT_EQ(window->fileHistory(), historyBefore);
+    EXPECT_EQ(drive(window).fileHistory(), historyBefore);
 }
 
 // A long comment (one line of 2 MiB) opened with the song waits, unlaid out, until the comments
@@ -617,7 +618,7 @@ TEST_F(FileCommandTest, ALongCommentWaitsUntilTheCommentsWindowShowsIt)
     showWindow();
     openThroughDialog("long.mid");
     ASSERT_EQ(boxes.count(), 0u);
-    IComments* comments = window->comments();
+    IComments* comments = drive(window).comments();
     const auto* edit = comments->findChild<QPlainTextEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_FALSE(comments->isVisible());
@@ -631,7 +632,7 @@ TEST_F(FileCommandTest, ALongCommentWaitsUntilTheCommentsWindowShowsIt)
     command(CommandIds::commentsItem);
     EXPECT_TRUE(comments->isVisible());
     EXPECT_EQ(edit->toPlainText().toStdString(), comment);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 } // namespace

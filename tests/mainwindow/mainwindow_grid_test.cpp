@@ -38,7 +38,7 @@ TEST_F(GridTest, ClickSelectsTheRowAndDoubleClickPostsOneOfEach)
 {
     clickCell(5, 3);
     EXPECT_EQ(seen, (std::vector<unsigned long>{ICellGrid::clickCommand}));
-    EXPECT_EQ(window->selectedRow(), 5);
+    EXPECT_EQ(drive(window).selectedRow(), 5);
     seen.clear();
     // A double click as the window system delivers it: the first press, then the double click.
     doubleClickCell(5, 8);
@@ -50,74 +50,75 @@ TEST_F(GridTest, SelectionColoursMoveWithTheSelectedRow)
 {
     clickCell(5, 3);
     for (int column = 2; column <= 10; ++column) {
-        EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, column), darkGray) << column;
-        EXPECT_EQ(window->trackGrid()->cellForegroundColor(5, column), IColor::white()) << column;
+        EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(5, column), darkGray) << column;
+        EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(5, column), IColor::white()) << column;
     }
-    const IColor volume = window->trackGrid()->cellBackgroundColor(5, 12);
+    const IColor volume = drive(window).trackGrid()->cellBackgroundColor(5, 12);
     clickCell(3, 3);
-    EXPECT_EQ(window->selectedRow(), 3);
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(3, 4), darkGray);
-    const SequencerSettings& settings = window->settings();
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 4),
+    EXPECT_EQ(drive(window).selectedRow(), 3);
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(3, 4), darkGray);
+    const SequencerSettings& settings = drive(window).settings();
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(5, 4),
               IColor(static_cast<unsigned long>(settings.color(SequencerSettings::ChannelBack))));
-    EXPECT_EQ(window->trackGrid()->cellForegroundColor(5, 3),
+    EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(5, 3),
               IColor(static_cast<unsigned long>(settings.color(SequencerSettings::TNameFore))));
     // Columns 1 and 12 keep their colours.
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), volume);
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(5, 12), volume);
     // The title row selects nothing.
     clickCell(1, 3);
-    EXPECT_EQ(window->selectedRow(), 3);
+    EXPECT_EQ(drive(window).selectedRow(), 3);
 }
 
 TEST_F(GridTest, ArmingMovesFromRowToRowAndDisarmsOnTheArmedRow)
 {
     doubleClickCell(6, 2);
-    EXPECT_EQ(window->armedRow(), 6);
-    EXPECT_EQ(window->trackGrid()->cellText(6, 2), " X  ");
-    EXPECT_EQ(window->trackGrid()->cellForegroundColor(6, 2), red);
-    EXPECT_EQ(window->tracks().elementAtPosition(6)->isRecordTarget(), 1);
+    EXPECT_EQ(drive(window).armedRow(), 6);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(6, 2), " X  ");
+    EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(6, 2), red);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(6)->isRecordTarget(), 1);
 
     doubleClickCell(4, 2);
-    EXPECT_EQ(window->armedRow(), 4);
-    EXPECT_EQ(window->tracks().elementAtPosition(6)->isRecordTarget(), 0);
-    EXPECT_EQ(window->trackGrid()->cellText(6, 2), "     ");
-    EXPECT_EQ(window->trackGrid()->cellForegroundColor(6, 2), IColor::black());
-    EXPECT_EQ(window->trackGrid()->cellText(4, 2), " X  ");
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, window->tracks().elementAtPosition(4));
+    EXPECT_EQ(drive(window).armedRow(), 4);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(6)->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(6, 2), "     ");
+    EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(6, 2), IColor::black());
+    EXPECT_EQ(drive(window).trackGrid()->cellText(4, 2), " X  ");
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack,
+              drive(window).tracks().elementAtPosition(4));
 
     doubleClickCell(4, 2);
-    EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->tracks().elementAtPosition(4)->isRecordTarget(), 0);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
+    EXPECT_EQ(drive(window).armedRow(), -1);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(4)->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 
 TEST_F(GridTest, ClearingTheArmingLeavesNoTrackArmed)
 {
     doubleClickCell(5, 2);
-    ASSERT_EQ(window->armedRow(), 5);
-    window->clearArming();
-    EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->tracks().elementAtPosition(5)->isRecordTarget(), 0);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
+    ASSERT_EQ(drive(window).armedRow(), 5);
+    drive(window).clearArming();
+    EXPECT_EQ(drive(window).armedRow(), -1);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(5)->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
     // Arming another row afterwards touches no stale row.
     doubleClickCell(3, 2);
-    EXPECT_EQ(window->armedRow(), 3);
-    EXPECT_EQ(window->trackGrid()->cellText(5, 2), "     ");
+    EXPECT_EQ(drive(window).armedRow(), 3);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(5, 2), "     ");
 }
 
 TEST_F(GridTest, MuteTogglesTwiceBackToTheStart)
 {
     doubleClickCell(7, 8);
-    EXPECT_EQ(window->tracks().elementAtPosition(7)->isMuted(), 1);
-    EXPECT_EQ(window->trackGrid()->cellText(7, 8), "     X  ");
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(7)->isMuted(), 1);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(7, 8), "     X  ");
     doubleClickCell(7, 8);
-    EXPECT_EQ(window->tracks().elementAtPosition(7)->isMuted(), 0);
-    EXPECT_EQ(window->trackGrid()->cellText(7, 8), "        ");
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(7)->isMuted(), 0);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(7, 8), "        ");
 }
 
 TEST_F(GridTest, MeterFieldTakesSingleClicksAndPostsMeterMapOnDoubleClick)
 {
-    IMeterField* field = window->meterField();
+    IMeterField* field = drive(window).meterField();
     QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
     deliverCommands();
     EXPECT_TRUE(seen.empty());
@@ -149,8 +150,8 @@ TEST_F(NoMidiGridTest, ArmingWithoutAnEngineFrontMarksTheRowAndTheTrack)
     start();
     showWindow();
     doubleClickCell(3, 2);
-    EXPECT_EQ(window->armedRow(), 3);
-    EXPECT_EQ(window->tracks().elementAtPosition(3)->isRecordTarget(), 1);
+    EXPECT_EQ(drive(window).armedRow(), 3);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(3)->isRecordTarget(), 1);
 }
 
 // Every text of the grid shows whole: the columns are at least as wide as the grid's set-up makes
@@ -171,7 +172,7 @@ void expectEveryTextFits(const ICellGrid& grid)
 
 TEST_F(GridTest, ColumnsFitTheirTitlesAndContentsAndTheUserCanWidenThem)
 {
-    ICellGrid& grid = *window->trackGrid();
+    ICellGrid& grid = *drive(window).trackGrid();
     expectEveryTextFits(grid);
     EXPECT_GE(grid.columnWidth(3), 307); // never narrower than the set-up's widths
     EXPECT_GE(grid.minimumWidth(), 720);
@@ -199,7 +200,7 @@ TEST_F(GridTest, ColumnsFitTheirTitlesAndContentsAndTheUserCanWidenThem)
     EXPECT_TRUE(seen.empty());
 
     // The widened column stays so when the grid is set up again, as a new track row does.
-    window->addNewTrack();
+    command(CommandIds::addTrackItem);
     EXPECT_EQ(grid.columnWidth(12), before + 40);
 }
 

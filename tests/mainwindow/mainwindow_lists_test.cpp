@@ -25,7 +25,7 @@ template <class W> void actInModal(std::function<void(W&)> action)
 TEST_F(MainWindowTest, PortMapNamesTheServicesInstances)
 {
     start();
-    ASSERT_TRUE(window->menuItem(CommandIds::portMapItem)->isEnabled());
+    ASSERT_TRUE(drive(window).menuItem(CommandIds::portMapItem)->isEnabled());
     int rows = -1;
     actInModal<IPortMapper>([&](IPortMapper& dialog) {
         rows = dialog.container()->rowCount();
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, PortMapNamesTheServicesInstances)
 TEST_F(MainWindowTest, ProductInformationShowsTheServicesVersion)
 {
     start();
-    ASSERT_TRUE(window->menuItem(CommandIds::productInformationItem)->isEnabled());
+    ASSERT_TRUE(drive(window).menuItem(CommandIds::productInformationItem)->isEnabled());
     QString line;
     actInModal<IProductInfo>([&](IProductInfo& dialog) {
         line = dialog.midiVersionLine()->text();

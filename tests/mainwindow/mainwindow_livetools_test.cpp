@@ -25,16 +25,16 @@ namespace
 
 using Id = CommandIds::Id;
 
-ITrackMixer* mixerOf(const IArveloSequencer& window)
+ITrackMixer* mixerOf(IArveloSequencer& window)
 {
-    return dynamic_cast<ITrackMixer*>(window.mixerWindow());
+    return dynamic_cast<ITrackMixer*>(drive(window).mixerWindow());
 }
 
 // The texts of the Window menu's items.
 QStringList windowMenuItems(IArveloSequencer& window)
 {
     QStringList texts;
-    for (QAction* item : window.menuItem(CommandIds::windowMenu)->menu()->actions())
+    for (QAction* item : drive(window).menuItem(CommandIds::windowMenu)->menu()->actions())
         texts << item->text();
     return texts;
 }
@@ -56,12 +56,12 @@ TEST_F(MainWindowTest, AFirstStartOpensTheMixerOnTheSequenceAndTheEnginesEcho)
     ITrackMixer* mixer = mixerOf(*window);
     ASSERT_NE(mixer, nullptr);
     EXPECT_TRUE(mixer->isVisible());
-    EXPECT_EQ(window->windowServices().mixer, static_cast<IVolumeList*>(mixer));
+    EXPECT_EQ(drive(window).windowServices().mixer, static_cast<IVolumeList*>(mixer));
     EXPECT_EQ(mixer->numberOfStrips(), 32);
-    EXPECT_EQ(mixer->strip(1)->drivenTrack(), window->tracks().elementAtPosition(2));
+    EXPECT_EQ(mixer->strip(1)->drivenTrack(), drive(window).tracks().elementAtPosition(2));
     EXPECT_TRUE(windowMenuItems(*window).contains(QStringLiteral("&Mixer")));
     // The spins show what the engine echoes with.
-    const IEngineControl::EchoParameters echo = window->engineControl()->echoParameters();
+    const IEngineControl::EchoParameters echo = drive(window).engineControl()->echoParameters();
     EXPECT_EQ(mixer->delaySpin()->value(), echo.delayMs);
     EXPECT_EQ(mixer->highDamperSpin()->value(), echo.highDamperPercent);
     EXPECT_EQ(mixer->decaySpin()->value(), echo.decayPercent);
@@ -69,8 +69,8 @@ TEST_F(MainWindowTest, AFirstStartOpensTheMixerOnTheSequenceAndTheEnginesEcho)
 
     // A volume knob sets its track and the track grid's volume column.
     mixer->strip(2)->volumeKnob()->setValue(64);
-    EXPECT_EQ(window->tracks().elementAtPosition(3)->volume(), 64);
-    EXPECT_EQ(window->trackGrid()->cellText(3, 12), "64");
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(3)->volume(), 64);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(3, 12), "64");
 
     // Closed, the command shows the same mixer again.
     mixer->close();
@@ -86,17 +86,18 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
     start();
     ITrackMixer* mixer = mixerOf(*window);
     ASSERT_NE(mixer, nullptr);
-    window->addNewTrack();
+    command(CommandIds::addTrackItem);
     EXPECT_EQ(mixer->numberOfStrips(), 33);
-    EXPECT_EQ(mixer->strip(33)->drivenTrack(), window->tracks().elementAtPosition(34));
+    EXPECT_EQ(mixer->strip(33)->drivenTrack(), drive(window).tracks().elementAtPosition(34));
     mixer->strip(1)->echoBox()->click();
-    window->tracks().elementAtPosition(2)->setVolume(90);
-    window->createNewSequence();
+    drive(window).tracks().elementAtPosition(2)->setVolume(90);
+    command(CommandIds::newItem);
     // The mixer follows the song's notice once the window's event loop turns again.
     QCoreApplication::processEvents();
-    EXPECT_EQ(mixer->numberOfStrips(), static_cast<int>(window->tracks().numberOfElements()) - 1);
-    EXPECT_EQ(mixer->strip(1)->echoBox()->isChecked(), window->tracks().elementAtPosition(2)->echo() != 0);
-    EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), window->tracks().elementAtPosition(2)->volume());
+    EXPECT_EQ(mixer->numberOfStrips(), static_cast<int>(drive(window).tracks().numberOfElements()) - 1);
+    EXPECT_EQ(mixer->strip(1)->echoBox()->isChecked(),
+              drive(window).tracks().elementAtPosition(2)->echo() != 0);
+    EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), drive(window).tracks().elementAtPosition(2)->volume());
 }
 
 TEST_F(MainWindowTest, AutostartOpensTheControllerPanelAndNotTheMixer)
@@ -108,8 +109,8 @@ TEST_F(MainWindowTest, AutostartOpensTheControllerPanelAndNotTheMixer)
     window.reset();
     writeAutostart(0, 0, 1, 0);
     start();
-    EXPECT_EQ(window->mixerWindow(), nullptr);
-    auto* panel = dynamic_cast<IMIDIControllers*>(window->controllersWindow());
+    EXPECT_EQ(drive(window).mixerWindow(), nullptr);
+    auto* panel = dynamic_cast<IMIDIControllers*>(drive(window).controllersWindow());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(windowMenuItems(*window).contains(QStringLiteral("&Controllers")));
@@ -125,7 +126,7 @@ TEST_F(MainWindowTest, AutostartOpensTheControllerPanelAndNotTheMixer)
     // The command shows the same panel with its settings.
     panel->close();
     sendCommand(window.get(), ICommand::plain(CommandIds::controllersItem));
-    EXPECT_EQ(window->controllersWindow(), panel);
+    EXPECT_EQ(drive(window).controllersWindow(), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->controllerList()->currentRow(), 6);
 
@@ -133,22 +134,22 @@ TEST_F(MainWindowTest, AutostartOpensTheControllerPanelAndNotTheMixer)
     window.reset();
     writeAutostart(0, 0, 0, 0);
     start();
-    EXPECT_EQ(window->mixerWindow(), nullptr);
-    EXPECT_EQ(window->controllersWindow(), nullptr);
+    EXPECT_EQ(drive(window).mixerWindow(), nullptr);
+    EXPECT_EQ(drive(window).controllersWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, WithoutMidiTheMixerOpensFromItsButtonWithItsEchoPanelDisabled)
 {
     useService({});
     start();
-    ASSERT_EQ(window->midiFailed(), 1);
+    ASSERT_EQ(drive(window).midiFailed(), 1);
     // No autostart without an engine, and the MIDI commands stay disabled; the mixer, which still
     // sets volumes and echo flags, opens from its menu item as from its button.
-    EXPECT_EQ(window->mixerWindow(), nullptr);
-    EXPECT_TRUE(window->menuItem(CommandIds::mixerItem)->isEnabled());
-    EXPECT_FALSE(window->menuItem(CommandIds::controllersItem)->isEnabled());
-    ASSERT_TRUE(window->button(Id::mixerButton)->isEnabled());
-    window->button(Id::mixerButton)->click();
+    EXPECT_EQ(drive(window).mixerWindow(), nullptr);
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::mixerItem)->isEnabled());
+    EXPECT_FALSE(drive(window).menuItem(CommandIds::controllersItem)->isEnabled());
+    ASSERT_TRUE(drive(window).button(Id::mixerButton)->isEnabled());
+    drive(window).button(Id::mixerButton)->click();
     ITrackMixer* mixer = mixerOf(*window);
     ASSERT_NE(mixer, nullptr);
     EXPECT_FALSE(mixer->echoPanel()->isEnabled());
@@ -157,7 +158,7 @@ TEST_F(MainWindowTest, WithoutMidiTheMixerOpensFromItsButtonWithItsEchoPanelDisa
     mixer->enableBox()->click();
     mixer->strip(1)->panKnob()->setValue(10);
     mixer->strip(1)->volumeKnob()->setValue(70);
-    EXPECT_EQ(window->tracks().elementAtPosition(2)->volume(), 70);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(2)->volume(), 70);
     EXPECT_TRUE(errors.shown.size() <= 1u); // only the start-up's MIDI error
 }
 
@@ -165,10 +166,10 @@ TEST_F(MainWindowTest, CloseWritesTheMixersPlace)
 {
     start();
     showWindow();
-    ASSERT_NE(window->mixerWindow(), nullptr);
-    window->mixerWindow()->move(40, 60);
+    ASSERT_NE(drive(window).mixerWindow(), nullptr);
+    drive(window).mixerWindow()->move(40, 60);
     QApplication::processEvents();
-    const IRectangle place = desktop::frameRectangle(window->mixerWindow());
+    const IRectangle place = desktop::frameRectangle(drive(window).mixerWindow());
     EXPECT_TRUE(window->close());
     IProfile ini("SEQUENCE.INI");
     EXPECT_EQ(ini.integerWithKey("XValue", "MixerPos"), place.left);

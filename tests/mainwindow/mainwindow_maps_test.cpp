@@ -18,7 +18,7 @@ namespace
 
 std::vector<TempoRow> conductorTempos(IArveloSequencer& window)
 {
-    IMidiTrack& conductor = *window.tracks().elementAtPosition(1);
+    IMidiTrack& conductor = *drive(window).tracks().elementAtPosition(1);
     std::vector<TempoRow> rows;
     for (const CEvent& event : conductor.events())
         if (event.kind() == CEvent::Meta && event.firstByte() == 0x51)
@@ -45,29 +45,29 @@ TEST_F(MainWindowTest, TempoTypedWhileStoppedPlaysWithoutEnteringTheSong)
 {
     start();
     EXPECT_TRUE(conductorTempos(*window).empty());
-    window->tempoSpin()->setValue(100);
-    EXPECT_EQ(window->engineFront()->beatsPerMinute(), 100);
+    drive(window).tempoSpin()->setValue(100);
+    EXPECT_EQ(drive(window).engineFront()->beatsPerMinute(), 100);
     EXPECT_TRUE(conductorTempos(*window).empty());
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 
-    ASSERT_TRUE(window->writeSequencerFile("tempo.mid"));
-    window->tempoSpin()->setValue(130);
-    ASSERT_EQ(window->readSequencerFile("tempo.mid"), 0);
-    EXPECT_EQ(window->tempoSpin()->value(), 120);
+    ASSERT_TRUE(drive(window).writeSequencerFile("tempo.mid"));
+    drive(window).tempoSpin()->setValue(130);
+    ASSERT_EQ(drive(window).readSequencerFile("tempo.mid"), 0);
+    EXPECT_EQ(drive(window).tempoSpin()->value(), 120);
     EXPECT_TRUE(conductorTempos(*window).empty());
 }
 
 TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
 {
     start();
-    EXPECT_TRUE(window->menuItem(CommandIds::tempoMapItem)->isEnabled());
-    EXPECT_TRUE(window->menuItem(CommandIds::meterMapItem)->isEnabled());
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::tempoMapItem)->isEnabled());
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::meterMapItem)->isEnabled());
 
     // Cancel changes nothing.
     pressInModal<ITempoMap>(&ITempoMap::cancelButton);
     sendCommand(window.get(), ICommand::plain(CommandIds::tempoMapItem));
-    EXPECT_EQ(window->modified(), 0);
-    EXPECT_NE(window->windowServices().maps, nullptr);
+    EXPECT_EQ(drive(window).modified(), 0);
+    EXPECT_NE(drive(window).windowServices().maps, nullptr);
 
     // A 3/4 row at bar 1 applied: the sequence is modified and the field shows 3/4.
     pressInModal<IMeterMap>(&IMeterMap::applyButton, [](IMeterMap& map) {
@@ -79,9 +79,9 @@ TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
         map.editSelected();
     });
     sendCommand(window.get(), ICommand::plain(CommandIds::meterMapItem));
-    EXPECT_EQ(window->modified(), 1);
-    EXPECT_EQ(window->meterField()->text(), QStringLiteral("3/4"));
-    const SongState& song = window->tracks().elementAtPosition(1)->song();
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(drive(window).meterField()->text(), QStringLiteral("3/4"));
+    const SongState& song = drive(window).tracks().elementAtPosition(1)->song();
     ASSERT_EQ(song.meterMap.numberOfElements(), 1u);
     EXPECT_EQ(song.meterMap.elementAtPosition(1), (MeterMapEntry{3, 4, 1}));
 }
@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, EventListCommandNeedsASelectedTrackWithEvents)
     sendCommand(window.get(), ICommand::plain(CommandIds::eventListItem));
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Track is empty"));
-    EXPECT_EQ(window->windowServices().maps, nullptr);
+    EXPECT_EQ(drive(window).windowServices().maps, nullptr);
 }
 
 } // namespace

@@ -85,8 +85,8 @@ class MeterViewsTest : public MainWindowTest
         start();
         showWindow();
         openThroughDialog(QStringLiteral("song.mid"));
-        ASSERT_EQ(window->tracks().numberOfElements(), 1u);
-        conductor = window->tracks().elementAtPosition(1);
+        ASSERT_EQ(drive(window).tracks().numberOfElements(), 1u);
+        conductor = drive(window).tracks().elementAtPosition(1);
         list = openList();
         ASSERT_NE(list, nullptr);
         // The user deletes the opening 12/8.
@@ -103,7 +103,7 @@ class MeterViewsTest : public MainWindowTest
 
     IEventList* openList()
     {
-        auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
+        auto& opener = static_cast<IMapWindowsOpener&>(drive(window).mapWindows());
         opener.openEventList(*conductor);
         IEventList* opened = opener.eventLists().back();
         EXPECT_TRUE(settle([opened] { return !opened->isLoading(); }));
@@ -158,7 +158,7 @@ TEST_F(MeterViewsTest, EveryViewCountsTheBarsBeforeTheFirstTimeSignatureAlike)
 
     // The bar counter: the last note-off lies in the bar the rule gives it.
     command(CommandIds::barsItem);
-    IBarsWindow* counter = window->barsWindow();
+    IBarsWindow* counter = drive(window).barsWindow();
     ASSERT_NE(counter, nullptr);
     ASSERT_TRUE(settle([counter] { return counter->recountCount() > 0; }));
     const int bars = positionOf(static_cast<std::uint32_t>((kNotes - 1) * kDivision + kDivision / 2)).bar;
@@ -168,12 +168,12 @@ TEST_F(MeterViewsTest, EveryViewCountsTheBarsBeforeTheFirstTimeSignatureAlike)
     // Forward to the 6/8: the position, the clock (six 4/4 bars at 120 are 12 s) and the playback
     // from there, whose first note is the one on the 6/8's downbeat.
     for (int i = 1; i < sixEightBar; ++i)
-        window->button(CommandIds::forwardButton)->click();
-    EXPECT_TRUE(window->positionDisplay()->text().startsWith(QStringLiteral("007:01")))
-        << window->positionDisplay()->text().toStdString();
-    EXPECT_EQ(window->clockDisplay()->text().toStdString(), "000:00:12:00");
+        drive(window).button(CommandIds::forwardButton)->click();
+    EXPECT_TRUE(drive(window).positionDisplay()->text().startsWith(QStringLiteral("007:01")))
+        << drive(window).positionDisplay()->text().toStdString();
+    EXPECT_EQ(drive(window).clockDisplay()->text().toStdString(), "000:00:12:00");
     const std::size_t before = service->emitted().size();
-    window->button(CommandIds::playButton)->click();
+    drive(window).button(CommandIds::playButton)->click();
     int firstKey = -1;
     EXPECT_TRUE(pollUntil([&] {
         const auto sent = service->emitted();
@@ -184,7 +184,7 @@ TEST_F(MeterViewsTest, EveryViewCountsTheBarsBeforeTheFirstTimeSignatureAlike)
             }
         return false;
     }));
-    window->button(CommandIds::stopButton)->click();
+    drive(window).button(CommandIds::stopButton)->click();
     EXPECT_EQ(firstKey, kFirstKey + static_cast<int>(kSixEight / kDivision));
 }
 

@@ -60,12 +60,12 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
     seqfile::write(pathOf("song.mid"), foreignSong());
     start();
     openThroughDialog("song.mid");
-    EXPECT_EQ(window->comments()->text().toStdString(), "\xC2\x93\xC3\xBA\xC2\x96{");
-    EXPECT_EQ(window->keySpin()->currentText().toStdString(), "D+ ");
-    EXPECT_EQ(window->trackGrid()->cellText(2, 3), "Pi\xC3\xB1o");
-    EXPECT_EQ(window->trackGrid()->cellText(2, 10), "10");
+    EXPECT_EQ(drive(window).comments()->text().toStdString(), "\xC2\x93\xC3\xBA\xC2\x96{");
+    EXPECT_EQ(drive(window).keySpin()->currentText().toStdString(), "D+ ");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(2, 3), "Pi\xC3\xB1o");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(2, 10), "10");
 
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
     command(saveItem);
     const Bytes saved = bytesOf(seqfile::read(pathOf("song.mid")));
     const auto kept = keptEvents(saved);
@@ -118,16 +118,16 @@ TEST_F(SaveKeepsTest, TheKeyFieldFollowsAnEditOfTheSongsKeyAndKeepsAChosenKey)
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (window->modified() != 0)
+        if (drive(window).modified() != 0)
             boxes.then(IMessageBoxReply::no);
         openThroughDialog("song.mid");
-        ASSERT_EQ(window->keySpin()->currentText(), QStringLiteral("D+ "));
+        ASSERT_EQ(drive(window).keySpin()->currentText(), QStringLiteral("D+ "));
         if (!c.chosen.isEmpty()) {
-            ASSERT_TRUE(window->keySpin()->selectText(c.chosen));
-            window->hosts().modifiedFlag().markModified();
+            ASSERT_TRUE(drive(window).keySpin()->selectText(c.chosen));
+            drive(window).hosts().modifiedFlag().markModified();
         }
-        deleteFirstLineHolding(*window, *window->tracks().elementAtPosition(1), c.deleted);
-        EXPECT_EQ(window->keySpin()->currentText(), c.field);
+        deleteFirstLineHolding(*window, *drive(window).tracks().elementAtPosition(1), c.deleted);
+        EXPECT_EQ(drive(window).keySpin()->currentText(), c.field);
         dialogs.choose(pathOf("saved.mid"));
         command(CommandIds::saveAsItem);
         EXPECT_EQ(keysIn(bytesOf(seqfile::read(pathOf("saved.mid")))), c.saved);
@@ -140,17 +140,17 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     start();
     openThroughDialog("three.mid");
     command(CommandIds::addTrackItem);
-    const int row = window->trackGrid()->numberOfRows();
-    IMidiTrack* added = window->tracks().elementAtPosition(static_cast<std::size_t>(row));
+    const int row = drive(window).trackGrid()->numberOfRows();
+    IMidiTrack* added = drive(window).tracks().elementAtPosition(static_cast<std::size_t>(row));
     added->rechannel(2);
-    window->hosts().modifiedFlag().markModified();
+    drive(window).hosts().modifiedFlag().markModified();
     command(saveItem);
 
-    window->trackGrid()->setCellText(row, 4, "9");
+    drive(window).trackGrid()->setCellText(row, 4, "9");
     openThroughDialog("three.mid");
-    ASSERT_EQ(window->trackGrid()->numberOfRows(), row);
-    EXPECT_EQ(window->tracks().elementAtPosition(static_cast<std::size_t>(row))->channel(), 2);
-    EXPECT_EQ(window->trackGrid()->cellText(row, 4), "  3");
+    ASSERT_EQ(drive(window).trackGrid()->numberOfRows(), row);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(static_cast<std::size_t>(row))->channel(), 2);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(row, 4), "  3");
 }
 
 // The sequencer-specific events another program reads from the file, without the settings records
@@ -184,10 +184,10 @@ TEST_F(SaveKeepsTest, AnotherProgramsSequencerSpecificEventsSurviveASave)
     ASSERT_TRUE(QFile::copy(song, pathOf("modern.mid")));
     start();
     openThroughDialog("modern.mid");
-    ASSERT_EQ(window->currentPath(), stdPathOf("modern.mid"));
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("modern.mid"));
     dialogs.choose(pathOf("saved.mid"));
     command(CommandIds::saveAsItem);
-    ASSERT_EQ(window->currentPath(), stdPathOf("saved.mid"));
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("saved.mid"));
 
     const OutsideRead saved = readWithMido(stdPathOf("saved.mid"), "sequencer_specific");
     ASSERT_TRUE(saved.ok) << saved.error;
@@ -222,13 +222,13 @@ TEST_F(SaveKeepsTest, EventsFurtherApartThanADeltaTimeHoldsStillSave)
     list->listBox()->setCurrentRow(middle);
     list->button(IEventList::deleteOffset)->click();
     ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-    ASSERT_EQ(window->tracks().elementAtPosition(2)->eventCount(), 2u);
+    ASSERT_EQ(drive(window).tracks().elementAtPosition(2)->eventCount(), 2u);
 
     boxes.clear();
     dialogs.choose(pathOf("saved.mid"));
     command(CommandIds::saveAsItem);
     EXPECT_EQ(boxes.count(), 0u) << (boxes.count() != 0 ? boxes.last().text.toStdString() : std::string());
-    ASSERT_EQ(window->currentPath(), stdPathOf("saved.mid"));
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("saved.mid"));
 
     const OutsideRead saved = readWithMido(stdPathOf("saved.mid"), "control_change");
     if (!saved.available)
@@ -240,7 +240,7 @@ TEST_F(SaveKeepsTest, EventsFurtherApartThanADeltaTimeHoldsStillSave)
     openThroughDialog("saved.mid");
     std::vector<int> ticks;
     int tick = 0;
-    for (const CEvent& e : window->tracks().elementAtPosition(2)->events())
+    for (const CEvent& e : drive(window).tracks().elementAtPosition(2)->events())
         ticks.push_back(tick += e.time());
     EXPECT_EQ(ticks, (std::vector<int>{0, 0x1FFFFFFE}));
 }

@@ -21,15 +21,15 @@ using Id = CommandIds::Id;
 TEST_F(MainWindowTest, WithMidiTheConnectionAndTheEngineAreOffered)
 {
     start();
-    IMidiPorts* ports = window->midiPorts();
+    IMidiPorts* ports = drive(window).midiPorts();
     ASSERT_NE(ports, nullptr);
-    EXPECT_EQ(window->midiPorts(), ports);
-    EXPECT_EQ(ports->portCount(), window->realTimeMidi()->portCount());
-    EXPECT_EQ(ports->instanceForPort(-1), window->realTimeMidi()->outputInstance());
+    EXPECT_EQ(drive(window).midiPorts(), ports);
+    EXPECT_EQ(ports->portCount(), drive(window).realTimeMidi()->portCount());
+    EXPECT_EQ(ports->instanceForPort(-1), drive(window).realTimeMidi()->outputInstance());
 
-    IEngineControl* engine = window->engineControl();
+    IEngineControl* engine = drive(window).engineControl();
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(window->engineControl(), engine);
+    EXPECT_EQ(drive(window).engineControl(), engine);
     const IEngineControl::EchoParameters before = engine->echoParameters();
     engine->setEchoParameters({120, 40, 10});
     EXPECT_EQ(engine->echoParameters().delayMs, 120);
@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, WithMidiTheConnectionAndTheEngineAreOffered)
 
     // Of the later subsystems' windows only the mixer exists: a first start (no "Autostart")
     // opens it.
-    const WindowServices& later = window->windowServices();
+    const WindowServices& later = drive(window).windowServices();
     EXPECT_NE(later.mixer, nullptr);
     EXPECT_EQ(later.sysExLibrary, nullptr);
     EXPECT_EQ(later.maps, nullptr);
@@ -50,37 +50,37 @@ TEST_F(MainWindowTest, WithoutMidiNeitherTheConnectionNorTheEngineIsOffered)
 {
     useService({});
     start();
-    EXPECT_EQ(window->midiPorts(), nullptr);
-    EXPECT_EQ(window->engineControl(), nullptr);
+    EXPECT_EQ(drive(window).midiPorts(), nullptr);
+    EXPECT_EQ(drive(window).engineControl(), nullptr);
 }
 
 TEST_F(MainWindowTest, TheModifiedFlagAndTheTransportAsWindowsSeeThem)
 {
     start();
-    IModifiedFlag& flag = window->hosts().modifiedFlag();
-    ITransportState& transport = window->hosts().transportState();
+    IModifiedFlag& flag = drive(window).hosts().modifiedFlag();
+    ITransportState& transport = drive(window).hosts().transportState();
     EXPECT_EQ(flag.isModified(), 0);
     flag.markModified();
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 
     EXPECT_FALSE(transport.isTransportRunning());
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     EXPECT_TRUE(transport.isTransportRunning());
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
     EXPECT_FALSE(transport.isTransportRunning());
 }
 
 TEST_F(MainWindowTest, TheSettingsBlockIsTheOneTheWindowApplies)
 {
     start();
-    ISettingsHost& host = window->hosts().settingsHost();
-    EXPECT_EQ(host.settingsBlock(), &window->settings());
+    ISettingsHost& host = drive(window).hosts().settingsHost();
+    EXPECT_EQ(host.settingsBlock(), &drive(window).settings());
     // A notebook that changed no colour leaves the grid as it is; its defaults are taken over.
     host.settingsBlock()->fileFormat = "Arvq";
     host.settingsBlock()->division = 96;
     host.applySettings();
-    EXPECT_EQ(window->defaultFileTag(), "Arvq");
-    EXPECT_EQ(window->defaultDivision(), 96);
+    EXPECT_EQ(drive(window).defaultFileTag(), "Arvq");
+    EXPECT_EQ(drive(window).defaultDivision(), 96);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(SettingsCommandTest, ApplyReachesTheProfileTheGridAndTheEngine)
 {
     start();
     showWindow();
-    ASSERT_TRUE(window->menuItem(CommandIds::generalSettingsItem)->isEnabled());
+    ASSERT_TRUE(drive(window).menuItem(CommandIds::generalSettingsItem)->isEnabled());
     runSettings([](Settings& s) {
         s.countoffSpin()->setValue(2);
         s.timerSpin()->setValue(8);
@@ -60,12 +60,12 @@ TEST_F(SettingsCommandTest, ApplyReachesTheProfileTheGridAndTheEngine)
     EXPECT_EQ(ini.integerWithKey("Countoff", "Metronome"), 2);
     EXPECT_EQ(ini.integerWithKey("Timer Sensitivity", "Advanced"), 8);
     EXPECT_EQ(ini.integerWithKey("Title Back", "Colors"), 0x336699);
-    EXPECT_EQ(window->settings().color(SequencerSettings::TitleBack), 0x336699);
+    EXPECT_EQ(drive(window).settings().color(SequencerSettings::TitleBack), 0x336699);
     // The grid took the colours over, and the block's flag is down again.
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(1, 1), IColor(0x336699UL));
-    EXPECT_EQ(window->settings().colorsChanged, 0);
-    EXPECT_EQ(window->defaultDivision(), 96);
-    EXPECT_EQ(window->engineFront()->engine().status().period, 8);
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(1, 1), IColor(0x336699UL));
+    EXPECT_EQ(drive(window).settings().colorsChanged, 0);
+    EXPECT_EQ(drive(window).defaultDivision(), 96);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().period, 8);
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -165,7 +165,7 @@ TEST_F(SettingsCommandTest, AWaveClickThatCannotSoundSaysOnceWhyTheMetronomeClic
             s.waveFileField()->setText(QString::fromStdString(file));
             s.applyButton()->click();
         });
-        const IMidiTimerServices::Status clicks = window->engineFront()->status();
+        const IMidiTimerServices::Status clicks = drive(window).engineFront()->status();
         EXPECT_EQ(clicks.waveClick, c.status == AudioOk);
         EXPECT_EQ(clicks.midiClick, c.status != AudioOk);
         const auto expectTold = [&](const char* when) {
@@ -187,7 +187,7 @@ TEST_F(SettingsCommandTest, AWaveClickThatCannotSoundSaysOnceWhyTheMetronomeClic
         boxes.clear();
         start();
         expectTold("at the next start");
-        EXPECT_EQ(window->engineFront()->status().midiClick, c.status != AudioOk);
+        EXPECT_EQ(drive(window).engineFront()->status().midiClick, c.status != AudioOk);
         window.reset();
     }
 }
@@ -218,9 +218,9 @@ TEST_F(SettingsCommandTest, TheClickMovesToTheOutputChosenInTheSameApply)
         s.applyButton()->click();
     });
     ASSERT_NE(before, after);
-    window->button(CommandIds::metronomeButton)->click();
-    ASSERT_TRUE(window->engineFront()->status().metronomeOn);
-    ASSERT_TRUE(window->engineFront()->status().midiClick);
+    drive(window).button(CommandIds::metronomeButton)->click();
+    ASSERT_TRUE(drive(window).engineFront()->status().metronomeOn);
+    ASSERT_TRUE(drive(window).engineFront()->status().midiClick);
     const auto clicksOn = [this](std::uint32_t instance) {
         int count = 0;
         for (const midiservice::EmittedMessage& m : service->emitted())
@@ -228,9 +228,9 @@ TEST_F(SettingsCommandTest, TheClickMovesToTheOutputChosenInTheSameApply)
                 ++count;
         return count;
     };
-    window->button(CommandIds::playButton)->click();
+    drive(window).button(CommandIds::playButton)->click();
     EXPECT_TRUE(pollUntil([&] { return clicksOn(after) + clicksOn(before) >= 2; }));
-    window->button(CommandIds::stopButton)->click();
+    drive(window).button(CommandIds::stopButton)->click();
     EXPECT_GE(clicksOn(after), 2);
     EXPECT_EQ(clicksOn(before), 0);
 }

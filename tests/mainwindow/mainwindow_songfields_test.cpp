@@ -94,14 +94,14 @@ class SongFieldsTest : public MainWindowTest
     // File > Open; the changes of the song before are not saved.
     void open(const QString& name)
     {
-        if (window->modified() != 0)
+        if (drive(window).modified() != 0)
             boxes.then(IMessageBoxReply::no);
         openThroughDialog(name);
-        ASSERT_EQ(window->currentPath(), stdPathOf(name));
+        ASSERT_EQ(drive(window).currentPath(), stdPathOf(name));
     }
 
-    IMidiTrack& conductor() { return *window->tracks().elementAtPosition(1); }
-    IMidiTimerServices& front() { return *window->engineFront(); }
+    IMidiTrack& conductor() { return *drive(window).tracks().elementAtPosition(1); }
+    IMidiTimerServices& front() { return *drive(window).engineFront(); }
 
     // What the fields and the engine show, and the song's own meter at bar 1.
     struct Shown {
@@ -121,14 +121,15 @@ class SongFieldsTest : public MainWindowTest
     {
         Meter meter;
         front().meter(meter.numerator, meter.denominator);
-        return {window->tempoSpin()->value(), window->meterField()->text(), front().beatsPerMinute(), meter};
+        return {drive(window).tempoSpin()->value(), drive(window).meterField()->text(),
+                front().beatsPerMinute(), meter};
     }
 
     // File > Convert, as the menu runs it.
     void convert(unsigned long item)
     {
         command(item);
-        ASSERT_EQ(window->modified(), 1);
+        ASSERT_EQ(drive(window).modified(), 1);
     }
 
     // The song converted to type 0 and saved under `name`, then opened afresh: a type 0 song of
@@ -139,16 +140,16 @@ class SongFieldsTest : public MainWindowTest
         convert(M::convertType0Item);
         dialogs.choose(pathOf(name));
         command(M::saveAsItem);
-        ASSERT_EQ(window->modified(), 0);
+        ASSERT_EQ(drive(window).modified(), 0);
         open(name);
-        ASSERT_EQ(window->fileType(), 0);
+        ASSERT_EQ(drive(window).fileType(), 0);
     }
 
     // Play from the tool bar until a note sounds or the playback ends by itself; then Stop.
     bool playSoundsANote()
     {
         service->clearEmitted();
-        window->button(Id::playButton)->click();
+        drive(window).button(Id::playButton)->click();
         bool sounded = false;
         settle([&] {
             for (const midiservice::EmittedMessage& message : service->emitted())
@@ -156,7 +157,7 @@ class SongFieldsTest : public MainWindowTest
                     sounded = true;
             return sounded || !window->transportRunning();
         });
-        window->button(Id::stopButton)->click();
+        drive(window).button(Id::stopButton)->click();
         return sounded;
     }
 };
@@ -201,10 +202,10 @@ TEST_F(SongFieldsTest, TheFieldsAndTheEngineFollowAnEditOfTheSongsMaps)
         EXPECT_EQ(shown(), c.expected);
         // The engine counts the song's bars: bar 2 starts where the song's meter says.
         const Meter meter = c.expected.engineMeter;
-        window->button(Id::forwardButton)->click();
-        EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("002:01:000"));
+        drive(window).button(Id::forwardButton)->click();
+        EXPECT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("002:01:000"));
         EXPECT_EQ(front().engine().songTick(),
-                  static_cast<std::uint64_t>(ticksPerBar(meter, static_cast<int>(window->division()))));
+                  static_cast<std::uint64_t>(ticksPerBar(meter, static_cast<int>(drive(window).division()))));
     }
 }
 
@@ -213,14 +214,14 @@ TEST_F(SongFieldsTest, TheFieldsAndTheEngineFollowAnEditOfTheSongsMaps)
 TEST_F(SongFieldsTest, NewStartsEveryViewInFourFourAt120)
 {
     open(QStringLiteral("waltz.mid"));
-    window->button(Id::forwardButton)->click();
+    drive(window).button(Id::forwardButton)->click();
     ASSERT_EQ(shown(), (Shown{153, QStringLiteral("3/4"), 153, Meter{3, 4}}));
 
-    window->button(Id::newButton)->click();
+    drive(window).button(Id::newButton)->click();
     EXPECT_EQ(shown(), (Shown{120, QStringLiteral("4/4"), 120, Meter{4, 4}}));
     EXPECT_EQ(meterAt(conductor().song().meterMap, 2), (Meter{4, 4}));
-    EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("001:01:000"));
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("001:01:000"));
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 // A tempo stepped with the field's arrows a few bars into the song is what the engine plays from
@@ -245,15 +246,15 @@ TEST_F(SongFieldsTest, ASteppedTempoReachesTheEngineOnly)
         SCOPED_TRACE(c.name);
         open(QStringLiteral("waltz.mid"));
         for (int i = 0; i < 3; ++i)
-            window->button(Id::forwardButton)->click();
-        ASSERT_EQ(window->positionDisplay()->text(), QStringLiteral("004:01:000"));
+            drive(window).button(Id::forwardButton)->click();
+        ASSERT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("004:01:000"));
         const std::vector<TimedEvent> before = timedEvents(conductor());
 
-        c.enter(*window->tempoSpin());
+        c.enter(*drive(window).tempoSpin());
         EXPECT_EQ(front().beatsPerMinute(), c.tempo);
-        EXPECT_EQ(window->tempoSpin()->value(), c.tempo);
+        EXPECT_EQ(drive(window).tempoSpin()->value(), c.tempo);
         EXPECT_EQ(timedEvents(conductor()), before);
-        EXPECT_EQ(window->modified(), 0);
+        EXPECT_EQ(drive(window).modified(), 0);
     }
 }
 
@@ -296,7 +297,7 @@ TEST_F(SongFieldsTest, ATakeInATypeZeroSongReplacesOnlyTheRecordedChannel)
 
     doubleClickCell(2, GridColumn::Arm);
     front().setCountoff(0);
-    window->button(Id::recordButton)->click();
+    drive(window).button(Id::recordButton)->click();
     ASSERT_TRUE(front().status().recording);
     IMidiTimerEngine& engine = front().engine();
     // The engine records once its first cycle has set the start of the take.
@@ -309,7 +310,7 @@ TEST_F(SongFieldsTest, ATakeInATypeZeroSongReplacesOnlyTheRecordedChannel)
         ASSERT_EQ(service->playInto(service->portInstance(0), message), 0);
     ASSERT_TRUE(settle([&] { return engine.recordedTake().size() == played.size(); }));
     boxes.then(IMessageBoxReply::yes);
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
     ASSERT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
 
     const std::vector<TimedEvent> after = timedEvents(conductor());
@@ -344,14 +345,14 @@ TEST_F(SongFieldsTest, TheFrameShowsWhetherTheSongHasUnsavedChanges)
     const auto applyTempoMap = [this] {
         inModal<ITempoMap>([](ITempoMap& map) { map.applyButton()->click(); });
         command(M::tempoMapItem);
-        ASSERT_EQ(window->modified(), 1);
+        ASSERT_EQ(drive(window).modified(), 1);
     };
     open(QStringLiteral("waltz.mid"));
     EXPECT_FALSE(window->isWindowModified());
     applyTempoMap();
     EXPECT_TRUE(window->isWindowModified());
     command(M::saveItem);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->windowTitle(),
               QStringLiteral("Arvelo Sequencer - ") + pathOf(QStringLiteral("waltz.mid")));
@@ -359,7 +360,7 @@ TEST_F(SongFieldsTest, TheFrameShowsWhetherTheSongHasUnsavedChanges)
     applyTempoMap();
     EXPECT_TRUE(window->isWindowModified());
     boxes.then(IMessageBoxReply::no);
-    window->button(Id::newButton)->click();
+    drive(window).button(Id::newButton)->click();
     EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
     EXPECT_FALSE(window->isWindowModified());
 }

@@ -179,11 +179,11 @@ class SongViewsTest : public MainWindowTest
         useService(
             {{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
         start();
-        ASSERT_EQ(window->readSequencerFile("song.mid"), 0);
-        ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+        ASSERT_EQ(drive(window).readSequencerFile("song.mid"), 0);
+        ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     }
 
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
 
     // What a track row shows, and what its track has, as (name, channel, program, bank,
     // transposition, muted, loop count, port, volume), numbers as shown (-1 for "-").
@@ -191,19 +191,20 @@ class SongViewsTest : public MainWindowTest
     Settings rowSettings(int row) const
     {
         auto number = [&](int column) {
-            const QString text = QString::fromStdString(window->trackGrid()->cellText(row, column)).trimmed();
+            const QString text =
+                QString::fromStdString(drive(window).trackGrid()->cellText(row, column)).trimmed();
             return text == QStringLiteral("-") ? -1 : text.toInt();
         };
-        const std::string mute = window->trackGrid()->cellText(row, 8);
-        return {window->trackGrid()->cellText(row, 3), number(4), number(5),  number(6), number(7),
-                mute.find('X') != std::string::npos,   number(9), number(10), number(12)};
+        const std::string mute = drive(window).trackGrid()->cellText(row, 8);
+        return {drive(window).trackGrid()->cellText(row, 3), number(4), number(5),  number(6), number(7),
+                mute.find('X') != std::string::npos,         number(9), number(10), number(12)};
     }
     Settings trackSettings(const IMidiTrack& t) const
     {
         const int program = t.startProgram();
         return {t.name(),
                 t.channel() + 1,
-                program == -1 ? -1 : program + window->patchNumbering(),
+                program == -1 ? -1 : program + drive(window).patchNumbering(),
                 t.startBank(),
                 t.transposition(),
                 t.isMuted() != 0,
@@ -214,7 +215,7 @@ class SongViewsTest : public MainWindowTest
 
     IEventList* openList(std::size_t position)
     {
-        auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
+        auto& opener = static_cast<IMapWindowsOpener&>(drive(window).mapWindows());
         opener.openEventList(track(position));
         IEventList* list = opener.eventLists().back();
         EXPECT_TRUE(settle([list] { return !list->isLoading(); }));
@@ -246,7 +247,7 @@ class SongViewsTest : public MainWindowTest
             dialog.closeGapButton()->setChecked(true);
             dialog.okButton()->click();
         });
-        deleteMode ? window->deleteBars() : window->cutBars();
+        command(deleteMode ? CommandIds::deleteItem : CommandIds::cutItem);
     }
 
     bool conductorHolds(std::vector<unsigned char> bytes)
@@ -260,8 +261,8 @@ class SongViewsTest : public MainWindowTest
 
     ITrackMixer* openMixer()
     {
-        window->openMixer();
-        return dynamic_cast<ITrackMixer*>(window->mixerWindow());
+        command(CommandIds::mixerItem);
+        return dynamic_cast<ITrackMixer*>(drive(window).mixerWindow());
     }
 
     // What the tempo and time-signature fields and the engine show, and what the song has at the
@@ -272,16 +273,16 @@ class SongViewsTest : public MainWindowTest
     {
         int numerator = 0;
         int denominator = 0;
-        window->engineFront()->meter(numerator, denominator);
-        return {window->tempoSpin()->value(), window->meterField()->text(),
-                window->engineFront()->beatsPerMinute(),
+        drive(window).engineFront()->meter(numerator, denominator);
+        return {drive(window).tempoSpin()->value(), drive(window).meterField()->text(),
+                drive(window).engineFront()->beatsPerMinute(),
                 QStringLiteral("%1/%2").arg(numerator).arg(denominator)};
     }
     Fields songFields()
     {
-        const int bar = window->positionDisplay()->text().section(QLatin1Char(':'), 0, 0).toInt();
+        const int bar = drive(window).positionDisplay()->text().section(QLatin1Char(':'), 0, 0).toInt();
         const SongState& song = track(1).song();
-        const int division = static_cast<int>(window->division());
+        const int division = static_cast<int>(drive(window).division());
         const std::uint64_t barStart = ticksBeforeBar(song.meterMap, bar, division);
         int bpm = 120;
         for (const TempoRow& row : readTempoRows(track(1), song.meterMap, division))
@@ -297,10 +298,10 @@ class SongViewsTest : public MainWindowTest
     void recordANote(const IMidiTrack& armed)
     {
         const auto channel = static_cast<std::uint8_t>(std::max(0, armed.channel()));
-        window->engineFront()->setCountoff(0);
-        window->button(CommandIds::Id::recordButton)->click();
-        ASSERT_TRUE(window->engineFront()->status().recording);
-        IMidiTimerEngine& engine = window->engineFront()->engine();
+        drive(window).engineFront()->setCountoff(0);
+        drive(window).button(CommandIds::Id::recordButton)->click();
+        ASSERT_TRUE(drive(window).engineFront()->status().recording);
+        IMidiTimerEngine& engine = drive(window).engineFront()->engine();
         // The engine records once its first cycle has set the start of the take.
         for (int i = 0; i < 500 && engine.status().countoffEndTime == IMidiTimerEngine::kUnsetTime; ++i)
             QTest::qWait(2);
@@ -312,11 +313,15 @@ class SongViewsTest : public MainWindowTest
             QTest::qWait(2);
         ASSERT_EQ(engine.recordedTake().size(), 2u);
         boxes.then(IMessageBoxReply::yes);
-        window->button(CommandIds::Id::stopButton)->click();
-        ASSERT_FALSE(window->engineFront()->status().recording);
+        drive(window).button(CommandIds::Id::stopButton)->click();
+        ASSERT_FALSE(drive(window).engineFront()->status().recording);
     }
 
-    ISysExWindow* openLibrarian() { return dynamic_cast<ISysExWindow*>(window->openSysExLibrary()); }
+    ISysExWindow* openLibrarian()
+    {
+        command(CommandIds::sysExItem);
+        return dynamic_cast<ISysExWindow*>(drive(window).sysExLibrary());
+    }
 
     // The librarian deletes the song's message at 02:02:000 of the track at position 2.
     void deleteInLibrarian()
@@ -351,7 +356,7 @@ class SongViewsTest : public MainWindowTest
             editor.done(0);
         });
         boxes.then(IMessageBoxReply::yes); // over the track's events
-        window->openRhythmEditor();
+        command(CommandIds::rhythmEditorItem);
     }
 
     // The tempo map's row of bar 4 (600 bpm) moved to bar 5 through the tempo change dialog.
@@ -368,7 +373,7 @@ class SongViewsTest : public MainWindowTest
             map.editSelected();
             map.applyButton()->click();
         });
-        window->openMapWindow(CommandIds::tempoMapItem);
+        command(CommandIds::tempoMapItem);
     }
 };
 
@@ -406,11 +411,11 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
     const auto deleteTrack3 = [this](IEventList*) {
         clickCell(3, 1);
         boxes.then(IMessageBoxReply::yes);
-        window->deleteTrack();
+        command(CommandIds::deleteTrackItem);
     };
     const auto applyTempoMapUnchanged = [this](IEventList*) {
         inModal<ITempoMap>([](ITempoMap& map) { map.applyButton()->click(); });
-        window->openMapWindow(CommandIds::tempoMapItem);
+        command(CommandIds::tempoMapItem);
     };
     const auto deleteThreeFourInList = [this](IEventList* list) {
         deleteLine(*list, {QStringLiteral("03:01:000")});
@@ -424,28 +429,28 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
     const auto cutBar1 = [this](IEventList*) { cut(1, 1, false); };
     const auto deleteBar1 = [this](IEventList*) { cut(1, 1, true); };
     const auto pasteAtTheEnd = [this](IEventList*) {
-        window->scrapBuffer().events.add(CEvent(0, CEvent::Channel, {0x90, 72, 100}));
-        window->scrapBuffer().events.add(CEvent(480, CEvent::Channel, {0x80, 72, 0}));
-        window->scrapBuffer().division = 480;
+        drive(window).scrapBuffer().events.add(CEvent(0, CEvent::Channel, {0x90, 72, 100}));
+        drive(window).scrapBuffer().events.add(CEvent(480, CEvent::Channel, {0x80, 72, 0}));
+        drive(window).scrapBuffer().division = 480;
         clickCell(2, 1);
         inModal<IPaste>([](IPaste& dialog) {
             dialog.fromSpin()->setValue(dialog.fromSpin()->maximum());
             dialog.okButton()->click();
         });
-        window->paste();
+        command(CommandIds::pasteItem);
     };
     const auto quantize = [this](IEventList*) {
         clickCell(2, 1);
         inModal<IQuantize>([](IQuantize& dialog) { dialog.okButton()->click(); });
-        window->quantizeTrack();
+        command(CommandIds::quantizeItem);
     };
-    const auto typeTempo = [this](IEventList*) { window->tempoSpin()->setValue(90); };
+    const auto typeTempo = [this](IEventList*) { drive(window).tempoSpin()->setValue(90); };
     const auto moveTempoRow = [this](IEventList*) { moveFastTempo(); };
     const auto eraseTrack = [this](int row) {
         return [this, row](IEventList*) {
             clickCell(row, 1);
             boxes.then(IMessageBoxReply::yes);
-            window->emptyTrack();
+            command(CommandIds::eraseItem);
         };
     };
     // The mixer first turns the volume of the track at position 2 down; erasing resets it.
@@ -463,8 +468,8 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
     const auto toggleMute = [this](IEventList*) { doubleClickCell(2, 8); };
     const auto applyProgram = [this](IEventList*) {
         doubleClickCell(2, 5);
-        window->trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
-        window->trackEdit()->applyButton()->click();
+        drive(window).trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
+        drive(window).trackEdit()->applyButton()->click();
     };
     const auto deleteProgramInList = [this](IEventList*) {
         IEventList* list = openList(2);
@@ -476,14 +481,14 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         sendCommand(window.get(), ICommand::plain(CommandIds::convertType0Item));
     };
     const auto newSong = [this](IEventList*) {
-        if (window->modified() != 0)
+        if (drive(window).modified() != 0)
             boxes.then(IMessageBoxReply::no);
-        window->button(CommandIds::Id::newButton)->click();
+        drive(window).button(CommandIds::Id::newButton)->click();
     };
     // The song converted to type 0, its one track armed in the grid, and a take kept.
     const auto recordIntoType0 = [this, convertToType0](IEventList* list) {
         convertToType0(list);
-        ASSERT_EQ(window->fileType(), 0);
+        ASSERT_EQ(drive(window).fileType(), 0);
         doubleClickCell(2, 2);
         ASSERT_EQ(track(1).isRecordTarget(), 1);
         recordANote(track(1));
@@ -495,14 +500,16 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         recordANote(track(2));
     };
 
-    const auto song = [this]() -> const SongState& { return window->tracks().elementAtPosition(1)->song(); };
+    const auto song = [this]() -> const SongState& {
+        return drive(window).tracks().elementAtPosition(1)->song();
+    };
     const auto meterMapLost34 = [song] {
         ASSERT_EQ(song().meterMap.numberOfElements(), 1u);
         EXPECT_EQ(song().meterMap.elementAtPosition(1), (MeterMapEntry{4, 4, 1}));
     };
     const auto tempoMapLostFastTempo = [song] { EXPECT_EQ(song().tempoMap.numberOfElements(), 1u); };
     const auto timeSignatureKept = [this] {
-        IEventList* list = static_cast<IMapWindowsOpener&>(window->mapWindows()).eventLists().front();
+        IEventList* list = static_cast<IMapWindowsOpener&>(drive(window).mapWindows()).eventLists().front();
         deleteLine(*list, {QStringLiteral("01:01:000"), QStringLiteral("Tempo change")});
         EXPECT_TRUE(conductorHolds({0x58, 0x04, 0x04, 0x02}));
         EXPECT_FALSE(conductorHolds({0x51, 0x03, 0x07, 0xA1, 0x20}));
@@ -601,7 +608,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             break;
         case Other::barCounter:
             sendCommand(window.get(), ICommand::plain(CommandIds::barsItem));
-            counter = window->barsWindow();
+            counter = drive(window).barsWindow();
             ASSERT_NE(counter, nullptr);
             ASSERT_TRUE(settle([counter] { return counter->recountCount() > 0; }));
             break;
@@ -609,11 +616,11 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         case Other::gridRows:
             break;
         case Other::songFields:
-            window->button(CommandIds::Id::forwardButton)->click();
-            window->button(CommandIds::Id::forwardButton)->click();
+            drive(window).button(CommandIds::Id::forwardButton)->click();
+            drive(window).button(CommandIds::Id::forwardButton)->click();
             // The engine tells the meter it entered as a posted command.
             deliverCommands();
-            ASSERT_EQ(window->positionDisplay()->text(), QStringLiteral("003:01:000"));
+            ASSERT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("003:01:000"));
             ASSERT_EQ(shownFields(), (Fields{120, QStringLiteral("3/4"), 120, QStringLiteral("3/4")}));
             break;
         case Other::mixer:
@@ -631,7 +638,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             break;
         case Other::trackProperties:
             doubleClickCell(static_cast<int>(c.shown), 3);
-            properties = window->trackEdit();
+            properties = drive(window).trackEdit();
             ASSERT_TRUE(properties->isVisible());
             ASSERT_EQ(properties->track(), &track(c.shown));
             break;
@@ -657,7 +664,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             EXPECT_TRUE(settle([&] { return counter->recountCount() > recounts; }))
                 << "the bar counter was not told";
             int bars = 0;
-            for (IMidiTrack* t : window->tracks())
+            for (IMidiTrack* t : drive(window).tracks())
                 bars = std::max(bars, t->barCount());
             const QString expected = QStringLiteral("Sequence: %1 bar%2").arg(bars).arg(bars == 1 ? "" : "s");
             // An edit of several steps (a conversion, then a take) is counted once per step.
@@ -668,7 +675,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         if (mixer != nullptr && c.other == Other::mixer) {
             // One strip per track after the conductor, each knob at its track's volume.
             EXPECT_TRUE(settle([&] {
-                const auto count = static_cast<int>(window->tracks().numberOfElements()) - 1;
+                const auto count = static_cast<int>(drive(window).tracks().numberOfElements()) - 1;
                 if (mixer->numberOfStrips() != count)
                     return false;
                 for (int n = 1; n <= count; ++n)
@@ -679,15 +686,15 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             })) << "the mixer shows volumes the tracks no longer have";
         }
         if (c.other == Other::gridVolumes) {
-            for (std::size_t position = 2; position <= window->tracks().numberOfElements(); ++position)
-                EXPECT_EQ(window->trackGrid()->cellText(static_cast<int>(position), 12),
+            for (std::size_t position = 2; position <= drive(window).tracks().numberOfElements(); ++position)
+                EXPECT_EQ(drive(window).trackGrid()->cellText(static_cast<int>(position), 12),
                           std::to_string(track(position).volume()))
                     << "row " << position;
         }
         if (librarian != nullptr) {
             EXPECT_TRUE(settle([&] {
                 return songMessages(librarian->library().messages()) ==
-                           songMessages(songSysExMessages(window->tracks())) &&
+                           songMessages(songSysExMessages(drive(window).tracks())) &&
                        librarian->container()->model()->rowCount() ==
                            static_cast<int>(librarian->library().count());
             })) << "the librarian lists the song's messages as they were";
@@ -699,12 +706,12 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             const int program = track(c.shown).startProgram();
             EXPECT_EQ(properties->programSpin()->currentItem(),
                       program == -1 ? QStringLiteral("-")
-                                    : QString::number(program + window->patchNumbering()))
+                                    : QString::number(program + drive(window).patchNumbering()))
                 << "the track properties would write back a program the track no longer starts with";
         }
         if (c.other == Other::gridRows) {
-            const bool type0 = window->fileType() == 0;
-            const int rows = window->trackGrid()->numberOfRows();
+            const bool type0 = drive(window).fileType() == 0;
+            const int rows = drive(window).trackGrid()->numberOfRows();
             for (int row = 2; row <= rows; ++row) {
                 const IMidiTrack& t = track(type0 ? 1 : static_cast<std::size_t>(row));
                 EXPECT_EQ(rowSettings(row), trackSettings(t)) << "row " << row;
@@ -713,7 +720,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         if (c.other == Other::songFields) {
             settle([this] { return shownFields() == songFields(); });
             EXPECT_EQ(shownFields(), songFields())
-                << "at " << window->positionDisplay()->text().toStdString();
+                << "at " << drive(window).positionDisplay()->text().toStdString();
         }
         if (c.check)
             c.check();

@@ -52,8 +52,8 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
 {
     start();
     EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(window->midiFailed(), 0);
-    ASSERT_NE(window->engineFront(), nullptr);
+    EXPECT_EQ(drive(window).midiFailed(), 0);
+    ASSERT_NE(drive(window).engineFront(), nullptr);
 
     IProfile ini("SEQUENCE.INI");
     for (const char* application :
@@ -65,16 +65,16 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
     EXPECT_EQ(ini.integerWithKey("YValue", "WindowPos"), desktop::height() - 588);
 
     // 33 tracks: the conductor track, channels 0 to 15, then channel 0.
-    ASSERT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_EQ(window->tracks().elementAtPosition(1)->channel(), -1);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(1)->channel(), -1);
     for (std::size_t position = 2; position <= 33; ++position) {
         const int channel = position <= 17 ? static_cast<int>(position) - 2 : 0;
-        EXPECT_EQ(window->tracks().elementAtPosition(position)->channel(), channel) << position;
-        EXPECT_EQ(window->tracks().elementAtPosition(position)->number(), static_cast<int>(position));
+        EXPECT_EQ(drive(window).tracks().elementAtPosition(position)->channel(), channel) << position;
+        EXPECT_EQ(drive(window).tracks().elementAtPosition(position)->number(), static_cast<int>(position));
     }
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
 
-    const ICellGrid& grid = *window->trackGrid();
+    const ICellGrid& grid = *drive(window).trackGrid();
     EXPECT_EQ(grid.numberOfRows(), 33);
     EXPECT_EQ(grid.cellText(1, 3), "Track Name");
     for (int row = 2; row <= 33; ++row) {
@@ -86,16 +86,16 @@ TEST_F(MainWindowTest, FirstRunSeedsTheProfileAndShowsThirtyTwoTrackRows)
     EXPECT_GE(grid.minimumSize().width(), 720);
     EXPECT_EQ(grid.minimumSize().height(), 594);
 
-    EXPECT_EQ(window->division(), 480u);
-    EXPECT_EQ(window->fileType(), 1);
-    EXPECT_EQ(window->defaultFileTag(), "MThd");
-    EXPECT_EQ(window->defaultDivision(), 480);
-    EXPECT_TRUE(window->comments() != nullptr && !window->comments()->isVisible());
+    EXPECT_EQ(drive(window).division(), 480u);
+    EXPECT_EQ(drive(window).fileType(), 1);
+    EXPECT_EQ(drive(window).defaultFileTag(), "MThd");
+    EXPECT_EQ(drive(window).defaultDivision(), 480);
+    EXPECT_TRUE(drive(window).comments() != nullptr && !drive(window).comments()->isVisible());
     // Without an "Autostart" application only the mixer opens.
-    EXPECT_EQ(window->barsWindow(), nullptr);
-    ASSERT_NE(window->mixerWindow(), nullptr);
-    EXPECT_TRUE(window->mixerWindow()->isVisible());
-    EXPECT_EQ(window->controllersWindow(), nullptr);
+    EXPECT_EQ(drive(window).barsWindow(), nullptr);
+    ASSERT_NE(drive(window).mixerWindow(), nullptr);
+    EXPECT_TRUE(drive(window).mixerWindow()->isVisible());
+    EXPECT_EQ(drive(window).controllersWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, FirstRunFrameOpensAtTheDefaultRectangle)
@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, FirstRunFrameOpensAtTheDefaultRectangle)
     EXPECT_EQ(wanted, IRectangle::fromSize(30, desktop::height() - 598, 692, 618));
     // No larger than the screen's available area (the test platform's screen may be smaller).
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(window->frameRect().width(), std::min(692, area.width()));
-    EXPECT_EQ(window->frameRect().height(), std::min(618, area.height()));
+    EXPECT_EQ(drive(window).frameRect().width(), std::min(692, area.width()));
+    EXPECT_EQ(drive(window).frameRect().height(), std::min(618, area.height()));
 }
 
 // What a close writes is the frame; the next start must make the same frame of it, not a client
@@ -118,9 +118,8 @@ TEST_F(MainWindowTest, TheSavedFrameComesBackAsTheFrameStartAfterStart)
     for (int run = 0; run < 4; ++run) {
         start();
         showWindow();
-        frames.push_back(window->frameRect());
-        SequencerProfile::writeOnClose(IArveloSequencer::ProfileHost(*window),
-                                       SequencerProfile::FileHistory{});
+        frames.push_back(drive(window).frameRect());
+        ASSERT_TRUE(window->close());
         window.reset();
     }
     for (std::size_t run = 1; run < frames.size(); ++run)
@@ -142,7 +141,7 @@ TEST_F(MainWindowTest, HugeSavedGeometryOpensTheWindowWithItsTitleBarOnTheScreen
     }
     start();
     showWindow();
-    const IRectangle frame = window->frameRect();
+    const IRectangle frame = drive(window).frameRect();
     EXPECT_GE(frame.left, 0);
     EXPECT_LE(frame.right, desktop::width());
     EXPECT_LE(frame.top, desktop::height());
@@ -153,19 +152,19 @@ TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
 {
     start();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - Beta"));
-    EXPECT_EQ(window->positionDisplay()->text(), QStringLiteral("001:01:000"));
-    EXPECT_EQ(window->clockDisplay()->text(), QStringLiteral("000:00:00:00"));
-    EXPECT_TRUE(window->positionDisplay()->isReadOnly());
-    EXPECT_EQ(window->meterField()->text(), QStringLiteral("4/4"));
+    EXPECT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("001:01:000"));
+    EXPECT_EQ(drive(window).clockDisplay()->text(), QStringLiteral("000:00:00:00"));
+    EXPECT_TRUE(drive(window).positionDisplay()->isReadOnly());
+    EXPECT_EQ(drive(window).meterField()->text(), QStringLiteral("4/4"));
 
-    QSpinBox& tempo = *window->tempoSpin();
+    QSpinBox& tempo = *drive(window).tempoSpin();
     EXPECT_EQ(tempo.value(), 120);
     tempo.setValue(3);
     EXPECT_EQ(tempo.value(), 8);
     tempo.setValue(900);
     EXPECT_EQ(tempo.value(), 500);
 
-    IKeySpinButton& key = *window->keySpin();
+    IKeySpinButton& key = *drive(window).keySpin();
     EXPECT_EQ(key.itemCount(), 30);
     EXPECT_EQ(key.currentText(), QStringLiteral("C+ "));
     QStringList seen;
@@ -177,18 +176,18 @@ TEST_F(MainWindowTest, ControlsStartAsTheirTablesSay)
     }
 
     // The Pause button waits for playback; the Metronome starts red (off).
-    EXPECT_FALSE(window->button(Id::pauseButton)->isEnabled());
-    EXPECT_TRUE(window->button(Id::pauseButton)->isCheckable());
-    EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
-    EXPECT_TRUE(window->menuItem(CommandIds::midiThruItem)->isChecked());
+    EXPECT_FALSE(drive(window).button(Id::pauseButton)->isEnabled());
+    EXPECT_TRUE(drive(window).button(Id::pauseButton)->isCheckable());
+    EXPECT_EQ(drive(window).metronomeColor(), IColor(255, 0, 0));
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::midiThruItem)->isChecked());
 
     // Fly-over texts exist for the controls of the table only; the displays have none.
-    EXPECT_EQ(IArveloSequencer::shortHelpText(Id::stopButton), QStringLiteral("Stop "));
-    EXPECT_EQ(IArveloSequencer::longHelpText(Id::meterFieldId),
+    EXPECT_EQ(MainWindowDriver::shortHelpText(Id::stopButton), QStringLiteral("Stop "));
+    EXPECT_EQ(MainWindowDriver::longHelpText(Id::meterFieldId),
               QStringLiteral("Double click window to set the time signature"));
-    EXPECT_TRUE(IArveloSequencer::shortHelpText(Id::positionDisplayId).isEmpty());
-    EXPECT_TRUE(IArveloSequencer::longHelpText(Id::clockDisplayId).isEmpty());
-    EXPECT_EQ(window->button(Id::panicButton)->statusTip(),
+    EXPECT_TRUE(MainWindowDriver::shortHelpText(Id::positionDisplayId).isEmpty());
+    EXPECT_TRUE(MainWindowDriver::longHelpText(Id::clockDisplayId).isEmpty());
+    EXPECT_EQ(drive(window).button(Id::panicButton)->statusTip(),
               QStringLiteral("Panic Button turns off all notes - Useful if notes get stuck"));
 }
 
@@ -219,7 +218,7 @@ TEST_F(MainWindowTest, EveryMenuUsesEachMnemonicOnce)
     for (QAction* top : window->menuBar()->actions())
         bar.addAction(top);
     expectUniqueMnemonics(bar, QStringLiteral("menu bar"));
-    expectUniqueMnemonics(*window->gridPopUp(), QStringLiteral("pop-up"));
+    expectUniqueMnemonics(*drive(window).gridPopUp(), QStringLiteral("pop-up"));
 }
 
 TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)
@@ -230,23 +229,21 @@ TEST_F(MainWindowTest, WithoutMidiPortsTheWindowRunsWithoutTransport)
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0].heading, "RTMIDI error");
     EXPECT_EQ(errors.shown[0].lines, "Error with RTMIDI: Error Code:-1");
-    EXPECT_EQ(window->midiFailed(), 1);
-    EXPECT_EQ(window->engineFront(), nullptr);
+    EXPECT_EQ(drive(window).midiFailed(), 1);
+    EXPECT_EQ(drive(window).engineFront(), nullptr);
     for (unsigned long id : transportButtons)
-        EXPECT_FALSE(window->button(id)->isEnabled()) << id;
+        EXPECT_FALSE(drive(window).button(id)->isEnabled()) << id;
     for (unsigned long id : midiMenuItems)
-        EXPECT_FALSE(window->menuItem(id)->isEnabled()) << id;
-    EXPECT_TRUE(window->menuItem(CommandIds::mixerItem)->isEnabled());
+        EXPECT_FALSE(drive(window).menuItem(id)->isEnabled()) << id;
+    EXPECT_TRUE(drive(window).menuItem(CommandIds::mixerItem)->isEnabled());
     // The editor side still works: tracks, grid, comments, metronome colour.
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
-    EXPECT_TRUE(window->button(Id::metronomeButton)->isEnabled());
-    window->toggleMetronome();
-    EXPECT_EQ(window->metronomeColor(), IColor(0, 255, 0));
-    // The engine calls are guarded too.
-    window->forwardBar();
-    window->backBar();
-    window->turnOffAllNotes();
-    window->playButtonClicked();
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
+    EXPECT_TRUE(drive(window).button(Id::metronomeButton)->isEnabled());
+    drive(window).button(Id::metronomeButton)->click();
+    EXPECT_EQ(drive(window).metronomeColor(), IColor(0, 255, 0));
+    // The commands that need the engine do nothing.
+    for (unsigned long id : {Id::forwardButton, Id::backButton, Id::panicButton, Id::playButton})
+        command(id);
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -272,8 +269,8 @@ TEST_F(MainWindowTest, AutostartedToolWindowsOpenBesideTheMainWindow)
     start();
     showWindow();
     const QRect main = window->frameGeometry();
-    const auto* bars = dynamic_cast<const QWidget*>(window->barsWindow());
-    const auto* librarian = dynamic_cast<const QWidget*>(window->sysExLibrary());
+    const auto* bars = dynamic_cast<const QWidget*>(drive(window).barsWindow());
+    const auto* librarian = dynamic_cast<const QWidget*>(drive(window).sysExLibrary());
     ASSERT_NE(bars, nullptr);
     ASSERT_NE(librarian, nullptr);
     EXPECT_TRUE(bars->isVisible());
@@ -317,19 +314,19 @@ TEST_F(MainWindowTest, AutostartOpensTheBarCounterAndAppliesTheAdvancedSettings)
         ini.addOrReplaceElementWithKey("Record", 0, "Metronome");
     }
     start();
-    ASSERT_NE(window->barsWindow(), nullptr);
-    EXPECT_TRUE(window->barsWindow()->isVisible());
-    EXPECT_EQ(window->mixerWindow(), nullptr);
-    EXPECT_EQ(window->defaultFileTag(), "Arvq");
-    EXPECT_EQ(window->defaultDivision(), 192);
-    EXPECT_EQ(window->patchNumbering(), 1);
-    EXPECT_EQ(window->engineFront()->status().countoff, 2);
-    EXPECT_FALSE(window->engineFront()->status().metronomeInRecord);
+    ASSERT_NE(drive(window).barsWindow(), nullptr);
+    EXPECT_TRUE(drive(window).barsWindow()->isVisible());
+    EXPECT_EQ(drive(window).mixerWindow(), nullptr);
+    EXPECT_EQ(drive(window).defaultFileTag(), "Arvq");
+    EXPECT_EQ(drive(window).defaultDivision(), 192);
+    EXPECT_EQ(drive(window).patchNumbering(), 1);
+    EXPECT_EQ(drive(window).engineFront()->status().countoff, 2);
+    EXPECT_FALSE(drive(window).engineFront()->status().metronomeInRecord);
     // The colours read are the grid's: the volume column in green.
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 12), IColor(0x00FF00UL));
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(5, 12), IColor(0x00FF00UL));
     // The Window menu offers the bar counter again.
     bool listed = false;
-    for (QAction* item : window->menuItem(CommandIds::windowMenu)->menu()->actions())
+    for (QAction* item : drive(window).menuItem(CommandIds::windowMenu)->menu()->actions())
         listed = listed || item->text() == QStringLiteral("&Bars Window");
     EXPECT_TRUE(listed);
 }
@@ -357,11 +354,11 @@ TEST_P(StartUpFailureTest, ShowsOneDialogAndDisablesWhatTheCodeRules)
     ASSERT_EQ(errors.shown.size(), 1u);
     EXPECT_EQ(errors.shown[0].code, failure.code);
     EXPECT_EQ(errors.shown[0].heading, failure.heading);
-    EXPECT_EQ(window->midiFailed(), failure.midiFails ? 1 : 0);
-    EXPECT_EQ(window->engineFront() == nullptr, failure.midiFails);
-    EXPECT_FALSE(window->button(Id::recordButton)->isEnabled());
-    EXPECT_EQ(window->button(Id::playButton)->isEnabled(), !failure.midiFails);
-    EXPECT_EQ(window->menuItem(CommandIds::midiThruItem)->isEnabled(), !failure.midiFails);
+    EXPECT_EQ(drive(window).midiFailed(), failure.midiFails ? 1 : 0);
+    EXPECT_EQ(drive(window).engineFront() == nullptr, failure.midiFails);
+    EXPECT_FALSE(drive(window).button(Id::recordButton)->isEnabled());
+    EXPECT_EQ(drive(window).button(Id::playButton)->isEnabled(), !failure.midiFails);
+    EXPECT_EQ(drive(window).menuItem(CommandIds::midiThruItem)->isEnabled(), !failure.midiFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,9 +381,9 @@ TEST_F(MainWindowTest, ResourceRefusalAtCreateInstancesStopsTheStartUpThere)
     start();
     service->clearInjectedStatuses();
     ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_EQ(window->midiFailed(), 1);
+    EXPECT_EQ(drive(window).midiFailed(), 1);
     // No timer start and no links followed the failed step.
-    EXPECT_EQ(window->realTimeMidi()->outputInstance(), 0u);
+    EXPECT_EQ(drive(window).realTimeMidi()->outputInstance(), 0u);
 }
 
 TEST_F(MainWindowTest, OnlyRecordingFailedKeepsTheRestOfTheStartUp)
@@ -395,14 +392,14 @@ TEST_F(MainWindowTest, OnlyRecordingFailedKeepsTheRestOfTheStartUp)
     service->injectStatus(Operation::EnableInstance, 7018, 1);
     start();
     ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_EQ(window->midiFailed(), 0);
-    EXPECT_NE(window->realTimeMidi()->applicationInstance(0), 0u);
+    EXPECT_EQ(drive(window).midiFailed(), 0);
+    EXPECT_NE(drive(window).realTimeMidi()->applicationInstance(0), 0u);
     // Play works, and stopping it does not bring Record back.
-    window->button(Id::playButton)->click();
-    EXPECT_TRUE(window->button(Id::pauseButton)->isEnabled());
-    window->button(Id::stopButton)->click();
-    EXPECT_TRUE(window->button(Id::playButton)->isEnabled());
-    EXPECT_FALSE(window->button(Id::recordButton)->isEnabled());
+    drive(window).button(Id::playButton)->click();
+    EXPECT_TRUE(drive(window).button(Id::pauseButton)->isEnabled());
+    drive(window).button(Id::stopButton)->click();
+    EXPECT_TRUE(drive(window).button(Id::playButton)->isEnabled());
+    EXPECT_FALSE(drive(window).button(Id::recordButton)->isEnabled());
 }
 
 // main's steps 2 and 3: a profile that misses a key the start-up reads without a test.
@@ -438,7 +435,7 @@ TEST_F(MainWindowTest, RetryInTheStartUpBoxRepairsTheProfileAndBuildsAFreshWindo
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("\"Title Fore\" in \"Colors\"")))
         << boxes.last().text.toStdString();
     EXPECT_FALSE(boxes.last().text.contains(QStringLiteral("Punch Fore")));
-    EXPECT_EQ(made->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(made).tracks().numberOfElements(), 33u);
     IProfile ini("SEQUENCE.INI");
     EXPECT_TRUE(ini.containsKeyName("Title Fore", "Colors"));
 }
@@ -554,7 +551,7 @@ TEST_F(MainWindowTest, ADamagedProfileIsKeptAsideToStartWithTheDefaults)
             << boxes.last().text.toStdString();
         EXPECT_EQ(boxes.mismatches(), 0);
         EXPECT_EQ(damaged::snapshot(kept), before);
-        EXPECT_EQ(made->tracks().numberOfElements(), 33u);
+        EXPECT_EQ(drive(made).tracks().numberOfElements(), 33u);
         made.reset();
         EXPECT_TRUE(IProfile("SEQUENCE.INI").containsApplication("Colors")) << "the defaults were written";
         damaged::remove(kept);
@@ -581,19 +578,20 @@ TEST_F(MainWindowTest, AProfileKeptAsideBeforeIsNotWrittenOver)
 TEST_F(MainWindowTest, HelpItemsShowTheWindowsOwnPages)
 {
     start();
-    window->menuItem(CommandIds::generalHelpItem)->trigger();
-    EXPECT_EQ(window->helpWindow()->currentPanel(), 1);
-    EXPECT_TRUE(window->helpWindow()->currentPlainText().contains(QStringLiteral("track grid")));
+    drive(window).menuItem(CommandIds::generalHelpItem)->trigger();
+    EXPECT_EQ(drive(window).helpWindow()->currentPanel(), 1);
+    EXPECT_TRUE(drive(window).helpWindow()->currentPlainText().contains(QStringLiteral("track grid")));
     // The transport controls share one panel; the comments window has its own.
-    EXPECT_TRUE(window->helpWindow()->showContextHelp(CommandIds::windowId, Id::stopButton));
-    EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
-    EXPECT_TRUE(window->helpWindow()->showGeneralHelp(CommandIds::commentsWindowId));
-    EXPECT_EQ(window->helpWindow()->currentPanel(), 132);
+    EXPECT_TRUE(drive(window).helpWindow()->showContextHelp(CommandIds::windowId, Id::stopButton));
+    EXPECT_EQ(drive(window).helpWindow()->currentPanel(), 111);
+    EXPECT_TRUE(drive(window).helpWindow()->showGeneralHelp(CommandIds::commentsWindowId));
+    EXPECT_EQ(drive(window).helpWindow()->currentPanel(), 132);
     // The Help button of the track properties dialog finds its page in the same library.
-    ASSERT_NE(window->trackEdit(), nullptr);
-    window->trackEdit()->helpButton()->click();
-    EXPECT_EQ(window->trackEdit()->helpWindow()->currentPanel(), ITrackEdit::helpPanel);
-    EXPECT_TRUE(window->trackEdit()->helpWindow()->currentPlainText().contains(QStringLiteral("Apply")));
+    ASSERT_NE(drive(window).trackEdit(), nullptr);
+    drive(window).trackEdit()->helpButton()->click();
+    EXPECT_EQ(drive(window).trackEdit()->helpWindow()->currentPanel(), ITrackEdit::helpPanel);
+    EXPECT_TRUE(
+        drive(window).trackEdit()->helpWindow()->currentPlainText().contains(QStringLiteral("Apply")));
 }
 
 TEST_F(MainWindowTest, F1ShowsTheHelpOfTheControlWithTheFocus)
@@ -602,28 +600,28 @@ TEST_F(MainWindowTest, F1ShowsTheHelpOfTheControlWithTheFocus)
     showWindow();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    window->tempoSpin()->setFocus();
+    drive(window).tempoSpin()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    EXPECT_EQ(window->helpWindow()->currentPanel(), 111);
+    EXPECT_EQ(drive(window).helpWindow()->currentPanel(), 111);
 }
 
 TEST_F(MainWindowTest, SetFileTypeTakesOnlyZeroAndOne)
 {
     start();
-    window->setFileType(0);
-    EXPECT_EQ(window->fileType(), 0);
-    window->setFileType(2);
-    EXPECT_EQ(window->fileType(), 0);
-    window->setFileType(1);
-    EXPECT_EQ(window->fileType(), 1);
+    drive(window).setFileType(0);
+    EXPECT_EQ(drive(window).fileType(), 0);
+    drive(window).setFileType(2);
+    EXPECT_EQ(drive(window).fileType(), 0);
+    drive(window).setFileType(1);
+    EXPECT_EQ(drive(window).fileType(), 1);
 }
 
 TEST_F(MainWindowTest, SetDivisionReachesTheEngineFront)
 {
     start();
-    window->setDivision(96);
-    EXPECT_EQ(window->division(), 96u);
-    EXPECT_EQ(window->engineFront()->division(), 96);
+    drive(window).setDivision(96);
+    EXPECT_EQ(drive(window).division(), 96u);
+    EXPECT_EQ(drive(window).engineFront()->division(), 96);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ class StepRecorderCommandTest : public MainWindowTest
     }
     IMidiTrack& track(int number)
     {
-        return *window->tracks().elementAtPosition(static_cast<std::size_t>(number));
+        return *drive(window).tracks().elementAtPosition(static_cast<std::size_t>(number));
     }
     bool opened = false;
 };
@@ -85,8 +85,8 @@ TEST_F(StepRecorderCommandTest, NotesGoToTheArmedTrackAndOkMarksTheSequence)
     startWithKeyboard();
     doubleClickCell(4, 2); // track 4 (channel 2) armed
     clickCell(6, 1);       // track 6 selected
-    ASSERT_EQ(window->armedRow(), 4);
-    ASSERT_EQ(window->selectedRow(), 6);
+    ASSERT_EQ(drive(window).armedRow(), 4);
+    ASSERT_EQ(drive(window).selectedRow(), 6);
     whileOpen(
         [this](IStepRecord& recorder) {
             playNote(0x94, 50); // track 6's channel: not for the armed track
@@ -96,7 +96,7 @@ TEST_F(StepRecorderCommandTest, NotesGoToTheArmedTrackAndOkMarksTheSequence)
         &IStepRecord::okButton);
     sendCommand(window.get(), ICommand::plain(CommandIds::stepRecordItem));
     EXPECT_TRUE(opened);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
     EXPECT_EQ(track(4).eventCount(), 2u);
     EXPECT_EQ(track(6).eventCount(), 0u);
     EXPECT_FALSE(track(4).isAbsolute());
@@ -116,7 +116,7 @@ TEST_F(StepRecorderCommandTest, CancelLeavesTrackAndModifiedFlag)
         &IStepRecord::cancelButton);
     sendCommand(window.get(), ICommand::plain(CommandIds::stepRecordItem));
     EXPECT_TRUE(opened);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
     EXPECT_EQ(track(3).eventCount(), 0u);
 }
 

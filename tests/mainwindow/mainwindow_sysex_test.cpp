@@ -24,7 +24,7 @@ class SysExMainWindowTest : public MainWindowTest
     }
     ISysExWindow* librarian() const
     {
-        return static_cast<ISysExWindow*>(static_cast<ISysExLibrary*>(window->sysExLibrary()));
+        return static_cast<ISysExWindow*>(static_cast<ISysExLibrary*>(drive(window).sysExLibrary()));
     }
     QStringList descriptions() const
     {
@@ -52,7 +52,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     seqfile::write(pathOf("song.mid"), songWithMessages());
     start();
     open("song.mid");
-    EXPECT_EQ(window->sysExLibrary(), nullptr); // no library in a Standard MIDI File
+    EXPECT_EQ(drive(window).sysExLibrary(), nullptr); // no library in a Standard MIDI File
     command(CommandIds::sysExItem);
     ASSERT_NE(librarian(), nullptr);
     EXPECT_TRUE(librarian()->isVisible());
@@ -66,7 +66,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
         editor->okButton()->click();
     });
     librarian()->openMessage(1);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
     librarian()->addMessage();
     QTimer::singleShot(0, [] {
         auto* editor = qobject_cast<ISysExEvent*>(QApplication::activeModalWidget());
@@ -101,7 +101,7 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     EXPECT_EQ(descriptions(), (QStringList{"XG on", "Track 0 at tick 0", "Track 1 at tick 280"}));
     EXPECT_EQ(librarian()->library().at(0).bytes,
               (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(SysExMainWindowTest, AnOwnFormatFileWithALibraryOpensTheLibrarian)
@@ -135,7 +135,7 @@ TEST_F(SysExMainWindowTest, TheLibrarianAFileOpensStandsBesideTheMainWindow)
     window->activateWindow();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), window.get());
-    ASSERT_EQ(window->sysExLibrary(), nullptr);
+    ASSERT_EQ(drive(window).sysExLibrary(), nullptr);
 
     open("library.arv");
     ASSERT_NE(librarian(), nullptr);

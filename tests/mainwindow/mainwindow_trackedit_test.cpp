@@ -30,27 +30,28 @@ class TrackEditWindowTest : public MainWindowTest
         start();
         showWindow();
     }
-    ITrackEdit& dialog() { return *window->trackEdit(); }
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
-    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
+    ITrackEdit& dialog() { return *drive(window).trackEdit(); }
+    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
 };
 
 TEST_F(TrackEditWindowTest, StartUpMakesTheDialogHiddenWithThePatchListsAndTitleColours)
 {
-    ITrackEdit* edit = window->trackEdit();
+    ITrackEdit* edit = drive(window).trackEdit();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->id(), 15375u);
     EXPECT_FALSE(edit->isVisible());
     // The default lists were written before the dialog read its program names.
     IProfile patches(patchFileName);
     EXPECT_EQ(patches.numberOfApplications(), 3u);
-    EXPECT_EQ(edit->rangeType(), window->patchNumbering());
-    EXPECT_EQ(edit->patchListName(), window->patchListTitle());
+    EXPECT_EQ(edit->rangeType(), drive(window).patchNumbering());
+    EXPECT_EQ(edit->patchListName(), drive(window).patchListTitle());
     // Entry 0 stands for no program.
     ASSERT_GT(edit->programList()->count(), 1);
     EXPECT_TRUE(edit->programList()->itemText(1).contains(QStringLiteral("Acoustic Piano")));
     const QColor titleBack =
-        IColor(static_cast<unsigned long>(window->settings().color(SequencerSettings::TitleBack))).toQColor();
+        IColor(static_cast<unsigned long>(drive(window).settings().color(SequencerSettings::TitleBack)))
+            .toQColor();
     for (QLabel* label : edit->labels())
         EXPECT_EQ(label->palette().color(QPalette::Window), titleBack) << label->text().toStdString();
 }
@@ -74,7 +75,7 @@ TEST_F(TrackEditWindowTest, ADoubleClickOutsideTheArmAndMuteColumnsOpensTheRow)
 
 TEST_F(TrackEditWindowTest, InAType0SequenceADoubleClickOpensNothing)
 {
-    window->setFileType(0);
+    drive(window).setFileType(0);
     doubleClickCell(2, 3);
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
@@ -111,8 +112,8 @@ TEST_F(TrackEditWindowTest, DeletingTracksLetsTheDialogGoOfItsTrack)
     ASSERT_EQ(dialog().track(), &track(6));
     dialog().channelSpin()->setValue(dialog().channelSpin()->value() + 3); // live, on the track about to go
     boxes.then(IMessageBoxReply::yes);
-    window->menuItem(CommandIds::deleteTrackItem)->trigger();
-    ASSERT_EQ(window->tracks().numberOfElements(), 32u);
+    drive(window).menuItem(CommandIds::deleteTrackItem)->trigger();
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 32u);
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
     EXPECT_EQ(dialog().row(), -1);
@@ -128,7 +129,7 @@ TEST_F(TrackEditWindowTest, DeletingAnotherTrackAlsoResetsTheDialogWhoseRowMoved
     doubleClickCell(10, 3);
     clickCell(4, 3);
     boxes.then(IMessageBoxReply::yes);
-    window->menuItem(CommandIds::deleteTrackItem)->trigger();
+    drive(window).menuItem(CommandIds::deleteTrackItem)->trigger();
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
 }
@@ -137,7 +138,7 @@ TEST_F(TrackEditWindowTest, ErasingTheDialogsTrackResetsIt)
 {
     doubleClickCell(7, 3);
     boxes.then(IMessageBoxReply::yes);
-    window->menuItem(CommandIds::eraseItem)->trigger();
+    drive(window).menuItem(CommandIds::eraseItem)->trigger();
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
 }
@@ -145,36 +146,36 @@ TEST_F(TrackEditWindowTest, ErasingTheDialogsTrackResetsIt)
 TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
 {
     doubleClickCell(5, 2);
-    ASSERT_EQ(window->armedRow(), 5);
+    ASSERT_EQ(drive(window).armedRow(), 5);
     doubleClickCell(3, 3);
     const int channel = track(3).channel();
     dialog().channelSpin()->setValue(channel + 3); // the spin shows channels from 1
     ASSERT_EQ(track(3).channel(), channel + 2);
 
-    window->aboutToReplaceTracks();
+    drive(window).aboutToReplaceTracks();
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
     // The live channel change was undone while the track was still there.
     EXPECT_EQ(track(3).channel(), channel);
-    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(drive(window).armedRow(), -1);
     EXPECT_EQ(track(5).isRecordTarget(), 0);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 
 TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)
 {
     doubleClickCell(3, 3);
     dialog().loopSpin()->setValue(2);
-    window->button(Id::playButton)->click();
+    drive(window).button(Id::playButton)->click();
     dialog().applyButton()->click();
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text,
               QStringLiteral("You must stop recording/playing before applying track changes"));
     EXPECT_EQ(track(3).loopCount(), 0);
-    window->button(Id::stopButton)->click();
+    drive(window).button(Id::stopButton)->click();
     dialog().applyButton()->click();
     EXPECT_EQ(track(3).loopCount(), 2);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 class NoMidiTrackEditTest : public MainWindowTest
@@ -187,11 +188,11 @@ TEST_F(NoMidiTrackEditTest, WithoutMidiTheDialogOffersOnlyTheDefaultPort)
     start();
     showWindow();
     doubleClickCell(3, 3);
-    ASSERT_TRUE(window->trackEdit()->isVisible());
-    EXPECT_TRUE(window->trackEdit()->portNames().empty());
-    window->trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
-    window->trackEdit()->applyButton()->click();
-    EXPECT_EQ(window->tracks().elementAtPosition(3)->program(), 5);
+    ASSERT_TRUE(drive(window).trackEdit()->isVisible());
+    EXPECT_TRUE(drive(window).trackEdit()->portNames().empty());
+    drive(window).trackEdit()->programSpin()->spinTo(QStringLiteral("5"));
+    drive(window).trackEdit()->applyButton()->click();
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(3)->program(), 5);
 }
 
 } // namespace

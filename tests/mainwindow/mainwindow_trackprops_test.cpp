@@ -67,15 +67,15 @@ class TrackPropertiesTest : public ShownWindowTest
             GTEST_SKIP() << realSong << " is missing (Debian package mma)";
         ASSERT_TRUE(QFile::copy(QString::fromLatin1(realSong), pathOf(QStringLiteral("song.mid"))));
         openThroughDialog(QStringLiteral("song.mid"));
-        ASSERT_EQ(window->fileType(), 1);
-        ASSERT_EQ(window->tracks().numberOfElements(), 9u);
+        ASSERT_EQ(drive(window).fileType(), 1);
+        ASSERT_EQ(drive(window).tracks().numberOfElements(), 9u);
     }
 
     // Opens the properties of the track at list position `position` (its row in a type 1 song).
     ITrackEdit& openProperties(std::size_t position)
     {
         doubleClickCell(static_cast<int>(position), 3);
-        ITrackEdit& dialog = *window->trackEdit();
+        ITrackEdit& dialog = *drive(window).trackEdit();
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.track(), &track(position));
         return dialog;
@@ -86,7 +86,7 @@ class TrackPropertiesTest : public ShownWindowTest
     {
         choose(M::addTrackItem);
         deliverCommands();
-        return window->tracks().numberOfElements();
+        return drive(window).tracks().numberOfElements();
     }
 };
 
@@ -111,7 +111,7 @@ TEST_F(TrackPropertiesTest, ApplyKeepsAProgramPastedIntoAnEmptyTrack)
 
     ITrackEdit& dialog = openProperties(empty);
     EXPECT_EQ(dialog.programSpin()->currentItem(),
-              QString::number(track(empty).startProgram() + window->patchNumbering()));
+              QString::number(track(empty).startProgram() + drive(window).patchNumbering()));
     dialog.applyButton()->click();
     EXPECT_EQ(track(empty).eventCount(), events);
     EXPECT_EQ(programsAndBanks(track(empty)), pasted);
@@ -123,7 +123,7 @@ TEST_F(TrackPropertiesTest, ApplyDoesNotBringBackAProgramDeletedInTheEventList)
     clickCell(static_cast<int>(bass), 1);
     choose(M::eventListItem);
     deliverCommands();
-    auto& opener = static_cast<IMapWindowsOpener&>(window->mapWindows());
+    auto& opener = static_cast<IMapWindowsOpener&>(drive(window).mapWindows());
     ASSERT_FALSE(opener.eventLists().empty());
     IEventList& list = *opener.eventLists().back();
     ASSERT_TRUE(settle([&list] { return !list.isLoading(); }));
@@ -162,7 +162,7 @@ TEST_F(TrackPropertiesTest, TheOpenDialogFollowsAMergeIntoItsTrack)
     ASSERT_FALSE(merged.empty());
     const std::size_t events = track(target).eventCount();
     EXPECT_EQ(dialog.programSpin()->currentItem(),
-              QString::number(track(target).startProgram() + window->patchNumbering()));
+              QString::number(track(target).startProgram() + drive(window).patchNumbering()));
     EXPECT_EQ(dialog.bankSpin()->currentItem(), QString::number(track(target).startBank()));
 
     dialog.applyButton()->click();
@@ -180,7 +180,7 @@ TEST_F(TrackPropertiesTest, RenamingKeepsEveryProgramAndBankInTheSavedFile)
     dialog.nameField()->setText(QStringLiteral("Upright"));
     dialog.applyButton()->click();
     command(M::saveItem);
-    ASSERT_EQ(window->modified(), 0);
+    ASSERT_EQ(drive(window).modified(), 0);
 
     SequenceReadResult saved = readSequenceFile(stdPathOf(QStringLiteral("song.mid")));
     ASSERT_TRUE(saved.status.ok());
@@ -199,7 +199,7 @@ TEST_F(TrackPropertiesTest, AChosenProgramAndBankReplaceOnlyTheStart)
     ASSERT_TRUE(dialog.bankSpin()->spinTo(QStringLiteral("3")));
     dialog.applyButton()->click();
 
-    const int stored = shown - window->patchNumbering();
+    const int stored = shown - drive(window).patchNumbering();
     EXPECT_EQ(track(bass).startProgram(), stored);
     EXPECT_EQ(track(bass).startBank(), 3);
     for (auto& [tick, bytes] : expected) {
@@ -211,8 +211,8 @@ TEST_F(TrackPropertiesTest, AChosenProgramAndBankReplaceOnlyTheStart)
             bytes[2] = 3;
     }
     EXPECT_EQ(programsAndBanks(track(bass)), expected);
-    EXPECT_EQ(window->trackGrid()->cellText(static_cast<int>(bass), 5), std::to_string(shown));
-    EXPECT_EQ(window->trackGrid()->cellText(static_cast<int>(bass), 6), "3");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(static_cast<int>(bass), 5), std::to_string(shown));
+    EXPECT_EQ(drive(window).trackGrid()->cellText(static_cast<int>(bass), 6), "3");
 }
 
 // ---- port ----------------------------------------------------------------------------------------
@@ -229,7 +229,7 @@ TEST_F(TrackPortTest, ThePortSpinOffersOnlyPortsThatCanPlay)
     start();
     showWindow();
     doubleClickCell(3, 3);
-    ITrackEdit& dialog = *window->trackEdit();
+    ITrackEdit& dialog = *drive(window).trackEdit();
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.portSpin()->items(),
               (QStringList{QStringLiteral("-"), QStringLiteral("1"), QStringLiteral("3")}));
@@ -238,7 +238,7 @@ TEST_F(TrackPortTest, ThePortSpinOffersOnlyPortsThatCanPlay)
     ASSERT_TRUE(dialog.portSpin()->spinTo(QStringLiteral("3")));
     EXPECT_EQ(dialog.portName()->text(), QStringLiteral("MPU Virtual Sink"));
     dialog.applyButton()->click();
-    IMidiTrack& track = *window->tracks().elementAtPosition(3);
+    IMidiTrack& track = *drive(window).tracks().elementAtPosition(3);
     EXPECT_EQ(track.port(), 2);
 }
 

@@ -19,15 +19,15 @@ using M = CommandIds::MenuId;
 
 const IColor darkGray(131, 131, 131);
 
-IColor settingsColor(const IArveloSequencer& window, SequencerSettings::Color which)
+IColor settingsColor(IArveloSequencer& window, SequencerSettings::Color which)
 {
-    return IColor(static_cast<unsigned long>(window.settings().color(which)));
+    return IColor(static_cast<unsigned long>(drive(window).settings().color(which)));
 }
 
 class TracksTest : public ShownWindowTest
 {
   protected:
-    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
+    std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
     void addNotes(std::size_t position, int count)
     {
         for (int i = 0; i < count; ++i) {
@@ -35,15 +35,15 @@ class TracksTest : public ShownWindowTest
             track(position).addEvent(CEvent(480, 0, {0x80, 60, 0}));
         }
     }
-    int rows() const { return window->trackGrid()->numberOfRows(); }
+    int rows() const { return drive(window).trackGrid()->numberOfRows(); }
 };
 
 TEST_F(TracksTest, AddAppendsTrack34InRow34WithTheDefaultTextsAndColours)
 {
-    ASSERT_EQ(window->tracks().numberOfElements(), 33u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 33u);
     choose(CommandIds::addTrackItem);
 
-    ASSERT_EQ(window->tracks().numberOfElements(), 34u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 34u);
     ASSERT_EQ(rows(), 34);
     EXPECT_EQ(track(34).number(), 34);
     EXPECT_EQ(track(34).channel(), 0); // what the row shows as "1"
@@ -53,36 +53,36 @@ TEST_F(TracksTest, AddAppendsTrack34InRow34WithTheDefaultTextsAndColours)
     for (const auto& [column, text] : texts)
         EXPECT_EQ(cell(34, column), text) << "column " << column;
     using S = SequencerSettings;
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(34, 1), settingsColor(*window, S::TitleBack));
-    EXPECT_EQ(window->trackGrid()->cellForegroundColor(34, 1), settingsColor(*window, S::TitleFore));
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(34, 8), settingsColor(*window, S::MuteBack));
-    EXPECT_EQ(window->trackGrid()->cellForegroundColor(34, 12), settingsColor(*window, S::VolFore));
-    EXPECT_FALSE(window->trackGrid()->cellAt(34, 11)->hasBorder());
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(34, 1), settingsColor(*window, S::TitleBack));
+    EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(34, 1), settingsColor(*window, S::TitleFore));
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(34, 8), settingsColor(*window, S::MuteBack));
+    EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(34, 12), settingsColor(*window, S::VolFore));
+    EXPECT_FALSE(drive(window).trackGrid()->cellAt(34, 11)->hasBorder());
     // Laid out like the others: the new row lies below row 33, in the same columns.
-    const IRectangle above = window->trackGrid()->cellAt(33, 3)->box();
-    const IRectangle added = window->trackGrid()->cellAt(34, 3)->box();
+    const IRectangle above = drive(window).trackGrid()->cellAt(33, 3)->box();
+    const IRectangle added = drive(window).trackGrid()->cellAt(34, 3)->box();
     EXPECT_EQ(added.left, above.left);
     EXPECT_EQ(added.width(), above.width());
     EXPECT_LT(added.top, above.top);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
     EXPECT_EQ(boxes.count(), 0u);
 
     // The new row takes clicks like the others.
     clickCell(34, 3);
-    EXPECT_EQ(window->selectedRow(), 34);
+    EXPECT_EQ(drive(window).selectedRow(), 34);
     doubleClickCell(34, 8);
     EXPECT_EQ(track(34).isMuted(), 1);
 }
 
 TEST_F(TracksTest, AddInAType0SequenceIsRefused)
 {
-    window->setFileType(0);
+    drive(window).setFileType(0);
     choose(CommandIds::addTrackItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot add track to Type 0 MIDI file"));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
     EXPECT_EQ(rows(), 33);
 }
 
@@ -108,14 +108,14 @@ TEST_F(TracksTest, CommandsOnTheSelectedTrackRefuseWithoutASelection)
         EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.text));
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     }
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
     EXPECT_EQ(track(3).eventCount(), 2u);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(TracksTest, DeleteNamesTheTrackByItsNumberAndName)
 {
-    window->trackGrid()->setCellText(8, 3, "Strings  ");
+    drive(window).trackGrid()->setCellText(8, 3, "Strings  ");
     clickCell(8, 3);
     boxes.then(IMessageBoxReply::no);
     choose(CommandIds::deleteTrackItem);
@@ -123,7 +123,7 @@ TEST_F(TracksTest, DeleteNamesTheTrackByItsNumberAndName)
     EXPECT_EQ(
         boxes.last().text,
         QStringLiteral("Are you sure you want to delete track 7 \"Strings\"?\nDeletion is permanent!!"));
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
 }
 
 TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
@@ -141,7 +141,7 @@ TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
               QStringLiteral("Are you sure you want to delete track 4?\nDeletion is permanent!!"));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::question);
 
-    ASSERT_EQ(window->tracks().numberOfElements(), 32u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 32u);
     EXPECT_EQ(rows(), 32);
     EXPECT_EQ(&track(5), sixth);
     EXPECT_EQ(cell(5, 4), sixthChannel);
@@ -149,12 +149,12 @@ TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
         EXPECT_EQ(track(static_cast<std::size_t>(row)).number(), row);
         EXPECT_EQ(cell(row, 1), std::to_string(row - 1)) << "row " << row;
     }
-    EXPECT_EQ(window->selectedRow(), -1);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).selectedRow(), -1);
+    EXPECT_EQ(drive(window).modified(), 1);
     // The rows that moved up take clicks where they now are.
     clickCell(5, 3);
-    EXPECT_EQ(window->selectedRow(), 5);
-    EXPECT_EQ(window->trackGrid()->cellBackgroundColor(5, 4), darkGray);
+    EXPECT_EQ(drive(window).selectedRow(), 5);
+    EXPECT_EQ(drive(window).trackGrid()->cellBackgroundColor(5, 4), darkGray);
 }
 
 TEST_F(TracksTest, DeleteAnsweredNoChangesNothing)
@@ -163,22 +163,22 @@ TEST_F(TracksTest, DeleteAnsweredNoChangesNothing)
     boxes.then(IMessageBoxReply::no);
     choose(CommandIds::deleteTrackItem);
     EXPECT_EQ(boxes.count(), 1u);
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
     EXPECT_EQ(rows(), 33);
-    EXPECT_EQ(window->selectedRow(), 5);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).selectedRow(), 5);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMoves)
 {
-    IMidiTimerEngine& engine = window->engineFront()->engine();
+    IMidiTimerEngine& engine = drive(window).engineFront()->engine();
     // Armed below the deleted row: the arming moves up with its track.
     doubleClickCell(8, 2);
     IMidiTrack* armed = &track(8);
     clickCell(4, 3);
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::deleteTrackItem);
-    EXPECT_EQ(window->armedRow(), 7);
+    EXPECT_EQ(drive(window).armedRow(), 7);
     EXPECT_EQ(&track(7), armed);
     EXPECT_EQ(cell(7, 2), " X  ");
     EXPECT_EQ(engine.status().recordTrack, armed);
@@ -189,35 +189,35 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
 
     // The armed track itself deleted: nothing stays armed, the engine has no record track.
     doubleClickCell(6, 2);
-    ASSERT_EQ(window->armedRow(), 6);
+    ASSERT_EQ(drive(window).armedRow(), 6);
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::deleteTrackItem);
-    EXPECT_EQ(window->armedRow(), -1);
+    EXPECT_EQ(drive(window).armedRow(), -1);
     EXPECT_EQ(engine.status().recordTrack, nullptr);
-    for (IMidiTrack* remaining : window->tracks())
+    for (IMidiTrack* remaining : drive(window).tracks())
         EXPECT_EQ(remaining->isRecordTarget(), 0) << remaining->number();
 }
 
 TEST_F(TracksTest, DeleteInAType0SequenceIsRefused)
 {
-    window->setFileType(0);
+    drive(window).setFileType(0);
     clickCell(2, 3);
     choose(CommandIds::deleteTrackItem);
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot delete track from Type 0 MIDI file"));
-    EXPECT_EQ(window->tracks().numberOfElements(), 33u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 33u);
 }
 
 TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
 {
     addNotes(4, 3);
-    window->trackGrid()->setCellText(4, 3, "Piano");
+    drive(window).trackGrid()->setCellText(4, 3, "Piano");
     track(4).setProgram(5);
-    window->trackGrid()->setCellText(4, 5, "5");
+    drive(window).trackGrid()->setCellText(4, 5, "5");
     doubleClickCell(4, 8); // muted
     track(4).setVolume(70);
     doubleClickCell(4, 2); // armed
-    ASSERT_EQ(window->armedRow(), 4);
+    ASSERT_EQ(drive(window).armedRow(), 4);
     const std::string channel = cell(4, 4);
 
     boxes.then(IMessageBoxReply::yes);
@@ -236,10 +236,10 @@ TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
     EXPECT_EQ(cell(4, 12), "100");
     EXPECT_EQ(track(4).isMuted(), 0);
     // The engine does not record into a track the grid no longer shows armed.
-    EXPECT_EQ(window->armedRow(), -1);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, nullptr);
-    EXPECT_EQ(window->selectedRow(), 4);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).armedRow(), -1);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
+    EXPECT_EQ(drive(window).selectedRow(), 4);
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
@@ -254,9 +254,9 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     track(6).setProgram(33);
     track(6).setBank(1);
     // As the windows that set them tell the song.
-    window->songChanges().trackChanged(track(6));
+    drive(window).songChanges().trackChanged(track(6));
     ASSERT_EQ(cell(6, 3), "Bass");
-    ASSERT_EQ(cell(6, 5), std::to_string(33 + window->patchNumbering()));
+    ASSERT_EQ(cell(6, 5), std::to_string(33 + drive(window).patchNumbering()));
     doubleClickCell(6, 2);
     std::vector<std::string> before;
     for (int column = 1; column <= 12; ++column)
@@ -278,11 +278,11 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     EXPECT_EQ(track(6).loopCount(), 3);
     EXPECT_EQ(track(6).port(), 1);
     EXPECT_EQ(track(6).isRecordTarget(), 1);
-    EXPECT_EQ(window->armedRow(), 6);
-    EXPECT_EQ(window->engineFront()->engine().status().recordTrack, &track(6));
+    EXPECT_EQ(drive(window).armedRow(), 6);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, &track(6));
     for (int column = 1; column <= 12; ++column)
         EXPECT_EQ(cell(6, column), before[static_cast<std::size_t>(column - 1)]) << "column " << column;
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 TEST_F(TracksTest, EraseAndEraseDataOnlyAnsweredNoChangeNothing)
@@ -295,12 +295,12 @@ TEST_F(TracksTest, EraseAndEraseDataOnlyAnsweredNoChangeNothing)
     }
     EXPECT_EQ(boxes.count(), 2u);
     EXPECT_EQ(track(3).eventCount(), 2u);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(TracksTest, EraseDataOnlyInAType0SequenceEmptiesTheSingleTrack)
 {
-    window->setFileType(0);
+    drive(window).setFileType(0);
     addNotes(1, 2);
     addNotes(2, 2);
     clickCell(2, 3);
@@ -317,32 +317,32 @@ TEST_F(TracksTest, AppendRepeatsTheTrackAndMarksTheSequenceModifiedOnlyWhenItCha
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::appendItem);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to append this track to itself?"));
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 
     addNotes(3, 1);
     boxes.then(IMessageBoxReply::no);
     choose(CommandIds::appendItem);
     EXPECT_EQ(track(3).eventCount(), 2u);
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::appendItem);
     EXPECT_EQ(track(3).eventCount(), 4u);
     EXPECT_EQ(track(3).playList().numberOfElements(), 4u);
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 TEST_F(TracksTest, AValidSequenceHasAnEventInSomeTrack)
 {
-    EXPECT_FALSE(window->checkForValidSequence());
+    EXPECT_FALSE(drive(window).checkForValidSequence());
     addNotes(20, 1);
-    EXPECT_TRUE(window->checkForValidSequence());
+    EXPECT_TRUE(drive(window).checkForValidSequence());
 }
 
 TEST_F(TracksTest, ThePopUpMenuTakesTheSamePath)
 {
     QAction* add = nullptr;
-    for (QAction* submenu : window->gridPopUp()->actions()) {
+    for (QAction* submenu : drive(window).gridPopUp()->actions()) {
         if (submenu->menu() == nullptr)
             continue;
         for (QAction* item : submenu->menu()->actions()) {
@@ -353,7 +353,7 @@ TEST_F(TracksTest, ThePopUpMenuTakesTheSamePath)
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());
     add->trigger();
-    EXPECT_EQ(window->tracks().numberOfElements(), 34u);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 34u);
 }
 
 TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
@@ -364,7 +364,7 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     seqfile::write(zero, seqfile::typeZero());
 
     window->openSequencerFile(three.toStdString());
-    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     ASSERT_EQ(rows(), 3);
     IMidiTrack* drums = &track(3);
     choose(CommandIds::addTrackItem);
@@ -375,19 +375,19 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     clickCell(2, 3);
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::deleteTrackItem);
-    ASSERT_EQ(window->tracks().numberOfElements(), 3u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     EXPECT_EQ(&track(2), drums);
     EXPECT_EQ(cell(2, 1), "1");
     EXPECT_EQ(cell(2, 4), " 10"); // the channel, as the track writes it
 
     // The dialog opened on a track of this file lets go of it when another file replaces them.
     doubleClickCell(2, 3);
-    ASSERT_EQ(window->trackEdit()->track(), drums);
+    ASSERT_EQ(drive(window).trackEdit()->track(), drums);
     boxes.then(IMessageBoxReply::no); // the changes are not saved
     window->openSequencerFile(zero.toStdString());
-    ASSERT_EQ(window->fileType(), 0);
-    EXPECT_FALSE(window->trackEdit()->isVisible());
-    EXPECT_EQ(window->trackEdit()->track(), nullptr);
+    ASSERT_EQ(drive(window).fileType(), 0);
+    EXPECT_FALSE(drive(window).trackEdit()->isVisible());
+    EXPECT_EQ(drive(window).trackEdit()->track(), nullptr);
 
     // The single track of a type 0 file: no track is added, its data can be erased.
     boxes.clear();
@@ -398,7 +398,7 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::eraseDataOnlyItem);
     EXPECT_EQ(track(1).eventCount(), 0u);
-    EXPECT_FALSE(window->checkForValidSequence());
+    EXPECT_FALSE(drive(window).checkForValidSequence());
 }
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr unsigned long dataFilterItem = 15072;
 class TrackToolsWindowTest : public ShownWindowTest
 {
   protected:
-    std::string cell(int row, int column) const { return window->trackGrid()->cellText(row, column); }
+    std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
 };
 
 TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
@@ -39,7 +39,7 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
     track(3).setName("Bass");
     track(3).setTransposition(-5);
     clickCell(3, 1);
-    ASSERT_EQ(window->selectedRow(), 3);
+    ASSERT_EQ(drive(window).selectedRow(), 3);
     chooseAndAct<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
         EXPECT_EQ(dialog.trackSpin()->maximum(), 32);
         dialog.trackSpin()->setValue(32);
@@ -51,20 +51,20 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
     EXPECT_EQ(cell(33, 7), "-5");
     EXPECT_EQ(cell(33, 1), "32");
     EXPECT_FALSE(track(33).playList().isEmpty());
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
     EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST_F(TrackToolsWindowTest, CopyInAType0SequenceIsRefusedLikeTheOtherTrackCommands)
 {
     clickCell(2, 1);
-    window->setFileType(0);
-    QAction* item = window->menuItem(copyItem);
+    drive(window).setFileType(0);
+    QAction* item = drive(window).menuItem(copyItem);
     item->trigger();
     deliverCommands();
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot copy track in Type 0 MIDI file"));
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
@@ -78,7 +78,7 @@ TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
     });
     EXPECT_EQ(track(2).events().elements().front().firstByte(), 0x93);
     EXPECT_EQ(cell(2, 4), "  4");
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 
     chooseAndAct<IMergeTracks>(mergeItem, [](IMergeTracks& dialog) {
         dialog.secondTrack()->setValue(2);
@@ -129,7 +129,7 @@ TEST_F(TrackToolsWindowTest, AFilteredCutTakesWhatTheDataFilterSetThroughTheMenu
         if (event.kind() == CEvent::Channel)
             keys.push_back(event.byteAt(2));
     EXPECT_EQ(keys, (std::vector<int>{60, 60}));
-    EXPECT_EQ(window->modified(), 1);
+    EXPECT_EQ(drive(window).modified(), 1);
 }
 
 } // namespace

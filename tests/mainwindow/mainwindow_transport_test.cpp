@@ -87,15 +87,15 @@ class TransportTest : public MainWindowTest, public ::testing::WithParamInterfac
         case State::idle:
             break;
         case State::playing:
-            window->button(Id::playButton)->click();
+            drive(window).button(Id::playButton)->click();
             break;
         case State::recording:
             doubleClickCell(4, 2);
-            window->button(Id::recordButton)->click();
+            drive(window).button(Id::recordButton)->click();
             break;
         case State::stopped:
-            window->button(Id::playButton)->click();
-            window->button(Id::stopButton)->click();
+            drive(window).button(Id::playButton)->click();
+            drive(window).button(Id::stopButton)->click();
             break;
         }
     }
@@ -118,18 +118,18 @@ TEST_P(TransportTest, EnablesExactlyTheControlsOfTheState)
     enter(state);
     boxes.then(IMessageBoxReply::no); // the take, when one was recorded
     for (const Expected& e : buttons)
-        EXPECT_EQ(window->button(e.id)->isEnabled(), wanted(e, state)) << "button " << e.id;
+        EXPECT_EQ(drive(window).button(e.id)->isEnabled(), wanted(e, state)) << "button " << e.id;
     for (const Expected& e : menuItems)
-        EXPECT_EQ(window->menuItem(e.id)->isEnabled(), wanted(e, state)) << "menu item " << e.id;
-    EXPECT_EQ(window->gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
+        EXPECT_EQ(drive(window).menuItem(e.id)->isEnabled(), wanted(e, state)) << "menu item " << e.id;
+    EXPECT_EQ(drive(window).gridPopUp()->isEnabled(), state != State::playing && state != State::recording);
     for (unsigned long id : alwaysEnabledButtons)
-        EXPECT_TRUE(window->button(id)->isEnabled()) << "button " << id;
+        EXPECT_TRUE(drive(window).button(id)->isEnabled()) << "button " << id;
     // Recording alone changes no track: the song is modified when a take is kept.
     if (state == State::recording) {
-        EXPECT_EQ(window->modified(), 0);
+        EXPECT_EQ(drive(window).modified(), 0);
     }
-    if (window->engineFront() != nullptr && (state == State::playing || state == State::recording))
-        window->button(Id::stopButton)->click();
+    if (drive(window).engineFront() != nullptr && (state == State::playing || state == State::recording))
+        drive(window).button(Id::stopButton)->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TransportTest,
@@ -138,27 +138,27 @@ INSTANTIATE_TEST_SUITE_P(States, TransportTest,
 TEST_F(MainWindowTest, EndOfPlaybackReturnsTheControlsToIdle)
 {
     start();
-    window->button(Id::playButton)->click();
-    ASSERT_FALSE(window->button(Id::rewindButton)->isEnabled());
+    drive(window).button(Id::playButton)->click();
+    ASSERT_FALSE(drive(window).button(Id::rewindButton)->isEnabled());
     sendCommand(window.get(), ICommand::plain(EngineCommand::endOfData));
-    EXPECT_TRUE(window->button(Id::rewindButton)->isEnabled());
-    EXPECT_TRUE(window->button(Id::recordButton)->isEnabled());
-    EXPECT_FALSE(window->button(Id::pauseButton)->isEnabled());
-    EXPECT_TRUE(window->menuItem(M::fileMenu)->isEnabled());
-    EXPECT_TRUE(window->gridPopUp()->isEnabled());
-    window->engineFront()->stop();
+    EXPECT_TRUE(drive(window).button(Id::rewindButton)->isEnabled());
+    EXPECT_TRUE(drive(window).button(Id::recordButton)->isEnabled());
+    EXPECT_FALSE(drive(window).button(Id::pauseButton)->isEnabled());
+    EXPECT_TRUE(drive(window).menuItem(M::fileMenu)->isEnabled());
+    EXPECT_TRUE(drive(window).gridPopUp()->isEnabled());
+    drive(window).engineFront()->stop();
 }
 
 TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)
 {
     start();
-    window->button(Id::recordButton)->click();
+    drive(window).button(Id::recordButton)->click();
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().title, QStringLiteral("Recording"));
     EXPECT_EQ(boxes.last().text, QStringLiteral("You must select a track for recording"));
-    EXPECT_FALSE(window->engineFront()->status().recording);
-    EXPECT_TRUE(window->button(Id::playButton)->isEnabled());
-    EXPECT_EQ(window->modified(), 0);
+    EXPECT_FALSE(drive(window).engineFront()->status().recording);
+    EXPECT_TRUE(drive(window).button(Id::playButton)->isEnabled());
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 // Stop after a recording: a take is asked about and, kept, replaces the armed track's events
@@ -190,8 +190,8 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         SCOPED_TRACE(c.name);
         start();
         const int row = 3; // track 3, channel 2
-        IMidiTrack* track = window->tracks().elementAtPosition(row);
-        const int shownFrom = window->patchNumbering() == 1 ? 1 : 0;
+        IMidiTrack* track = drive(window).tracks().elementAtPosition(row);
+        const int shownFrom = drive(window).patchNumbering() == 1 ? 1 : 0;
         track->addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
         track->addEvent(CEvent(480, CEvent::Channel, {0x81, 60, 0}));
         track->setProgram(5);
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         track->setLoopCount(2);
         track->setVolume(80);
         track->buildPlayList();
-        ICellGrid& grid = *window->trackGrid();
+        ICellGrid& grid = *drive(window).trackGrid();
         grid.setCellText(row, 5, std::to_string(5 + shownFrom).c_str());
         grid.setCellText(row, 6, "2");
         grid.setCellText(row, 9, "2");
@@ -207,10 +207,10 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         const std::vector<CEvent> before = track->events().elements();
 
         doubleClickCell(row, 2);
-        window->engineFront()->setCountoff(0);
-        window->button(Id::recordButton)->click();
-        ASSERT_TRUE(window->engineFront()->status().recording);
-        IMidiTimerEngine& engine = window->engineFront()->engine();
+        drive(window).engineFront()->setCountoff(0);
+        drive(window).button(Id::recordButton)->click();
+        ASSERT_TRUE(drive(window).engineFront()->status().recording);
+        IMidiTimerEngine& engine = drive(window).engineFront()->engine();
         if (!c.played.empty()) {
             // The engine records once its first cycle has set the start of the take.
             for (int i = 0; i < 500 && engine.status().countoffEndTime == IMidiTimerEngine::kUnsetTime; ++i)
@@ -226,8 +226,8 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         }
         boxes.clear();
         boxes.then(c.answer);
-        window->button(Id::stopButton)->click();
-        EXPECT_FALSE(window->engineFront()->status().recording);
+        drive(window).button(Id::stopButton)->click();
+        EXPECT_FALSE(drive(window).engineFront()->status().recording);
 
         ASSERT_EQ(boxes.count(), 1u);
         if (c.played.empty()) {
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
             EXPECT_EQ(notes, 2u);
         }
         const bool kept = !c.played.empty() && c.answer == IMessageBoxReply::yes;
-        EXPECT_EQ(window->modified(), kept ? 1 : 0);
+        EXPECT_EQ(drive(window).modified(), kept ? 1 : 0);
         EXPECT_EQ(track->program(), c.program);
         EXPECT_EQ(track->bank(), 2);
         EXPECT_EQ(track->volume(), 80);
@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, PanicSendsAllSoundOffAndEveryNoteOff)
     service->setLogCapacity(10000);
     start();
     service->clearEmitted();
-    window->button(Id::panicButton)->click();
+    drive(window).button(Id::panicButton)->click();
     // The messages are sent at the current time; the service emits them on its own thread.
     std::vector<midiservice::EmittedMessage> sent;
     for (int i = 0; i < 200 && sent.size() < 2080; ++i) {
@@ -294,22 +294,22 @@ TEST_F(MainWindowTest, PanicSendsAllSoundOffAndEveryNoteOff)
 TEST_F(MainWindowTest, MetronomeButtonTogglesBetweenRedOffAndGreenOn)
 {
     start();
-    window->button(Id::metronomeButton)->click();
-    EXPECT_EQ(window->metronomeColor(), IColor(0, 255, 0));
-    EXPECT_TRUE(window->engineFront()->status().metronomeOn);
-    window->button(Id::metronomeButton)->click();
-    EXPECT_EQ(window->metronomeColor(), IColor(255, 0, 0));
-    EXPECT_FALSE(window->engineFront()->status().metronomeOn);
+    drive(window).button(Id::metronomeButton)->click();
+    EXPECT_EQ(drive(window).metronomeColor(), IColor(0, 255, 0));
+    EXPECT_TRUE(drive(window).engineFront()->status().metronomeOn);
+    drive(window).button(Id::metronomeButton)->click();
+    EXPECT_EQ(drive(window).metronomeColor(), IColor(255, 0, 0));
+    EXPECT_FALSE(drive(window).engineFront()->status().metronomeOn);
 }
 
 TEST_F(MainWindowTest, BackFromBarOneAndForwardPastTheEndTellTheUser)
 {
     start();
-    window->button(Id::backButton)->click();
+    drive(window).button(Id::backButton)->click();
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("You have hit the beginning of the sequence"));
     EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
-    window->button(Id::forwardButton)->click();
+    drive(window).button(Id::forwardButton)->click();
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("You have hit the end of sequence"));
 }
@@ -317,38 +317,38 @@ TEST_F(MainWindowTest, BackFromBarOneAndForwardPastTheEndTellTheUser)
 TEST_F(MainWindowTest, TempoFromTheUserReachesTheEngineAndAPlayedTempoDoesNotComeBack)
 {
     start();
-    window->tempoSpin()->setValue(100);
-    EXPECT_EQ(window->engineFront()->tempo(), 100);
+    drive(window).tempoSpin()->setValue(100);
+    EXPECT_EQ(drive(window).engineFront()->tempo(), 100);
 
     // A tempo the engine played: shown, not sent back, and the guard is up again afterwards,
     // also when the value shown does not change.
-    window->engineFront()->setTempo(90);
+    drive(window).engineFront()->setTempo(90);
     sendCommand(window.get(), ICommand::plain(EngineCommand::tempoPlayed));
-    EXPECT_EQ(window->tempoSpin()->value(), window->engineFront()->beatsPerMinute());
-    EXPECT_EQ(window->tempoEchoGuard(), 1);
+    EXPECT_EQ(drive(window).tempoSpin()->value(), drive(window).engineFront()->beatsPerMinute());
+    EXPECT_EQ(drive(window).tempoEchoGuard(), 1);
     sendCommand(window.get(), ICommand::plain(EngineCommand::tempoPlayed));
-    EXPECT_EQ(window->tempoEchoGuard(), 1);
-    window->tempoSpin()->setValue(140);
-    EXPECT_EQ(window->engineFront()->tempo(), 140);
+    EXPECT_EQ(drive(window).tempoEchoGuard(), 1);
+    drive(window).tempoSpin()->setValue(140);
+    EXPECT_EQ(drive(window).engineFront()->tempo(), 140);
 }
 
 TEST_F(MainWindowTest, PlayedMeterShowsInTheTimeSignatureField)
 {
     start();
-    window->engineFront()->setMeter(6, 8);
+    drive(window).engineFront()->setMeter(6, 8);
     sendCommand(window.get(), ICommand::plain(EngineCommand::meterPlayed));
-    EXPECT_EQ(window->meterField()->text(), QStringLiteral("6/8"));
+    EXPECT_EQ(drive(window).meterField()->text(), QStringLiteral("6/8"));
 }
 
 TEST_F(MainWindowTest, CheckMarkItemsToggleAndReachTheEngine)
 {
     start();
-    window->menuItem(M::endlessLoopItem)->trigger();
-    EXPECT_TRUE(window->menuItem(M::endlessLoopItem)->isChecked());
-    window->menuItem(M::autoRewindItem)->trigger();
-    EXPECT_TRUE(window->engineFront()->status().rewindAfterStop);
-    window->menuItem(M::midiThruItem)->trigger();
-    EXPECT_FALSE(window->menuItem(M::midiThruItem)->isChecked());
+    drive(window).menuItem(M::endlessLoopItem)->trigger();
+    EXPECT_TRUE(drive(window).menuItem(M::endlessLoopItem)->isChecked());
+    drive(window).menuItem(M::autoRewindItem)->trigger();
+    EXPECT_TRUE(drive(window).engineFront()->status().rewindAfterStop);
+    drive(window).menuItem(M::midiThruItem)->trigger();
+    EXPECT_FALSE(drive(window).menuItem(M::midiThruItem)->isChecked());
 }
 
 } // namespace

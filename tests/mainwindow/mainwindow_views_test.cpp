@@ -70,18 +70,18 @@ class ViewsTest : public MainWindowTest
         showWindow();
         dialogs.choose(QString::fromLatin1(realSong));
         command(CommandIds::openItem);
-        ASSERT_EQ(window->currentPath(), realSong);
-        ASSERT_EQ(window->tracks().numberOfElements(), 12u);
+        ASSERT_EQ(drive(window).currentPath(), realSong);
+        ASSERT_EQ(drive(window).tracks().numberOfElements(), 12u);
     }
 
-    IMidiTrack& track(std::size_t position) { return *window->tracks().elementAtPosition(position); }
+    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
 
     // View > Event List on a grid row.
     IEventList* openListOfRow(int row)
     {
         clickCell(row, 1);
         command(CommandIds::eventListItem);
-        const auto lists = static_cast<IMapWindowsOpener&>(window->mapWindows()).eventLists();
+        const auto lists = static_cast<IMapWindowsOpener&>(drive(window).mapWindows()).eventLists();
         if (lists.empty())
             return nullptr;
         IEventList* list = lists.back();
@@ -89,7 +89,7 @@ class ViewsTest : public MainWindowTest
         return list;
     }
 
-    ITrackMixer* mixer() const { return dynamic_cast<ITrackMixer*>(window->mixerWindow()); }
+    ITrackMixer* mixer() const { return dynamic_cast<ITrackMixer*>(drive(window).mixerWindow()); }
 };
 
 } // namespace
@@ -108,9 +108,9 @@ TEST_F(ViewsTest, AnEventListShowsItsTracksNewNumberAfterAnEarlierTrackIsDeleted
     clickCell(3, 1);
     boxes.then(IMessageBoxReply::yes);
     command(CommandIds::deleteTrackItem);
-    ASSERT_EQ(window->tracks().numberOfElements(), 11u);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 11u);
     ASSERT_EQ(&track(4), shown);
-    EXPECT_EQ(window->trackGrid()->cellText(4, 1), "3");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(4, 1), "3");
 
     EXPECT_TRUE(settle([later] { return !later->isLoading() && trackColumn(*later) == QStringList{"3"}; }))
         << trackColumn(*later).join(QLatin1Char(',')).toStdString();
@@ -132,13 +132,13 @@ TEST_F(ViewsTest, TheMixersEchoBoxesShowTheTracksEchoAfterAddAndAfterHideAndShow
         [this] { command(CommandIds::addTrackItem); },
         [this] {
             mixer()->close();
-            window->button(Id::mixerButton)->click();
+            drive(window).button(Id::mixerButton)->click();
         },
     };
     for (const auto& step : steps) {
         step();
         QApplication::processEvents();
-        ASSERT_EQ(mixer()->numberOfStrips(), static_cast<int>(window->tracks().numberOfElements()) - 1);
+        ASSERT_EQ(mixer()->numberOfStrips(), static_cast<int>(drive(window).tracks().numberOfElements()) - 1);
         for (int n = 1; n <= mixer()->numberOfStrips(); ++n)
             EXPECT_EQ(mixer()->strip(n)->echoBox()->isChecked(),
                       mixer()->strip(n)->drivenTrack()->echo() != 0)
@@ -155,7 +155,7 @@ namespace
 // The Window menu's item that carries a command id, null when there is none.
 QAction* windowItem(IArveloSequencer& window, unsigned long id)
 {
-    for (QAction* item : window.menuItem(CommandIds::windowMenu)->menu()->actions()) {
+    for (QAction* item : drive(window).menuItem(CommandIds::windowMenu)->menu()->actions()) {
         if (item->data().toULongLong() == id)
             return item;
     }
@@ -175,11 +175,11 @@ TEST_F(ViewsTest, EveryToolWindowMadeHasItsWindowMenuItemThatShowsItAgain)
     };
     const ToolWindow tools[] = {
         {CommandIds::barsItem, "&Bars Window",
-         [this] { return dynamic_cast<QWidget*>(window->barsWindow()); }},
-        {CommandIds::controllersItem, "&Controllers", [this] { return window->controllersWindow(); }},
+         [this] { return dynamic_cast<QWidget*>(drive(window).barsWindow()); }},
+        {CommandIds::controllersItem, "&Controllers", [this] { return drive(window).controllersWindow(); }},
         {CommandIds::sysExItem, "System E&xclusive",
-         [this] { return dynamic_cast<QWidget*>(window->sysExLibrary()); }},
-        {CommandIds::mixerItem, "&Mixer", [this] { return window->mixerWindow(); }},
+         [this] { return dynamic_cast<QWidget*>(drive(window).sysExLibrary()); }},
+        {CommandIds::mixerItem, "&Mixer", [this] { return drive(window).mixerWindow(); }},
     };
     for (const ToolWindow& tool : tools) {
         SCOPED_TRACE(tool.item);
@@ -198,7 +198,7 @@ TEST_F(ViewsTest, EveryToolWindowMadeHasItsWindowMenuItemThatShowsItAgain)
         // Shown again, the window gets no second item.
         command(tool.command);
         int items = 0;
-        for (QAction* entry : window->menuItem(CommandIds::windowMenu)->menu()->actions())
+        for (QAction* entry : drive(window).menuItem(CommandIds::windowMenu)->menu()->actions())
             items += entry->data().toULongLong() == tool.command ? 1 : 0;
         EXPECT_EQ(items, 1);
     }
@@ -284,7 +284,7 @@ TEST_F(ViewsTest, AnEventListShowsEveryKindOfEventWhole)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     dialogs.choose(path);
     command(CommandIds::openItem);
-    ASSERT_EQ(window->currentPath(), path.toStdString());
+    ASSERT_EQ(drive(window).currentPath(), path.toStdString());
 
     IEventList* list = openListOfRow(2); // the first row under the headings
     ASSERT_NE(list, nullptr);
@@ -310,18 +310,18 @@ TEST_F(ViewsTest, EveryWindowOpensInsideTheScreensAvailableArea)
     };
     inside(window.get(), "main window");
     command(CommandIds::mixerItem);
-    inside(window->mixerWindow(), "mixer");
+    inside(drive(window).mixerWindow(), "mixer");
     command(CommandIds::controllersItem);
-    inside(window->controllersWindow(), "controllers");
+    inside(drive(window).controllersWindow(), "controllers");
     command(CommandIds::barsItem);
-    inside(dynamic_cast<QWidget*>(window->barsWindow()), "bar counter");
+    inside(dynamic_cast<QWidget*>(drive(window).barsWindow()), "bar counter");
     command(CommandIds::sysExItem);
-    inside(dynamic_cast<QWidget*>(window->sysExLibrary()), "librarian");
+    inside(dynamic_cast<QWidget*>(drive(window).sysExLibrary()), "librarian");
     command(CommandIds::commentsItem);
-    inside(dynamic_cast<QWidget*>(window->comments()), "comments");
+    inside(dynamic_cast<QWidget*>(drive(window).comments()), "comments");
     inside(openListOfRow(2), "event list");
     doubleClickCell(3, 3);
-    inside(dynamic_cast<QWidget*>(window->trackEdit()), "track properties");
+    inside(dynamic_cast<QWidget*>(drive(window).trackEdit()), "track properties");
 }
 
 // A song of thousands of tracks opens with the mixer shown without a set of widgets per track:
@@ -343,7 +343,7 @@ TEST_F(ViewsTest, TheMixerMakesOnlyTheStripsInSightOfASongOfThousandsOfTracks)
     ASSERT_TRUE(mixer()->isVisible());
     dialogs.choose(QString::fromStdString(path));
     command(CommandIds::openItem);
-    ASSERT_EQ(window->tracks().numberOfElements(), static_cast<std::size_t>(tracks));
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), static_cast<std::size_t>(tracks));
     ASSERT_TRUE(settle([this] { return mixer()->numberOfStrips() == tracks - 1; }));
     QApplication::processEvents();
 

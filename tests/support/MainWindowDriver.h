@@ -1,0 +1,110 @@
+#pragma once
+// What a test or a benchmark reads of the main window (the song, its fields and controls, the
+// state of the transport and the tool windows), and the few steps it takes that no menu item or
+// button takes. Everything a user does goes through the window's commands instead
+// (sendCommand with the command's id, or a click on its control); the window keeps all of this
+// private and lets this driver alone reach it.
+//
+//   drive(window).tracks()      window: the window, a pointer to it or the fixture's unique_ptr
+#include "mainwindow/IArveloSequencer.h"
+
+#include <memory>
+#include <string>
+
+class MainWindowDriver
+{
+  public:
+    explicit MainWindowDriver(IArveloSequencer& window) : m_Window(window) {}
+
+    // --- The song ---
+    ISequence<IMidiTrack*>& tracks() const { return m_Window.tracks(); }
+    unsigned division() const { return m_Window.division(); }
+    unsigned short fileType() const { return m_Window.fileType(); }
+    int modified() const { return m_Window.modified(); }
+    const std::string& currentPath() const { return m_Window.currentPath(); }
+    const std::string& fileFormatTag() const { return m_Window.fileFormatTag(); }
+    const std::string& defaultFileTag() const { return m_Window.defaultFileTag(); }
+    int defaultDivision() const { return m_Window.defaultDivision(); }
+    const SequencerProfile::FileHistory& fileHistory() const { return m_Window.fileHistory(); }
+    SongChanges& songChanges() const { return m_Window.songChanges(); }
+    Scrap& scrapBuffer() const { return m_Window.scrapBuffer(); }
+    bool checkForValidSequence() const { return m_Window.checkForValidSequence(); }
+
+    // --- The window's state ---
+    int selectedRow() const { return m_Window.selectedRow(); }
+    int armedRow() const { return m_Window.armedRow(); }
+    int midiFailed() const { return m_Window.midiFailed(); }
+    int audioAvailable() const { return m_Window.audioAvailable(); }
+    int tempoEchoGuard() const { return m_Window.tempoEchoGuard(); }
+    int patchNumbering() const { return m_Window.patchNumbering(); }
+    const std::string& patchListTitle() const { return m_Window.patchListTitle(); }
+    const SequencerSettings& settings() const { return m_Window.settings(); }
+    IColor metronomeColor() const { return m_Window.metronomeColor(); }
+    IRectangle frameRect() const { return m_Window.frameRect(); }
+
+    // --- The MIDI connection, the engine and the services the other windows get ---
+    IRealTimeMidi* realTimeMidi() const { return m_Window.realTimeMidi(); }
+    IMidiTimerServices* engineFront() const { return m_Window.engineFront(); }
+    IEngineControl* engineControl() const { return m_Window.engineControl(); }
+    IMidiPorts* midiPorts() const { return m_Window.midiPorts(); }
+    IArveloSequencer::Hosts& hosts() const { return m_Window.hosts(); }
+    WindowServices& windowServices() const { return m_Window.windowServices(); }
+    IMapWindows& mapWindows() const { return m_Window.mapWindows(); }
+
+    // --- Controls ---
+    ICellGrid* trackGrid() const { return m_Window.trackGrid(); }
+    QToolButton* button(unsigned long id) const { return m_Window.button(id); }
+    QAction* menuItem(unsigned long id) const { return m_Window.menuItem(id); }
+    QMenu* gridPopUp() const { return m_Window.gridPopUp(); }
+    IDisplayField* positionDisplay() const { return m_Window.positionDisplay(); }
+    IDisplayField* clockDisplay() const { return m_Window.clockDisplay(); }
+    IMeterField* meterField() const { return m_Window.meterField(); }
+    QSpinBox* tempoSpin() const { return m_Window.tempoSpin(); }
+    IKeySpinButton* keySpin() const { return m_Window.keySpin(); }
+    QToolBar* toolBar() const { return m_Window.toolBar(); }
+    QToolBar* displayBar() const { return m_Window.displayBar(); }
+    IHelpWindow* helpWindow() const { return m_Window.helpWindow(); }
+
+    // --- The tool windows (null until made) ---
+    IComments* comments() const { return m_Window.comments(); }
+    IBarsWindow* barsWindow() const { return m_Window.barsWindow(); }
+    ITrackEdit* trackEdit() const { return m_Window.trackEdit(); }
+    QMainWindow* mixerWindow() const { return m_Window.mixerWindow(); }
+    QMainWindow* controllersWindow() const { return m_Window.controllersWindow(); }
+    ISysExLibrary* sysExLibrary() const { return m_Window.sysExLibrary(); }
+
+    // --- Steps that no command takes ---
+    // A file read or written without the dialogs: the song as it came from disk, or a file
+    // to compare.
+    int readSequencerFile(const std::string& path) const { return m_Window.readSequencerFile(path); }
+    bool writeSequencerFile(const std::string& path) const { return m_Window.writeSequencerFile(path); }
+    // The song's format and division set as a read would (the window's fields follow).
+    void setFileType(unsigned short type) const { m_Window.setFileType(type); }
+    void setDivision(int ticksPerQuarter) const { m_Window.setDivision(ticksPerQuarter); }
+    // What every command that replaces the track list does first.
+    void aboutToReplaceTracks() const { m_Window.aboutToReplaceTracks(); }
+    void clearArming() const { m_Window.clearArming(); }
+
+    // --- The command table and the texts it gives ---
+    static std::span<const WindowCommand> commands() { return IArveloSequencer::commands(); }
+    static const WindowCommand* findCommand(unsigned long id) { return IArveloSequencer::findCommand(id); }
+    static QString shortHelpText(unsigned long id) { return IArveloSequencer::shortHelpText(id); }
+    static QString longHelpText(unsigned long id) { return IArveloSequencer::longHelpText(id); }
+    static const std::array<const char*, 30>& keyNames() { return IArveloSequencer::keyNames(); }
+
+  private:
+    IArveloSequencer& m_Window;
+};
+
+inline MainWindowDriver drive(IArveloSequencer& window)
+{
+    return MainWindowDriver(window);
+}
+inline MainWindowDriver drive(IArveloSequencer* window)
+{
+    return MainWindowDriver(*window);
+}
+inline MainWindowDriver drive(const std::unique_ptr<IArveloSequencer>& window)
+{
+    return MainWindowDriver(*window);
+}
