@@ -5,6 +5,8 @@
 //   Open/<MiB>            from the open to the window's event loop idle again, the window painted
 //                         (the time until the window answers the user)
 //   ShowComments/<MiB>    View > Comments after that open: until the window shows the text
+//   TypeInComments/<MiB>  one character typed in the middle of the shown text: until the edit area
+//                         has painted it
 //
 // The largest text is as long as the reader takes (a file of 64 MiB in all). Each iteration starts
 // a fresh window (not timed).
@@ -20,8 +22,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +74,9 @@ std::string longTextFile(const QTemporaryDir& folder, long mebibytes)
 using Clock = std::chrono::steady_clock;
 
 // Runs `state` over fresh windows that open the file; `timed` is what is measured after the open.
-template <class Timed> void overOpenedSongs(benchmark::State& state, bool timeTheOpen, Timed timed)
+// It may start the clock again after what it does not time, and adds `typed` characters.
+template <class Timed>
+void overOpenedSongs(benchmark::State& state, bool timeTheOpen, Timed timed, qsizetype typed = 0)
 {
     const long mebibytes = state.range(0);
     QTemporaryDir folder;
@@ -89,12 +96,12 @@ template <class Timed> void overOpenedSongs(benchmark::State& state, bool timeTh
         window->repaint();
         if (!timeTheOpen)
             start = Clock::now();
-        timed(*window);
+        timed(*window, start);
         const std::chrono::duration<double> took = Clock::now() - start;
         state.SetIterationTime(took.count());
 
         if (drive(window).comments() == nullptr ||
-            drive(window).comments()->text().size() != static_cast<qsizetype>(textBytes(mebibytes)))
+            drive(window).comments()->text().size() != static_cast<qsizetype>(textBytes(mebibytes)) + typed)
             state.SkipWithError("the comments did not come whole");
         window.reset();
         QFile::remove(QStringLiteral("SEQUENCE.INI"));
@@ -105,23 +112,56 @@ template <class Timed> void overOpenedSongs(benchmark::State& state, bool timeTh
 
 void Open(benchmark::State& state)
 {
-    overOpenedSongs(state, true, [](IArveloSequencer&) {});
+    overOpenedSongs(state, true, [](IArveloSequencer&, Clock::time_point&) {});
+}
+
+void showTheComments(IArveloSequencer& window)
+{
+    sendCommand(&window, ICommand::plain(CommandIds::commentsItem));
+    QApplication::processEvents();
+    drive(window).comments()->repaint();
+    drive(window).comments()->editArea()->viewport()->repaint();
 }
 
 void ShowComments(benchmark::State& state)
 {
-    overOpenedSongs(state, false, [](IArveloSequencer& window) {
-        sendCommand(&window, ICommand::plain(CommandIds::commentsItem));
-        QApplication::processEvents();
-        drive(window).comments()->repaint();
-        drive(window).comments()->editArea()->viewport()->repaint();
-    });
+    overOpenedSongs(state, false,
+                    [](IArveloSequencer& window, Clock::time_point&) { showTheComments(window); });
+}
+
+void TypeInComments(benchmark::State& state)
+{
+    overOpenedSongs(
+        state, false,
+        [](IArveloSequencer& window, Clock::time_point& start) {
+            showTheComments(window);
+            QPlainTextEdit* edit = drive(window).comments()->editArea();
+            QTextCursor cursor = edit->textCursor();
+            cursor.setPosition(edit->document()->characterCount() / 2);
+            edit->setTextCursor(cursor);
+            QApplication::processEvents();
+            edit->viewport()->repaint();
+
+            start = Clock::now();
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(edit, &key);
+            QApplication::processEvents();
+            edit->viewport()->repaint();
+        },
+        1);
 }
 
 } // namespace
 
 BENCHMARK(Open)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ShowComments)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TypeInComments)
     ->Arg(1)
     ->Arg(8)
     ->Arg(64)

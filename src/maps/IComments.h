@@ -5,9 +5,14 @@
 // shows and hides it afterwards, so the text survives hiding.
 //
 // A text given while the window is hidden waits, as it is, until the window is shown (or its edit
-// area is asked for): laying out a long text (a song's comments may run to many megabytes on one
-// line) takes the window thread seconds, and opening a song must not wait for a window nobody
-// looks at. text() is the whole text either way.
+// area is asked for): putting a long text in the edit area (a song's comments may run to many
+// megabytes on one line) takes the window thread time, and opening a song must not wait for a
+// window nobody looks at. text() is the whole text either way.
+//
+// The edit area lays a line out whole each time it is shown or changed, so a line of megabytes
+// would hold the window thread for seconds at every keystroke. A line of more than 16384
+// characters is therefore shown as several lines of the edit area, joined by breaks that only the
+// display holds: text() and the clipboard leave them out, and Backspace and Delete step over them.
 #include "platform/ui/IRectangle.h"
 #include "services/ICommentsText.h"
 
@@ -75,12 +80,8 @@ class IComments : public QMainWindow, public ICommentsText
     static QString longHelpText(unsigned long windowId);
 
     // Children, for the main window's focus handling and for tests. The edit area holds the whole
-    // text once it is asked for.
-    QPlainTextEdit* editArea() const
-    {
-        loadWaitingText();
-        return m_Edit;
-    }
+    // text once it is asked for (a long line as several of its lines).
+    QPlainTextEdit* editArea() const;
     QPushButton* okButton() const { return m_Ok; }
     QToolBar* toolBar() const { return m_ToolBar; }
     QToolButton* toolButton(ChildOffset offset) const;
@@ -100,12 +101,14 @@ class IComments : public QMainWindow, public ICommentsText
     // What one button does when clicked. The action runs inside a handler that drops the
     // library's exceptions, as every command of this window does.
     class ICommentsConnection;
+    // The edit area, which shows a long line as several.
+    class ICommentsEdit;
 
     void makeConnections();
     QToolButton* addToolButton(ChildOffset offset);
 
     unsigned long m_Id;
-    QPlainTextEdit* m_Edit;
+    ICommentsEdit* m_Edit;
     QPushButton* m_Ok;
     QToolBar* m_ToolBar;
     std::vector<QToolButton*> m_ToolButtons;

@@ -631,7 +631,8 @@ TEST_F(FileCommandTest, ALongCommentWaitsUntilTheCommentsWindowShowsIt)
 
     command(CommandIds::commentsItem);
     EXPECT_TRUE(comments->isVisible());
-    EXPECT_EQ(edit->toPlainText().toStdString(), comment);
+    EXPECT_GT(edit->document()->characterCount(), static_cast<int>(length)) << "the edit area holds it";
+    EXPECT_EQ(comments->commentText(), comment);
     EXPECT_EQ(drive(window).modified(), 0);
 }
 
