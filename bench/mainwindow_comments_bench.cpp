@@ -153,21 +153,15 @@ void TypeInComments(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Open)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ShowComments)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(TypeInComments)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each at the three text sizes, once per size (a fresh window each), timed by hand.
+void atEachSize(benchmark::internal::Benchmark* run)
+{
+    run->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Open)->Apply(atEachSize);
+BENCHMARK(ShowComments)->Apply(atEachSize);
+BENCHMARK(TypeInComments)->Apply(atEachSize);
 
 int main(int argc, char** argv)
 {
