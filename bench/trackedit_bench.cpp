@@ -117,9 +117,9 @@ void filteredCut(benchmark::State& state)
 {
     CutOptions options;
     options.useFilter = true;
-    options.primary.noteLow = 48;
-    options.primary.noteHigh = 72;
-    options.secondary = FilterSettings::selectingNothing();
+    options.filters.primary.noteLow = 48;
+    options.filters.primary.noteHigh = 72;
+    options.filters.secondary = FilterSettings::selectingNothing();
     cut(state, options);
 }
 

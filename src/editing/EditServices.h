@@ -36,13 +36,6 @@ void markModified(const EditServices& services);
 void runDataFilter(const EditServices& services);
 // The filters in force: the data filter's, or the defaults without one.
 EditFilters currentFilters(const EditServices& services);
-// Puts a copy of the filters in force into an editing command's options (cut, copy, quantize).
-template <class Options> void takeCurrentFilters(Options& options, const EditServices& services)
-{
-    const EditFilters filters = currentFilters(services);
-    options.primary = filters.primary;
-    options.secondary = filters.secondary;
-}
 // The frame rectangle (desktop coordinates) of a dialog whose layout asks for `hint`: the given
 // one, made wide and high enough (keeping its left and bottom) that texts wider on this desktop
 // than the frame was made for still show whole.

@@ -79,7 +79,7 @@ void ICopy::copyProcedure()
     if (m_FilterBox->isChecked())
         runFilterFirst();
     CopyOptions options;
-    takeCurrentFilters(options, m_Services);
+    options.filters = currentFilters(m_Services);
     options.events = m_EventsBox->isChecked();
     options.tempoChanges = m_TempoBox->isChecked();
     options.useFilter = m_FilterBox->isChecked();

@@ -114,7 +114,7 @@ void ICut::cutProcedure()
         runFilterFirst();
     CutOptions options;
     // The filters as they stand after the filter dialog.
-    takeCurrentFilters(options, m_Services);
+    options.filters = currentFilters(m_Services);
     options.closeGap = m_CloseGap->isChecked();
     options.events = m_EventsBox->isChecked();
     options.tempoChanges = m_TempoBox->isChecked();

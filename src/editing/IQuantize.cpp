@@ -189,7 +189,7 @@ void IQuantize::startQuantize()
     options.resolution = static_cast<QuantizeResolution>(m_ResolutionSpin->value());
     options.division = m_Division;
     options.useFilter = m_UseFilter->isChecked();
-    takeCurrentFilters(options, m_Services);
+    options.filters = currentFilters(m_Services);
     m_Work = absoluteEventsOf(*m_Track);
 
     m_Ok->setEnabled(false);

@@ -191,7 +191,7 @@ int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const
 
     std::optional<FilterTest> filter;
     if (options.useFilter && options.events && walk.begin < walk.end)
-        filter.emplace(options.primary, options.secondary, events);
+        filter.emplace(options.filters.primary, options.filters.secondary, events);
     const TakeRule rule{options.events, false, filter ? &*filter : nullptr};
 
     if (keep) {
@@ -245,7 +245,7 @@ int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, cons
 
     std::optional<FilterTest> filter;
     if (options.useFilter && walk.begin < walk.end)
-        filter.emplace(options.primary, options.secondary, events);
+        filter.emplace(options.filters.primary, options.filters.secondary, events);
     const TakeRule rule{options.events, options.tempoChanges, filter ? &*filter : nullptr};
 
     std::vector<CEvent> tempoChanges;

@@ -77,8 +77,7 @@ struct CutOptions {
     // alone and may be null).
     bool keepInScrap = true;
     // The filters used with useFilter: a copy of the data filter's, taken when the options are made.
-    FilterSettings primary;
-    FilterSettings secondary;
+    EditFilters filters;
 };
 
 struct CopyOptions {
@@ -89,8 +88,7 @@ struct CopyOptions {
     bool tempoChanges = false;
     // As for cut: only what the data filter lets pass, never the track's port records.
     bool useFilter = false;
-    FilterSettings primary;
-    FilterSettings secondary;
+    EditFilters filters;
 };
 
 // The last bar of the track as the ranges count bars: the bar that holds its last event, so that

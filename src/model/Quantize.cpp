@@ -101,7 +101,7 @@ QuantizeStatus quantizeEvents(std::vector<CEvent>& events, const QuantizeOptions
     const std::uint32_t grid = quantizeGrid(options.resolution, options.division);
     std::optional<FilterTest> filter;
     if (options.useFilter)
-        filter.emplace(options.primary, options.secondary, events);
+        filter.emplace(options.filters.primary, options.filters.secondary, events);
     // Each note's end, found before anything moves.
     const std::vector<std::uint32_t> ends = noteEndIndex(events.data(), count);
 

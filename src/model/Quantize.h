@@ -44,8 +44,7 @@ struct QuantizeOptions {
     bool useFilter = false;
     // Copies of the data filter's filters, taken when the options are made (at Ok): the worker
     // reads nothing the dialog may change meanwhile.
-    FilterSettings primary;
-    FilterSettings secondary;
+    EditFilters filters;
 };
 
 enum class QuantizeStatus { Completed, Stopped };

@@ -198,8 +198,7 @@ TEST_F(BarRange, GapClosesOnlyByWhatWasRemoved)
     EXPECT_EQ(cutBars(filtered, &scrap, 2, 2,
                       CutOptions{.closeGap = true,
                                  .useFilter = true,
-                                 .primary = lowKeys,
-                                 .secondary = FilterSettings::selectingNothing()}),
+                                 .filters = {lowKeys, FilterSettings::selectingNothing()}}),
               1);
     EXPECT_EQ(contentOf(filtered), (Content{{0, 0}, {kBar + 10, 2}, {2 * kBar, 3}}));
     expectConsistent(filtered);
@@ -240,11 +239,9 @@ TEST_F(BarRange, FilteredCutKeepsEachNoteWithItsEnd)
     FilterSettings high;
     high.noteLow = 50;
     Scrap scrap;
-    EXPECT_EQ(
-        cutBars(
-            track, &scrap, 1, 1,
-            CutOptions{.useFilter = true, .primary = high, .secondary = FilterSettings::selectingNothing()}),
-        2);
+    EXPECT_EQ(cutBars(track, &scrap, 1, 1,
+                      CutOptions{.useFilter = true, .filters = {high, FilterSettings::selectingNothing()}}),
+              2);
     EXPECT_EQ(contentOf(scrap), (Content{{0, 60}, {400, 60}}));
     EXPECT_EQ(contentOf(track), (Content{{100, 40}, {500, 40}, {kBar, 60}}));
 }
@@ -282,14 +279,11 @@ TEST_F(BarRange, TheDataFilterNeverTakesTheTracksPortRecords)
         case Edit::cut:
         case Edit::del:
             cutBars(track, &scrap, 1, 1,
-                    CutOptions{.useFilter = c.filtered,
-                               .keepInScrap = c.edit == Edit::cut,
-                               .primary = all,
-                               .secondary = all});
+                    CutOptions{
+                        .useFilter = c.filtered, .keepInScrap = c.edit == Edit::cut, .filters = {all, all}});
             break;
         case Edit::copy:
-            copyBars(track, scrap, 1, 1,
-                     CopyOptions{.useFilter = c.filtered, .primary = all, .secondary = all});
+            copyBars(track, scrap, 1, 1, CopyOptions{.useFilter = c.filtered, .filters = {all, all}});
             break;
         }
         EXPECT_EQ(contentOf(track), c.track);

@@ -137,8 +137,8 @@ TEST(Quantize, FilterKeepsRejectedEventsInPlace)
 {
     QuantizeOptions options = sixteenths(100);
     options.useFilter = true;
-    options.primary.controllerLow = 10;
-    options.secondary = FilterSettings::selectingNothing();
+    options.filters.primary.controllerLow = 10;
+    options.filters.secondary = FilterSettings::selectingNothing();
     EXPECT_EQ(
         quantized({controller(50, 10), controller(70, 5), controller(110, 11), controller(130, 5)}, options),
         (std::vector<int>{0, 70, 120, 130}));
