@@ -90,7 +90,6 @@ class MainWindowDriver
     static const WindowCommand* findCommand(unsigned long id) { return IArveloSequencer::findCommand(id); }
     static QString shortHelpText(unsigned long id) { return IArveloSequencer::shortHelpText(id); }
     static QString longHelpText(unsigned long id) { return IArveloSequencer::longHelpText(id); }
-    static const std::array<const char*, 30>& keyNames() { return IArveloSequencer::keyNames(); }
 
   private:
     IArveloSequencer& m_Window;
