@@ -318,14 +318,19 @@ void IDrumMapper::checkKey(QTreeWidgetItem* row)
 void IDrumMapper::saveList()
 {
     const std::string name = m_Name->text().toStdString();
-    if (m_Mode == idle || name.empty()) {
-        // A list needs a name: the rows stay for the user to name them.
-        if (m_Mode != idle) {
-            enableLowerButtons(true);
-            m_Name->setFocus();
-            return;
-        }
+    if (m_Mode == idle) {
         resetRows();
+        return;
+    }
+    // A list needs a name that shows in the list box: the rows stay for the user to name them.
+    if (m_Name->text().trimmed().isEmpty()) {
+        const QString why = m_Name->text().isEmpty()
+                                ? QStringLiteral("its name is empty")
+                                : QStringLiteral("its name \"%1\" holds only spaces").arg(m_Name->text());
+        showMessage(QStringLiteral("The drum list was not saved: ") + why +
+                    QStringLiteral(".\n\nType a name for the list above the rows, then press Save."));
+        enableLowerButtons(true);
+        m_Name->setFocus();
         return;
     }
     std::vector<std::pair<std::string, std::string>> texts;

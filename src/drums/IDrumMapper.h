@@ -9,7 +9,8 @@
 // that a failure loses neither; the rhythm editor's default follows it, and the built-in list is
 // kept as well). Editing a list leaves the name field writable or read-only as it was: Add makes
 // it writable, Save and Del read-only. A list given the name of another that exists replaces it
-// only when the user agrees.
+// only when the user agrees. A list without a name (an empty name field, or one of spaces only)
+// is not saved: the editor says so and keeps the rows for the user to name them.
 //
 // A DRUMS.INI that cannot be read is named with its reason when the editor opens; the editor then
 // offers the built-in list and refuses to save or delete until the file can be read. Every write

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,64 @@ TEST_F(DrumListFaultsTest, ANewListReplacesOneOfTheSameNameOnlyWhenTheUserAgrees
                       (std::vector<std::string>{drumlists::kDefaultListName, "Kit 2"}));
             EXPECT_EQ(m_Mapper->container()->topLevelItemCount(), 0);
         }
+    }
+}
+
+// Save with no name for the list, typed as a user types: the name field left empty, holding spaces
+// only, or erased from a list being edited. Nothing is written, a box says why with the name the
+// user left, and the rows stay to be named and saved.
+TEST_F(DrumListFaultsTest, SaveWithoutANameSaysWhyAndKeepsTheRows)
+{
+    struct Case {
+        const char* name;
+        bool edit; // the built-in list opened with the upper Edit, else a new list with Add
+        const char* typed;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"new list, name left empty", false, "", "The drum list was not saved: its name is empty."},
+        {"new list, spaces only", false, "   ",
+         "The drum list was not saved: its name \"   \" holds only spaces."},
+        {"edited list, name erased", true, "", "The drum list was not saved: its name is empty."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        damaged::remove("DRUMS.INI");
+        openMapper();
+        m_Mapper->show();
+        const std::string before = damaged::snapshot("DRUMS.INI");
+        const QStringList names = listNames();
+        QLineEdit* field = m_Mapper->nameField();
+        if (c.edit) {
+            select(builtIn);
+            QTest::mouseClick(m_Mapper->button(IDrumMapper::editOffset), Qt::LeftButton);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            QTest::mouseClick(m_Mapper->button(IDrumMapper::addOffset), Qt::LeftButton);
+        }
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        ASSERT_EQ(field->text(), QString::fromLatin1(c.typed));
+
+        IMessageBoxScript boxes;
+        QTest::mouseClick(m_Mapper->button(IDrumMapper::saveOffset), Qt::LeftButton);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+        EXPECT_TRUE(boxes.last().text.startsWith(QString::fromLatin1(c.told)))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(boxes.last().owner, m_Mapper.get());
+        EXPECT_EQ(damaged::snapshot("DRUMS.INI"), before);
+        EXPECT_EQ(listNames(), names);
+        expectRowsKept(c.edit ? IDrumMapper::editing : IDrumMapper::newList);
+
+        // Named now, the kept rows save.
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Kit 3"));
+        QTest::mouseClick(m_Mapper->button(IDrumMapper::saveOffset), Qt::LeftButton);
+        EXPECT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(drumlists::readList(IProfile("DRUMS.INI"), "Kit 3").size(), 47u);
+        EXPECT_EQ(listNames(), names + QStringList{QStringLiteral("Kit 3")});
+        m_Mapper.reset();
     }
 }
 
