@@ -367,12 +367,26 @@ void IWavePanel::setWaveWindow(IWaveWindow* window)
 
 void IWavePanel::detach()
 {
-    // The closed window took its voices with it.
+    // The closed window took its voices with it: nothing of that wave stays on show, not a tick,
+    // a loop point or a slider's place. The controls go back to how the panel first showed them.
     m_Attached = 0;
     m_Voices = {nullptr, nullptr};
     m_WaveWindow = nullptr;
-    for (Controls& c : m_Controls)
+    for (Controls& c : m_Controls) {
+        const QSignalBlocker blocks[] = {QSignalBlocker(c.volume), QSignalBlocker(c.panning),
+                                         QSignalBlocker(c.start),  QSignalBlocker(c.end),
+                                         QSignalBlocker(c.loop),   QSignalBlocker(c.reverse)};
+        c.volume->setValue(0);
+        c.panning->setValue(IAudioLibrary::centrePanning);
+        c.loop->setChecked(false);
+        c.reverse->setChecked(false);
+        for (QSpinBox* point : {c.start, c.end}) {
+            point->setRange(0, spinMaximum);
+            point->setValue(0);
+            point->setEnabled(false);
+        }
         showNoVoice(c);
+    }
     enableControls(false);
 }
 

@@ -3,7 +3,8 @@
 // the voice's volume, panning and frequency, and the wave's loop (with its start and end) and
 // reversal; Stop and Play act on both channels. Until a wave window is clicked every control is
 // without effect. The panel follows the wave window it was given: when that window closes the
-// panel lets go of its voices and its controls are disabled until another wave is selected.
+// panel lets go of its voices, shows nothing of that wave (its controls back as they first were)
+// and is disabled until another wave is selected.
 #include "services/WaveVoices.h"
 
 #include <QPointer>

@@ -71,6 +71,56 @@ TEST_F(WaveBankOpenAlTest, TwoWavesPlayLoopAndStopFromThePanel)
     EXPECT_EQ(freeVoices, 32);
 }
 
+// Closing the wave the panel shows leaves nothing of it on the disabled panel: no Loop or Reverse
+// tick, no loop point, no slider, dial, frequency or value of its voices.
+TEST_F(WaveBankOpenAlTest, ClosingTheShownWaveLeavesNothingOfItOnThePanel)
+{
+    bank.openSampler();
+    IWaveWindow* first = bank.open(folder.tone("a.wav", 22050, 22050));
+    IWaveWindow* second = bank.open(folder.tone("b.wav", 4410, 44100));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    OpenAlWaveBank::select(first);
+    IWavePanel& p = bank.panel();
+    for (IWavePanel::Channel c : {IWavePanel::left, IWavePanel::right}) {
+        p.loopBox(c)->click();
+        p.reverseBox(c)->click();
+        p.startSpin(c)->setValue(100);
+        p.volumeSlider(c)->setValue(20);
+        p.panningDial(c)->setValue(77);
+    }
+    ASSERT_EQ(first->leftDisplay()->waveVoice()->wave->loopStart, 100u);
+    ASSERT_TRUE(p.loopBox(IWavePanel::left)->isChecked());
+
+    bank.sampler->menuItem(ISampler::closeOffset)->trigger();
+    ASSERT_FALSE(p.isAttached());
+    for (IWavePanel::Channel c : {IWavePanel::left, IWavePanel::right}) {
+        SCOPED_TRACE(c == IWavePanel::left ? "left" : "right");
+        EXPECT_FALSE(p.loopBox(c)->isChecked());
+        EXPECT_FALSE(p.reverseBox(c)->isChecked());
+        for (QSpinBox* point : {p.startSpin(c), p.endSpin(c)}) {
+            EXPECT_EQ(point->value(), 0);
+            EXPECT_FALSE(point->isEnabled());
+        }
+        EXPECT_EQ(p.volumeSlider(c)->value(), 0);
+        EXPECT_EQ(p.panningDial(c)->value(), IAudioLibrary::centrePanning);
+        EXPECT_EQ(p.frequencySpin(c)->text().trimmed(), QString());
+        EXPECT_EQ(p.panningValue(c)->text(), QString());
+        EXPECT_EQ(p.frequencyValue(c)->text(), QString());
+        EXPECT_FALSE(p.channelCanvas(c)->isEnabled());
+        EXPECT_FALSE(p.volumeSlider(c)->isEnabled());
+    }
+
+    // The wave that stays shows its own settings when it is chosen.
+    OpenAlWaveBank::select(second);
+    EXPECT_TRUE(p.isAttached());
+    EXPECT_FALSE(p.loopBox(IWavePanel::left)->isChecked());
+    EXPECT_EQ(p.endSpin(IWavePanel::left)->maximum(), 4410);
+    EXPECT_EQ(p.volumeSlider(IWavePanel::left)->value(), 64);
+    EXPECT_EQ(p.panningDial(IWavePanel::right)->value(), 255);
+    EXPECT_EQ(p.frequencySpin(IWavePanel::right)->value(), 44100);
+}
+
 TEST_F(WaveBankOpenAlTest, AFileTheLibraryRefusesLeavesNoWaveWindow)
 {
     bank.openSampler();
