@@ -133,6 +133,37 @@ TEST_F(WaveBankOpenAlTest, AFileTheLibraryRefusesLeavesNoWaveWindow)
     EXPECT_EQ(freeVoices, 32);
 }
 
+// A header that no sound can have is refused with the value it gives, not with libsndfile's
+// "SF_INFO struct incomplete", and its file gets no wave window.
+TEST_F(WaveBankOpenAlTest, AHeaderThatCannotSoundIsRefusedWithTheValueItGives)
+{
+    bank.openSampler();
+    struct Case {
+        std::string file;
+        const char* told;
+    };
+    const Case cases[] = {
+        {folder.rawWave("zero.wav", 1, 0),
+         "the wave header gives a sample rate of 0 samples per second, and a wave needs at least 1"},
+        {folder.rawWave("zero-stereo.wav", 2, 0),
+         "the wave header gives a sample rate of 0 samples per second"},
+        {folder.rawWave("none.wav", 0, 44100),
+         "the wave header gives 0 channels, and a wave needs at least one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        IMessageBoxScript boxes;
+        EXPECT_EQ(bank.open(c.file), nullptr);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("The wave file cannot be read: %1: %2")
+                                                     .arg(QString::fromStdString(c.file), c.told)))
+            << boxes.last().text.toStdString();
+        EXPECT_TRUE(bank.sampler->waveWindows().empty());
+        EXPECT_EQ(freeVoices, 32);
+    }
+}
+
 TEST_F(WaveBankOpenAlTest, TheMasterKnobsShowAndSetTheDevicesLevels)
 {
     fakes::FakeAudioDevice device;

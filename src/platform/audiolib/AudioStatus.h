@@ -15,7 +15,8 @@ enum AudioStatus : int {
     AudioFileNotFound = 8,  // the wave file cannot be opened for reading
     AudioNotWave = 9,       // the file is not a RIFF wave file
     AudioWaveTooLarge = 10, // more samples than one wave record holds
-    AudioReadError = 11,    // the wave file ends early or its data cannot be decoded
+    AudioReadError = 11,    // the wave file ends early, its data cannot be decoded, or its header
+                            // gives a channel count or sample rate that cannot sound
     AudioNotSupported = 12, // the device has no such control
     AudioDeviceError = 13,  // the output layer refused an operation
 };

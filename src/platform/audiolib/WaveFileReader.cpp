@@ -4,13 +4,16 @@
 #include "platform/audiolib/AudioStatus.h"
 #include "platform/audiolib/IAudioLibrary.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -45,6 +48,68 @@ bool isWaveFormat(int format)
     return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
 }
 
+// The two values of a wave's format chunk that no sound can do without.
+struct WaveFormat {
+    long long channels = 0;
+    long long sampleRate = 0;
+};
+
+std::uint32_t little32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool readAt(int fd, unsigned char* into, std::size_t count, std::uint64_t at)
+{
+    return ::pread(fd, into, count, static_cast<off_t>(at)) == static_cast<ssize_t>(count);
+}
+
+// The format chunk of a RIFF (or RF64) wave, found by walking the chunks from the start of the
+// file; none when the file is no such wave or ends first. libsndfile refuses some headers with a
+// text of its own ("SF_INFO struct incomplete") that names no value: this tells what it saw.
+std::optional<WaveFormat> formatChunkOf(int fd)
+{
+    unsigned char head[12];
+    if (!readAt(fd, head, sizeof head, 0) ||
+        (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0) ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::uint64_t at = sizeof head;
+    // The format chunk comes early; a file of many chunks before it is no wave worth the walk.
+    for (int chunk = 0; chunk < 64; ++chunk) {
+        unsigned char header[8];
+        if (!readAt(fd, header, sizeof header, at))
+            return std::nullopt;
+        const std::uint32_t size = little32(header + 4);
+        if (std::memcmp(header, "fmt ", 4) == 0) {
+            unsigned char fields[8]; // format tag, channels, samples per second
+            if (size < sizeof fields || !readAt(fd, fields, sizeof fields, at + sizeof header))
+                return std::nullopt;
+            return WaveFormat{static_cast<long long>(fields[2] | fields[3] << 8), little32(fields + 4)};
+        }
+        at += sizeof header + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+// What is wrong with a header's channel count or sample rate, with the value it gives; empty when
+// both can sound.
+std::string formatProblem(const WaveFormat& format)
+{
+    if (format.channels <= 0)
+        return "the wave header gives " + std::to_string(format.channels) +
+               " channels, and a wave needs at least one";
+    if (format.sampleRate <= 0)
+        return "the wave header gives a sample rate of " + std::to_string(format.sampleRate) +
+               " samples per second, and a wave needs at least 1";
+    if (format.sampleRate > IAudioLibrary::maxFrequency)
+        return "the wave header gives a sample rate of " + std::to_string(format.sampleRate) +
+               " samples per second, above the " + std::to_string(IAudioLibrary::maxFrequency) +
+               " a voice can play";
+    return {};
+}
+
 } // namespace
 
 int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, std::uint32_t maxSamples)
@@ -52,21 +117,35 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
     // Only a regular file reaches libsndfile, opened here so that a FIFO never blocks the read
     // and nothing can take the checked file's place before the library opens it.
     std::string reason;
-    // The descriptor stays ours (the library is told not to close it), so that it is closed once
-    // whether the library takes the file or not; declared first, it is closed after the library
-    // let go of it.
     const OwnedDescriptor descriptor = openRegularFile(path, reason);
     if (!descriptor.valid()) {
         detail = path + ": " + reason;
         return AudioFileNotFound;
     }
+    // libsndfile closes the descriptor it is given when it refuses a file, even when told not to.
+    // It gets a copy of its own to close (at the refusal or at sf_close), so that each descriptor
+    // is closed once: a second close could take a descriptor that another thread has just opened
+    // under the same number. Ours stays open for a look at a refused header.
+    const int copy = ::fcntl(descriptor.get(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        detail = path + ": " + std::strerror(errno);
+        return AudioFileNotFound;
+    }
     SF_INFO info{};
-    SndFilePtr file(sf_open_fd(descriptor.get(), SFM_READ, &info, SF_FALSE));
+    SndFilePtr file(sf_open_fd(copy, SFM_READ, &info, SF_TRUE));
     if (!file) {
         const int code = sf_error(nullptr);
-        detail = path + ": " + sf_error_number(code);
         // libsndfile names a file it cannot read a system error; anything else it could read but
-        // not recognise.
+        // not take, which is a wave with a header no sound can have when its format chunk says so.
+        if (code != SF_ERR_SYSTEM) {
+            const std::optional<WaveFormat> format = formatChunkOf(descriptor.get());
+            const std::string problem = format ? formatProblem(*format) : std::string();
+            if (!problem.empty()) {
+                detail = path + ": " + problem;
+                return AudioReadError;
+            }
+        }
+        detail = path + ": " + sf_error_number(code);
         return code == SF_ERR_SYSTEM ? AudioFileNotFound : AudioNotWave;
     }
     if (!isWaveFormat(info.format)) {
@@ -78,14 +157,14 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
         detail = path + ": " + name + ", not a wave file";
         return AudioNotWave;
     }
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-        detail = path + ": the wave header is not valid";
-        return AudioNotWave;
+    // The record keeps the rate as the file gives it: one that no voice plays is refused too.
+    if (const std::string problem = formatProblem({info.channels, info.samplerate}); !problem.empty()) {
+        detail = path + ": " + problem;
+        return AudioReadError;
     }
-    // The record keeps the rate as the file gives it; a voice cannot play faster than this.
-    if (info.samplerate > IAudioLibrary::maxFrequency) {
-        detail = path + ": " + std::to_string(info.samplerate) + " samples per second";
-        return AudioNotWave;
+    if (info.frames < 0) {
+        detail = path + ": the wave header gives a length of " + std::to_string(info.frames) + " samples";
+        return AudioReadError;
     }
 
     const sf_count_t outFrames = info.frames;

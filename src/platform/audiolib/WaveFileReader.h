@@ -1,7 +1,8 @@
 #pragma once
-// Reads a RIFF wave file into a wave record: every channel mixed to mono, unsigned 8-bit, at a
-// sample rate that fits the record's 16 bits (a higher rate is reduced by an integer factor).
-// Nothing but regular wave files is accepted, and nothing larger than `maxSamples` is read.
+// Reads a RIFF wave file into a wave record: every channel mixed to mono, unsigned 8-bit, at the
+// file's own sample rate, with the first two channels kept apart as well. Nothing but regular wave
+// files is accepted, and nothing larger than `maxSamples` is read; a header whose channel count or
+// sample rate no voice can play is refused with the value it gives.
 #include "platform/audiolib/WaveData.h"
 
 #include <cstdint>

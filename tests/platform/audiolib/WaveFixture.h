@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +60,30 @@ class WaveFolder
         return write(name, sine(frames, rate, hz, amplitude), 1, rate, format);
     }
 
+    // A 16-bit PCM wave of silent frames whose format chunk gives `channels` and `rate` as they
+    // are, also values that no writer would put there (libsndfile refuses to write them).
+    std::string rawWave(const std::string& name, std::uint16_t channels, std::uint32_t rate,
+                        std::uint32_t frames = 100) const
+    {
+        const std::uint32_t block = 2u * channels;
+        std::string fmt;
+        for (std::uint32_t field : {1u, std::uint32_t{channels}})
+            appendLittle(fmt, field, 2);
+        appendLittle(fmt, rate, 4);
+        appendLittle(fmt, rate * block, 4);
+        appendLittle(fmt, block, 2);
+        appendLittle(fmt, 16, 2);
+        const std::string data(static_cast<std::size_t>(frames) * block, '\0');
+        std::string body = "WAVEfmt ";
+        appendLittle(body, static_cast<std::uint32_t>(fmt.size()), 4);
+        body += fmt + "data";
+        appendLittle(body, static_cast<std::uint32_t>(data.size()), 4);
+        body += data;
+        std::string file = "RIFF";
+        appendLittle(file, static_cast<std::uint32_t>(body.size()), 4);
+        return text(name, file + body);
+    }
+
     std::string text(const std::string& name, const std::string& content) const
     {
         std::string file = path(name);
@@ -76,6 +101,12 @@ class WaveFolder
     }
 
   private:
+    static void appendLittle(std::string& to, std::uint32_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            to += static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+
     std::filesystem::path m_Path;
 };
 

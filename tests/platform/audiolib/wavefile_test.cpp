@@ -14,10 +14,31 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The sanitizers keep close() for themselves; elsewhere this program watches it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#elif defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
+#define WATCHING_CLOSES
+#endif
+#else
+#define WATCHING_CLOSES
+#endif
+
 namespace
 {
 
 constexpr std::uint32_t cap = IAudioLibrary::maxWaveSamples;
+
+// The descriptors the calling thread closes while a test watches it, in order (see close() below).
+thread_local std::vector<int>* watchedCloses = nullptr;
+#ifdef WATCHING_CLOSES
+constexpr bool closesWatched = true;
+#else
+constexpr bool closesWatched = false;
+#endif
 
 std::vector<float> constant(int frames, std::vector<float> frame)
 {
@@ -164,6 +185,18 @@ TEST_F(WaveFileTest, RefusesWhatIsNoReadableWave)
         {"flac",
          folder.write("tone.flac", constant(100, {0.1f}), 1, 22050, SF_FORMAT_FLAC | SF_FORMAT_PCM_16),
          AudioNotWave, "not a wave file"},
+        // Headers that no sound can have are named with the value they give, not with
+        // libsndfile's "SF_INFO struct incomplete".
+        {"0 Hz, mono", folder.rawWave("zero.wav", 1, 0), AudioReadError,
+         "zero.wav: the wave header gives a sample rate of 0 samples per second, and a wave needs at least "
+         "1"},
+        {"0 Hz, stereo", folder.rawWave("zero2.wav", 2, 0), AudioReadError,
+         "zero2.wav: the wave header gives a sample rate of 0 samples per second"},
+        {"no channels", folder.rawWave("none.wav", 0, 22050), AudioReadError,
+         "none.wav: the wave header gives 0 channels, and a wave needs at least one"},
+        {"faster than a voice plays", folder.rawWave("fast.wav", 1, 10000000), AudioReadError,
+         "fast.wav: the wave header gives a sample rate of 10000000 samples per second, above the 9999999 a "
+         "voice can play"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +207,40 @@ TEST_F(WaveFileTest, RefusesWhatIsNoReadableWave)
         EXPECT_NE(detail.find(c.inDetail), std::string::npos) << detail;
         EXPECT_EQ(wave.sampleRate, 1234);
         EXPECT_TRUE(wave.samples.empty());
+    }
+}
+
+// Each descriptor the reader opens is closed once, whether libsndfile takes the file or refuses it
+// (it then closes the descriptor it was given itself): a second close of the same number could
+// close a file that another thread has opened meanwhile. None is left open either.
+TEST_F(WaveFileTest, EveryDescriptorItOpensIsClosedOnce)
+{
+    if (!closesWatched)
+        GTEST_SKIP() << "close() cannot be watched under a sanitizer";
+    const std::string cases[] = {
+        folder.tone("good.wav", 400, 22050),
+        folder.text("notes.wav", "These are not the samples you are looking for.\n"),
+        folder.rawWave("zero.wav", 1, 0),
+        folder.text("cut.wav", "RIFF\x10\0\0\0WAVEfmt "),
+    };
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    for (const std::string& file : cases) {
+        SCOPED_TRACE(file);
+        const auto before = openDescriptors();
+        WaveData wave;
+        std::string detail;
+        std::vector<int> closed;
+        watchedCloses = &closed;
+        readWaveFile(file, wave, detail, cap);
+        watchedCloses = nullptr;
+        EXPECT_FALSE(closed.empty());
+        std::vector<int> sorted = closed;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+            << "a descriptor closed twice; closes: " << ::testing::PrintToString(closed);
+        EXPECT_EQ(openDescriptors(), before);
     }
 }
 
@@ -247,3 +314,14 @@ TEST(AudioErrorText, NamesTheLastFailureAndFitsTheBuffer)
 }
 
 } // namespace
+
+#ifdef WATCHING_CLOSES
+// Every close() of this program passes here on its way to the system, so that a test can see
+// which descriptors the reader and libsndfile close, and how often.
+extern "C" int close(int fd)
+{
+    if (watchedCloses != nullptr)
+        watchedCloses->push_back(fd);
+    return static_cast<int>(::syscall(SYS_close, fd));
+}
+#endif
