@@ -189,6 +189,20 @@ bool ISampler::openWaveFile(const QString& path)
         voice.setFrequency(static_cast<int>(voice.wave->sampleRate));
     }
     added->show();
+    // A wave window holds two channels: a file of more plays its first two, and says so.
+    const std::uint32_t channels = added->leftDisplay()->waveVoice()->wave->fileChannels;
+    if (channels > 2) {
+        const QString others = channels == 3   ? QStringLiteral("channel 3 is")
+                               : channels == 4 ? QStringLiteral("channels 3 and 4 are")
+                                               : QStringLiteral("channels 3 to %1 are").arg(channels);
+        showMessageBox(this, title,
+                       QStringLiteral("%1 has %2 channels: the wave bank plays and draws channels 1 and 2, "
+                                      "as Left and Right; %3 not played.")
+                           .arg(path)
+                           .arg(channels)
+                           .arg(others),
+                       IMessageBoxKind::information);
+    }
     return true;
 }
 

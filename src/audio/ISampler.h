@@ -3,8 +3,9 @@
 // (one per file, stacked in a scrollable column, each with its two channels on voices of the
 // audio library), selected by a click for the voice panel above them, replayed by a double
 // click, and closed. A file that does not load is refused with the library's message and leaves
-// nothing behind. The wave bank deletes itself when its window closes, and its wave windows
-// return their voices.
+// nothing behind; a file of more than two channels opens with its first two, and the wave bank
+// says that the others are not played. The wave bank deletes itself when its window closes, and
+// its wave windows return their voices.
 #include "platform/ui/ICommandHandler.h"
 #include "platform/ui/IRectangle.h"
 

@@ -164,6 +164,61 @@ TEST_F(WaveBankOpenAlTest, AHeaderThatCannotSoundIsRefusedWithTheValueItGives)
     }
 }
 
+// A file of more than two channels opens with its first two as Left and Right, and the wave bank
+// says which channels it leaves out; a stereo file opens without a word.
+TEST_F(WaveBankOpenAlTest, AFileOfMoreThanTwoChannelsPlaysItsFirstTwoAndSaysSo)
+{
+    bank.openSampler();
+    struct Case {
+        int channels;
+        const char* others; // the end of the notice; none for a stereo file
+    };
+    const Case cases[] = {
+        {2, nullptr},
+        {3, "channel 3 is not played."},
+        {4, "channels 3 and 4 are not played."},
+        {6, "channels 3 to 6 are not played."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        // Channel k holds the level k / 10 throughout, so each voice's samples name their channel.
+        std::vector<float> frame;
+        for (int k = 1; k <= c.channels; ++k)
+            frame.push_back(0.1f * static_cast<float>(k));
+        std::vector<float> frames;
+        for (int i = 0; i < 2205; ++i)
+            frames.insert(frames.end(), frame.begin(), frame.end());
+        const std::string file =
+            folder.write(std::to_string(c.channels) + "-channels.wav", frames, c.channels, 22050);
+
+        IMessageBoxScript boxes;
+        IWaveWindow* w = bank.open(file);
+        ASSERT_NE(w, nullptr);
+        if (c.others == nullptr) {
+            EXPECT_EQ(boxes.count(), 0u);
+        } else {
+            ASSERT_EQ(boxes.count(), 1u);
+            EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+            EXPECT_EQ(boxes.last().owner, bank.sampler.data());
+            EXPECT_EQ(boxes.last().text,
+                      QStringLiteral("%1 has %2 channels: the wave bank plays and draws channels 1 and 2, as "
+                                     "Left and Right; %3")
+                          .arg(QString::fromStdString(file))
+                          .arg(c.channels)
+                          .arg(c.others));
+        }
+        const WaveData& left = *w->leftDisplay()->waveVoice()->wave;
+        const WaveData& right = *w->rightDisplay()->waveVoice()->wave;
+        EXPECT_NEAR(left.samples.front(), 128 + 13, 1) << "channel 1";
+        EXPECT_NEAR(right.samples.back(), 128 + 25, 1) << "channel 2";
+        OpenAlWaveBank::select(w);
+        bank.panel().playButton()->click();
+        EXPECT_EQ(OpenAlWaveBank::state(w->leftDisplay()), AudioVoicePlaying);
+        EXPECT_EQ(OpenAlWaveBank::state(w->rightDisplay()), AudioVoicePlaying);
+        bank.panel().stopButton()->click();
+    }
+}
+
 TEST_F(WaveBankOpenAlTest, TheMasterKnobsShowAndSetTheDevicesLevels)
 {
     fakes::FakeAudioDevice device;

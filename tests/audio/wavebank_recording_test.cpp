@@ -5,6 +5,7 @@
 #include "OpenAlWaveBank.h"
 
 #include "audio/IMasterAudio.h"
+#include "platform/ui/IMessageBox.h"
 #include "support/ServiceFakes.h"
 
 #include <chrono>
@@ -175,6 +176,30 @@ TEST_F(WaveBankRecordingTest, AStereoFilePlaysEachChannelOnItsOwnSide)
     const double rightEnd = Recording::rms(r.right, last - third, last);
     EXPECT_NEAR(leftEnd / leftStart, 1.0, 0.15) << leftStart << " " << leftEnd;
     EXPECT_GT(rightStart, 3 * rightEnd) << rightStart << " " << rightEnd;
+}
+
+// A file of four channels sounds as the wave bank says when it opens: its first channel on the
+// left, its second on the right, and nothing of the other two.
+TEST_F(WaveBankRecordingTest, AFileOfFourChannelsSoundsItsFirstTwo)
+{
+    constexpr int frames = 6615;
+    constexpr int rate = 22050;
+    const std::vector<float> tones[] = {
+        WaveFolder::sine(frames, rate, 440.0, 0.5), WaveFolder::sine(frames, rate, 880.0, 0.5),
+        WaveFolder::sine(frames, rate, 2500.0, 0.9), WaveFolder::sine(frames, rate, 3100.0, 0.9)};
+    std::vector<float> four;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i)
+        for (const std::vector<float>& tone : tones)
+            four.push_back(tone[i]);
+    IMessageBoxScript boxes;
+    IWaveWindow* w = bank->open(outputFolder().write("four.wav", four, 4, rate));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(boxes.count(), 1u);
+    const Recording r = play(w, [](Panel&) {});
+    const auto [first, last] = r.sounding();
+    ASSERT_GT(last - first, 6000u);
+    EXPECT_NEAR(Recording::pitchOf(r.left, first, last), 440, 15);
+    EXPECT_NEAR(Recording::pitchOf(r.right, first, last), 880, 30);
 }
 
 TEST_F(WaveBankRecordingTest, PanningMovesAChannelAcross)

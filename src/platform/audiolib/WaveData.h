@@ -20,6 +20,8 @@ struct WaveData {
     // 16-bit amplitudes whatever the stored format: what the wave bank draws. Not played; reversed
     // together with the played bytes so that the drawing shows what sounds.
     std::vector<std::vector<std::int16_t>> channels;
+    // How many channels the file has: beyond the first two they are only in the mono mix.
+    std::uint32_t fileChannels = 0;
     std::uint32_t loopStart = 0; // sample index where a loop pass starts
     std::uint32_t loopEnd = 0;   // sample index where a loop pass ends (exclusive)
     // Samples per second as the file gives it: 96 kHz and above do not fit in 16 bits.

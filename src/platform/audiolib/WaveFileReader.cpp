@@ -217,6 +217,7 @@ int readWaveFile(const std::string& path, WaveData& wave, std::string& detail, s
 
     wave.samples = std::move(samples);
     wave.channels = std::move(channelSamples);
+    wave.fileChannels = static_cast<std::uint32_t>(channels);
     wave.sampleRate = static_cast<std::uint32_t>(info.samplerate);
     wave.loopStart = 0;
     wave.loopEnd = wave.sampleCount();

@@ -130,6 +130,7 @@ TEST_F(WaveFileTest, KeepsTheFirstTwoChannelsApartForDrawing)
         WaveData wave;
         std::string detail;
         ASSERT_EQ(readWaveFile(file, wave, detail, cap), AudioOk) << detail;
+        EXPECT_EQ(wave.fileChannels, static_cast<std::uint32_t>(channels));
         ASSERT_EQ(wave.channels.size(), c.expected.size());
         for (std::size_t k = 0; k < c.expected.size(); ++k) {
             ASSERT_EQ(wave.channels[k].size(), 40u);
