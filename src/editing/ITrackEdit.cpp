@@ -461,6 +461,7 @@ void ITrackEdit::fillPortFields(int row)
     }
     if (m_CapturedPort < 0 || !m_PortSpin->spinTo(QString::number(m_CapturedPort + 1)))
         m_PortSpin->spinTo(none());
+    m_FilledPortItem = shownNumber(*m_PortSpin);
 
     m_PortNames.clear();
     if (m_Ports != nullptr) {
@@ -522,8 +523,9 @@ void ITrackEdit::updateTrack()
     m_Track->setTransposition(m_TransposeSpin->value());
     m_Track->setMute(m_MuteBox->isChecked() ? 1 : 0);
     m_Track->setLoopCount(m_LoopSpin->value());
-    const int port = shownNumber(*m_PortSpin);
-    setTrackPort(port == -1 ? -1 : port - 1);
+    // A port the spin cannot show stays unless the user chose another.
+    const int port = chosenPort();
+    setTrackPort(port);
 
     // Captured values now are the applied ones, so that a later close of the dialog keeps them.
     m_CapturedName = m_NameField->text().toStdString();
@@ -532,7 +534,8 @@ void ITrackEdit::updateTrack()
     m_CapturedBank = bank;
     m_CapturedTransposition = m_TransposeSpin->value();
     m_CapturedLoopCount = m_LoopSpin->value();
-    m_CapturedPort = port == -1 ? -1 : port - 1;
+    m_CapturedPort = port;
+    m_FilledPortItem = shownNumber(*m_PortSpin);
 }
 
 void ITrackEdit::restoreLiveSettings()
@@ -543,6 +546,14 @@ void ITrackEdit::restoreLiveSettings()
         m_Track->setChannel(m_CapturedChannel - 1);
     setTrackPort(m_CapturedPort);
     tellSettingsChanged();
+}
+
+int ITrackEdit::chosenPort() const
+{
+    const int shown = shownNumber(*m_PortSpin);
+    if (shown == m_FilledPortItem)
+        return m_CapturedPort;
+    return shown == -1 ? -1 : shown - 1;
 }
 
 void ITrackEdit::setTrackPort(int port)

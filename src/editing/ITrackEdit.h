@@ -13,7 +13,9 @@
 // the dialog writes no cell. While the dialog is open a change of bank or program is heard at once
 // (a bank select or program change on the chosen port), and a change of channel or port goes to
 // the track at once. Cancel, the close box and Escape put the track back as it was when the dialog
-// was filled. The port spin offers only the ports that can play.
+// was filled. The port spin offers only the ports that can play; a track on a port that is not
+// offered (one a file names but this machine lacks) shows "-" and keeps its port until the user
+// chooses another.
 //
 // The dialog follows the song: it hides and lets go of its track when the track is deleted or the
 // track list replaced, its program and bank follow the track's events when another window (a
@@ -113,8 +115,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // double-clicked. Filling sends nothing and changes no track. When the dialog was still open
     // on another track, that track first gets back the channel and port it had.
     void setParams(int row, int column) override;
-    // Writes the controls into the track (without the checks Apply makes); the program and bank
-    // only when the user changed them.
+    // Writes the controls into the track (without the checks Apply makes); the program, bank and
+    // port only when the user changed them.
     void updateTrack();
     // The close box (closeCommand) cancels like the Cancel button; true when handled.
     bool systemCommand(unsigned long command);
@@ -202,6 +204,9 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     void restoreLiveSettings();
     // The track's port := port (0-based, -1 the default output), with the instance behind it.
     void setTrackPort(int port);
+    // The 0-based port the spin stands for: the captured one while it shows what it showed when
+    // filled (which is "-" for a port it does not offer), else the port it shows.
+    int chosenPort() const;
     // The steps of setParams: the title and the track of a row, then the controls from its cells.
     void findTrackOfRow(int row);
     void fillSoundFields(int row);
@@ -241,6 +246,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     int m_CapturedChannel = 1;
     int m_CapturedLoopCount = 0;
     int m_CapturedPort = -1;
+    // The number the port spin showed when filled, -1 for "-".
+    int m_FilledPortItem = -1;
     std::string m_CapturedName;
     std::unique_ptr<IHelpWindow> m_HelpWindow;
     ISequence<IMidiTrack*>* m_Tracks;

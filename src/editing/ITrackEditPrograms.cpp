@@ -26,7 +26,7 @@ void ITrackEdit::portChanged()
                                                        : QString());
     }
     if (m_Track != nullptr) {
-        setTrackPort(shown == -1 ? -1 : shown - 1);
+        setTrackPort(chosenPort());
         tellSettingsChanged();
     }
 }

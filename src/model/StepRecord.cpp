@@ -1,6 +1,8 @@
 #include "model/StepRecord.h"
 
+#include "model/EventEdit.h"
 #include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,29 +14,9 @@
 namespace
 {
 
-// Indexes of the counters, the same as the step kinds that move them.
-constexpr std::size_t whole = wholeStep;
-constexpr std::size_t half = halfStep;
-constexpr std::size_t quarter = quarterStep;
-constexpr std::size_t quarterTriplet = quarterTripletStep;
-constexpr std::size_t eighth = eighthStep;
-constexpr std::size_t eighthTriplet = eighthTripletStep;
-constexpr std::size_t sixteenth = sixteenthStep;
-constexpr std::size_t sixteenthTriplet = sixteenthTripletStep;
-constexpr std::size_t thirtySecond = thirtySecondStep;
-constexpr std::size_t thirtySecondTriplet = thirtySecondTripletStep;
-
 int clampToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-bool isNoteOff(const CEvent& event)
-{
-    if (event.kind() != CEvent::Channel || event.size() < 3)
-        return false;
-    const unsigned char type = event.firstByte() & 0xF0;
-    return type == 0x80 || (type == 0x90 && event.byteAt(3) == 0);
 }
 
 } // namespace
@@ -60,9 +42,8 @@ StepPosition::StepPosition(IMidiTrack& track) : m_Track(track)
     m_Step = m_TicksPerBar;
     m_Duration = m_TicksPerBar - 1;
     m_Track.meterAtBar(1, m_BeatsPerBar, m_BeatUnit);
-    // A meter from a file is at least 1 beat (the map leaves out numerator 0); guard the fold anyway.
+    // A meter from a file is at least 1 beat (the map leaves out numerator 0); guard anyway.
     m_BeatsPerBar = std::max(m_BeatsPerBar, 1);
-    startCounters();
 }
 
 int StepPosition::barTicks(int bar)
@@ -70,37 +51,10 @@ int StepPosition::barTicks(int bar)
     return m_Track.ticksInBar(std::max(bar, 1));
 }
 
-int StepPosition::beatCounterIndex() const
-{
-    switch (m_BeatUnit) {
-    case 1:
-        return static_cast<int>(whole);
-    case 2:
-        return static_cast<int>(half);
-    case 4:
-        return static_cast<int>(quarter);
-    case 8:
-        return static_cast<int>(eighth);
-    case 16:
-        return static_cast<int>(sixteenth);
-    default:
-        return -1;
-    }
-}
-
-void StepPosition::startCounters()
-{
-    m_Counters.fill(0);
-    if (const int index = beatCounterIndex(); index >= 0)
-        m_Counters[static_cast<std::size_t>(index)] = 1;
-    m_Beat = 1;
-}
-
 void StepPosition::reset()
 {
-    m_Bar = 1;
     m_Position = 0;
-    startCounters();
+    updateTime();
 }
 
 void StepPosition::chooseStep(int kind)
@@ -133,35 +87,28 @@ void StepPosition::backUp()
 
 void StepPosition::move(int sign)
 {
-    m_Position = clampToInt(static_cast<long long>(m_Position) + static_cast<long long>(sign) * m_Step);
-    if (m_StepKind == wholeStep) {
-        m_Bar = clampToInt(static_cast<long long>(m_Bar) + sign);
-        m_TicksPerBar = barTicks(m_Bar);
-    } else {
-        m_Counters[m_StepKind] += sign;
-    }
+    // Bars differ in length once the meter changes: a whole step forward is the bar the position is
+    // in, back the bar before it, so that a step from a bar line lands on a bar line.
+    int step = m_Step;
+    if (m_StepKind == wholeStep)
+        step = sign > 0 ? m_TicksPerBar : barTicks(m_Bar - 1);
+    m_Position = clampToInt(static_cast<long long>(m_Position) + static_cast<long long>(sign) * step);
     updateTime();
 }
 
 void StepPosition::goTo(int bar, int beat)
 {
-    reset();
     bar = std::max(bar, 1);
-    long long start = 0;
-    for (int before = 1; before < bar; ++before)
-        start += barTicks(before);
-    m_Bar = bar;
-    m_TicksPerBar = barTicks(bar);
+    const std::uint64_t start = ticksBeforeBar(m_Track.song().meterMap, bar, m_Track.division());
     // A beat is a beat of that bar's meter, whatever note value the step is.
     int numerator = 4;
     int denominator = 4;
     m_Track.meterAtBar(bar, numerator, denominator);
     numerator = std::max(numerator, 1);
     beat = std::clamp(beat, 1, numerator);
-    m_Position = clampToInt(start + static_cast<long long>(beat - 1) * (m_TicksPerBar / numerator));
-    if (const int index = beatCounterIndex(); index >= 0)
-        m_Counters[static_cast<std::size_t>(index)] = beat;
-    m_Beat = beat;
+    m_Position = clampToInt(static_cast<long long>(std::min<std::uint64_t>(start, INT_MAX)) +
+                            static_cast<long long>(beat - 1) *
+                                beatTicks(Meter{numerator, denominator}, m_Track.division()));
     updateTime();
 }
 
@@ -169,78 +116,26 @@ void StepPosition::updateTime()
 {
     if (m_Position < 0)
         m_Position = 0;
-    if (m_Bar < 1)
-        m_Bar = 1;
-
-    const int index = beatCounterIndex();
-    if (index < 0)
-        return; // a beat unit with no counter: the position moves, the shown beat stays
-    if (m_Position == 0) {
-        startCounters();
-        return;
+    // The bar that holds the position (a position on a bar line starts the bar), and the beat of
+    // its meter that holds it: where a note recorded now lands.
+    BarWalker walker(m_Track.song().meterMap, m_Track.division());
+    walker.advance(static_cast<std::uint64_t>(m_Position));
+    m_Bar = walker.bar();
+    m_TicksPerBar = barTicks(m_Bar);
+    int numerator = 4;
+    int denominator = 4;
+    m_Track.meterAtBar(m_Bar, numerator, denominator);
+    numerator = std::max(numerator, 1);
+    const auto beatLength =
+        static_cast<std::uint64_t>(beatTicks(Meter{numerator, denominator}, m_Track.division()));
+    m_Beat = static_cast<int>(
+        std::min<std::uint64_t>(walker.offset() / beatLength + 1, static_cast<std::uint64_t>(numerator)));
+    // A whole step is the bar the position is in, and a duration of "step less one" lasts it.
+    if (m_StepKind == wholeStep) {
+        m_Step = m_TicksPerBar;
+        if (m_DurationKind == stepLessOne)
+            m_Duration = m_Step - 1;
     }
-    auto& c = m_Counters;
-    // Counters finer than the beat (and every triplet counter) carry into the next coarser value
-    // when they reach their limit, and borrow from it below 0, so that a back-up by a short value
-    // shows the beat it lands in.
-    struct Carry {
-        std::size_t from;
-        int limit;
-        std::size_t to;
-        int by;
-    };
-    static constexpr Carry carries[] = {
-        {thirtySecondTriplet, 3, thirtySecond, 2},
-        {thirtySecond, 2, sixteenth, 1},
-        {sixteenthTriplet, 3, sixteenth, 2},
-        {sixteenth, 2, eighth, 1},
-        {eighthTriplet, 3, eighth, 2},
-        {eighth, 2, quarter, 1},
-        {quarterTriplet, 3, quarter, 2},
-        {quarter, 2, half, 1},
-        {half, 2, whole, 1},
-    };
-    const auto beatIndex = static_cast<std::size_t>(index);
-    for (const Carry& carry : carries) {
-        const bool triplet = carry.from == quarterTriplet || carry.from == eighthTriplet ||
-                             carry.from == sixteenthTriplet || carry.from == thirtySecondTriplet;
-        if (carry.from <= beatIndex && !triplet)
-            continue;
-        int& counter = c[carry.from];
-        // Floor division: -1 of 3 is one borrow and 2 left.
-        int moved = counter / carry.limit;
-        if (counter % carry.limit < 0)
-            --moved;
-        counter -= moved * carry.limit;
-        c[carry.to] += moved * carry.by;
-    }
-    // Every whole, half, quarter and eighth counter coarser than the beat folds into it.
-    static constexpr std::pair<std::size_t, int> coarserValues[] = {
-        {whole, 0}, {half, 1}, {quarter, 2}, {eighth, 3}};
-    for (const auto& [coarser, shift] : coarserValues) {
-        if (coarser >= beatIndex)
-            break;
-        const int perValue = m_BeatUnit >> shift;
-        c[beatIndex] += c[coarser] * perValue;
-        c[coarser] = 0;
-    }
-    int& beat = c[static_cast<std::size_t>(index)];
-    while (beat > m_BeatsPerBar) {
-        ++m_Bar;
-        m_TicksPerBar = barTicks(m_Bar);
-        beat -= m_BeatsPerBar;
-    }
-    while (beat <= 0) {
-        if (m_Bar <= 1) {
-            // Nothing lies before bar 1: the count stops at its first beat.
-            beat = 1;
-            break;
-        }
-        --m_Bar;
-        m_TicksPerBar = barTicks(m_Bar);
-        beat += m_BeatsPerBar;
-    }
-    m_Beat = beat;
 }
 
 std::string StepPosition::text() const

@@ -2,18 +2,18 @@
 // The arithmetic of step recording: where the next note goes, how long it lasts, and what a block
 // of received messages adds to the recorded notes.
 //
-// Every note value is a fraction of the current bar's ticks (T), not of a whole note: in 3/4 at
-// 480 the quarter step is T >> 2 = 360 ticks. The shown bar and beat come from one counter per
-// note value (carried into coarser ones, borrowed from them after a back-up, and folded into the
-// counter of the meter's beat unit), the position in ticks from the sum of the steps; the position
-// is what notes are recorded at.
+// Note values are fractions of the bar's ticks (T) when chosen, not of a whole note: in 3/4 at 480
+// the quarter step is T >> 2 = 360 ticks. A whole step moves by whole bars of the meter map, each
+// as long as it really is, so that after a meter change it still reaches the next bar line; the
+// shorter steps keep their length in ticks. The shown bar and beat are those of the position (the
+// bar that holds it, and the beat of that bar's meter that holds it), so the field always shows
+// where the next note lands.
 //
 // Not thread-safe: the step recorder serialises every call with one lock.
 #include "midi/MidiMessage.h"
 #include "model/CEvent.h"
 #include "platform/ISequence.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,23 +44,26 @@ class StepPosition
 {
   public:
     // Bar 1, position 0; the step a whole bar, the duration the step less one; the meter of bar 1
-    // gives the beats per bar and the beat unit for the life of the object.
+    // gives the beats per bar and the beat unit (the Go To dialog's bound) for the life of the
+    // object.
     explicit StepPosition(IMidiTrack& track);
 
-    // Back to bar 1, beat 1, position 0; step, duration and ticks per bar stay.
+    // Back to bar 1, beat 1, position 0; the step and duration chosen stay.
     void reset();
-    // A Step Size (0..9) or Duration (0..10) choice; a duration of "step less one" follows every
-    // later change of the step.
+    // A Step Size (0..9) or Duration (0..10) choice, from the ticks of the bar the position is in;
+    // a duration of "step less one" follows every later change of the step.
     void chooseStep(int kind);
     void chooseDuration(int kind);
     // The position moves by one step forward or back (never below 0), and the shown bar and beat
-    // with it.
+    // with it. A whole step moves by the length of the bar the position is in (forward) or of the
+    // bar before it (back): from a bar line to the next or the previous one; its length, and a
+    // duration of "step less one", follow the bar reached.
     void advance();
     void backUp();
     // Bar and beat of the Go To dialog: the position is the start of that bar plus beat - 1 beats
     // of the bar's meter, whatever the step size.
     void goTo(int bar, int beat);
-    // Carries and folds the counters into the shown bar and beat.
+    // The shown bar, beat and ticks per bar from the position.
     void updateTime();
 
     // "bar:beat:position" as "%.3d:%.2d:%.4d".
@@ -76,20 +79,14 @@ class StepPosition
     int ticksPerBar() const { return m_TicksPerBar; }
     int beatsPerBar() const { return m_BeatsPerBar; }
     int beatUnit() const { return m_BeatUnit; }
-    // The counter of note value `kind` (0 whole .. 9 thirty-second triplet).
-    int counter(int kind) const { return m_Counters.at(static_cast<std::size_t>(kind)); }
 
   private:
     void move(int sign);
     int barTicks(int bar);
-    // The counter index of the beat unit (whole, half, quarter, eighth, sixteenth); -1 for others.
-    int beatCounterIndex() const;
-    void startCounters();
 
     IMidiTrack& m_Track;
     int m_Bar = 1;
     int m_Beat = 1;
-    std::array<int, 10> m_Counters{};
     int m_BeatsPerBar = 4;
     int m_BeatUnit = 4;
     int m_Step = 0;

@@ -268,6 +268,28 @@ TEST_F(TrackEditTest, ATrackWithoutProgramOrBankOrOnAPortBeyondThePortsShowsNone
     EXPECT_EQ(dialog->portName()->text(), QString());
 }
 
+// "-" stands for the track's own port while the spin cannot show it: spun away and back, the
+// track plays there again, and Apply keeps it; a port chosen replaces it.
+TEST_F(TrackEditTest, APortBeyondThePortsStaysUntilAnotherIsChosen)
+{
+    writeRow(2, Row{"", "1", "-", "-", "0", "", "0", "9"});
+    open(2);
+    ASSERT_EQ(spinText(dialog->portSpin()), QStringLiteral("-"));
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
+    EXPECT_EQ(track(2).port(), 0);
+    dialog->portSpin()->spinTo(QStringLiteral("-"));
+    EXPECT_EQ(track(2).port(), 8);
+    dialog->applyButton()->click();
+    EXPECT_EQ(track(2).port(), 8);
+    EXPECT_EQ(cell(2, 10), "9");
+
+    open(2);
+    dialog->portSpin()->spinTo(QStringLiteral("2"));
+    dialog->applyButton()->click();
+    EXPECT_EQ(track(2).port(), 1);
+    EXPECT_EQ(cell(2, 10), "2");
+}
+
 TEST_F(TrackEditTest, TheMuteBoxShowsTheTracksFlagWhateverTheCellSays)
 {
     struct Case {
@@ -601,10 +623,13 @@ TEST_F(TrackEditTest, WithoutMidiOnlyTheDefaultPortAndNothingIsSent)
     dialog->bankSpin()->spinTo(QStringLiteral("1"));
     dialog->cancelButton()->click();
     EXPECT_TRUE(sent().empty());
+    // The spin cannot show port 1 without MIDI; Apply keeps the track's port, which it plays
+    // again once the port is back.
     open(2);
+    EXPECT_EQ(dialog->portSpin()->currentItem(), QStringLiteral("-"));
     dialog->applyButton()->click();
-    EXPECT_EQ(track(2).port(), -1);
-    EXPECT_EQ(cell(2, 10), "-");
+    EXPECT_EQ(track(2).port(), 0);
+    EXPECT_EQ(cell(2, 10), "1");
 }
 
 TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)

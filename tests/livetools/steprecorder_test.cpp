@@ -9,6 +9,7 @@
 #include "livetools/IStepRecord.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "support/EventBuilders.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -269,6 +270,55 @@ TEST_F(StepRecorderTest, GoToMovesByBeatsOfTheBar)
     play(0x90, 60, 100);
     ASSERT_TRUE(waitForEvents(*dialog, 2));
     EXPECT_EQ(dialog->recordedEvents()[0].time(), 4320);
+}
+
+// A song of one 1/16 bar and then bars of 7/16 (120, then 840 ticks at 480): whole steps go from
+// bar line to bar line, the field shows the bar the next note lands in, and so does Go To and an
+// Advance after it.
+TEST_F(StepRecorderTest, AfterAMeterChangeWholeStepsGoFromBarLineToBarLine)
+{
+    IMidiTrack conductor(1, 480);
+    conductor.setChannel(-1);
+    conductor.addEvent(timeSignature(0, 1, 4));
+    conductor.addEvent(timeSignature(120, 7, 4));
+    conductor.buildMeterMap();
+    track->setSong(conductor.songState());
+
+    auto dialog = open();
+    ASSERT_TRUE(dialog->stepRadio(0)->isChecked());
+    ASSERT_TRUE(dialog->autoAdvanceBox()->isChecked());
+    for (int key : {60, 62, 64, 65})
+        play(0x90, key, 100);
+    ASSERT_TRUE(waitForEvents(*dialog, 8));
+    EXPECT_EQ(dialog->positionField()->text().toStdString(), "004:01:1800");
+
+    QTimer::singleShot(0, [] {
+        auto* goTo = qobject_cast<IGoTo*>(QApplication::activeModalWidget());
+        ASSERT_NE(goTo, nullptr);
+        goTo->barSpin()->setValue(5);
+        goTo->okButton()->click();
+    });
+    dialog->goToButton()->click();
+    EXPECT_EQ(dialog->positionField()->text().toStdString(), "005:01:2640");
+    dialog->advanceButton()->click();
+    EXPECT_EQ(dialog->positionField()->text().toStdString(), "006:01:3480");
+    dialog->autoAdvanceBox()->click(); // the next note goes where the field says
+    play(0x90, 67, 100);
+    ASSERT_TRUE(waitForEvents(*dialog, 10));
+
+    dialog->okButton()->click();
+    dialog.reset();
+    // Each note lasts its bar less one tick ("Step Size - 1").
+    EXPECT_EQ(trackNotes(), (std::vector<Note>{{0, 0x90, 60, 100},
+                                               {119, 0x90, 60, 0},
+                                               {120, 0x90, 62, 100},
+                                               {959, 0x90, 62, 0},
+                                               {960, 0x90, 64, 100},
+                                               {1799, 0x90, 64, 0},
+                                               {1800, 0x90, 65, 100},
+                                               {2639, 0x90, 65, 0},
+                                               {3480, 0x90, 67, 100},
+                                               {4319, 0x90, 67, 0}}));
 }
 
 TEST(GoToTest, OkWritesBarAndBeatCancelWritesNothing)

@@ -2,6 +2,7 @@
 // and bank the track really starts with, Apply keeps whatever the user did not change (programs
 // and banks pasted, merged or deleted elsewhere, and every change later in the song), and the
 // port spin offers only the ports that can play.
+#include "SequenceFiles.h"
 #include "ShownWindowFixture.h"
 
 #include "editing/ICopy.h"
@@ -14,6 +15,7 @@
 #include "model/SequenceFile.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/ui/IListSpinButton.h"
+#include "support/OutsideReader.h"
 #include "support/SettleEvents.h"
 
 #include <QElapsedTimer>
@@ -240,6 +242,93 @@ TEST_F(TrackPortTest, ThePortSpinOffersOnlyPortsThatCanPlay)
     dialog.applyButton()->click();
     IMidiTrack& track = *drive(window).tracks().elementAtPosition(3);
     EXPECT_EQ(track.port(), 2);
+}
+
+// A song from another program whose tracks carry port records (FF 20 01 pp) for ports 7, 11 and 12,
+// which the virtual service (two ports) does not have, and for its port 2.
+class TrackPortRecordTest : public ShownWindowTest
+{
+  protected:
+    static std::string songWithPorts()
+    {
+        const std::string conductor = seqfile::events(
+            {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+        auto track = [](int channel, int port) {
+            return seqfile::events({0x00, 0xFF, 0x20, 0x01, port, 0x00, 0x90 + channel, 60, 100, 0x83, 0x60,
+                                    0x80 + channel, 60, 0});
+        };
+        return seqfile::file(1, {conductor, track(0, 6), track(1, 10), track(2, 1), track(3, 11)});
+    }
+    // The port records another program reads from a file: track, tick and bytes.
+    static std::vector<std::string> portRecords(const QString& name)
+    {
+        const OutsideRead read = readWithMido(stdPathOf(name), "channel_prefix");
+        EXPECT_TRUE(read.ok) << read.error;
+        return read.lines;
+    }
+    std::string portCell(int row) const { return drive(window).trackGrid()->cellText(row, 10); }
+    ITrackEdit& openProperties(int row)
+    {
+        doubleClickCell(row, 3);
+        ITrackEdit& dialog = *drive(window).trackEdit();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.track(), &track(static_cast<std::size_t>(row)));
+        return dialog;
+    }
+};
+
+// Renaming a track whose port is not here keeps its port and its record in the saved file; a port
+// the user does choose replaces it, and "-" chosen for a port that is here drops the record.
+TEST_F(TrackPortRecordTest, ApplyChangesThePortOnlyWhenTheUserChangesIt)
+{
+    seqfile::write(pathOf(QStringLiteral("ports.mid")), songWithPorts());
+    if (!readWithMido(stdPathOf(QStringLiteral("ports.mid")), "channel_prefix").available)
+        GTEST_SKIP() << "python3-mido is not installed";
+    ASSERT_EQ(portRecords(QStringLiteral("ports.mid")),
+              (std::vector<std::string>{"2 0 channel_prefix FF 20 01 06", "3 0 channel_prefix FF 20 01 0A",
+                                        "4 0 channel_prefix FF 20 01 01", "5 0 channel_prefix FF 20 01 0B"}));
+    openThroughDialog(QStringLiteral("ports.mid"));
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 5u);
+    ASSERT_EQ(portCell(2), "7");
+    ASSERT_EQ(portCell(3), "11");
+    ASSERT_EQ(portCell(4), "2");
+    ASSERT_EQ(portCell(5), "12");
+
+    // Only the name changes: the spin shows "-" for port 7, which is not offered.
+    ITrackEdit& dialog = openProperties(2);
+    ASSERT_EQ(dialog.portSpin()->currentItem(), QStringLiteral("-"));
+    dialog.nameField()->setText(QStringLiteral("Strings"));
+    dialog.applyButton()->click();
+    EXPECT_EQ(track(2).name(), "Strings");
+    EXPECT_EQ(track(2).port(), 6);
+    EXPECT_EQ(portCell(2), "7");
+
+    // Port 1 chosen for port 11.
+    openProperties(3);
+    ASSERT_TRUE(dialog.portSpin()->spinTo(QStringLiteral("1")));
+    dialog.applyButton()->click();
+    EXPECT_EQ(track(3).port(), 0);
+    EXPECT_EQ(portCell(3), "1");
+
+    // "-" chosen for port 2.
+    openProperties(4);
+    ASSERT_EQ(dialog.portSpin()->currentItem(), QStringLiteral("2"));
+    ASSERT_TRUE(dialog.portSpin()->spinTo(QStringLiteral("-")));
+    dialog.applyButton()->click();
+    EXPECT_EQ(track(4).port(), -1);
+    EXPECT_EQ(portCell(4), "-");
+
+    dialogs.choose(pathOf(QStringLiteral("saved.mid")));
+    command(CommandIds::saveAsItem);
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf(QStringLiteral("saved.mid")));
+    // The records stay where they were; the chosen port is the last record of its track (the one
+    // that gives the port), and the track on no port has none.
+    EXPECT_EQ(
+        portRecords(QStringLiteral("saved.mid")),
+        (std::vector<std::string>{"2 0 channel_prefix FF 20 01 06", "3 0 channel_prefix FF 20 01 0A",
+                                  "3 480 channel_prefix FF 20 01 00", "5 0 channel_prefix FF 20 01 0B"}));
+    EXPECT_EQ(portCell(2), "7");
+    EXPECT_EQ(portCell(5), "12");
 }
 
 } // namespace

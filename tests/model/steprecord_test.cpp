@@ -1,5 +1,6 @@
-// Step recording arithmetic: note values as fractions of the bar, the shown bar and beat through
-// the counters, Go To, the notes a block of received messages adds, and their insertion.
+// Step recording arithmetic: note values as fractions of the bar, whole steps over bars of every
+// length, the shown bar and beat of the position, Go To, the notes a block of received messages
+// adds, and their insertion.
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "model/StepRecord.h"
@@ -105,12 +106,12 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
           {advance, "001:02:0720"},
           {backUp, "001:02:0480"},
           {backUp, "001:01:0240"}}},
-        {"three quarter triplets make two beats",
+        {"quarter triplets show the beat they land in",
          {},
          480,
          {{step(quarterTripletStep), "001:01:0000"},
           {advance, "001:01:0320"},
-          {advance, "001:01:0640"},
+          {advance, "001:02:0640"},
           {advance, "001:03:0960"}}},
         {"sixteenths and thirty-seconds carry into the beat",
          {},
@@ -130,26 +131,30 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
           {advance, "001:03:0960"},
           {advance, "002:01:1920"},
           {advance, "002:03:2880"}}},
-        {"3/4: the quarter step is a quarter of the bar",
+        {"3/4: the quarter step is a quarter of the bar, the beats those of 3/4",
          {{1, 3, 2}},
          480,
-         {{step(quarterStep), "001:01:0000"}, {advance, "001:02:0360"}, {advance, "001:03:0720"}}},
+         {{step(quarterStep), "001:01:0000"},
+          {advance, "001:01:0360"},
+          {advance, "001:02:0720"},
+          {advance, "001:03:1080"},
+          {advance, "002:01:1440"}}},
         {"whole steps cross into a 3/4 bar",
          {{1, 4, 2}, {2, 3, 2}},
          480,
-         {{advance, "002:01:1920"}, {step(quarterStep), "002:01:1920"}, {advance, "002:02:2280"}}},
+         {{advance, "002:01:1920"}, {step(quarterStep), "002:01:1920"}, {advance, "002:01:2280"}}},
         {"division 96",
          {},
          96,
          {{step(quarterStep), "001:01:0000"}, {advance, "001:02:0096"}, {advance, "001:03:0192"}}},
-        {"6/8 counts eighths",
+        {"6/8 counts eighths of 240 ticks, the eighth step an eighth of the bar",
          {{1, 6, 3}},
          480,
          {{step(eighthStep), "001:01:0000"},
-          {advance, "001:02:0180"},
-          {advance, "001:03:0360"},
-          {step(quarterStep), "001:03:0360"},
-          {advance, "001:05:0720"}}},
+          {advance, "001:01:0180"},
+          {advance, "001:02:0360"},
+          {step(quarterStep), "001:02:0360"},
+          {advance, "001:04:0720"}}},
         {"Go To counts beats of the bar, whatever the step",
          {},
          480,
@@ -167,9 +172,9 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
          {{1, 6, 3}},
          480,
          {{step(quarterStep), "001:01:0000"},
-          {advance, "001:03:0360"},
-          {advance, "001:05:0720"},
-          {backUp, "001:03:0360"}}},
+          {advance, "001:02:0360"},
+          {advance, "001:04:0720"},
+          {backUp, "001:02:0360"}}},
         {"2/2 counts halves, quarters carry into them",
          {{1, 2, 1}},
          480,
@@ -180,6 +185,46 @@ TEST(StepRecordTest, PositionWalksShowBarBeatAndTicks)
           {advance, "002:01:1920"},
           {backUp, "001:02:1440"}}},
         {"Go To in 6/8", {{1, 6, 3}}, 480, {{goTo(2, 4), "002:04:2160"}}},
+        // After a meter change every bar has its own length: a whole step goes from bar line to bar
+        // line, and the field shows the bar the position is in, whatever the step.
+        {"1/16 then 7/16: whole steps reach every bar line",
+         {{1, 1, 4}, {2, 7, 4}},
+         480,
+         {{advance, "002:01:0120"},
+          {advance, "003:01:0960"},
+          {advance, "004:01:1800"},
+          {backUp, "003:01:0960"},
+          {backUp, "002:01:0120"},
+          {backUp, "001:01:0000"},
+          {goTo(5, 1), "005:01:2640"},
+          {advance, "006:01:3480"},
+          {backUp, "005:01:2640"}}},
+        {"a whole step from inside a bar keeps its place in the next bar",
+         {{1, 4, 2}, {2, 3, 2}},
+         480,
+         {{goTo(1, 2), "001:02:0480"},
+          {advance, "002:02:2400"},
+          {advance, "003:02:3840"},
+          {backUp, "002:02:2400"},
+          {backUp, "001:02:0480"}}},
+        {"4/4 then 3/4: quarter steps count the beats of 3/4",
+         {{1, 4, 2}, {3, 3, 2}},
+         480,
+         {{step(quarterStep), "001:01:0000"},
+          {goTo(2, 4), "002:04:3360"},
+          {advance, "003:01:3840"},
+          {advance, "003:02:4320"},
+          {advance, "003:03:4800"},
+          {advance, "004:01:5280"},
+          {backUp, "003:03:4800"}}},
+        {"4/4 then 2/4: half steps land on the 2/4 bar lines",
+         {{1, 4, 2}, {2, 2, 2}},
+         480,
+         {{step(halfStep), "001:01:0000"},
+          {advance, "001:03:0960"},
+          {advance, "002:01:1920"},
+          {advance, "003:01:2880"},
+          {advance, "004:01:3840"}}},
     };
     for (const Walk& walk : walks) {
         IMidiTrack track(2, walk.division);
@@ -212,6 +257,26 @@ TEST(StepRecordTest, DurationFollowsTheStepUntilChosenApart)
     position.reset();
     EXPECT_EQ(position.step(), 960);
     EXPECT_EQ(position.text(), "001:01:0000");
+}
+
+// A whole step lasts the bar it starts in, and so does a note of "Step Size - 1"; a duration
+// chosen as a note value keeps its length.
+TEST(StepRecordTest, AWholeStepAndItsDurationFollowTheBar)
+{
+    IMidiTrack track(2, 480);
+    track.setSong(songOf({{1, 1, 4}, {2, 7, 4}}, 480));
+    StepPosition position(track);
+    EXPECT_EQ(std::make_pair(position.step(), position.duration()), std::make_pair(120, 119));
+    position.advance();
+    EXPECT_EQ(std::make_pair(position.step(), position.duration()), std::make_pair(840, 839));
+    position.backUp();
+    EXPECT_EQ(std::make_pair(position.step(), position.duration()), std::make_pair(120, 119));
+    position.advance();
+    position.chooseDuration(quarterStep); // a quarter of the 7/16 bar
+    position.advance();
+    EXPECT_EQ(std::make_pair(position.step(), position.duration()), std::make_pair(840, 210));
+    position.goTo(1, 1);
+    EXPECT_EQ(std::make_pair(position.step(), position.duration()), std::make_pair(120, 210));
 }
 
 using Note = std::tuple<int, int, int, int>; // time, status, key, velocity
