@@ -22,7 +22,6 @@
 #include "platform/midiservice/VirtualMidiService.h"
 
 #include "../tests/model/ReadBack.h"
-#include "../tests/model/SequenceHostRecord.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -121,7 +120,6 @@ struct Song {
     std::shared_ptr<midiservice::VirtualMidiService> service;
     std::unique_ptr<midiservice::ScopedMidiService> scoped;
     std::unique_ptr<IRealTimeMidi> connection;
-    std::unique_ptr<SequenceHostRecord> host;
     Sequence sequence;
     ISequence<IMidiTrack*> generated;
     int division = 480;
@@ -139,7 +137,6 @@ struct Song {
         connection->addLinks();
         connection->selectInputPort("MPU Virtual Loopback");
         connection->selectOutputPort("MPU Virtual Sink");
-        host = std::make_unique<SequenceHostRecord>();
     }
     ~Song()
     {
@@ -157,7 +154,7 @@ struct Song {
     bool loadFile(const std::string& path)
     {
         name = std::filesystem::path(path).filename().string();
-        ReadBack read = takeRead(readSequenceFile(path), host.get());
+        ReadBack read = takeRead(readSequenceFile(path), true);
         if (read.status.code != 0)
             return false;
         sequence = std::move(read.sequence);

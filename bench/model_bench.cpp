@@ -3,7 +3,6 @@
 // track to a sink that drops the lines. Figures: s_per_event (time per event) and, for the loads,
 // bytes_per_event (heap held by the loaded sequence per event).
 #include "../tests/model/ReadBack.h"
-#include "../tests/model/SequenceHostRecord.h"
 #include "model/Conversion.h"
 #include "model/EventText.h"
 #include "model/MusicalTime.h"
@@ -64,9 +63,8 @@ const std::vector<std::uint8_t>& type0File(long events)
     auto& bytes = files[events];
     if (!bytes.empty())
         return bytes;
-    SequenceHostRecord host;
-    ReadBack read = readBack(type1File(events), &host);
-    convertToType0(read.sequence, host);
+    ReadBack read = readBack(type1File(events), true);
+    convertToType0(read.sequence);
     writeSequence(read.sequence, read.texts, bytes);
     return bytes;
 }
@@ -92,9 +90,8 @@ void load(benchmark::State& state, const std::vector<std::uint8_t>& file)
     std::size_t events = 0;
     double bytesPerEvent = 0;
     for (auto _ : state) {
-        SequenceHostRecord host;
         const long long before = heapInUse();
-        Sequence s = readBack(file, &host).sequence;
+        Sequence s = readBack(file, true).sequence;
         events = eventCount(s);
         bytesPerEvent = static_cast<double>(heapInUse() - before) / static_cast<double>(events);
         state.PauseTiming();
@@ -117,8 +114,7 @@ void loadType0(benchmark::State& state)
 
 void save(benchmark::State& state)
 {
-    SequenceHostRecord host;
-    ReadBack read = readBack(type1File(state.range(0)), &host);
+    ReadBack read = readBack(type1File(state.range(0)), true);
     const Sequence& s = read.sequence;
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
@@ -133,11 +129,10 @@ void convert0to1(benchmark::State& state)
     std::size_t events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SequenceHostRecord host;
-        auto s = std::make_unique<Sequence>(readBack(type0File(state.range(0)), &host).sequence);
+        auto s = std::make_unique<Sequence>(readBack(type0File(state.range(0)), true).sequence);
         events = eventCount(*s);
         state.ResumeTiming();
-        convertToType1(*s, host);
+        convertToType1(*s);
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();
@@ -150,11 +145,10 @@ void convert1to0(benchmark::State& state)
     std::size_t events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SequenceHostRecord host;
-        auto s = std::make_unique<Sequence>(readBack(type1File(state.range(0)), &host).sequence);
+        auto s = std::make_unique<Sequence>(readBack(type1File(state.range(0)), true).sequence);
         events = eventCount(*s);
         state.ResumeTiming();
-        convertToType0(*s, host);
+        convertToType0(*s);
         state.PauseTiming();
         s.reset();
         state.ResumeTiming();
@@ -164,8 +158,7 @@ void convert1to0(benchmark::State& state)
 
 void buildPlayLists(benchmark::State& state)
 {
-    SequenceHostRecord host;
-    Sequence s = readBack(type1File(state.range(0)), &host).sequence;
+    Sequence s = readBack(type1File(state.range(0)), true).sequence;
     for (auto _ : state)
         for (IMidiTrack* t : s.tracks())
             t->buildPlayList();
@@ -185,8 +178,7 @@ class NullSink : public IEventTextSink
 
 void eventListText(benchmark::State& state)
 {
-    SequenceHostRecord host;
-    Sequence s = readBack(type1File(state.range(0)), &host).sequence;
+    Sequence s = readBack(type1File(state.range(0)), true).sequence;
     NullSink sink;
     for (auto _ : state)
         for (const IMidiTrack* t : s.tracks())

@@ -4,7 +4,6 @@
 #include "model/MusicalTime.h"
 #include "model/ReadBack.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,14 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    SequenceHostRecord host;
-    ReadBack first = takeRead(std::move(read), &host);
+    ReadBack first = takeRead(std::move(read), true);
     const Sequence& sequence = first.sequence;
     std::vector<std::uint8_t> saved;
     if (!writeSequence(sequence, first.texts, saved))
         std::abort();
-    SequenceHostRecord again;
-    const ReadBack second = readBack(saved, &again);
+    const ReadBack second = readBack(saved, true);
     const Sequence& reread = second.sequence;
     if (!second.status.ok() || reread.trackCount() != sequence.trackCount())
         std::abort();

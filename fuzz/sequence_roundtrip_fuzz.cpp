@@ -7,7 +7,6 @@
 #include "model/MusicalTime.h"
 #include "model/ReadBack.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +41,7 @@ class NullSink : public IEventTextSink
     int m_Progress = 0;
 };
 
-void exercise(Sequence& sequence, SequenceHostRecord& host)
+void exercise(Sequence& sequence)
 {
     NullSink sink;
     for (IMidiTrack* t : sequence.tracks()) {
@@ -60,9 +59,9 @@ void exercise(Sequence& sequence, SequenceHostRecord& host)
         t->eventText(sink);
     }
     if (sequence.fileType == 0)
-        convertToType1(sequence, host);
+        convertToType1(sequence);
     else
-        convertToType0(sequence, host);
+        convertToType0(sequence);
     for (IMidiTrack* t : sequence.tracks())
         t->barCount();
 }
@@ -88,16 +87,14 @@ bool sameEvents(const Sequence& a, const Sequence& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SequenceHostRecord host;
-    ReadBack first = readBack(std::span<const std::uint8_t>(data, size), &host);
+    ReadBack first = readBack(std::span<const std::uint8_t>(data, size), true);
     if (!first.status.ok())
         return 0;
     std::vector<std::uint8_t> saved;
     if (!writeSequence(first.sequence, first.texts, saved))
         std::abort();
 
-    SequenceHostRecord again;
-    ReadBack second = readBack(saved, &again);
+    ReadBack second = readBack(saved, true);
     if (!second.status.ok() || !sameEvents(first.sequence, second.sequence))
         std::abort();
     if (second.texts.comments != first.texts.comments || second.texts.key != first.texts.key)
@@ -107,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> savedAgain;
     if (!writeSequence(second.sequence, second.texts, savedAgain) || savedAgain != saved)
         std::abort();
-    exercise(second.sequence, again);
+    exercise(second.sequence);
     return 0;
 }

@@ -135,14 +135,14 @@ void IMidiTimerEngine::recomputePeriods()
     m_Controls.quarterPeriod = std::max<std::uint32_t>(1, m_Controls.tempoMicroseconds.load());
 }
 
-void IMidiTimerEngine::setTempo(int beatsPerMinute, int insertFlag)
+void IMidiTimerEngine::setTempo(int beatsPerMinute)
 {
     if (beatsPerMinute < 1)
         return;
-    setTempoMicroseconds(static_cast<std::uint32_t>(60000000 / beatsPerMinute), insertFlag);
+    setTempoMicroseconds(static_cast<std::uint32_t>(60000000 / beatsPerMinute));
 }
 
-void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds, int insertFlag)
+void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds)
 {
     if (microseconds == 0)
         return;
@@ -150,13 +150,6 @@ void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds, int inse
     m_Controls.tempoMicroseconds = microseconds;
     recomputePeriods();
     wakeCycle();
-    if (insertFlag == 1 && m_Recording.load() == 1 && m_Tracks != nullptr && !m_Tracks->isEmpty()) {
-        if (IMidiTrack* conductor = m_Tracks->elementAtPosition(1))
-            conductor->append(CEvent(0, CEvent::Meta,
-                                     {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                                      static_cast<unsigned char>(microseconds >> 8),
-                                      static_cast<unsigned char>(microseconds)}));
-    }
 }
 
 void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)

@@ -103,10 +103,10 @@ class IMidiTimerEngine
     // the fill thread for data; the fill opens runGate.
     void start(int recordFlag);
     // The tempo as a whole number of beats per minute (the user's setting); BPM below 1 is
-    // ignored. With `insertFlag` 1 while recording, a tempo event is appended to track 1.
-    void setTempo(int beatsPerMinute, int insertFlag);
+    // ignored.
+    void setTempo(int beatsPerMinute);
     // The tempo in microseconds per quarter note (tempo events keep their exact value); 0 ignored.
-    void setTempoMicroseconds(std::uint32_t microseconds, int insertFlag);
+    void setTempoMicroseconds(std::uint32_t microseconds);
     // "Timer Sensitivity": period, the cycle's microseconds and tickIncrement (below 1 counts as 1).
     void setPeriod(int milliseconds);
     // The division (below 1 counts as 1) and tickIncrement.

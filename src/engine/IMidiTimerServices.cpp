@@ -5,72 +5,11 @@
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
-#include "model/TrackSettings.h"
 #include "platform/audiolib/AudioLibrary.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-
-namespace
-{
-
-int log2OfDenominator(int denominator)
-{
-    int exponent = 0;
-    while (denominator > 1 && exponent < 30) {
-        denominator >>= 1;
-        ++exponent;
-    }
-    return exponent;
-}
-
-bool isProgramChange(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
-}
-
-bool isBankSelect(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
-           event.byteAt(2) == 0;
-}
-
-// A take kept in the only track of a type 0 song, which holds every channel and the song's tempo,
-// meter and other meta events: the take replaces the channel events of the channel it was
-// recorded on (its program changes and bank selects only when the take brings its own) and every
-// other event stays at its time, the take's events placed among them in time order.
-void mergeTake(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
-{
-    const int channel = track.channel();
-    IMidiTrack take(track.number(), track.division());
-    // A take is one stream: its running status starts afresh.
-    unsigned char runningStatus = 0;
-    for (const MidiMessage& message : recorded)
-        take.addMessage(message, runningStatus);
-    take.makeAbsolute();
-    bool newProgram = false;
-    bool newBank = false;
-    for (const CEvent& event : take.events()) {
-        newProgram = newProgram || isProgramChange(event);
-        newBank = newBank || isBankSelect(event);
-    }
-    track.makeAbsolute();
-    track.events().removeAll([&](const CEvent& event) {
-        if (event.kind() != CEvent::Channel || event.size() < 1 || (event.firstByte() & 0x0F) != channel)
-            return false;
-        if (isProgramChange(event))
-            return newProgram;
-        if (isBankSelect(event))
-            return newBank;
-        return true;
-    });
-    for (const CEvent& event : take.events())
-        track.insertEvent(event, event.time());
-    track.makeDelta();
-}
-
-} // namespace
 
 IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection,
                                        IFrontOwner& owner, IFrontWindow& window,
@@ -97,8 +36,6 @@ void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
     m_Playing = 0;
     resetPosition();
     m_FreshSequence = 1;
-    m_TempoInserted = 0;
-    m_MeterInserted = 0;
     m_Engine->addListener(&m_Window);
     m_Engine->setQuarterClick(this);
     m_Engine->setTracks(&m_Tracks);
@@ -141,42 +78,12 @@ void IMidiTimerServices::record()
     if (m_Recording.load() == 1 || m_Playing.load() == 1)
         return;
     rewind();
-    m_TempoInserted = 0;
-    m_MeterInserted = 0;
-    m_TakeKept = false;
-    // The armed track keeps its events until the take is kept (stopRecording), so answering No
-    // loses nothing. The engine leaves it out of the playback while it records.
-    if (!m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) != nullptr) {
-        IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
-        // The meter and tempo the take is recorded in go to the start of track 1 (appended with
-        // delta 0 they would land on its last event's tick).
-        int a = 0;
-        int b = 0;
-        const bool needsMeter = conductor.findMeta(0x58, a, b) != 0;
-        int bpm = 0;
-        const bool needsTempo = conductor.findTempo(0x51, bpm) != 0;
-        if (needsMeter || needsTempo) {
-            conductor.makeAbsolute();
-            if (needsMeter) {
-                conductor.insertEvent(
-                    CEvent(0, CEvent::Meta,
-                           {0x58, 0x04, static_cast<unsigned char>(m_MeterNumerator),
-                            static_cast<unsigned char>(log2OfDenominator(m_MeterDenominator)), 24, 8}),
-                    0);
-                m_MeterInserted = 1;
-            }
-            if (needsTempo) {
-                const std::uint32_t tempo = m_Engine->status().tempoMicroseconds;
-                conductor.insertEvent(
-                    CEvent(0, CEvent::Meta,
-                           {0x51, 0x03, static_cast<unsigned char>(tempo >> 16),
-                            static_cast<unsigned char>(tempo >> 8), static_cast<unsigned char>(tempo)}),
-                    0);
-                m_TempoInserted = 1;
-            }
-            conductor.makeDelta();
-        }
-    }
+    m_KeptTake.reset();
+    // The song changes only when the take is kept, and then by its owner: the take carries the
+    // meter and tempo it is recorded in, and the tempos the user sets while it records.
+    m_Take = Take{};
+    m_Take.meter = Meter{m_MeterNumerator, m_MeterDenominator};
+    m_Take.tempo = m_Engine->status().tempoMicroseconds;
     m_Engine->setCountoff(m_MetronomeInRecord == 1 ? m_Countoff : 0);
     holdDeviceForClicks(true);
     takeMeters();
@@ -230,7 +137,7 @@ void IMidiTimerServices::stopRecording()
     stop();
     stopWaveClick();
     allNotesOff();
-    const std::vector<MidiMessage> recorded = m_Engine->recordedTake();
+    std::vector<MidiMessage> recorded = m_Engine->recordedTake();
     m_Engine->clearTake();
     // An empty take would only empty the armed track: there is nothing to ask about.
     bool keep = false;
@@ -239,50 +146,21 @@ void IMidiTimerServices::stopRecording()
                                                                       : kNothingRecordedText);
     else
         keep = m_Owner.askKeepTake(kKeepTakeQuestion);
-    m_TakeKept = keep;
-    if (!keep) {
-        if ((m_TempoInserted == 1 || m_MeterInserted == 1) && !m_Tracks.isEmpty() &&
-            m_Tracks.elementAtPosition(1) != nullptr) {
-            IMidiTrack& conductor = *m_Tracks.elementAtPosition(1);
-            conductor.makeAbsolute();
-            if (m_TempoInserted == 1)
-                conductor.removeEvents(0x51, CEvent::Meta);
-            if (m_MeterInserted == 1)
-                conductor.removeEvents(0x58, CEvent::Meta);
-            conductor.makeDelta();
-            conductor.computeLength();
-            conductor.buildPlayList();
-        }
-    } else {
-        const bool onlyTrack =
-            m_RecordTrack != nullptr && !m_Tracks.isEmpty() && m_Tracks.elementAtPosition(1) == m_RecordTrack;
-        if (onlyTrack) {
-            mergeTake(*m_RecordTrack, recorded);
-        } else if (m_RecordTrack != nullptr) {
-            // The take replaces the track's events (it was recorded from bar 1); the track keeps
-            // its settings, and its program and bank unless the take brings its own.
-            HeldTrackSettings settings = HeldTrackSettings::of(*m_RecordTrack);
-            for (const MidiMessage& message : recorded) {
-                if ((message.status & 0xF0) == 0xC0)
-                    settings.program.reset();
-                if ((message.status & 0xF0) == 0xB0 && message.data1 == 0)
-                    settings.bank.reset();
-            }
-            m_RecordTrack->clear();
-            settings.restoreTo(*m_RecordTrack);
-            // A take is one stream: its running status starts afresh.
-            unsigned char runningStatus = 0;
-            for (const MidiMessage& message : recorded)
-                m_RecordTrack->addMessage(message, runningStatus);
-        }
+    if (keep) {
+        m_Take.messages = std::move(recorded);
+        m_KeptTake = std::move(m_Take);
         if (m_Engine->status().messagesReceived > 0)
             m_FreshSequence = 0;
-        if (m_RecordTrack != nullptr) {
-            m_RecordTrack->computeLength();
-            m_RecordTrack->buildPlayList();
-        }
     }
+    m_Take = Take{};
     m_Recording = 0;
+}
+
+std::optional<Take> IMidiTimerServices::keptTake()
+{
+    std::optional<Take> take = std::move(m_KeptTake);
+    m_KeptTake.reset();
+    return take;
 }
 
 void IMidiTimerServices::pause()
@@ -575,7 +453,10 @@ void IMidiTimerServices::setTempo(int bpm)
         return;
     m_TempoBpm = bpm;
     m_Engine->setMeter(m_MeterNumerator, m_MeterDenominator);
-    m_Engine->setTempo(bpm, 1);
+    m_Engine->setTempo(bpm);
+    // A tempo set while recording is part of the take: it goes into track 1 if the take is kept.
+    if (m_Recording.load() == 1)
+        m_Take.tempoChanges.push_back(m_Engine->status().tempoMicroseconds);
     m_Engine->setStartTempo(static_cast<std::uint32_t>(60000000 / bpm));
 }
 
@@ -866,7 +747,7 @@ void IMidiTimerServices::enterTempoAndMeterAt(int barNumber, std::uint64_t atTic
     double unused = 0;
     const std::uint32_t tempo = songTimeAt(atTick, unused);
     if (tempo != m_Engine->status().tempoMicroseconds) {
-        m_Engine->setTempoMicroseconds(tempo, 0);
+        m_Engine->setTempoMicroseconds(tempo);
         m_Owner.postCommand(EngineCommand::tempoPlayed);
     }
     enterMeterOf(barNumber);

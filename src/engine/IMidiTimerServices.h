@@ -3,7 +3,7 @@
 // playback and recording. It owns the engine, keeps the musical position (bar, beat, tick) and the
 // elapsed-time clock and writes them into two display windows, handles the command ids that the
 // engine posts, forwards tempo and time-signature changes to its owner, turns a recorded take into
-// events of the armed track, and clicks the metronome (MIDI note or wave voice).
+// a take to hand to the song's owner, and clicks the metronome (MIDI note or wave voice).
 //
 // Everything here runs on thread 1 except quarterNote(), which the cycle thread of the front's own
 // engine calls on each quarter note. The front's object window (its command queue and 100 ms clock timer) and
@@ -13,12 +13,14 @@
 #include "engine/IMidiTimerEngine.h"
 #include "midi/MidiMessage.h"
 #include "model/MusicalTime.h"
+#include "model/Take.h"
 #include "platform/ISequence.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class IRealTimeMidi;
@@ -50,9 +52,10 @@ class IMidiTimerServices : private IQuarterClick
     void record();
     void stop();
     void stopRecording();
-    // Whether the last recording's take was kept: only then did the song change (a take that is
-    // dropped, or that brought nothing, leaves every track as it was).
-    bool takeKept() const { return m_TakeKept; }
+    // The take of the last recording when the user kept it, once: the song's owner puts it into
+    // the song (model/Take.h). A take that was dropped, or that brought nothing, gives nothing,
+    // and the song stays as it was.
+    std::optional<Take> keptTake();
     void pause();
     void rewind();
     // Forward (1) and Back (-1) by one bar: 0, or -1 when it rewound or no track has that bar.
@@ -190,14 +193,12 @@ class IMidiTimerServices : private IQuarterClick
     int m_Countoff = 0;
     int m_RewindAfterStop = 0;
     int m_TempoBpm = 120;
-    // Recording (thread 1): the end of the data seen, whether a take with input was kept, and the
-    // tempo and meter events the take's start put into track 1 (taken out again when the take is
-    // not kept).
+    // Recording (thread 1): the end of the data seen, whether a take with input was kept, the take
+    // being recorded (its meter, tempo and tempo changes) and the last one kept.
     int m_EndReached = 0;
     int m_FreshSequence = 1;
-    int m_TempoInserted = 0;
-    bool m_TakeKept = false;
-    int m_MeterInserted = 0;
+    Take m_Take;
+    std::optional<Take> m_KeptTake;
     // The position and clock shown (thread 1), and the windows they are written to.
     ITextDisplay* m_TimeDisplay = nullptr;
     ITextDisplay* m_PositionDisplay = nullptr;

@@ -78,7 +78,8 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_TrackGrid->setObjectName(QStringLiteral("trackGrid%1").arg(CommandIds::trackGridId));
     m_ViewPort->setWidget(m_TrackGrid);
     m_GridView = std::make_unique<TrackGridView>(
-        *m_TrackGrid, [this](int row) { return trackOfRow(row); }, m_PatchRangeType);
+        *m_TrackGrid, [this](int row) { return trackOfRow(row); }, [this] { layOutTrackGrid(); },
+        m_PatchRangeType);
     m_GridView->follow(&songChanges());
     m_ViewPort->setWidgetResizable(true);
     // Sequence files dropped on the grid open (the provider is the grid's child).
@@ -111,9 +112,6 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     profile.readOrSeed(m_Settings, history, m_MixerRect);
     m_Document.setHistory(history);
 
-    // The track rows.
-    setUpTrackGrid(trackRows);
-
     // The engine front when MIDI started; without it the transport's controls stay disabled.
     if (m_MidiFailed == 0) {
         createEngineFront();
@@ -135,20 +133,19 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     // The tool bars and the client.
     placeControls();
 
-    // An empty type 1 sequence at the start division.
-    setDivision(startDivision);
-    setFileType(1);
     setCentralWidget(m_SplitCanvas);
     setFocus();
 
-    // The preset tracks of an empty sequence.
-    m_Document.setModified(0);
-    createTracks();
-    // From here on the tempo and time-signature fields follow the song.
-    m_SongFieldsSubscription.attach(&m_Document.changes, m_SongFields);
-    // The windows that opened at start-up (a mixer, a bar counter) came before the preset tracks:
-    // they read them now, as after any replacement of the tracks.
-    m_Document.changes.tracksReplaced();
+    // From here on the fields follow the song, and the song's edits wait while the transport runs.
+    m_SongFieldsSubscription.attach(&m_Document.changes(), m_SongFields);
+    m_Document.setTransport(&m_Hosts->transportState());
+    // An empty type 1 sequence with the preset tracks at the start division. The windows that
+    // opened at start-up (a mixer, a bar counter) came before it: they read it from its notice, as
+    // after any replacement of the song.
+    m_Document.edit([](SongWriter& song) {
+        song.replaceSong(Sequence::newSong(Sequence::kMidiTag, startDivision, trackRows + 1));
+        return true;
+    });
 
     // The comments window, hidden.
     auto* comments = new IComments(CommandIds::commentsWindowId, nullptr, this);
@@ -285,24 +282,10 @@ IArveloSequencer* IArveloSequencer::startUp()
 
 void IArveloSequencer::createEngineFront()
 {
-    m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, m_Hosts->frontOwner(), m_PositionDisplay,
-                            m_ClockDisplay);
-}
-
-void IArveloSequencer::createTracks()
-{
-    // The conductor without a channel, then a track on each of the 16 channels, then the rest on
-    // channel 1, as the grid's default rows show them.
-    for (int i = 1; i <= trackRows + 1; ++i) {
-        auto track = std::make_unique<IMidiTrack>(i, static_cast<int>(m_Document.sequence().division));
-        track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
-        m_Document.addTrack(std::move(track));
-    }
-}
-
-void IArveloSequencer::setFileType(unsigned short type)
-{
-    m_Document.setFileType(type);
+    m_Transport.startEngine(m_Document.engineTracks(), *m_RealTimeMidi, m_Hosts->frontOwner(),
+                            m_PositionDisplay, m_ClockDisplay);
+    // What the engine plays follows every edit of the song.
+    m_Document.setPlayLists(&m_Hosts->playLists());
 }
 
 bool IArveloSequencer::command(const ICommand& command)

@@ -145,10 +145,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // --- The song and the window's state ---
     unsigned division() const { return m_Document.sequence().division; }
     unsigned short fileType() const { return static_cast<unsigned short>(m_Document.sequence().fileType); }
-    void setFileType(unsigned short type);
-    void setDivision(int ticksPerQuarter);
     int midiFailed() const { return m_MidiFailed; }
-    int modified() const { return m_Document.modified(); }
+    int modified() const { return m_Document.isModified(); }
     int selectedRow() const { return m_SelectedRow; }
     int armedRow() const { return m_ArmedRow; }
     int audioAvailable() const { return m_AudioAvailable; }
@@ -157,7 +155,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // tempo that came from elsewhere.
     int tempoEchoGuard() const;
     const SequencerSettings& settings() const { return m_Settings; }
-    ISequence<IMidiTrack*>& tracks() { return m_Document.tracks(); }
+    const SongTracks& tracks() const { return m_Document.tracks(); }
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
     // The engine front; null while MIDI has not started.
     IMidiTimerServices* engineFront() const { return m_Transport.engine(); }
@@ -239,15 +237,18 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 
     // --- Start-up pieces ---
     void initializeMIDISystem();
+    // The grid's colours, titles and the default texts of rows 2 .. n + 1.
     void setUpTrackGrid(int n);
+    // The grid laid out afresh for the song: a row for every track (at least one track row).
+    void layOutTrackGrid();
 
     // Forgets the armed row: the track loses its record-target mark, the engine its record track.
     // For every replacement of the track list (new, opened or converted sequence), whose rows no
     // longer show the armed track.
     void clearArming();
-    // Call before any track leaves the track list (Track Delete, New, Open, the conversions, a
-    // drop), while the tracks are still there: the track properties dialog lets go of its track
-    // and hides, and the arming is cleared.
+    // Every track is about to go (New, Open, the conversions, a drop) and still exists: the track
+    // properties dialog lets go of its track and hides, the event lists close, the arming and the
+    // selection are cleared.
     void aboutToReplaceTracks();
 
     // --- Track commands (IArveloSequencerTracks.cpp) ---
@@ -279,7 +280,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The engine front as the windows use it; null without an engine.
     IEngineControl* engineControl();
     // Where every change of the song is told, and where the windows that show it subscribe.
-    SongChanges& songChanges() { return m_Document.changes; }
+    SongChanges& songChanges() { return m_Document.changes(); }
+    // The song's one edit call, for the windows that change it.
+    ISongEditor& songEditor() { return m_Document; }
     // The other windows' services, each filled in when its window exists.
     WindowServices& windowServices() { return m_WindowServices; }
     const WindowServices& windowServices() const { return m_WindowServices; }
@@ -358,8 +361,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void createConnections();
     void placeControls();
     void createEngineFront();
-    // The preset tracks of a new sequence: the conductor and 32 tracks.
-    void createTracks();
     // A menu entry (`menu` a menu or the menu bar) whose selection sends its id to the frame.
     QAction* addMenuItem(QWidget* menu, unsigned long id, const char* text);
     QMenu* addSubmenu(QWidget* parent, unsigned long id, const char* text);
@@ -372,8 +373,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 
     // Whether the transport and the sequence allow a command now.
     bool commandEnabled(const WindowCommand& command) const;
-    // The sequence's format allows or refuses a convert item or Track > Merge.
-    void setFormatAllows(unsigned long id, bool allowed);
+    // Whether the song's format allows a convert item or Track > Merge (any other command: yes).
+    bool formatAllows(unsigned long id) const;
     void setMetronomeColor(const IColor& color);
     // The idle state of the transport's controls (Stop and the end of playback).
     void restoreIdleControls();
@@ -394,6 +395,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     {
       public:
         explicit SongFields(IArveloSequencer& window) : m_Window(window) {}
+        void tracksReplaced() override { m_Window.aboutToReplaceTracks(); }
+        // A new song starts at its beginning: the position and the clock, its tempo, meter and key,
+        // and the commands its format allows.
+        void songReplaced() override;
         void mapsChanged() override
         {
             m_Window.followSongTempoAndMeter();
@@ -411,7 +416,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void gridClicked();
     void gridDoubleClicked();
     void restoreRowColors(int row);
-    IMidiTrack* trackOfRow(int row) const;
+    const IMidiTrack* trackOfRow(int row) const;
     bool rowIsArmed(int row) const;
     void disarm();
     void highlightRow(int row);
@@ -438,7 +443,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void showBesideMainWindow(QWidget* tool);
     void toggleCheck(unsigned long id);
     // The selected row's track; null, after showing `refusal`, when no row is selected.
-    IMidiTrack* selectedTrackOrRefuse(const char* refusal);
+    const IMidiTrack* selectedTrackOrRefuse(const char* refusal);
+    // The song's own track for a window that still writes it directly.
+    IMidiTrack* legacyWritable(const IMidiTrack* track);
     // What the editing commands of src/editing reach of the window.
     BarToolContext barToolContext();
     TrackToolContext trackToolContext();
@@ -452,6 +459,14 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp).
     class SequenceHost;
     void sequenceOpened();
+    // The key the user chose in the key field (which a save writes) goes with the song: the next
+    // song's key shows.
+    void forgetChosenKey();
+    // The library a read brought to the librarian, made for it when need be; an empty list empties
+    // an existing librarian.
+    void loadLibrary(const ILinkedSequence<CEvent>& list);
+    // Each track's bank and program, sent at once to the default output.
+    void sendTrackPrograms();
     void convertSequence(int target);
     // Makes the sequence one that saves with `tag`, as File > Convert does; a type 0 sequence that
     // the own format restructures is converted only when the user agrees. False when the sequence
@@ -534,8 +549,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     std::map<unsigned long, QAction*> m_MenuItems;
     // The Window menu's items, by the id of the command that made their window.
     std::map<unsigned long, QAction*> m_WindowItems;
-    // The convert items and Track > Merge that the sequence's format leaves disabled.
-    std::set<unsigned long> m_FormatDisabled;
     QMenu* m_FileMenu = nullptr;
     QMenu* m_WindowMenu = nullptr;
     IColor m_MetronomeColor;

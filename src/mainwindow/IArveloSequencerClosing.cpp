@@ -113,6 +113,7 @@ IArveloSequencer::~IArveloSequencer()
     m_Connections.clear();
     // The engine front goes before the tracks and the grid: its threads read the tracks while it
     // plays, and the bar counter's recount walks them.
+    m_Document.setPlayLists(nullptr);
     m_Transport.stopEngine();
     if (m_MidiFailed == 0)
         shutDownMidi();
@@ -123,9 +124,8 @@ IArveloSequencer::~IArveloSequencer()
     // The track properties dialog follows the song, which goes with the members.
     delete m_TrackEdit;
     m_TrackEdit = nullptr;
-    // The tracks, then the grid that shows them.
+    // The grid's view, then the grid; the song goes with the document.
     m_GridView.reset();
-    m_Document.deleteTracks();
     try {
         delete m_TrackGrid;
     } catch (const IException&) {

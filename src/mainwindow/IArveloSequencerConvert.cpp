@@ -1,18 +1,12 @@
 // File > Convert: the sequence in memory becomes type 0, type 1 or an own-format sequence. The
-// conversions themselves belong to the model; the window lends them its tracks, disarms and
-// forgets the selected row before tracks go, and shows each new track's channel in its row.
+// conversions themselves belong to the model and run as one edit of the song; the window's views
+// follow the song's notice, and the file's extension follows its format.
 #include "mainwindow/IArveloSequencer.h"
 
 #include "engine/IMidiTimerServices.h"
-#include "mainwindow/IArveloSequencerSequenceHost.h"
 #include "model/Conversion.h"
-#include "model/TrackChunk.h"
-#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
-#include "services/GridColumns.h"
-
-#include <optional>
 
 namespace
 {
@@ -21,7 +15,7 @@ enum class Target { type0, type1, own };
 
 // Whether the conversion will put new tracks in place of the current ones (and not only change
 // the tag, refuse, or find nothing to convert).
-bool replacesTracks(Target target, Sequence& sequence)
+bool replacesTracks(Target target, const Sequence& sequence)
 {
     if (!sequence.hasEvents())
         return false;
@@ -41,53 +35,47 @@ bool replacesTracks(Target target, Sequence& sequence)
 void IArveloSequencer::convertSequence(int target)
 {
     const auto to = static_cast<Target>(target);
-    SequenceHost host(*this);
-    Sequence& sequence = m_Document.sequenceToConvert();
-    // An empty sequence only gets its message.
-    std::optional<IWaitPointer> wait;
-    if (sequence.hasEvents())
-        wait.emplace();
-    const bool replacing = replacesTracks(to, sequence);
-    if (replacing)
-        aboutToReplaceTracks();
-    // The model reports an empty sequence and refuses what it cannot convert itself.
-    switch (to) {
-    case Target::type0:
-        ::convertToType0(sequence, host);
-        break;
-    case Target::type1:
-        ::convertToType1(sequence, host);
-        break;
-    case Target::own:
-        ::convertToOwnFormat(sequence, host);
-        break;
-    }
-    host.sequenceChanged();
-    // The new tracks start where an opened sequence's do: the engine rewinds over them and places
-    // their play cursors, so Play plays them from bar 1.
-    if (replacing && m_Transport.engine() != nullptr)
-        m_Transport.engine()->reset();
-    // The views learnt that the tracks were replaced as the conversion began; the maps come with
-    // the new conductor track.
-    if (host.refreshAsked() || replacing)
-        m_Document.changes.mapsChanged();
-    if (!replacing)
+    const Sequence& song = m_Document.sequence();
+    if (!song.hasEvents()) {
+        showMessageBox(this, QString(), QString::fromLatin1(kEmptyText), IMessageBoxKind::error);
         return;
-    m_SelectedRow = -1;
-    if (m_Document.sequence().fileType == 1) {
-        // One row per track, as a file read from disk gets: a row without a track could be
-        // selected and deleted, and Track > Add would put its track's row below the empty ones,
-        // out of reach of the track it shows.
-        const int rows = static_cast<int>(m_Document.tracks().numberOfElements());
-        if (rows >= 1 && m_TrackGrid->numberOfRows() != rows) {
-            m_TrackGrid->removeAll();
-            m_TrackGrid->setDimensions(rows, GridColumn::Count);
-            setUpTrackGrid(rows - 1);
-        }
-        // The rows of a type 1 sequence show their tracks' channels, programs and banks, as a
-        // file read from disk shows them, not what a fresh grid proposes for its rows.
-        m_GridView->showAll();
     }
+    IWaitPointer wait;
+    if (replacesTracks(to, song)) {
+        // The views learn that the tracks go before the conversion takes them, and take the new
+        // song from its notice; the engine rewinds over the new tracks.
+        m_Document.edit([to](SongWriter& writer) {
+            Sequence& sequence = writer.restructure();
+            switch (to) {
+            case Target::type0:
+                return ::convertToType0(sequence) == Conversion::Done;
+            case Target::type1:
+                return ::convertToType1(sequence) == Conversion::Done;
+            case Target::own:
+                return ::convertToOwnFormat(sequence) == Conversion::Done;
+            }
+            return false;
+        });
+    } else {
+        // Only the tag changes: an own-format song saves as a Standard MIDI File with its tracks, a
+        // type 1 one saves in the own format. Type 1 asked of a song of several tracks is refused.
+        const bool own = song.isOwnFormat();
+        const char* tag = to == Target::own ? Sequence::kOwnTag
+                          : own             ? Sequence::kMidiTag
+                                            : nullptr;
+        if (tag == nullptr)
+            return;
+        m_Document.edit([tag](SongWriter& writer) {
+            writer.setFileFormatTag(tag);
+            return true;
+        });
+    }
+    // The file's extension follows its new format.
+    if (to == Target::own)
+        m_Document.setPath(replaceExtension(m_Document.path(), ".mid", ".MID", ".arv"));
+    else
+        m_Document.setPath(replaceExtension(m_Document.path(), ".arv", ".ARV", ".mid"));
+    refreshCommandStates();
 }
 
 void IArveloSequencer::convertToType0()
@@ -107,14 +95,16 @@ void IArveloSequencer::convertToTypeA()
 
 bool IArveloSequencer::convertForSave(const std::string& tag)
 {
-    SequenceHost host(*this);
-    Sequence& sequence = m_Document.sequenceToConvert();
+    const Sequence& sequence = m_Document.sequence();
     const bool own = tag == Sequence::kOwnTag;
     const bool restructures = own && replacesTracks(Target::own, sequence);
     if (!sequence.hasEvents()) {
         // Nothing to convert: an empty sequence only takes the format it is saved in.
-        sequence.fileFormatTag = tag;
-        showFileTypeMenus(host, sequence);
+        m_Document.edit([&tag](SongWriter& writer) {
+            writer.setFileFormatTag(tag);
+            return true;
+        });
+        refreshCommandStates();
         return true;
     }
     if (restructures &&

@@ -267,7 +267,7 @@ bool IArveloSequencer::commandEnabled(const WindowCommand& command) const
     CommandState state;
     state.transport = TransportController::controlStates(m_Transport.state(), m_RecordPossible);
     state.engine = m_Transport.engine() != nullptr;
-    state.formatAllows = !m_FormatDisabled.contains(command.id);
+    state.formatAllows = formatAllows(command.id);
     return isCommandEnabled(command.when, state);
 }
 
@@ -306,13 +306,25 @@ void IArveloSequencer::refreshCommandStates()
             TransportController::controlStates(m_Transport.state(), m_RecordPossible).editing);
 }
 
-void IArveloSequencer::setFormatAllows(unsigned long id, bool allowed)
+bool IArveloSequencer::formatAllows(unsigned long id) const
 {
-    if (allowed)
-        m_FormatDisabled.erase(id);
-    else
-        m_FormatDisabled.insert(id);
-    refreshCommandStates();
+    // A type 0 song converts to type 1 or the own format and has no tracks to merge; a type 1 song
+    // converts to type 0 or the own format; an own-format song converts to either type.
+    const Sequence& song = m_Document.sequence();
+    const bool own = song.isOwnFormat();
+    const bool type0 = song.fileType == 0;
+    switch (id) {
+    case CommandIds::convertOwnItem:
+        return !own;
+    case CommandIds::convertType0Item:
+        return own || !type0;
+    case CommandIds::convertType1Item:
+        return own || type0;
+    case CommandIds::mergeTrackItem:
+        return !type0;
+    default:
+        return true;
+    }
 }
 
 void IArveloSequencer::runCommand(unsigned long id)
@@ -345,9 +357,9 @@ void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
         auto window =
-            std::make_unique<IBarsWindow>(CommandIds::windowId, nullptr, nullptr, &m_Document.tracks());
+            std::make_unique<IBarsWindow>(CommandIds::windowId, nullptr, nullptr, &m_Document.engineTracks());
         window->initializePart();
-        window->followSong(&m_Document.changes);
+        window->followSong(&m_Document.changes());
         m_BarsWindow = std::move(window);
         addWindowItem(CommandIds::barsItem);
         m_BarsWindow->postUpdate();

@@ -9,7 +9,7 @@ IDrumWindows& IArveloSequencer::drumWindows()
     // Made afresh each time: the engine and the ports it hands on are the ones of now (none when
     // MIDI failed to start; the editor then does without playback).
     m_DrumOpener =
-        std::make_unique<IDrumWindowsOpener>(m_Document.tracks(), this, engineControl(), midiPorts(),
+        std::make_unique<IDrumWindowsOpener>(m_Document.engineTracks(), this, engineControl(), midiPorts(),
                                              &m_Hosts->modifiedFlag(), m_ScreenWidth, &songChanges());
     m_WindowServices.drums = m_DrumOpener.get();
     return *m_DrumOpener;

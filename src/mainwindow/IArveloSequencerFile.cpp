@@ -13,6 +13,8 @@
 #include "mainwindow/IFileDialog.h"
 #include "mainwindow/SequenceApply.h"
 #include "mainwindow/SequencePath.h"
+#include "midi/IRealTimeMidi.h"
+#include "model/FileText.h"
 #include "platform/AtomicFile.h"
 #include "platform/IException.h"
 #include "platform/ui/Fonts.h"
@@ -66,7 +68,7 @@ void IArveloSequencer::openHistoryItem(std::size_t entry)
 
 bool IArveloSequencer::querySaveChanges()
 {
-    if (m_Document.modified() != 1)
+    if (m_Document.isModified() != 1)
         return true;
     // Escape and the close box answer Cancel, never No: backing out of the question must not
     // cost the changes it is about.
@@ -83,53 +85,27 @@ void IArveloSequencer::createNewSequence()
 {
     if (!querySaveChanges())
         return;
-    aboutToReplaceTracks();
-    m_SelectedRow = -1;
-
-    setFileType(1);
     if (QAction* loop = menuItem(CommandIds::endlessLoopItem))
         loop->setChecked(false);
-    setDivision(m_Document.defaultDivision());
-
-    m_TrackGrid->removeAll();
-    m_TrackGrid->setDimensions(trackRows + 1, GridColumn::Count);
-    setUpTrackGrid(trackRows);
-
-    m_PositionDisplay->setText(QStringLiteral("001:01:000"));
-    m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
-    {
-        // The engine gets the tempo below; the field must not send it again.
-        const QSignalBlocker quiet(m_TempoSpin);
-        m_TempoSpin->setValue(120);
-    }
-
-    // A new song: no maps, 4/4, and the library goes with the sequence it came with.
-    m_Document.startNewSong(m_Document.defaultTag() == Sequence::kOwnTag ? Sequence::kOwnTag
-                                                                         : Sequence::kMidiTag);
-    createTracks();
-    // The engine rewinds over the new tracks.
-    if (m_Transport.engine() != nullptr) {
+    if (m_Transport.engine() != nullptr)
         m_Transport.engine()->setEndlessLoop(0);
-        m_Transport.engine()->reset();
-        m_Transport.engine()->setTempo(120);
-        m_Transport.engine()->setDivision(m_Document.defaultDivision());
-    }
-
+    // A new song: no maps, 4/4, the preset tracks; the views, the fields and the engine follow its
+    // notice. The key the user chose in the field goes with the old song.
+    forgetChosenKey();
+    m_Document.edit([this](SongWriter& song) {
+        const std::string& tag = m_Document.defaultTag() == Sequence::kOwnTag ? Sequence::kOwnTag
+                                                                              : Sequence::kMidiTag;
+        song.replaceSong(Sequence::newSong(tag, static_cast<unsigned>(m_Document.defaultDivision()),
+                                           trackRows + 1));
+        return true;
+    });
+    // The comments and the library go with the sequence they came with.
     if (m_Comments != nullptr)
         m_Comments->setCommentText(std::string());
-    setWindowTitle(appTitle);
-    m_Document.setPath(std::string());
-
-    const bool own = m_Document.sequence().fileFormatTag == Sequence::kOwnTag;
-    setFormatAllows(CommandIds::convertOwnItem, !own);
-    setFormatAllows(CommandIds::convertType1Item, own);
-    setFormatAllows(CommandIds::convertType0Item, true);
-    setFormatAllows(CommandIds::mergeTrackItem, true);
-
     if (m_WindowServices.sysExLibrary != nullptr)
         m_WindowServices.sysExLibrary->clearAll();
-    m_Document.setModified(0);
-    m_Document.changes.mapsChanged();
+    setWindowTitle(appTitle);
+    m_Document.setPath(std::string());
 }
 
 void IArveloSequencer::closeSequencerFile()
@@ -176,10 +152,6 @@ void IArveloSequencer::openSequencerFile(const std::string& path)
 
 void IArveloSequencer::sequenceOpened()
 {
-    // The engine rewinds first: the fields show the song's tempo and meter at its start.
-    if (m_Transport.engine() != nullptr)
-        m_Transport.engine()->reset();
-    m_Document.changes.mapsChanged();
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
 }
@@ -187,22 +159,68 @@ void IArveloSequencer::sequenceOpened()
 int IArveloSequencer::readSequencerFile(const std::string& path)
 {
     IWaitPointer wait;
-    SequenceHost host(*this);
-    // Nothing of the window changes before the whole file has been read and checked; the first
-    // change then tells the window that its tracks go.
-    host.announceReplacement(true);
+    // Nothing of the window changes before the whole file has been read and checked.
     SequenceReadResult read = readSequenceFile(path);
     if (!read.status.ok()) {
         wait.restore();
         showMessageBox(this, appTitle, QString::fromStdString(read.status.message), IMessageBoxKind::error);
         return read.status.code;
     }
-    Sequence incoming;
-    applySequence(std::move(read), host, incoming);
-    host.adopt(std::move(incoming));
-    m_SelectedRow = -1;
-    m_Document.setModified(0);
+    forgetChosenKey();
+    m_Document.edit([&read](SongWriter& song) {
+        song.replaceSong(songOf(std::move(read)));
+        return true;
+    });
+    // The comments and the library live in their windows between a read and a save.
+    const IMidiTrack* conductor = m_Document.conductor();
+    if (m_Comments != nullptr)
+        m_Comments->setCommentText(conductor != nullptr ? shownText(conductor->text()) : std::string());
+    loadLibrary(m_Document.sequence().song().sysExList);
+    sendTrackPrograms();
     return 0;
+}
+
+void IArveloSequencer::loadLibrary(const ILinkedSequence<CEvent>& list)
+{
+    // A file with library messages shows them in the librarian, made for them when need be; an
+    // existing librarian is emptied by a file without.
+    ISysExLibrary* library = m_WindowServices.sysExLibrary;
+    if (library == nullptr && !list.isEmpty())
+        library = openSysExLibraryBeside();
+    if (library == nullptr)
+        return;
+    ILinkedSequence<CEvent> taken = list;
+    library->loadFromTrack(taken);
+}
+
+void IArveloSequencer::sendTrackPrograms()
+{
+    // Each track's bank and program go to the default output as the song is opened, so that what
+    // plays first sounds as the song has it.
+    if (m_MidiFailed != 0 || m_RealTimeMidi == nullptr || m_RealTimeMidi->outputInstance() == 0)
+        return;
+    const std::uint32_t output = m_RealTimeMidi->outputInstance();
+    const SongTracks& tracks = m_Document.tracks();
+    for (std::size_t n = 2; n <= tracks.numberOfElements(); ++n) {
+        const IMidiTrack& track = *tracks.elementAtPosition(n);
+        if (track.channel() < 0 || track.channel() > 15)
+            continue;
+        const auto channel = static_cast<std::uint8_t>(track.channel());
+        std::vector<MidiMessage> messages;
+        if (const int bank = track.bank(); bank != -1)
+            messages.push_back({output, 0, 0, static_cast<std::uint8_t>(0xB0 | channel), 0,
+                                static_cast<std::uint8_t>(bank), 0});
+        if (const int program = track.program(); program != -1)
+            messages.push_back({output, 0, 0, static_cast<std::uint8_t>(0xC0 | channel),
+                                static_cast<std::uint8_t>(program), 0, 0});
+        for (const MidiMessage& message : messages) {
+            try {
+                m_RealTimeMidi->service().sendMessages(&message, 1);
+            } catch (const IException&) {
+                // A bank or program that does not reach the output leaves the song as read.
+            }
+        }
+    }
 }
 
 bool IArveloSequencer::writeSequencerFile(const std::string& path)
@@ -212,7 +230,7 @@ bool IArveloSequencer::writeSequencerFile(const std::string& path)
     QString reason;
     {
         std::vector<std::uint8_t> bytes;
-        SequenceHost host(*this);
+        const SequenceHost host(*this);
         std::string why;
         const bool made = writeSequenceWithWindowTexts(m_Document.sequence(), host, bytes, &why);
         if (!made) {

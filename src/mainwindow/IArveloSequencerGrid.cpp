@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -116,6 +117,16 @@ void IArveloSequencer::setUpTrackGrid(int n)
     grid.layoutCells();
 }
 
+void IArveloSequencer::layOutTrackGrid()
+{
+    // Rows 2 .. n show tracks 2 .. n (track 1 shares row 2), so there is a row for every track
+    // whatever the format says: a type 0 song of one track has 2 rows.
+    const int rows = std::max(static_cast<int>(m_Document.tracks().numberOfElements()), 2);
+    m_TrackGrid->removeAll();
+    m_TrackGrid->setDimensions(rows, GridColumn::Count);
+    setUpTrackGrid(rows - 1);
+}
+
 void IArveloSequencer::setTrackGridLayout()
 {
     ICellGrid& grid = *m_TrackGrid;
@@ -156,7 +167,7 @@ void IArveloSequencer::formatAddedRow(int row, int number)
     grid.layoutCells();
 }
 
-IMidiTrack* IArveloSequencer::trackOfRow(int row) const
+const IMidiTrack* IArveloSequencer::trackOfRow(int row) const
 {
     if (row < 2)
         return nullptr;
@@ -211,8 +222,11 @@ void IArveloSequencer::disarm()
 {
     if (m_ArmedRow == -1)
         return;
-    if (IMidiTrack* armed = trackOfRow(m_ArmedRow))
-        armed->setRecordTarget(0);
+    if (const IMidiTrack* armed = trackOfRow(m_ArmedRow))
+        m_Document.editPlaySettings([armed](SongWriter& song) {
+            song.playSettings(*armed).setRecordTarget(0);
+            return false;
+        });
     m_TrackGrid->setCellForegroundColor(m_ArmedRow, GridColumn::Arm, IColor::black());
     m_TrackGrid->setCellText(m_ArmedRow, GridColumn::Arm, disarmedText);
 }
@@ -231,7 +245,7 @@ void IArveloSequencer::gridDoubleClicked()
     const int column = m_TrackGrid->selectedColumn();
     if (row <= 1)
         return;
-    IMidiTrack* track = trackOfRow(row);
+    const IMidiTrack* track = trackOfRow(row);
     if (track == nullptr)
         return;
     if (column == GridColumn::Arm) {
@@ -244,7 +258,12 @@ void IArveloSequencer::gridDoubleClicked()
                 return;
             }
         }
-        track->setRecordTarget(track->isRecordTarget() != 0 ? 0 : 1);
+        // Whether the track is the record target is the engine's to know, not the song's: nothing
+        // is told.
+        m_Document.editPlaySettings([track](SongWriter& song) {
+            song.playSettings(*track).setRecordTarget(track->isRecordTarget() != 0 ? 0 : 1);
+            return false;
+        });
         if (m_Transport.engine() != nullptr)
             m_Transport.engine()->setRecordTrack(track->number());
         if (track->isRecordTarget() != 0) {
@@ -256,8 +275,10 @@ void IArveloSequencer::gridDoubleClicked()
             m_ArmedRow = -1;
         }
     } else if (column == GridColumn::Mute) {
-        track->setMute(track->isMuted() != 0 ? 0 : 1);
-        m_Document.changes.trackSettingsChanged(*track);
+        m_Document.editPlaySettings([track](SongWriter& song) {
+            song.playSettings(*track).setMute(track->isMuted() != 0 ? 0 : 1);
+            return true;
+        });
     } else if (m_Document.sequence().fileType == 1 && m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
         m_TrackEdit->showDialog();
@@ -268,10 +289,10 @@ void IArveloSequencer::aboutToReplaceTracks()
 {
     if (m_TrackEdit != nullptr)
         m_TrackEdit->reset();
-    m_Document.changes.tracksReplaced();
     if (m_WindowServices.maps != nullptr)
         m_WindowServices.maps->closeEventLists();
     clearArming();
+    m_SelectedRow = -1;
 }
 
 bool IArveloSequencer::transportRunning() const

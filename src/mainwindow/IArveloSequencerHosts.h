@@ -9,12 +9,13 @@
 #include "services/IModifiedFlag.h"
 #include "services/ISettingsHost.h"
 #include "services/ITransportState.h"
+#include "services/SongDocument.h"
 
 class IArveloSequencer::Hosts
 {
   public:
     explicit Hosts(IArveloSequencer& window)
-        : m_Front(window), m_Settings(window), m_Document(window), m_Audio(window)
+        : m_Front(window), m_Settings(window), m_Document(window), m_Audio(window), m_PlayLists(window)
     {
     }
     Hosts(const Hosts&) = delete;
@@ -30,6 +31,8 @@ class IArveloSequencer::Hosts
     ITransportState& transportState() { return m_Document; }
     // The audio device the window opened at start-up.
     IAudioDevice& audioDevice() { return m_Audio; }
+    // What the engine front plays of the song, for the document.
+    SongDocument::IPlayLists& playLists() { return m_PlayLists; }
 
   private:
     class FrontOwner final : public IFrontOwner
@@ -61,7 +64,7 @@ class IArveloSequencer::Hosts
     {
       public:
         explicit DocumentState(IArveloSequencer& window) : m_Window(window) {}
-        int isModified() const override { return m_Window.m_Document.modified(); }
+        int isModified() const override { return m_Window.m_Document.isModified(); }
         void markModified() override { m_Window.markModified(); }
         bool isTransportRunning() const override { return m_Window.transportRunning(); }
 
@@ -81,8 +84,20 @@ class IArveloSequencer::Hosts
         IArveloSequencer& m_Window;
     };
 
+    class EnginePlayLists final : public SongDocument::IPlayLists
+    {
+      public:
+        explicit EnginePlayLists(IArveloSequencer& window) : m_Window(window) {}
+        void rebuild(IMidiTrack& track) override;
+        void reset(const Sequence& sequence) override;
+
+      private:
+        IArveloSequencer& m_Window;
+    };
+
     FrontOwner m_Front;
     SettingsHost m_Settings;
     DocumentState m_Document;
     AudioDevice m_Audio;
+    EnginePlayLists m_PlayLists;
 };

@@ -20,9 +20,9 @@
 IMapWindows& IArveloSequencer::mapWindows()
 {
     if (m_MapOpener == nullptr) {
-        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.tracks(), this, midiPorts(),
+        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.engineTracks(), this, midiPorts(),
                                                           m_ScreenWidth, &m_Hosts->modifiedFlag(),
-                                                          &m_Hosts->transportState(), &m_Document.changes);
+                                                          &m_Hosts->transportState(), &m_Document.changes());
         m_WindowServices.maps = m_MapOpener.get();
     }
     return *m_MapOpener;
@@ -76,6 +76,11 @@ void IArveloSequencer::followSongKey()
     m_SongKey = key;
 }
 
+void IArveloSequencer::forgetChosenKey()
+{
+    m_SongKey = m_KeySpin->currentText().toStdString();
+}
+
 void IArveloSequencer::openEventList()
 {
     if (m_SelectedRow == -1) {
@@ -84,9 +89,9 @@ void IArveloSequencer::openEventList()
         return;
     }
     IWaitPointer wait;
-    IMidiTrack* track = m_Document.sequence().fileType == 0 && m_Document.tracks().numberOfElements() >= 1
-                            ? m_Document.tracks().elementAtPosition(1)
-                            : trackOfRow(m_SelectedRow);
+    const IMidiTrack* track = m_Document.sequence().fileType == 0 && m_Document.tracks().numberOfElements() >= 1
+                                  ? m_Document.tracks().elementAtPosition(1)
+                                  : trackOfRow(m_SelectedRow);
     if (track == nullptr || track->eventCount() == 0) {
         wait.restore();
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QStringLiteral("Track is empty"),

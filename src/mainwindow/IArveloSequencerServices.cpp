@@ -3,6 +3,7 @@
 #include "mainwindow/IArveloSequencer.h"
 
 #include "midi/IRealTimeMidi.h"
+#include "platform/ui/IDisplayField.h"
 
 IMidiPorts* IArveloSequencer::midiPorts()
 {
@@ -29,6 +30,15 @@ void IArveloSequencer::SongFields::modifiedChanged(int modified)
     // The window's modified state, without a "[*]" in the title (whose text is the system's own):
     // setWindowModified would warn on every change for want of one.
     m_Window.setAttribute(Qt::WA_WindowModified, modified != 0);
+}
+
+void IArveloSequencer::SongFields::songReplaced()
+{
+    m_Window.m_PositionDisplay->setText(QStringLiteral("001:01:000"));
+    m_Window.m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
+    m_Window.followSongTempoAndMeter();
+    m_Window.followSongKey();
+    m_Window.refreshCommandStates();
 }
 
 void IArveloSequencer::markModified()

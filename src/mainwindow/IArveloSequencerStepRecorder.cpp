@@ -13,7 +13,7 @@ void IArveloSequencer::stepRecordCommand()
     // engine reads.
     if (transportRunning() || m_Transport.engine() == nullptr)
         return;
-    IMidiTrack* track = trackOfRow(m_ArmedRow);
+    IMidiTrack* track = legacyWritable(trackOfRow(m_ArmedRow));
     if (track == nullptr) {
         // A selected row is not yet a target: say how it becomes one.
         const QString text = trackOfRow(m_SelectedRow) != nullptr
@@ -25,7 +25,7 @@ void IArveloSequencer::stepRecordCommand()
     }
     if (openStepRecorder(*track) == 1) {
         markModified();
-        m_Document.changes.trackChanged(*track);
+        m_Document.changes().trackChanged(*track);
     }
 }
 

@@ -27,7 +27,7 @@ ISysExWindow* IArveloSequencer::librarian()
 {
     if (m_SysExWindow == nullptr) {
         m_WindowServices.sysExLibrary =
-            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.tracks(),
+            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.engineTracks(),
                           &m_Hosts->modifiedFlag(), &m_Hosts->transportState(), &songChanges());
         addWindowItem(CommandIds::sysExItem);
     }

@@ -16,9 +16,9 @@ constexpr const char* selectFirst = "You must select a track first";
 
 } // namespace
 
-IMidiTrack* IArveloSequencer::selectedTrackOrRefuse(const char* refusal)
+const IMidiTrack* IArveloSequencer::selectedTrackOrRefuse(const char* refusal)
 {
-    IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    const IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
     if (track == nullptr)
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromLatin1(refusal),
                        IMessageBoxKind::error);
@@ -30,7 +30,7 @@ BarToolContext IArveloSequencer::barToolContext()
     BarToolContext context;
     context.owner = this;
     context.scrap = &scrap;
-    context.tracks = &m_Document.tracks();
+    context.tracks = &m_Document.engineTracks();
     context.division = static_cast<int>(m_Document.sequence().division);
     context.modified = &m_Hosts->modifiedFlag();
     context.transport = &m_Hosts->transportState();
@@ -42,9 +42,15 @@ BarToolContext IArveloSequencer::barToolContext()
 
 void IArveloSequencer::runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, IMidiTrack&))
 {
-    IMidiTrack* track = selectedTrackOrRefuse(refusal);
-    if (track != nullptr && tool(barToolContext(), *track))
-        m_Document.changes.trackChanged(*track);
+    const IMidiTrack* track = selectedTrackOrRefuse(refusal);
+    if (track != nullptr && tool(barToolContext(), *legacyWritable(track)))
+        m_Document.changes().trackChanged(*legacyWritable(track));
+}
+
+IMidiTrack* IArveloSequencer::legacyWritable(const IMidiTrack* track)
+{
+    const std::size_t position = track == nullptr ? 0 : m_Document.tracks().positionOf(*track);
+    return position == 0 ? nullptr : m_Document.engineTracks().elementAtPosition(position);
 }
 
 void IArveloSequencer::cutBars()
@@ -59,8 +65,8 @@ void IArveloSequencer::deleteBars()
 
 void IArveloSequencer::copyBars()
 {
-    if (IMidiTrack* track = selectedTrackOrRefuse(selectFirst))
-        copyTrackBars(barToolContext(), *track);
+    if (const IMidiTrack* track = selectedTrackOrRefuse(selectFirst))
+        copyTrackBars(barToolContext(), *legacyWritable(track));
 }
 
 void IArveloSequencer::paste()
@@ -83,7 +89,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
     TrackToolContext context;
     context.owner = this;
     context.grid = m_TrackGrid;
-    context.tracks = &m_Document.tracks();
+    context.tracks = &m_Document.engineTracks();
     context.modified = &m_Hosts->modifiedFlag();
     context.transport = &m_Hosts->transportState();
     context.trackEdit = m_TrackEdit;
@@ -99,8 +105,8 @@ void IArveloSequencer::runTrackTool(bool (*tool)(const TrackToolContext&))
     if (!tool(trackToolContext()))
         return;
     // Copy and Merge write into another track than the selected one: every view may be stale.
-    for (IMidiTrack* track : m_Document.tracks())
-        m_Document.changes.trackChanged(*track);
+    for (IMidiTrack* track : m_Document.engineTracks())
+        m_Document.changes().trackChanged(*track);
 }
 
 void IArveloSequencer::openDataFilter()

@@ -43,7 +43,7 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.tracks(), &m_Hosts->modifiedFlag(),
+    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.engineTracks(), &m_Hosts->modifiedFlag(),
                                   m_ScreenWidth, CommandIds::trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
@@ -84,20 +84,21 @@ void IArveloSequencer::addNewTrack()
         return;
     // Position, number and grid row of the new track are one value.
     const int position = static_cast<int>(m_Document.tracks().numberOfElements()) + 1;
-    auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence().division));
-    // The row shows channel 1: the track must record and send on it too.
-    track->setChannel(0);
-    m_Document.addTrack(std::move(track));
-
     m_TrackGrid->addRow();
     formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
-    // The bar counter and the mixer follow the notice with every other view.
-    m_Document.changes.trackAdded(*m_Document.tracks().lastElement());
+    // The row shows channel 1: the track must record and send on it too. The grid, the bar
+    // counter and the mixer follow the notice with every other view.
+    m_Document.edit([this, position](SongWriter& song) {
+        auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence().division));
+        track->setChannel(0);
+        song.addTrack(std::move(track));
+        return true;
+    });
 }
 
 void IArveloSequencer::deleteTrack()
 {
-    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to delete");
+    const IMidiTrack* track = selectedTrackOrRefuse("You must select a track to delete");
     if (track == nullptr)
         return;
     // A type 0 sequence has one track, which every command of such a sequence needs.
@@ -116,40 +117,34 @@ void IArveloSequencer::deleteTrack()
         QStringLiteral("Are you sure you want to delete track ") + number +
         (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QStringLiteral("\"")) +
         QStringLiteral("?\nDeletion is permanent!!");
-    if (confirmed(this, QStringLiteral("Track Delete"), question)) {
-        const int row = m_SelectedRow;
-        m_Document.setModified(1);
-        // The dialog holds a row and a track that are about to move or go.
-        if (m_TrackEdit != nullptr)
-            m_TrackEdit->reset();
-        // Every window on the track closes while the track is still there.
-        m_Document.changes.trackDeleting(*track);
-        // The arming goes with the deleted track, and follows a track that moves up.
-        if (m_ArmedRow == row)
-            clearArming();
-        m_TrackGrid->deleteRow(row);
-        m_Document.tracks().removeAtPosition(static_cast<std::size_t>(row));
-        delete track;
-        const std::size_t count = m_Document.tracks().numberOfElements();
-        // The tracks after it move up a number; the windows that show a number follow.
-        for (std::size_t position = static_cast<std::size_t>(row); position <= count; ++position) {
-            IMidiTrack* moved = m_Document.tracks().elementAtPosition(position);
-            moved->setNumber(static_cast<int>(position));
-            m_Document.changes.trackSettingsChanged(*moved);
-        }
-        if (m_ArmedRow > row)
-            --m_ArmedRow;
-        m_SelectedRow = -1;
-        for (int moved = row; moved <= m_TrackGrid->numberOfRows(); ++moved)
-            m_TrackGrid->setCellText(moved, GridColumn::Number, std::to_string(moved - 1).c_str());
-        m_TrackGrid->setMinimumSize(720, 18 * m_TrackGrid->numberOfRows());
-        m_TrackGrid->layoutCells();
-    }
+    if (!confirmed(this, QStringLiteral("Track Delete"), question))
+        return;
+    const int row = m_SelectedRow;
+    // The dialog holds a row and a track that are about to move or go.
+    if (m_TrackEdit != nullptr)
+        m_TrackEdit->reset();
+    // The arming goes with the deleted track, and follows a track that moves up.
+    if (m_ArmedRow == row)
+        clearArming();
+    m_TrackGrid->deleteRow(row);
+    // Every window on the track closes while it is still there; the tracks after it move up a
+    // number, and the windows that show a number follow.
+    m_Document.edit([track](SongWriter& song) {
+        song.deleteTrack(*track);
+        return true;
+    });
+    if (m_ArmedRow > row)
+        --m_ArmedRow;
+    m_SelectedRow = -1;
+    for (int moved = row; moved <= m_TrackGrid->numberOfRows(); ++moved)
+        m_TrackGrid->setCellText(moved, GridColumn::Number, std::to_string(moved - 1).c_str());
+    m_TrackGrid->setMinimumSize(720, 18 * m_TrackGrid->numberOfRows());
+    m_TrackGrid->layoutCells();
 }
 
 void IArveloSequencer::emptyTrack()
 {
-    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to empty");
+    const IMidiTrack* track = selectedTrackOrRefuse("You must select a track to empty");
     if (track == nullptr || transportRunning())
         return;
     const QString question = QStringLiteral("Are you sure you want to erase and undefine this track?\n") +
@@ -162,18 +157,20 @@ void IArveloSequencer::emptyTrack()
         clearArming();
     if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
         m_TrackEdit->reset();
-    track->clear();
-    // Undefined: the track loses its name too; its row follows the notice.
-    track->setName("");
-    track->setNameBytes("");
     m_TrackGrid->setCellText(row, GridColumn::Arm, "  ");
-    m_Document.changes.trackChanged(*track);
-    m_Document.setModified(1);
+    // Undefined: the track loses its name too; its row follows the notice.
+    m_Document.edit([track](SongWriter& song) {
+        IMidiTrack& erased = song.events(*track);
+        erased.clear();
+        erased.setName("");
+        erased.setNameBytes("");
+        return true;
+    });
 }
 
 void IArveloSequencer::eraseDataOnly()
 {
-    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to erase data from");
+    const IMidiTrack* track = selectedTrackOrRefuse("You must select a track to erase data from");
     if (track == nullptr || transportRunning())
         return;
     if (!confirmed(this, productTitle,
@@ -181,25 +178,23 @@ void IArveloSequencer::eraseDataOnly()
         return;
     // Clearing resets the track's settings with its events, the program and bank among them; the
     // settings stay, as the row still shows them.
-    const HeldTrackSettings settings = HeldTrackSettings::of(*track);
-    track->clear();
-    settings.restoreTo(*track);
-    track->buildPlayList();
-    m_Document.changes.trackChanged(*track);
-    m_Document.setModified(1);
+    m_Document.edit([track](SongWriter& song) {
+        IMidiTrack& erased = song.events(*track);
+        const HeldTrackSettings settings = HeldTrackSettings::of(erased);
+        erased.clear();
+        settings.restoreTo(erased);
+        return true;
+    });
 }
 
 void IArveloSequencer::appendTrack()
 {
-    IMidiTrack* track = selectedTrackOrRefuse("You must select a track to append");
+    const IMidiTrack* track = selectedTrackOrRefuse("You must select a track to append");
     if (track == nullptr || transportRunning())
         return;
     if (!confirmed(this, productTitle, QStringLiteral("Do you want to append this track to itself?")))
         return;
-    if (track->repeat() > 0)
-        m_Document.setModified(1);
-    track->buildPlayList();
-    m_Document.changes.trackChanged(*track);
+    m_Document.edit([track](SongWriter& song) { return song.events(*track).repeat() > 0; });
 }
 
 ITrackEdit* IArveloSequencer::trackEdit() const

@@ -4,6 +4,7 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IError.h"
 #include "midi/IRealTimeMidi.h"
+#include "model/Take.h"
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
@@ -67,16 +68,19 @@ void IArveloSequencer::recordingEnded()
 {
     // A take that was dropped or brought nothing left every track as it was: nothing to tell, and
     // nothing to save.
-    if (m_Transport.engine() == nullptr || !m_Transport.engine()->takeKept())
+    if (m_Transport.engine() == nullptr)
         return;
-    m_Document.setModified(1);
-    IMidiTrack* armed = trackOfRow(m_ArmedRow);
-    if (armed != nullptr)
-        m_Document.changes.trackChanged(*armed);
-    // The start of the take gave track 1 a tempo and a time signature where it had none: the maps
-    // are rebuilt from it.
-    if (IMidiTrack* conductor = m_Document.conductor(); conductor != nullptr && conductor != armed)
-        m_Document.changes.trackChanged(*conductor);
+    const std::optional<Take> take = m_Transport.engine()->keptTake();
+    const IMidiTrack* armed = trackOfRow(m_ArmedRow);
+    const IMidiTrack* conductor = m_Document.conductor();
+    if (!take || armed == nullptr || conductor == nullptr)
+        return;
+    // The armed track takes the take, and track 1 the tempo and time signature it was recorded in
+    // where it has none: the maps follow it.
+    m_Document.edit([&](SongWriter& song) {
+        keepTake(song.events(*armed), song.events(*conductor), *take);
+        return true;
+    });
 }
 
 void IArveloSequencer::pauseClicked()
@@ -199,13 +203,6 @@ int IArveloSequencer::checkMidiError(int code)
     }
     m_MidiFailed = 1;
     return 1;
-}
-
-void IArveloSequencer::setDivision(int ticksPerQuarter)
-{
-    m_Document.setDivision(static_cast<unsigned>(ticksPerQuarter));
-    if (m_Transport.engine() != nullptr)
-        m_Transport.engine()->setDivision(ticksPerQuarter);
 }
 
 int IArveloSequencer::tempoEchoGuard() const

@@ -39,8 +39,9 @@ std::string numberOrNone(int value)
 
 } // namespace
 
-TrackGridView::TrackGridView(ICellGrid& grid, TrackOfRow trackOfRow, const int& patchNumbering)
-    : m_Grid(grid), m_TrackOfRow(std::move(trackOfRow)), m_PatchNumbering(patchNumbering)
+TrackGridView::TrackGridView(ICellGrid& grid, TrackOfRow trackOfRow, LayOut layOut, const int& patchNumbering)
+    : m_Grid(grid), m_TrackOfRow(std::move(trackOfRow)), m_LayOut(std::move(layOut)),
+      m_PatchNumbering(patchNumbering)
 {
 }
 

@@ -19,9 +19,12 @@ class TrackGridView final : private ISongObserver
 {
   public:
     // The track a grid row shows, or null for a row that shows none.
-    using TrackOfRow = std::function<IMidiTrack*(int row)>;
+    using TrackOfRow = std::function<const IMidiTrack*(int row)>;
+    // Lays the grid out afresh, a row for every track of the song, with the texts and colours of
+    // rows that no track has set yet.
+    using LayOut = std::function<void()>;
     // Programs are shown from 1 when the numbering is 1, else from 0; it is read at each notice.
-    TrackGridView(ICellGrid& grid, TrackOfRow trackOfRow, const int& patchNumbering);
+    TrackGridView(ICellGrid& grid, TrackOfRow trackOfRow, LayOut layOut, const int& patchNumbering);
 
     // Follows the song's notices (null: none).
     void follow(SongChanges* changes) { m_Song.attach(changes, *this); }
@@ -33,8 +36,12 @@ class TrackGridView final : private ISongObserver
     void trackAdded(IMidiTrack& track) override { showTrack(track); }
     void trackChanged(IMidiTrack& track) override { showTrack(track); }
     void trackSettingsChanged(IMidiTrack& track) override { showTrack(track); }
-    // A new song arrives with its maps once it is in place.
-    void mapsChanged() override { showAll(); }
+    // A new song gets a row for each track, each showing its track.
+    void songReplaced() override
+    {
+        m_LayOut();
+        showAll();
+    }
 
     void showRow(int row, const IMidiTrack& track);
     // Writes a number ("-" for -1) unless the cell already shows it.
@@ -43,6 +50,7 @@ class TrackGridView final : private ISongObserver
 
     ICellGrid& m_Grid;
     TrackOfRow m_TrackOfRow;
+    LayOut m_LayOut;
     const int& m_PatchNumbering;
     SongSubscription m_Song;
 };

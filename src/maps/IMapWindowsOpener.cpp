@@ -53,8 +53,15 @@ int IMapWindowsOpener::openMeterMap(int division)
     return result;
 }
 
-void IMapWindowsOpener::openEventList(IMidiTrack& track)
+void IMapWindowsOpener::openEventList(const IMidiTrack& shown)
 {
+    IMidiTrack* own = nullptr;
+    for (IMidiTrack* track : m_Tracks)
+        if (track == &shown)
+            own = track;
+    if (own == nullptr)
+        return;
+    IMidiTrack& track = *own;
     auto* list = new IEventList(16500, nullptr, m_Owner, m_Midi, m_ScreenWidth, m_Modified, m_Transport);
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->initializePart();

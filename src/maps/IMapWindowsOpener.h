@@ -28,7 +28,7 @@ class IMapWindowsOpener : public IMapWindows
 
     int openTempoMap(int division) override;
     int openMeterMap(int division) override;
-    void openEventList(IMidiTrack& track) override;
+    void openEventList(const IMidiTrack& track) override;
     void closeEventLists() override;
     // The event lists still open.
     std::vector<IEventList*> eventLists() const;

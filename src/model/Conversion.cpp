@@ -18,14 +18,6 @@ bool isTimeMeta(const CEvent& e)
     return type == 0x51 || type == 0x58 || type == 0x59;
 }
 
-bool checkNotEmpty(const Sequence& sequence, ISequenceHost& host)
-{
-    if (sequence.hasEvents())
-        return true;
-    host.showMessage("Sequence is empty - Cannot convert");
-    return false;
-}
-
 std::unique_ptr<IMidiTrack> newTrack(int number, int channel, const Sequence& sequence)
 {
     auto track = std::make_unique<IMidiTrack>(number, static_cast<int>(sequence.division));
@@ -38,35 +30,9 @@ void finishTrack(IMidiTrack& track)
 {
     track.makeDelta();
     track.computeLength();
-    track.buildPlayList();
-}
-
-void toMidiExtension(ISequenceHost& host)
-{
-    host.setCurrentPath(replaceExtension(host.currentPath(), ".arv", ".ARV", ".mid"));
 }
 
 } // namespace
-
-void showFileTypeMenus(ISequenceHost& host, const Sequence& seq)
-{
-    if (seq.fileType == 0) {
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, false);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, false);
-    } else {
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, false);
-    }
-    if (seq.isOwnFormat()) {
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, false);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
-        host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
-    }
-}
 
 std::string replaceExtension(const std::string& path, const std::string& from,
                              const std::string& fromCapitals, const std::string& to)
@@ -83,9 +49,9 @@ std::string replaceExtension(const std::string& path, const std::string& from,
     return path.substr(0, dot) + to;
 }
 
-Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
+Conversion convertToType0(Sequence& sequence)
 {
-    if (!checkNotEmpty(sequence, host))
+    if (!sequence.hasEvents())
         return Conversion::Empty;
 
     auto merged = newTrack(1, -1, sequence);
@@ -127,7 +93,6 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
     sequence.addTrack(std::move(merged));
     sequence.fileType = 0;
     sequence.fileFormatTag = Sequence::kMidiTag;
-    toMidiExtension(host);
     // The track's channel is that of its first channel message, as when the song is read from its
     // file: the grid shows it, and a take into the track records it (none: -1).
     int channel = -1;
@@ -138,27 +103,16 @@ Conversion convertToType0(Sequence& sequence, ISequenceHost& host)
         }
     }
     sequence.track(1).setChannel(channel);
-    host.layOutGrid(2);
-    host.setUpTrackGrid(1);
-
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, false);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
-    host.setModified(true);
-    host.tracksReplaced();
     return Conversion::Done;
 }
 
-Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
+Conversion convertToType1(Sequence& sequence)
 {
-    if (!checkNotEmpty(sequence, host))
+    if (!sequence.hasEvents())
         return Conversion::Empty;
     if (sequence.isOwnFormat()) {
         // The tracks stay; the sequence is now one that saves as a Standard MIDI File.
         sequence.fileFormatTag = Sequence::kMidiTag;
-        toMidiExtension(host);
-        showFileTypeMenus(host, sequence);
-        host.setModified(true);
         return Conversion::TagOnly;
     }
     // Only the one track of a type 0 sequence is distributed; the others would be lost.
@@ -197,35 +151,18 @@ Conversion convertToType1(Sequence& sequence, ISequenceHost& host)
     }
     result.tracks().removeAll();
     sequence.fileType = 1;
-    toMidiExtension(host);
     sequence.track(1).setChannel(-1);
-    host.layOutGrid(33);
-    host.setUpTrackGrid(static_cast<int>(sequence.trackCount()) - 1);
     for (IMidiTrack* t : sequence.tracks())
         finishTrack(*t);
-
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, false);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, true);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
-    host.setModified(true);
-    host.tracksReplaced();
     return Conversion::Done;
 }
 
-Conversion convertToOwnFormat(Sequence& sequence, ISequenceHost& host)
+Conversion convertToOwnFormat(Sequence& sequence)
 {
-    if (!checkNotEmpty(sequence, host))
+    if (!sequence.hasEvents())
         return Conversion::Empty;
     if (sequence.fileType == 0)
-        convertToType1(sequence, host);
+        convertToType1(sequence);
     sequence.fileFormatTag = Sequence::kOwnTag;
-    host.setCurrentPath(replaceExtension(host.currentPath(), ".mid", ".MID", ".arv"));
-    host.setModified(true);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType0, true);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertType1, true);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::convertOwn, false);
-    host.enableMenuItem(ISequenceHost::FileTypeItem::trackMerge, true);
-    host.tracksReplaced();
     return Conversion::Done;
 }

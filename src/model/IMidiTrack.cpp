@@ -599,7 +599,7 @@ MidiMessage IMidiTrack::messageOf(const CEvent& event) const
     return message;
 }
 
-void IMidiTrack::playEvent(int position, IMessageSender& sender)
+void IMidiTrack::playEvent(int position, IMessageSender& sender) const
 {
     if (position < 1 || static_cast<std::size_t>(position) > m_Events.numberOfElements())
         return;
@@ -616,7 +616,7 @@ void IMidiTrack::setSong(std::shared_ptr<SongState> song)
     m_Song->currentMeter.store(Meter{4, 4});
 }
 
-int IMidiTrack::ticksInBar(const MeterMap& map, int bar)
+int IMidiTrack::ticksInBar(const MeterMap& map, int bar) const
 {
     const Meter meter = meterAt(map, bar);
     m_Song->currentMeter.store(meter);
@@ -686,7 +686,7 @@ int IMidiTrack::buildTempoMap()
     return static_cast<int>(globals.tempoMap.numberOfElements());
 }
 
-int IMidiTrack::barCount(const MeterMap& map)
+int IMidiTrack::barCount(const MeterMap& map) const
 {
     BarWalker walker(map, m_Division);
     if (m_Events.isEmpty()) {

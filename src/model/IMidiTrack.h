@@ -185,7 +185,7 @@ class IMidiTrack
     void computeLength();
     // Sends the event at the position (1..count; else nothing) at once through the sender, from
     // the track's port instance.
-    void playEvent(int position, IMessageSender& sender);
+    void playEvent(int position, IMessageSender& sender) const;
     static int varLenSize(unsigned value);
 
     // The song the track belongs to: its maps, current meter and system-exclusive list (see
@@ -200,8 +200,8 @@ class IMidiTrack
     // while no one edits the song); the engine passes the copy it plays from.
     // Ticks of the bar under the meter in force there; also the song's current meter := that
     // meter and the track's ticks per bar := the result.
-    int ticksInBar(const MeterMap& map, int bar);
-    int ticksInBar(int bar) { return ticksInBar(m_Song->meterMap, bar); }
+    int ticksInBar(const MeterMap& map, int bar) const;
+    int ticksInBar(int bar) const { return ticksInBar(m_Song->meterMap, bar); }
     // The meter in force at the bar; changes nothing.
     void meterAtBar(int bar, int& numerator, int& denominator) const;
     // Copies the first tempo-map entry of the bar: 0, or -1 when the bar has none.
@@ -212,12 +212,13 @@ class IMidiTrack
     int buildMeterMap();
     int buildTempoMap();
     // Bars of the track; an event exactly on a bar line counts in the bar before it.
-    int barCount(const MeterMap& map);
-    int barCount() { return barCount(m_Song->meterMap); }
+    int barCount(const MeterMap& map) const;
+    int barCount() const { return barCount(m_Song->meterMap); }
     // The song's current meter, one half at a time.
     void setMeterNumerator(int numerator);
     void setMeterDenominator(int denominator);
     ILinkedSequence<CEvent>& sysExList() { return m_Song->sysExList; }
+    const ILinkedSequence<CEvent>& sysExList() const { return m_Song->sysExList; }
 
     // Play list.
     void buildPlayList();
@@ -287,6 +288,7 @@ class IMidiTrack
     int m_Port = -1;
     std::uint32_t m_PortInstance = 0;
     int m_BarCount = 0;
-    std::atomic<int> m_TicksPerBar{1920}; // set by bar arithmetic on any thread
+    // Set by bar arithmetic on any thread, also by the reading forms: a record of the last answer.
+    mutable std::atomic<int> m_TicksPerBar{1920};
     std::shared_ptr<SongState> m_Song;
 };

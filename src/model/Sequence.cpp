@@ -61,3 +61,17 @@ bool Sequence::hasEvents() const
             return true;
     return false;
 }
+
+Sequence Sequence::newSong(const std::string& tag, unsigned division, int trackCount)
+{
+    Sequence song;
+    song.fileFormatTag = tag;
+    song.fileType = 1;
+    song.division = division;
+    for (int i = 1; i <= trackCount; ++i) {
+        auto track = std::make_unique<IMidiTrack>(i, static_cast<int>(division));
+        track->setChannel(i == 1 ? -1 : (i <= 17 ? i - 2 : 0));
+        song.addTrack(std::move(track));
+    }
+    return song;
+}

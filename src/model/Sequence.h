@@ -53,6 +53,11 @@ class Sequence
     // Ticks per quarter note.
     unsigned division = 480;
 
+    // A new song in the format of `tag` at the division: type 1, no maps, 4/4, an empty library, and
+    // the preset tracks: the conductor without a channel, then a track on each of the 16 channels,
+    // then `trackCount` - 17 more on channel 1.
+    static Sequence newSong(const std::string& tag, unsigned division, int trackCount = 33);
+
   private:
     ISequence<IMidiTrack*> m_Tracks;
     std::shared_ptr<SongState> m_Song;

@@ -32,7 +32,7 @@ namespace
 // The number the track grid shows for a track: one less than the track's number (the conductor
 // track is 0, as the event list has it), except that a song whose first track is its only one
 // (a type 0 song) shows that track in the grid's first row, as 1.
-int gridNumber(const IMidiTrack& track, const ISequence<IMidiTrack*>& tracks)
+int gridNumber(const IMidiTrack& track, const SongTracks& tracks)
 {
     if (track.number() != 1)
         return track.number() - 1;
@@ -44,7 +44,7 @@ int gridNumber(const IMidiTrack& track, const ISequence<IMidiTrack*>& tracks)
 
 } // namespace
 
-std::vector<SysExMessage> songSysExMessages(const ISequence<IMidiTrack*>& tracks)
+std::vector<SysExMessage> songSysExMessages(const SongTracks& tracks)
 {
     std::vector<SysExMessage> found;
     std::size_t trackPosition = 0;
@@ -193,7 +193,7 @@ bool SysExLibrary::refreshSong(const ISequence<IMidiTrack*>* tracks)
 {
     std::vector<SysExMessage> song;
     if (tracks != nullptr)
-        song = songSysExMessages(*tracks);
+        song = songSysExMessages(SongTracks(*tracks));
     const std::size_t first = libraryCount();
     const bool same =
         m_Messages.size() - first == song.size() &&

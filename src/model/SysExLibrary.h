@@ -11,6 +11,7 @@
 // positions in the list (1, 2, ...).
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
+#include "model/SongTracks.h"
 #include "model/SysExFile.h"
 #include "platform/ISequence.h"
 
@@ -92,7 +93,7 @@ class SysExLibrary
 };
 
 // The system-exclusive events (kind 2) of the tracks, in track and time order.
-std::vector<SysExMessage> songSysExMessages(const ISequence<IMidiTrack*>& tracks);
+std::vector<SysExMessage> songSysExMessages(const SongTracks& tracks);
 // A library description's text: the data of an FF 7F "SYSX" event after those four letters;
 // nothing when the event is no such description.
 std::optional<std::string> libraryDescription(const CEvent& event);

@@ -12,7 +12,7 @@ class IMapWindows
     virtual int openTempoMap(int division) = 0;
     virtual int openMeterMap(int division) = 0;
     // A new event list window on the track, filled by its own loader thread.
-    virtual void openEventList(IMidiTrack& track) = 0;
+    virtual void openEventList(const IMidiTrack& track) = 0;
     // Closes every event list: for tracks that are about to leave the track list.
     virtual void closeEventLists() = 0;
 };

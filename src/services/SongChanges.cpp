@@ -35,6 +35,11 @@ void SongChanges::tracksReplaced()
     tell(nullptr, [](ISongObserver& observer) { observer.tracksReplaced(); });
 }
 
+void SongChanges::songReplaced()
+{
+    tell(nullptr, [](ISongObserver& observer) { observer.songReplaced(); });
+}
+
 void SongChanges::trackAdded(IMidiTrack& track)
 {
     tell(nullptr, [&track](ISongObserver& observer) { observer.trackAdded(track); });

@@ -19,8 +19,11 @@ class ISongObserver
   public:
     virtual ~ISongObserver() = default;
     // Every track is about to go (a new, opened or converted song) and still exists: a window on a
-    // track closes. The new song's maps follow as a mapsChanged notice once it is in place.
+    // track closes. songReplaced follows once the new song is in place.
     virtual void tracksReplaced() {}
+    // A new song is in place (after tracksReplaced): a view takes everything it shows from it. Its
+    // maps are new too, so a view that only follows the maps need not tell the two apart.
+    virtual void songReplaced() { mapsChanged(); }
     virtual void trackAdded(IMidiTrack& /*track*/) {}
     // The track is about to be deleted, and still exists: a window that shows it closes now.
     virtual void trackDeleting(IMidiTrack& /*track*/) {}
@@ -52,6 +55,7 @@ class SongChanges
 
     // The notices. `from` (may be null) is the window that made the change and already shows it.
     void tracksReplaced();
+    void songReplaced();
     void trackAdded(IMidiTrack& track);
     void trackDeleting(IMidiTrack& track);
     void trackChanged(IMidiTrack& track, ISongObserver* from = nullptr);

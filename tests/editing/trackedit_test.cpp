@@ -87,12 +87,12 @@ class TrackEditTest : public ::testing::Test,
         ports = std::make_unique<RealTimeMidiPorts>(*connection);
         view = std::make_unique<TrackGridView>(
             *grid,
-            [this](int row) {
+            [this](int row) -> const IMidiTrack* {
                 return row <= static_cast<int>(tracks.numberOfElements())
                            ? tracks.elementAtPosition(static_cast<std::size_t>(row))
                            : nullptr;
             },
-            numbering);
+            [] {}, numbering);
         view->follow(&changes);
         for (int row = 2; row <= trackCount; ++row)
             writeRow(row, Row{});

@@ -51,7 +51,7 @@ TEST(EngineCycle, TicksNeverDriftFromTheTimePassed)
         Rig rig;
         IMidiTimerEngine& engine = rig.makeEngine(c.period);
         engine.setDivision(c.division);
-        engine.setTempoMicroseconds(c.tempo, 0);
+        engine.setTempoMicroseconds(c.tempo);
         startPlaying(rig);
         std::uint64_t total = 0;
         const int cycles = 5000;
@@ -73,8 +73,8 @@ TEST(EngineCycle, DegenerateSettingsAreClampedAndNothingDividesByZero)
     EXPECT_EQ(engine.status().period, 1);
     engine.setDivision(0);
     EXPECT_EQ(engine.status().ticksPerQuarter, 1);
-    engine.setTempo(0, 0);
-    engine.setTempoMicroseconds(0, 0);
+    engine.setTempo(0);
+    engine.setTempoMicroseconds(0);
     EXPECT_EQ(engine.status().tempoMicroseconds, 500000u);
     engine.setMeter(0, 4);
     engine.setMeter(4, 3);

@@ -1,5 +1,6 @@
 // Recording, MIDI thru and echo, driven by hand on the virtual clock.
 #include "engine_test_support.h"
+#include "model/Take.h"
 #include "model/TrackEvents.h"
 #include "support/EventBuilders.h"
 
@@ -38,6 +39,14 @@ struct RecordRig {
         rig.theEngine().receiveBatch(&message, 1);
     }
     std::uint32_t now() const { return rig.service->now(); }
+    // What the song's owner does with a kept take; false when none was kept.
+    bool keep()
+    {
+        const std::optional<Take> take = front->keptTake();
+        if (take)
+            keepTake(*armed, *conductor, *take);
+        return take.has_value();
+    }
 
     Rig rig;
     IMidiTrack* conductor = nullptr;
@@ -63,16 +72,14 @@ IMidiTimerEngine& playWithEcho(Rig& rig, const std::vector<At>& events)
 
 } // namespace
 
-// Record with a count-in of 4 on a conductor track without tempo and meter: track 1 gains both,
-// the count-in's notes are not recorded, the first note after it gets the ticks counted since;
-// answering No takes the two events out again and leaves the armed track as it was.
+// Record with a count-in of 4: the song stays as it is while the engine records, the count-in's
+// notes are not recorded, the first note after it gets the ticks counted since; answering No hands
+// over no take, and every track stays as it was.
 TEST(EngineRecord, CountInThenRecordAndAnswerNo)
 {
     RecordRig r;
     r.front->record();
-    EXPECT_EQ(eventsOf(*r.conductor),
-              (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
-                  {0, bytes({0x58, 4, 4, 2, 24, 8})}, {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})}}));
+    EXPECT_TRUE(r.conductor->events().isEmpty());
     r.rig.cycles(300);
     r.play(r.now(), 0x90, 64, 90); // during the count-in
     r.rig.cycles(10);
@@ -103,6 +110,7 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     r.front->stop();
     r.front->stopRecording();
     EXPECT_EQ(r.rig.owner.questions, (std::vector<std::string>{"Do you want to keep the take?"}));
+    EXPECT_FALSE(r.keep());
     EXPECT_TRUE(r.conductor->events().isEmpty());
     EXPECT_EQ(eventsOf(*r.armed), r.previous);
     EXPECT_TRUE(r.rig.theEngine().recordedTake().empty());
@@ -206,11 +214,14 @@ TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
         r.play(r.now(), 0x80, 65, 0);
         r.rig.cycles(5);
         r.front->stopRecording();
+        ASSERT_TRUE(r.keep());
         EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
                                           {480, bytes({0x90, 65, 91})}, {240, bytes({0x80, 65, 0})}}));
         EXPECT_FALSE(r.front->status().freshSequence);
-        // The tempo and meter inserted at the start stay with a kept take.
-        EXPECT_EQ(r.conductor->eventCount(), 2u);
+        // The tempo and meter the take was recorded in go to track 1, which had none.
+        EXPECT_EQ(eventsOf(*r.conductor), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                              {0, bytes({0x58, 4, 4, 2, 24, 8})},
+                                              {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})}}));
     }
 }
 
@@ -377,24 +388,38 @@ TEST(EngineRecord, MoreNotesThanEchoSlotsPlayWithoutEcho)
     EXPECT_EQ(rig.sentWith({0x90}).size(), 40u + 32u);
 }
 
-// A tempo set by the user while recording is written into track 1; one set at rest is not.
-TEST(EngineRecord, TempoChangedWhileRecordingIsInsertedIntoTrackOne)
+// A tempo set by the user while recording goes into track 1 with a kept take; one set at rest, or
+// with a take that is dropped, does not.
+TEST(EngineRecord, TempoChangedWhileRecordingGoesIntoTrackOneWithTheTake)
 {
-    RecordRig r;
-    r.front->setTempo(90);
-    EXPECT_TRUE(r.conductor->events().isEmpty());
-    r.front->setCountoff(0);
-    r.front->record();
-    r.rig.cycles(10);
-    r.front->setTempo(100);
-    EXPECT_EQ(r.front->beatsPerMinute(), 100);
-    ASSERT_EQ(r.conductor->eventCount(), 3u);
-    const CEvent& inserted = r.conductor->events().elementAtPosition(3);
-    EXPECT_EQ(std::vector<std::uint8_t>(inserted.begin(), inserted.end()),
-              bytes({0x51, 3, 0x09, 0x27, 0xC0}));
-    r.rig.owner.keepTake = false;
-    r.front->stopRecording();
-    EXPECT_TRUE(r.conductor->events().isEmpty());
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        RecordRig r;
+        r.front->setTempo(90);
+        EXPECT_TRUE(r.conductor->events().isEmpty());
+        r.front->setCountoff(0);
+        r.front->record();
+        r.rig.cycles(10);
+        r.front->setTempo(100);
+        EXPECT_EQ(r.front->beatsPerMinute(), 100);
+        EXPECT_TRUE(r.conductor->events().isEmpty());
+        r.play(r.now(), 0x90, 65, 91);
+        r.rig.cycles(5);
+        r.rig.owner.keepTake = kept;
+        r.front->stopRecording();
+        EXPECT_EQ(r.keep(), kept);
+        if (!kept) {
+            EXPECT_TRUE(r.conductor->events().isEmpty());
+            continue;
+        }
+        // The tempo the take began in (90), its meter, and the change to 100 at its end.
+        ASSERT_EQ(r.conductor->eventCount(), 3u);
+        const CEvent& started = r.conductor->events().elementAtPosition(2);
+        EXPECT_EQ(std::vector<std::uint8_t>(started.begin(), started.end()), bytes({0x51, 3, 0x0A, 0x2C, 0x2A}));
+        const CEvent& inserted = r.conductor->events().elementAtPosition(3);
+        EXPECT_EQ(std::vector<std::uint8_t>(inserted.begin(), inserted.end()),
+                  bytes({0x51, 3, 0x09, 0x27, 0xC0}));
+    }
 }
 
 // A burst that arrived late keeps its spacing, so its last note-on is held back a little; the
@@ -417,23 +442,29 @@ TEST(EngineRecord, ThruNeverLetsANoteOffOvertakeItsNoteOn)
     EXPECT_TRUE(rig.noNoteSounds());
 }
 
-// The meter and tempo a recording adds to a conductor track that has later events go to tick 0,
-// not behind its last event; No restores the track.
-TEST(EngineRecord, InsertedMeterAndTempoGoToTheStartOfTrackOne)
+// The meter and tempo a kept take adds to a conductor track that has later events go to tick 0,
+// not behind its last event; a dropped take leaves the track as it was.
+TEST(EngineRecord, AddedMeterAndTempoGoToTheStartOfTrackOne)
 {
-    Rig rig;
-    IMidiTrack& conductor = rig.addTrack(-1, {meta(960, {0x06, 0x01, 'A'})});
-    rig.addTrack(0, {});
-    IMidiTimerServices& front = rig.makeFront();
-    front.setRecordTrack(2);
-    front.record();
-    EXPECT_EQ(eventsOf(conductor),
-              (std::vector<std::pair<int, std::vector<std::uint8_t>>>{{0, bytes({0x58, 4, 4, 2, 24, 8})},
-                                                                      {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})},
-                                                                      {960, bytes({0x06, 0x01, 'A'})}}));
-    rig.cycles(5);
-    rig.owner.keepTake = false;
-    front.stopRecording();
-    EXPECT_EQ(eventsOf(conductor),
-              (std::vector<std::pair<int, std::vector<std::uint8_t>>>{{960, bytes({0x06, 0x01, 'A'})}}));
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        RecordRig r;
+        r.conductor->addEvent(CEvent(960, CEvent::Meta, {0x06, 0x01, 'A'}));
+        r.front->setCountoff(0);
+        r.front->record();
+        r.rig.cycles(10);
+        r.play(r.now(), 0x90, 65, 91);
+        r.rig.cycles(5);
+        r.rig.owner.keepTake = kept;
+        r.front->stopRecording();
+        EXPECT_EQ(r.keep(), kept);
+        const std::vector<std::pair<int, std::vector<std::uint8_t>>> marker{{960, bytes({0x06, 0x01, 'A'})}};
+        if (kept)
+            EXPECT_EQ(eventsOf(*r.conductor), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                                  {0, bytes({0x58, 4, 4, 2, 24, 8})},
+                                                  {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})},
+                                                  {960, bytes({0x06, 0x01, 'A'})}}));
+        else
+            EXPECT_EQ(eventsOf(*r.conductor), marker);
+    }
 }

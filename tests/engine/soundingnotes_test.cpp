@@ -4,7 +4,6 @@
 #include "engine_test_support.h"
 #include "model/ReadBack.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
 #include "platform/audiolib/AudioLibrary.h"
 #include "platform/audiolib/FakeAudioLibrary.h"
@@ -84,13 +83,11 @@ void playToTheEnd(Rig& rig, IMidiTimerServices& front, int limit)
 struct SongRig {
     Sequence sequence; // outlives the rig's front, which plays its tracks
     Rig rig;
-    std::unique_ptr<SequenceHostRecord> host; // the windows around the sequence
     SequenceTexts texts;                      // as the windows would show them
 
     FileStatus open(std::span<const std::uint8_t> bytes)
     {
-        host = std::make_unique<SequenceHostRecord>();
-        ReadBack read = readBack(bytes, host->trackGrid());
+        ReadBack read = readBack(bytes, true);
         FileStatus status = read.status;
         if (!status.ok())
             return status;

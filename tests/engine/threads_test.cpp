@@ -8,6 +8,7 @@
 // 1: it delivers the posted ids to the front and drives the transport.
 // These tests look for hangs, lost hand-overs and data races (run them under ThreadSanitizer).
 #include "engine_test_support.h"
+#include "model/Take.h"
 #include "support/PollUntil.h"
 
 #include <atomic>
@@ -206,6 +207,9 @@ TEST(EngineThreads, RecordsWhatArrivesOnTheInputPort)
     ASSERT_TRUE(pumpUntil(rig, [&] { return takeSize(front.engine()) >= 20; }));
     rig.owner.keepTake = true;
     front.stopRecording();
+    const std::optional<Take> take = front.keptTake();
+    ASSERT_TRUE(take.has_value());
+    keepTake(armed, *rig.tracks.elementAtPosition(1), *take);
     EXPECT_EQ(armed.eventCount(), 20u);
     EXPECT_TRUE(rig.noNoteSounds());
 }

@@ -13,7 +13,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-inline void deleteFirstLineHolding(IArveloSequencer& window, IMidiTrack& track, const QString& text)
+inline void deleteFirstLineHolding(IArveloSequencer& window, const IMidiTrack& track, const QString& text)
 {
     auto& opener = static_cast<IMapWindowsOpener&>(drive(window).mapWindows());
     opener.openEventList(track);

@@ -124,10 +124,10 @@ class MainWindowTest : public ::testing::Test, protected VirtualMidiRig
         command(CommandIds::openItem);
     }
     // The window's tracks, to tell which were kept and which replaced.
-    std::vector<IMidiTrack*> trackPointers()
+    std::vector<const IMidiTrack*> trackPointers()
     {
-        std::vector<IMidiTrack*> out;
-        for (IMidiTrack* track : drive(window).tracks())
+        std::vector<const IMidiTrack*> out;
+        for (const IMidiTrack* track : drive(window).tracks())
             out.push_back(track);
         return out;
     }

@@ -136,13 +136,13 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
         }
         EXPECT_EQ(again.comments, host.comments);
         EXPECT_EQ(again.keyField, host.keyField);
-        // The grid's own defaults ("0") come back from the records with their blanks ("  0").
-        auto trimmed = [](std::map<std::pair<int, int>, std::string> cells) {
-            for (auto& [at, value] : cells)
-                value.erase(0, value.find_first_not_of(' '));
-            return cells;
-        };
-        EXPECT_EQ(trimmed(again.cells), trimmed(host.cells));
+        // What the grid shows of each track comes back.
+        for (std::size_t n = 2; n <= first.trackCount(); ++n) {
+            EXPECT_EQ(second.track(n).name(), first.track(n).name()) << "track " << n;
+            EXPECT_EQ(second.track(n).loopCount(), first.track(n).loopCount()) << "track " << n;
+            EXPECT_EQ(second.track(n).startProgram(), first.track(n).startProgram()) << "track " << n;
+            EXPECT_EQ(second.track(n).startBank(), first.track(n).startBank()) << "track " << n;
+        }
         for (std::size_t n = 1; n <= first.trackCount(); ++n)
             EXPECT_EQ(second.track(n).endTime(), first.track(n).endTime()) << "track " << n;
 

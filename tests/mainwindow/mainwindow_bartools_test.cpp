@@ -41,11 +41,12 @@ class BarToolsTest : public ShownWindowTest
     // A note in each of the first `bars` bars (4/4 at 480).
     void addBars(std::size_t position, int bars)
     {
-        for (int bar = 0; bar < bars; ++bar) {
-            track(position).addEvent(CEvent(bar == 0 ? 0 : 1440, 0, {0x90, 60, 100}));
-            track(position).addEvent(CEvent(480, 0, {0x80, 60, 0}));
-        }
-        track(position).computeLength();
+        arrangeTrack(position, [bars](IMidiTrack& track) {
+            for (int bar = 0; bar < bars; ++bar) {
+                track.addEvent(CEvent(bar == 0 ? 0 : 1440, 0, {0x90, 60, 100}));
+                track.addEvent(CEvent(480, 0, {0x80, 60, 0}));
+            }
+        });
     }
 };
 
@@ -129,10 +130,11 @@ TEST_F(BarToolsTest, OkAsTheRangeDialogsOpenTakesTheWholeTrack)
     } cases[] = {{cutItem, 0, 2}, {copyItem, 2, 2}, {deleteItem, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        track(4).clear();
-        track(4).addEvent(CEvent(0, 0, {0x90, 60, 100}));
-        track(4).addEvent(CEvent(1920, 0, {0x80, 60, 0}));
-        track(4).computeLength();
+        arrangeTrack(4, [](IMidiTrack& track) {
+            track.clear();
+            track.addEvent(CEvent(0, 0, {0x90, 60, 100}));
+            track.addEvent(CEvent(1920, 0, {0x80, 60, 0}));
+        });
         drive(window).scrapBuffer().clear();
         clickCell(4, 3);
         if (c.id == cutItem || c.id == deleteItem) {

@@ -107,7 +107,7 @@ TEST_P(ClosingTest, ClosingAChangedSequenceAsksAndCancelKeepsTheWindow)
         start();
         showWindow();
         ASSERT_EQ(drive(window).midiFailed(), midi ? 0 : 1);
-        drive(window).hosts().modifiedFlag().markModified();
+        drive(window).markModified();
         const auto closeWindow = [&] {
             if (exit)
                 drive(window).menuItem(CommandIds::exitItem)->trigger();
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, AProfileThatCannotBeWrittenIsReportedAndTheCloseGoesOn)
         SCOPED_TRACE(c.name);
         start();
         showWindow();
-        drive(window).hosts().modifiedFlag().markModified();
+        drive(window).markModified();
         ScratchMount mount;
         const std::string folder = QDir::currentPath().toStdString();
         if (c.fault == Fault::spoilt) {

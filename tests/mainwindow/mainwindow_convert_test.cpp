@@ -37,13 +37,12 @@ class ConvertTest : public MainWindowTest
             states.push_back(drive(window).menuItem(id)->isEnabled());
         return states;
     }
-    std::vector<std::uint32_t> absoluteTimes(IMidiTrack& track)
+    std::vector<std::uint32_t> absoluteTimes(const IMidiTrack& track)
     {
-        track.makeAbsolute();
         std::vector<std::uint32_t> times;
+        std::uint32_t sum = 0;
         for (const CEvent& e : track.events())
-            times.push_back(e.utime());
-        track.makeDelta();
+            times.push_back(sum += e.utime());
         return times;
     }
 };
@@ -73,9 +72,8 @@ TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
     EXPECT_EQ(menuStates(), (std::vector<bool>{true, true, false}));
     doubleClickCell(3, 2);
     ASSERT_EQ(drive(window).armedRow(), 3);
-    IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
-    ASSERT_NE(armed->isRecordTarget(), 0);
-    armed->setRecordTarget(1); // still the record target when the conversion starts
+    const IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
+    ASSERT_NE(armed->isRecordTarget(), 0); // still the record target when the conversion starts
 
     command(toType0);
     EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
@@ -89,7 +87,7 @@ TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
     EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 2);
     EXPECT_EQ(drive(window).modified(), 1);
     EXPECT_EQ(menuStates(), (std::vector<bool>{false, true, true}));
-    IMidiTrack& merged = *drive(window).tracks().elementAtPosition(1);
+    const IMidiTrack& merged = *drive(window).tracks().elementAtPosition(1);
     // The channel of its first channel message (the piano's), as the saved file read back gives it;
     // the grid shows it, and a take records it.
     EXPECT_EQ(merged.channel(), 0);

@@ -91,7 +91,7 @@ class DispatchTest : public MainWindowTest
     {
         sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
     }
-    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
     IColor color(int row, int column) const
     {
@@ -236,8 +236,8 @@ TEST_F(DispatchTest, SettingsApplyTakesOverTheDefaultsForNewSequencesEveryTime)
 TEST_F(DispatchTest, SettingsApplyRenumbersTheProgramsInTheGridAndTheDialog)
 {
     ASSERT_EQ(drive(window).patchNumbering(), 0);
-    track(3).setProgram(4);
-    drive(window).trackGrid()->setCellText(3, 5, "4");
+    drive(window).editTrack(3, [](IMidiTrack& track) { track.setProgram(4); });
+    ASSERT_EQ(drive(window).trackGrid()->cellText(3, 5), "4");
     doubleClickCell(3, 3);
     ASSERT_EQ(drive(window).trackEdit()->programSpin()->currentItem(), QStringLiteral("4"));
 
@@ -294,7 +294,9 @@ TEST_F(DispatchTest, EveryMenuItemAndButtonHasACommandBehindIt)
             continue;
         ++leaves;
         EXPECT_TRUE(IArveloSequencer::hasMenuAction(id)) << action->text().toStdString() << " " << id;
-        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString() << " " << id;
+        // The start-up's song is a type 1 Standard MIDI File: only Convert > Type 1 has nothing to do.
+        EXPECT_EQ(action->isEnabled(), id != CommandIds::convertType1Item)
+            << action->text().toStdString() << " " << id;
     }
     EXPECT_GT(leaves, 40);
     for (const unsigned long id :
@@ -461,7 +463,9 @@ TEST_P(CommandTableTest, EveryControlIsEnabledAsItsRowSaysForTheTransport)
     startWithHistory();
     enter(scenario);
     for (const WindowCommand& command : MainWindowDriver::commands()) {
-        EXPECT_EQ(isEnabled(command), enabledIn(command.when, scenario)) << command.id;
+        // The start-up's song, a type 1 Standard MIDI File, leaves Convert > Type 1 closed.
+        const bool formatAllows = command.id != CommandIds::convertType1Item;
+        EXPECT_EQ(isEnabled(command), enabledIn(command.when, scenario) && formatAllows) << command.id;
     }
     EXPECT_EQ(drive(window).gridPopUp()->isEnabled(), enabledIn(WindowCommand::When::idle, scenario));
     EXPECT_EQ(drive(window).button(CommandIds::pauseButton)->isChecked(), scenario == Scenario::paused);
@@ -524,10 +528,12 @@ TEST_F(CommandTableTest, TheFormatItemsFollowTheSequence)
             shown.push_back(drive(window).menuItem(id)->isEnabled());
         return shown;
     };
-    // The start-up leaves every conversion open.
-    EXPECT_EQ(states(), (std::vector<bool>{true, true, true, true}));
-    drive(window).tracks().elementAtPosition(2)->addEvent(CEvent(0, 0, {0x90, 60, 100}));
-    drive(window).tracks().elementAtPosition(2)->addEvent(CEvent(480, 0, {0x80, 60, 0}));
+    // The start-up's song is a new type 1 Standard MIDI File, as File > New makes it.
+    EXPECT_EQ(states(), (std::vector<bool>{true, false, true, true}));
+    drive(window).editTrack(2, [](IMidiTrack& track) {
+        track.addEvent(CEvent(0, 0, {0x90, 60, 100}));
+        track.addEvent(CEvent(480, 0, {0x80, 60, 0}));
+    });
     command(CommandIds::convertOwnItem);
     EXPECT_EQ(states(), (std::vector<bool>{true, true, false, true}));
     drive(window).button(CommandIds::playButton)->click();

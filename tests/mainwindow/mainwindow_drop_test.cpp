@@ -121,7 +121,7 @@ TEST_F(DropTest, ADropAsksAboutUnsavedChangesFirst)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
     boxes.then(IMessageBoxReply::no);
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));
@@ -209,7 +209,7 @@ TEST_F(DropTest, CancelOnTheSaveQuestionStopsTheDrop)
 {
     seqfile::write(pathOf("dropped.mid"), seqfile::threeTracks());
     start();
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
     boxes.then(IMessageBoxReply::cancel);
     const auto data = fileData("dropped.mid");
     ASSERT_TRUE(dragEnter(data.get()));

@@ -150,7 +150,7 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
     start();
     openThroughDialog("first.mid");
     ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
     const auto tracksBefore = trackPointers();
     const QString titleBefore = window->windowTitle();
     const auto historyBefore = drive(window).fileHistory();
@@ -183,7 +183,7 @@ TEST_F(FileCommandTest, OpeningDisarmsOnlyWhenTheFileIsRead)
     showWindow();
     doubleClickCell(3, 2);
     ASSERT_EQ(drive(window).armedRow(), 3);
-    IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
+    const IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
     ASSERT_EQ(drive(window).engineFront()->engine().status().recordTrack, armed);
 
     openThroughDialog("bad.mid");
@@ -291,7 +291,7 @@ TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
     ASSERT_EQ(drive(window).fileType(), 0);
     doubleClickCell(2, 2);
     ASSERT_EQ(drive(window).armedRow(), 2);
-    IMidiTrack* armed = drive(window).tracks().elementAtPosition(1);
+    const IMidiTrack* armed = drive(window).tracks().elementAtPosition(1);
     ASSERT_NE(armed->isRecordTarget(), 0);
 
     drive(window).button(Id::newButton)->click();
@@ -342,7 +342,7 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        drive(window).hosts().modifiedFlag().markModified();
+        drive(window).markModified();
         const auto before = trackPointers();
         boxes.clear();
         boxes.then(c.answer);
@@ -390,7 +390,7 @@ TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
         SCOPED_TRACE(id);
         start();
         openThroughDialog("other.mid"); // the history item's file
-        drive(window).hosts().modifiedFlag().markModified();
+        drive(window).markModified();
         window->setWindowTitle(QStringLiteral("Arvelo Sequencer - edited"));
         const auto before = trackPointers();
         boxes.clear();
@@ -427,7 +427,7 @@ TEST_F(FileCommandTest, ACancelledSaveAtCloseKeepsTheWindowOpen)
 {
     start();
     showWindow();
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
     boxes.then(Reply::yes);
     dialogs.cancel();
     EXPECT_FALSE(window->close());
@@ -442,7 +442,7 @@ TEST_F(FileCommandTest, SaveAsAsksAboutTheNameItWrites)
 {
     seqfile::write(pathOf("song.mid"), "old contents");
     start();
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
 
     // "song" becomes song.mid, which exists: No leaves everything as it was.
     dialogs.choose(pathOf("song"));
@@ -544,8 +544,10 @@ TEST_F(FileCommandTest, SaveWritesTheSequenceThatOpenReadsBack)
     start();
     openThroughDialog("three.mid");
     // Renamed (the track properties dialog's Apply writes the name into the track).
-    drive(window).tracks().elementAtPosition(3)->setName("Piano");
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).song().edit([this](SongWriter& song) {
+        song.settings(*drive(window).tracks().elementAtPosition(3)).setName("Piano");
+        return true;
+    });
     boxes.clear();
     command(saveItem);
     EXPECT_EQ(dialogs.count(), 1u); // no save dialog for a sequence with a name
@@ -571,7 +573,7 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     drive(window).button(Id::newButton)->click();
     dialogs.choose(pathOf("three.mid"));
     boxes.then(Reply::yes); // overwrite
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
     const std::string before = seqfile::read(pathOf("three.mid"));
     const auto historyBefore = drive(window).fileHistory();
 

@@ -90,7 +90,10 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
     EXPECT_EQ(mixer->numberOfStrips(), 33);
     EXPECT_EQ(mixer->strip(33)->drivenTrack(), drive(window).tracks().elementAtPosition(34));
     mixer->strip(1)->echoBox()->click();
-    drive(window).tracks().elementAtPosition(2)->setVolume(90);
+    drive(window).song().editPlaySettings([this](SongWriter& song) {
+        song.playSettings(*drive(window).tracks().elementAtPosition(2)).setVolume(90);
+        return true;
+    });
     command(CommandIds::newItem);
     // The mixer follows the song's notice once the window's event loop turns again.
     QCoreApplication::processEvents();

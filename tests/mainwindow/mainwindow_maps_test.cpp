@@ -18,7 +18,7 @@ namespace
 
 std::vector<TempoRow> conductorTempos(IArveloSequencer& window)
 {
-    IMidiTrack& conductor = *drive(window).tracks().elementAtPosition(1);
+    const IMidiTrack& conductor = *drive(window).tracks().elementAtPosition(1);
     std::vector<TempoRow> rows;
     for (const CEvent& event : conductor.events())
         if (event.kind() == CEvent::Meta && event.firstByte() == 0x51)

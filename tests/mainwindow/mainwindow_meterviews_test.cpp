@@ -110,7 +110,7 @@ class MeterViewsTest : public MainWindowTest
         return opened;
     }
 
-    IMidiTrack* conductor = nullptr;
+    const IMidiTrack* conductor = nullptr;
     IEventList* list = nullptr;
 };
 

@@ -65,7 +65,7 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
     EXPECT_EQ(drive(window).trackGrid()->cellText(2, 3), "Pi\xC3\xB1o");
     EXPECT_EQ(drive(window).trackGrid()->cellText(2, 10), "10");
 
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).markModified();
     command(saveItem);
     const Bytes saved = bytesOf(seqfile::read(pathOf("song.mid")));
     const auto kept = keptEvents(saved);
@@ -124,7 +124,7 @@ TEST_F(SaveKeepsTest, TheKeyFieldFollowsAnEditOfTheSongsKeyAndKeepsAChosenKey)
         ASSERT_EQ(drive(window).keySpin()->currentText(), QStringLiteral("D+ "));
         if (!c.chosen.isEmpty()) {
             ASSERT_TRUE(drive(window).keySpin()->selectText(c.chosen));
-            drive(window).hosts().modifiedFlag().markModified();
+            drive(window).markModified();
         }
         deleteFirstLineHolding(*window, *drive(window).tracks().elementAtPosition(1), c.deleted);
         EXPECT_EQ(drive(window).keySpin()->currentText(), c.field);
@@ -141,16 +141,14 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     openThroughDialog("three.mid");
     command(CommandIds::addTrackItem);
     const int row = drive(window).trackGrid()->numberOfRows();
-    IMidiTrack* added = drive(window).tracks().elementAtPosition(static_cast<std::size_t>(row));
-    added->rechannel(2);
-    drive(window).hosts().modifiedFlag().markModified();
+    drive(window).editTrack(static_cast<std::size_t>(row), [](IMidiTrack& added) { added.rechannel(2); });
     command(saveItem);
 
     drive(window).trackGrid()->setCellText(row, 4, "9");
     openThroughDialog("three.mid");
     ASSERT_EQ(drive(window).trackGrid()->numberOfRows(), row);
     EXPECT_EQ(drive(window).tracks().elementAtPosition(static_cast<std::size_t>(row))->channel(), 2);
-    EXPECT_EQ(drive(window).trackGrid()->cellText(row, 4), "  3");
+    EXPECT_EQ(QString::fromStdString(drive(window).trackGrid()->cellText(row, 4)).trimmed(), QStringLiteral("3"));
 }
 
 // The sequencer-specific events another program reads from the file, without the settings records

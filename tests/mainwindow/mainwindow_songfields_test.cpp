@@ -100,7 +100,7 @@ class SongFieldsTest : public MainWindowTest
         ASSERT_EQ(drive(window).currentPath(), stdPathOf(name));
     }
 
-    IMidiTrack& conductor() { return *drive(window).tracks().elementAtPosition(1); }
+    const IMidiTrack& conductor() { return *drive(window).tracks().elementAtPosition(1); }
     IMidiTimerServices& front() { return *drive(window).engineFront(); }
 
     // What the fields and the engine show, and the song's own meter at bar 1.

@@ -183,7 +183,7 @@ class SongViewsTest : public MainWindowTest
         ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     }
 
-    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
 
     // What a track row shows, and what its track has, as (name, channel, program, bank,
     // transposition, muted, loop count, port, volume), numbers as shown (-1 for "-").
@@ -644,7 +644,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             break;
         }
         const int recounts = counter != nullptr ? counter->recountCount() : 0;
-        IMidiTrack* shownTrack = &track(c.other == Other::otherTrackList ? 2 : c.shown);
+        const IMidiTrack* shownTrack = &track(c.other == Other::otherTrackList ? 2 : c.shown);
 
         c.edit(editor.data());
 
@@ -664,7 +664,7 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
             EXPECT_TRUE(settle([&] { return counter->recountCount() > recounts; }))
                 << "the bar counter was not told";
             int bars = 0;
-            for (IMidiTrack* t : drive(window).tracks())
+            for (const IMidiTrack* t : drive(window).tracks())
                 bars = std::max(bars, t->barCount());
             const QString expected = QStringLiteral("Sequence: %1 bar%2").arg(bars).arg(bars == 1 ? "" : "s");
             // An edit of several steps (a conversion, then a take) is counted once per step.

@@ -616,10 +616,13 @@ TEST_F(MainWindowTest, SetFileTypeTakesOnlyZeroAndOne)
     EXPECT_EQ(drive(window).fileType(), 1);
 }
 
-TEST_F(MainWindowTest, SetDivisionReachesTheEngineFront)
+TEST_F(MainWindowTest, ANewSongsDivisionReachesTheEngineFront)
 {
     start();
-    drive(window).setDivision(96);
+    drive(window).song().edit([](SongWriter& song) {
+        song.replaceSong(Sequence::newSong(Sequence::kMidiTag, 96));
+        return true;
+    });
     EXPECT_EQ(drive(window).division(), 96u);
     EXPECT_EQ(drive(window).engineFront()->division(), 96);
 }

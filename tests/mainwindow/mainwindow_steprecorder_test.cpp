@@ -56,7 +56,7 @@ class StepRecorderCommandTest : public MainWindowTest
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.recordedEvents().size() >= count; }, 10000));
     }
-    IMidiTrack& track(int number)
+    const IMidiTrack& track(int number)
     {
         return *drive(window).tracks().elementAtPosition(static_cast<std::size_t>(number));
     }

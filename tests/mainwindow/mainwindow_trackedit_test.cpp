@@ -31,7 +31,7 @@ class TrackEditWindowTest : public MainWindowTest
         showWindow();
     }
     ITrackEdit& dialog() { return *drive(window).trackEdit(); }
-    IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
 };
 

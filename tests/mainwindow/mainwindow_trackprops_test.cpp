@@ -240,7 +240,7 @@ TEST_F(TrackPortTest, ThePortSpinOffersOnlyPortsThatCanPlay)
     ASSERT_TRUE(dialog.portSpin()->spinTo(QStringLiteral("3")));
     EXPECT_EQ(dialog.portName()->text(), QStringLiteral("MPU Virtual Sink"));
     dialog.applyButton()->click();
-    IMidiTrack& track = *drive(window).tracks().elementAtPosition(3);
+    const IMidiTrack& track = *drive(window).tracks().elementAtPosition(3);
     EXPECT_EQ(track.port(), 2);
 }
 

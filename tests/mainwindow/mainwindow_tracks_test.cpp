@@ -30,10 +30,12 @@ class TracksTest : public ShownWindowTest
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
     void addNotes(std::size_t position, int count)
     {
-        for (int i = 0; i < count; ++i) {
-            track(position).addEvent(CEvent(0, 0, {0x90, 60, 100}));
-            track(position).addEvent(CEvent(480, 0, {0x80, 60, 0}));
-        }
+        arrangeTrack(position, [count](IMidiTrack& track) {
+            for (int i = 0; i < count; ++i) {
+                track.addEvent(CEvent(0, 0, {0x90, 60, 100}));
+                track.addEvent(CEvent(480, 0, {0x80, 60, 0}));
+            }
+        });
     }
     int rows() const { return drive(window).trackGrid()->numberOfRows(); }
 };
@@ -128,7 +130,7 @@ TEST_F(TracksTest, DeleteNamesTheTrackByItsNumberAndName)
 
 TEST_F(TracksTest, DeleteRemovesTheRowAndRenumbersTheRowsBelow)
 {
-    IMidiTrack* sixth = &track(6);
+    const IMidiTrack* sixth = &track(6);
     const std::string sixthChannel = cell(6, 4);
     clickCell(5, 3);
     boxes.then(IMessageBoxReply::yes);
@@ -174,7 +176,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     IMidiTimerEngine& engine = drive(window).engineFront()->engine();
     // Armed below the deleted row: the arming moves up with its track.
     doubleClickCell(8, 2);
-    IMidiTrack* armed = &track(8);
+    const IMidiTrack* armed = &track(8);
     clickCell(4, 3);
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::deleteTrackItem);
@@ -194,7 +196,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     choose(CommandIds::deleteTrackItem);
     EXPECT_EQ(drive(window).armedRow(), -1);
     EXPECT_EQ(engine.status().recordTrack, nullptr);
-    for (IMidiTrack* remaining : drive(window).tracks())
+    for (const IMidiTrack* remaining : drive(window).tracks())
         EXPECT_EQ(remaining->isRecordTarget(), 0) << remaining->number();
 }
 
@@ -211,11 +213,12 @@ TEST_F(TracksTest, DeleteInAType0SequenceIsRefused)
 TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
 {
     addNotes(4, 3);
-    drive(window).trackGrid()->setCellText(4, 3, "Piano");
-    track(4).setProgram(5);
-    drive(window).trackGrid()->setCellText(4, 5, "5");
+    arrangeTrack(4, [](IMidiTrack& track) {
+        track.setName("Piano");
+        track.setProgram(5);
+        track.setVolume(70);
+    });
     doubleClickCell(4, 8); // muted
-    track(4).setVolume(70);
     doubleClickCell(4, 2); // armed
     ASSERT_EQ(drive(window).armedRow(), 4);
     const std::string channel = cell(4, 4);
@@ -245,16 +248,16 @@ TEST_F(TracksTest, EraseEmptiesTheTrackAndBlanksItsNameAndArmCell)
 TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
 {
     addNotes(6, 2);
-    track(6).setName("Bass");
     doubleClickCell(6, 8);
-    track(6).setVolume(55);
-    track(6).setLoopCount(3);
-    track(6).setPort(1);
     // The program and bank are events of the track; the row shows them as the dialog sets them.
-    track(6).setProgram(33);
-    track(6).setBank(1);
-    // As the windows that set them tell the song.
-    drive(window).songChanges().trackChanged(track(6));
+    arrangeTrack(6, [](IMidiTrack& track) {
+        track.setName("Bass");
+        track.setVolume(55);
+        track.setLoopCount(3);
+        track.setPort(1);
+        track.setProgram(33);
+        track.setBank(1);
+    });
     ASSERT_EQ(cell(6, 3), "Bass");
     ASSERT_EQ(cell(6, 5), std::to_string(33 + drive(window).patchNumbering()));
     doubleClickCell(6, 2);
@@ -366,7 +369,7 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     window->openSequencerFile(three.toStdString());
     ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     ASSERT_EQ(rows(), 3);
-    IMidiTrack* drums = &track(3);
+    const IMidiTrack* drums = &track(3);
     choose(CommandIds::addTrackItem);
     EXPECT_EQ(rows(), 4);
     EXPECT_EQ(track(4).number(), 4);

@@ -34,10 +34,12 @@ class TrackToolsWindowTest : public ShownWindowTest
 
 TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
 {
-    track(3).addEvent(CEvent(0, 0, {0x91, 60, 100}));
-    track(3).addEvent(CEvent(480, 0, {0x81, 60, 0}));
-    track(3).setName("Bass");
-    track(3).setTransposition(-5);
+    arrangeTrack(3, [](IMidiTrack& track) {
+        track.addEvent(CEvent(0, 0, {0x91, 60, 100}));
+        track.addEvent(CEvent(480, 0, {0x81, 60, 0}));
+        track.setName("Bass");
+        track.setTransposition(-5);
+    });
     clickCell(3, 1);
     ASSERT_EQ(drive(window).selectedRow(), 3);
     chooseAndAct<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
@@ -69,8 +71,8 @@ TEST_F(TrackToolsWindowTest, CopyInAType0SequenceIsRefusedLikeTheOtherTrackComma
 
 TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
 {
-    track(2).addEvent(CEvent(0, 0, {0x90, 64, 100}));
-    track(3).addEvent(CEvent(0, 0, {0x91, 60, 100}));
+    arrangeTrack(2, [](IMidiTrack& track) { track.addEvent(CEvent(0, 0, {0x90, 64, 100})); });
+    arrangeTrack(3, [](IMidiTrack& track) { track.addEvent(CEvent(0, 0, {0x91, 60, 100})); });
     clickCell(2, 1);
     chooseAndAct<IRechannel>(rechannelItem, [](IRechannel& dialog) {
         dialog.channelSpin()->setValue(4);
@@ -98,11 +100,12 @@ TEST_F(TrackToolsWindowTest, RechannelMergeAndTheDataFilterOpenFromTheirMenus)
 // stay for the next edit: the Cut's own pass through the filter dialog opens on them.
 TEST_F(TrackToolsWindowTest, AFilteredCutTakesWhatTheDataFilterSetThroughTheMenus)
 {
-    for (const int key : {50, 60}) {
-        track(2).addEvent(CEvent(0, 0, {0x90, static_cast<unsigned char>(key), 100}));
-        track(2).addEvent(CEvent(480, 0, {0x80, static_cast<unsigned char>(key), 0}));
-    }
-    track(2).buildPlayList();
+    arrangeTrack(2, [](IMidiTrack& track) {
+        for (const int key : {50, 60}) {
+            track.addEvent(CEvent(0, 0, {0x90, static_cast<unsigned char>(key), 100}));
+            track.addEvent(CEvent(480, 0, {0x80, static_cast<unsigned char>(key), 0}));
+        }
+    });
     chooseAndAct<IDataFilter>(dataFilterItem, [](IDataFilter& dialog) {
         dialog.field(IDataFilter::noteHighOffset)->setValue(59);
         dialog.okButton()->click();

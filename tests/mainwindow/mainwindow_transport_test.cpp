@@ -190,15 +190,17 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         SCOPED_TRACE(c.name);
         start();
         const int row = 3; // track 3, channel 2
-        IMidiTrack* track = drive(window).tracks().elementAtPosition(row);
+        const IMidiTrack* track = drive(window).tracks().elementAtPosition(row);
         const int shownFrom = drive(window).patchNumbering() == 1 ? 1 : 0;
-        track->addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
-        track->addEvent(CEvent(480, CEvent::Channel, {0x81, 60, 0}));
-        track->setProgram(5);
-        track->setBank(2);
-        track->setLoopCount(2);
-        track->setVolume(80);
-        track->buildPlayList();
+        drive(window).editTrack(row, [](IMidiTrack& edited) {
+            edited.addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
+            edited.addEvent(CEvent(480, CEvent::Channel, {0x81, 60, 0}));
+            edited.setProgram(5);
+            edited.setBank(2);
+            edited.setLoopCount(2);
+            edited.setVolume(80);
+        });
+        drive(window).markSaved();
         ICellGrid& grid = *drive(window).trackGrid();
         grid.setCellText(row, 5, std::to_string(5 + shownFrom).c_str());
         grid.setCellText(row, 6, "2");

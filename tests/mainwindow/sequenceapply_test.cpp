@@ -1,5 +1,6 @@
-// The window side of the sequence file: what a read shows in the grid, the fields, the menus,
-// the librarian and the engine, and what a save takes from them.
+// The window side of the sequence file: the song a read gives, what it hands to the windows that
+// keep the key, the comments and the library, and what a save takes from them. What the views show
+// of an opened song is tested on the real main window (mainwindow_openviews_test.cpp).
 #include "mainwindow/SequenceApply.h"
 #include "mainwindow/SequenceWindowRecord.h"
 #include "model/FileEvents.h"
@@ -8,8 +9,6 @@
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
 #include "model/TrackEvents.h"
-#include "services/GridColumns.h"
-#include "services/TrackRow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,6 @@
 
 namespace
 {
-
-using Item = ISequenceHost::FileTypeItem;
 
 class SequenceFile : public ::testing::Test
 {
@@ -97,13 +94,16 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SequenceWindowRecord fresh;
+        fresh.keyField = "D+ ";
+        fresh.comments = "kept";
         Sequence kept;
         kept.addTrack(std::make_unique<IMidiTrack>(1, 96));
         kept.division = 96;
         const FileStatus status = readAndShow(c.bytes, fresh, kept);
         EXPECT_EQ(status.code, c.code);
         EXPECT_EQ(status.message, c.message);
-        EXPECT_EQ(fresh.calls, 0);
+        EXPECT_EQ(fresh.keyField, "D+ ");
+        EXPECT_EQ(fresh.comments, "kept");
         EXPECT_EQ(kept.trackCount(), 1u);
         EXPECT_EQ(kept.division, 96u);
         EXPECT_EQ(kept.fileFormatTag, "MThd");
@@ -122,7 +122,7 @@ TEST_F(SequenceFile, CannotOpenNamesThePathAndTheReason)
     EXPECT_EQ(status.message, "Can't open file: /nonexistent/x.mid: " + std::string(std::strerror(ENOENT)));
 }
 
-TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
+TEST_F(SequenceFile, ReadsAType1FileIntoTracksAndTheWindowsTexts)
 {
     const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},       // 120 bpm
                                  {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}, // 3/4
@@ -138,26 +138,13 @@ TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
                              {0x60, 0x92, 0x3C, 0x64},       // note-on
                              {0x00, 0xFF, 0x20, 0x01, 0x03}, // port 3
                              kEndOfTrack});
-    host.fromOne = true;
     ASSERT_TRUE(read(smf({conductor, piano}, 1, 96)).ok());
 
     ASSERT_EQ(sequence.trackCount(), 2u);
     EXPECT_EQ(sequence.division, 96u);
     EXPECT_EQ(sequence.fileType, 1u);
-    EXPECT_EQ(host.engineDivision, 96);
-    EXPECT_EQ(host.rows, 2);
-    EXPECT_EQ(host.trackRows, 1);
-    EXPECT_EQ(host.tempoField, 120);
-    EXPECT_EQ(host.engineTempo, 120);
-    EXPECT_EQ(host.meterField, "3/4");
-    EXPECT_EQ(host.engineMeter, std::make_pair(3, 4));
     EXPECT_EQ(host.keyField, "C- ");
     EXPECT_EQ(host.comments, "Intro");
-    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
-                                    {Item::convertType1, false},
-                                    {Item::convertOwn, true},
-                                    {Item::trackMerge, true}}),
-              host.menus);
     // A message without a library description is part of the song, not of the library.
     EXPECT_TRUE(host.loadedLibrary.empty());
 
@@ -176,58 +163,19 @@ TEST_F(SequenceFile, ReadsAType1FileIntoTracksGridAndFields)
     EXPECT_EQ(t2.port(), 3);
     EXPECT_EQ(eventsOf(t2), (std::vector<std::pair<int, Bytes>>{
                                 {0, {0xB2, 0x00, 0x02}}, {0, {0xC2, 0x05}}, {0x60, {0x92, 0x3C, 0x64}}}));
-    EXPECT_EQ(host.cell(2, GridColumn::Name), "Piano");
-    EXPECT_EQ(host.cell(2, GridColumn::Channel), "  3");
-    EXPECT_EQ(host.cell(2, GridColumn::Port), "4");
-    EXPECT_EQ(host.cell(2, GridColumn::Bank), "2");
-    EXPECT_EQ(host.cell(2, GridColumn::Program), "6");
-    ASSERT_EQ(host.sent.size(), 2u);
-    EXPECT_EQ(host.sent[0], (MidiMessage{77, 0, 0, 0xB2, 0, 2, 0}));
-    EXPECT_EQ(host.sent[1], (MidiMessage{77, 0, 0, 0xC2, 5, 0, 0}));
+    EXPECT_EQ(t2.name(), "Piano");
+    EXPECT_EQ(t2.startBank(), 2);
+    EXPECT_EQ(t2.startProgram(), 5);
 }
 
-TEST_F(SequenceFile, DefaultsWhenTheConductorHasNoTempoMeterOrKey)
+TEST_F(SequenceFile, DefaultsWhenTheConductorHasNoKey)
 {
     host.keyField = "G+ ";
     ASSERT_TRUE(read(smf({kEndOfTrack, cat({{0x00, 0x91, 0x40, 0x40}, kEndOfTrack})})).ok());
-    EXPECT_EQ(host.tempoField, 120);
-    EXPECT_EQ(host.engineTempo, 120);
-    EXPECT_EQ(host.meterField, "4/4");
     EXPECT_EQ(host.keyField, "C+ ");
-    EXPECT_EQ(host.cell(2, GridColumn::Bank), "-");
-    EXPECT_EQ(host.cell(2, GridColumn::Program), "-");
-    EXPECT_TRUE(host.sent.empty());
-    EXPECT_EQ(host.libraryLoads, 1); // an existing librarian is emptied
     EXPECT_TRUE(host.loadedLibrary.empty());
-}
-
-TEST_F(SequenceFile, Format0GivesTwoRowsAndRowTwoShowsTheTrack)
-{
-    const Bytes only =
-        cat({{0x00, 0xFF, 0x7F, 0x07}, text("VOLM080"), {0x00, 0x95, 0x3C, 0x64}, kEndOfTrack});
-    ASSERT_TRUE(read(smf({only}, 0)).ok());
-    EXPECT_EQ(host.rows, 2);
-    EXPECT_EQ(host.trackRows, 1);
-    EXPECT_EQ(host.cell(2, GridColumn::Channel), "  6");
-    EXPECT_EQ(host.cell(2, GridColumn::Volume), "80");
-    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, false},
-                                    {Item::convertType1, true},
-                                    {Item::convertOwn, true},
-                                    {Item::trackMerge, false}}),
-              host.menus);
-}
-
-// A format 0 header with several chunks and a format 1 file with one chunk still get a row per
-// track, so no track addresses a row that is not there.
-TEST_F(SequenceFile, GridHasARowForEveryTrackWhateverTheFormatSays)
-{
-    ASSERT_TRUE(read(smf({kEndOfTrack, kEndOfTrack, kEndOfTrack}, 0)).ok());
-    EXPECT_EQ(host.rows, 3);
-    EXPECT_EQ(sequence.trackCount(), 3u);
-    ASSERT_TRUE(read(smf({cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})}, 1)).ok());
-    EXPECT_EQ(host.rows, 2);
-    for (const auto& [at, textInCell] : host.cells)
-        EXPECT_LE(at.first, host.rows);
+    EXPECT_EQ(sequence.track(2).startBank(), -1);
+    EXPECT_EQ(sequence.track(2).startProgram(), -1);
 }
 
 TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
@@ -251,8 +199,6 @@ TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
     EXPECT_EQ(t.loopCount(), 7);
     EXPECT_EQ(t.volume(), 50);
     EXPECT_EQ(t.channel(), 0); // preset of track 2
-    EXPECT_EQ(host.cell(2, GridColumn::Loop), "  7");
-    EXPECT_EQ(host.cell(2, GridColumn::Volume), "50");
     // Records of another program stay in the track, at their time, as they were.
     auto stored = [](const std::string& data) {
         return cat({{0x7F, static_cast<std::uint8_t>(data.size())}, text(data)});
@@ -263,14 +209,13 @@ TEST_F(SequenceFile, SettingsRecordsAreMatchedWhole)
                                                   {0, stored("LOOP")},
                                                   {0, {0x06, 0x01, 'M'}}}));
 
-    // Cells: the channel record's digits show as they are, leading zeros as blanks.
+    // A channel record wins over the first channel message.
     ASSERT_TRUE(
         read(smf({kEndOfTrack,
                   cat({record("CHAN010"), record("LOOP000"), {0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})}))
             .ok());
     EXPECT_EQ(sequence.track(2).channel(), 9);
-    EXPECT_EQ(host.cell(2, GridColumn::Channel), " 10");
-    EXPECT_EQ(host.cell(2, GridColumn::Loop), "  0");
+    EXPECT_EQ(sequence.track(2).loopCount(), 0);
 }
 
 // Events that leave the track (text, names, records, invalid time events, system messages) give
@@ -288,8 +233,8 @@ TEST_F(SequenceFile, EventsThatLeaveTheTrackKeepLaterTimes)
                          kEndOfTrack});
     ASSERT_TRUE(read(smf({t})).ok());
     EXPECT_EQ(eventsOf(sequence.track(1)), (std::vector<std::pair<int, Bytes>>{{0x70, {0x90, 0x3C, 0x64}}}));
-    EXPECT_EQ(host.tempoField, 120);
-    EXPECT_EQ(host.meterField, "4/4");
+    EXPECT_TRUE(sequence.song().tempoMap.isEmpty());
+    EXPECT_TRUE(sequence.song().meterMap.isEmpty());
 }
 
 TEST_F(SequenceFile, TextAndConductorNameSurviveARoundTrip)
@@ -399,7 +344,6 @@ TEST_F(SequenceFile, LibraryCarriesDescriptionsOnlyInTheOwnFormat)
     EXPECT_EQ(again.loadedLibrary[0].kind(), CEvent::Meta);
     EXPECT_EQ(again.loadedLibrary[1].kind(), CEvent::SysEx);
     EXPECT_EQ(reread.fileFormatTag, "Arvq");
-    EXPECT_FALSE(again.menus[Item::convertOwn]);
 
     // Only the own format carries descriptions: in a Standard MIDI File the messages are the song's,
     // and so are the records in front of them.
@@ -500,7 +444,6 @@ TEST_F(SequenceFile, PortRecordsKeepTheirPlace)
     const Bytes file = smf({kEndOfTrack, cat({prefix, notes, last, kEndOfTrack})});
     ASSERT_TRUE(read(file).ok());
     EXPECT_EQ(sequence.track(2).port(), 2); // the last record
-    EXPECT_EQ(host.cell(2, GridColumn::Port), "3");
     // Written back behind the writer's loop and volume records.
     const Bytes records =
         cat({{0x00, 0xFF, 0x7F, 0x07}, text("LOOP000"), {0x00, 0xFF, 0x7F, 0x07}, text("VOLM100")});
@@ -560,8 +503,8 @@ TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
     const Bytes file = smf({conductor, piano, utf8});
     ASSERT_TRUE(read(file).ok());
     EXPECT_EQ(host.comments, "\xC2\x93\xC3\xBA\xC2\x96\x7B");
-    EXPECT_EQ(host.cell(2, GridColumn::Name), "Pi\xC3\xB1o");
-    EXPECT_EQ(host.cell(3, GridColumn::Name), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(sequence.track(2).name(), "Pi\xC3\xB1o");
+    EXPECT_EQ(sequence.track(3).name(), "\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(keptEvents(write()), keptEvents(file));
 
     // Edited texts are written as the user typed them.
@@ -621,11 +564,10 @@ TEST_F(SequenceFile, AnEmptyTrackKeepsItsChannel)
     ASSERT_TRUE(readAndShow(saved, again, reread).ok());
     const IMidiTrack& back = reread.track(7);
     EXPECT_EQ(back.channel(), 2);
-    EXPECT_EQ(again.cell(7, GridColumn::Channel), "  3");
     EXPECT_EQ(back.port(), 1);
     EXPECT_EQ(back.volume(), 70);
     EXPECT_EQ(back.loopCount(), 3);
-    EXPECT_EQ(again.cell(7, GridColumn::Name), "Empty");
+    EXPECT_EQ(back.name(), "Empty");
     EXPECT_EQ(back.eventCount(), 0u);
     // A track whose notes tell its channel gets no record: the file stays as other programs wrote it.
     const Bytes notes = smf({kEndOfTrack, cat({{0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})});

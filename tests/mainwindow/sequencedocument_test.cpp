@@ -33,7 +33,10 @@ TEST(SequenceDocument, OnlyTypesZeroAndOneAreKept)
 {
     SequenceDocument document;
     for (const int type : {0, 1, 2, 7}) {
-        document.setFileType(static_cast<unsigned short>(type));
+        document.edit([type](SongWriter& song) {
+            song.setFileType(static_cast<unsigned short>(type));
+            return true;
+        });
         EXPECT_EQ(document.sequence().fileType, type < 2 ? static_cast<unsigned>(type) : 1u) << type;
     }
 }

@@ -2,10 +2,9 @@
 // A sequence read from a file and taken as the main window takes it, for the programs that run the
 // codec without the windows (benchmarks, fuzz targets): each track at the volume the file gave it,
 // the conductor's tempo and meter maps built, and, with a grid, the texts the windows would show
-// for it (the grid's defaults where the file gave no cell), for writing it back. A program that
+// for it when it is `shown` (the grid's defaults where the file gave no cell), for writing it back. A program that
 // plays the tracks resolves their ports itself (engine/ConnectionPorts.h).
 #include "model/SequenceFile.h"
-#include "platform/ITrackGrid.h"
 
 #include <optional>
 #include <span>
@@ -18,7 +17,7 @@ struct ReadBack {
     SequenceTexts texts;
 };
 
-inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr)
+inline ReadBack takeRead(SequenceReadResult&& read, bool shown = false)
 {
     ReadBack back;
     back.status = read.status;
@@ -36,7 +35,7 @@ inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr)
         const TrackSettings& s = read.settings[n - 1];
         if (s.volume)
             back.sequence.track(n).setVolume(*s.volume);
-        if (grid != nullptr && n != 1)
+        if (shown && n != 1)
             back.texts.tracks.push_back(TrackCells{s.name.value_or(""), s.loopCell.value_or("0"),
                                                    std::to_string(back.sequence.track(n).volume())});
         else
@@ -47,7 +46,7 @@ inline ReadBack takeRead(SequenceReadResult&& read, ITrackGrid* grid = nullptr)
     return back;
 }
 
-inline ReadBack readBack(std::span<const std::uint8_t> bytes, ITrackGrid* grid = nullptr)
+inline ReadBack readBack(std::span<const std::uint8_t> bytes, bool shown = false)
 {
-    return takeRead(readSequence(bytes), grid);
+    return takeRead(readSequence(bytes), shown);
 }

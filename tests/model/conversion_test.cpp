@@ -1,13 +1,10 @@
 #include "model/Conversion.h"
 #include "model/MusicalTime.h"
-#include "model/SequenceHostRecord.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-using Item = ISequenceHost::FileTypeItem;
 
 using Timed = std::vector<std::pair<unsigned, std::vector<unsigned char>>>; // absolute time, bytes
 
@@ -40,7 +37,6 @@ class ConversionTest : public ::testing::Test
         return out;
     }
 
-    SequenceHostRecord host;
     Sequence sequence;
 };
 
@@ -52,18 +48,15 @@ TEST_F(ConversionTest, EmptySequenceIsNotConverted)
     addTrack(-1, {});
     addTrack(0, {});
     for (auto convert : {convertToType0, convertToType1, convertToOwnFormat}) {
-        host.messages.clear();
-        EXPECT_EQ(convert(sequence, host), Conversion::Empty);
-        EXPECT_EQ(host.messages, std::vector<std::string>{"Sequence is empty - Cannot convert"});
+        EXPECT_EQ(convert(sequence), Conversion::Empty);
         EXPECT_EQ(sequence.trackCount(), 2u);
-        EXPECT_FALSE(host.modified);
+        EXPECT_EQ(sequence.fileFormatTag, "MThd");
     }
 }
 
 TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
 {
     sequence.fileType = 0;
-    host.path = "song.arv.bak";
     // The first event is a note on channel 3: the conductor track is still made first.
     addTrack(-1, {{0, {0x92, 0x3C, 0x64}},
                   {0, kTempo},
@@ -73,7 +66,7 @@ TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
                   {40, {0x92, 0x3C, 0x00}},
                   {50, {0x06, 0x01, 'M'}}, // a marker: low bits 6
                   {60, {0xF0, 0x7E, 0xF7}}});
-    ASSERT_EQ(convertToType1(sequence, host), Conversion::Done);
+    ASSERT_EQ(convertToType1(sequence), Conversion::Done);
     ASSERT_EQ(sequence.trackCount(), 5u);
     EXPECT_EQ(sequence.fileType, 1u);
     EXPECT_EQ(sequence.track(1).channel(), -1);
@@ -87,28 +80,16 @@ TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
     for (std::size_t i = 1; i <= 5; ++i) {
         EXPECT_FALSE(sequence.track(i).isAbsolute());
         EXPECT_EQ(sequence.track(i).number(), static_cast<int>(i));
-        EXPECT_EQ(sequence.track(i).playList().numberOfElements(), sequence.track(i).eventCount());
     }
-    EXPECT_EQ(host.path, "song.arv.bak"); // only an extension of its own is swapped
-    EXPECT_EQ(host.rows, 33);
-    EXPECT_EQ(host.trackRows, 4);
-    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
-                                    {Item::convertType1, false},
-                                    {Item::convertOwn, true},
-                                    {Item::trackMerge, true}}),
-              host.menus);
-    EXPECT_TRUE(host.modified);
-    EXPECT_EQ(host.refreshes, 1);
 }
 
 TEST_F(ConversionTest, Type1MergesEarliestFirstAndFrontTrackOnTies)
 {
-    host.path = "a.ARV";
     sequence.fileFormatTag = "Arvq";
     addTrack(-1, {{0, kTempo}, {0, {0x06, 0x01, 'M'}}, {100, {0x05, 0x01, 'L'}}});
     addTrack(1, {{0, {0x91, 0x3C, 0x64}}, {50, {0x81, 0x3C, 0x00}}});
     addTrack(2, {{0, {0x92, 0x3D, 0x64}}, {50, {0x82, 0x3D, 0x00}}, {0xFFFFFF, {0xF0, 0x01, 0xF7}}});
-    ASSERT_EQ(convertToType0(sequence, host), Conversion::Done);
+    ASSERT_EQ(convertToType0(sequence), Conversion::Done);
     ASSERT_EQ(sequence.trackCount(), 1u);
     EXPECT_EQ(timed(sequence.track(1)), (Timed{{0, kTempo},
                                                {0, {0x91, 0x3C, 0x64}},
@@ -120,42 +101,23 @@ TEST_F(ConversionTest, Type1MergesEarliestFirstAndFrontTrackOnTies)
     EXPECT_EQ(sequence.track(1).channel(), 1);
     EXPECT_EQ(sequence.fileType, 0u);
     EXPECT_EQ(sequence.fileFormatTag, "MThd");
-    EXPECT_EQ(host.path, "a.mid");
-    EXPECT_EQ(host.rows, 2);
-    EXPECT_EQ(host.trackRows, 1);
-    EXPECT_FALSE(host.menus[Item::convertType0]);
-    EXPECT_TRUE(host.menus[Item::convertType1]);
-    EXPECT_TRUE(host.menus[Item::convertOwn]);
-    EXPECT_EQ(host.menus.count(Item::trackMerge), 0u);
 }
 
 TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
 {
-    host.path = "x.mid";
     addTrack(-1, {{0, kTempo}, {0, {0x90, 0x3C, 0x64}}});
     sequence.fileType = 0;
     // Type 0 to the own format goes through type 1.
-    ASSERT_EQ(convertToOwnFormat(sequence, host), Conversion::Done);
+    ASSERT_EQ(convertToOwnFormat(sequence), Conversion::Done);
     EXPECT_EQ(sequence.fileFormatTag, "Arvq");
     EXPECT_EQ(sequence.fileType, 1u);
     EXPECT_EQ(sequence.trackCount(), 2u);
-    EXPECT_EQ(host.path, "x.arv");
-    EXPECT_FALSE(host.menus[Item::convertOwn]);
 
     // An own-format sequence keeps its tracks on the way to type 1; it now saves as a Standard
-    // MIDI File, so the path's extension, the menus and the modified flag follow.
-    host.modified = false;
-    host.menus.clear();
-    ASSERT_EQ(convertToType1(sequence, host), Conversion::TagOnly);
+    // MIDI File.
+    ASSERT_EQ(convertToType1(sequence), Conversion::TagOnly);
     EXPECT_EQ(sequence.fileFormatTag, "MThd");
     EXPECT_EQ(sequence.trackCount(), 2u);
-    EXPECT_TRUE(host.modified);
-    EXPECT_EQ(host.path, "x.mid");
-    EXPECT_EQ((std::map<Item, bool>{{Item::convertType0, true},
-                                    {Item::convertType1, false},
-                                    {Item::convertOwn, true},
-                                    {Item::trackMerge, true}}),
-              host.menus);
 
     // A type 0 own-format sequence stays type 0 with the own tag.
     Sequence zero;
@@ -164,7 +126,7 @@ TEST_F(ConversionTest, OwnFormatAndTagOnlyConversions)
     auto t = std::make_unique<IMidiTrack>(1, 480);
     t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x3C, 0x64}));
     zero.addTrack(std::move(t));
-    ASSERT_EQ(convertToOwnFormat(zero, host), Conversion::Done);
+    ASSERT_EQ(convertToOwnFormat(zero), Conversion::Done);
     EXPECT_EQ(zero.fileType, 0u);
     EXPECT_EQ(zero.fileFormatTag, "Arvq");
     EXPECT_EQ(zero.trackCount(), 1u);
@@ -174,7 +136,7 @@ TEST_F(ConversionTest, Type1OfSeveralTracksIsRefused)
 {
     addTrack(-1, {{0, kTempo}});
     addTrack(0, {{0, {0x90, 0x3C, 0x64}}});
-    EXPECT_EQ(convertToType1(sequence, host), Conversion::Refused);
+    EXPECT_EQ(convertToType1(sequence), Conversion::Refused);
     EXPECT_EQ(sequence.trackCount(), 2u);
     EXPECT_EQ(sequence.track(2).eventCount(), 1u);
 }
@@ -187,8 +149,8 @@ TEST_F(ConversionTest, RoundTripThroughType0KeepsEveryChannelEvent)
     addTrack(9, {{0, {0x99, 0x24, 0x64}}, {240, {0x99, 0x24, 0x00}}});
     const Timed t2 = timed(sequence.track(2));
     const Timed t3 = timed(sequence.track(3));
-    ASSERT_EQ(convertToType0(sequence, host), Conversion::Done);
-    ASSERT_EQ(convertToType1(sequence, host), Conversion::Done);
+    ASSERT_EQ(convertToType0(sequence), Conversion::Done);
+    ASSERT_EQ(convertToType1(sequence), Conversion::Done);
     ASSERT_EQ(sequence.trackCount(), 3u);
     EXPECT_EQ(timed(sequence.track(1)), (Timed{{0, kTempo}, {0, kMeter}}));
     EXPECT_EQ(timed(sequence.track(2)), t2); // bank select stays ahead of its program change

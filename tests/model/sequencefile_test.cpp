@@ -4,7 +4,6 @@
 #include "model/MusicalTime.h"
 #include "model/ReadBack.h"
 #include "model/SequenceFile.h"
-#include "model/SequenceHostRecord.h"
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
 #include "model/TrackEvents.h"
@@ -24,7 +23,7 @@ class SequenceFile : public ::testing::Test
     // would show.
     FileStatus read(const Bytes& bytes)
     {
-        ReadBack back = readBack(bytes, &host);
+        ReadBack back = readBack(bytes, true);
         if (back.status.ok()) {
             sequence = std::move(back.sequence);
             texts = std::move(back.texts);
@@ -38,7 +37,6 @@ class SequenceFile : public ::testing::Test
         return out;
     }
 
-    SequenceHostRecord host;
     Sequence sequence;
     SequenceTexts texts;
 };

@@ -8,6 +8,7 @@
 //   drive(window).tracks()      window: the window, a pointer to it or the fixture's unique_ptr
 #include "mainwindow/IArveloSequencer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,23 @@ class MainWindowDriver
     explicit MainWindowDriver(IArveloSequencer& window) : m_Window(window) {}
 
     // --- The song ---
-    ISequence<IMidiTrack*>& tracks() const { return m_Window.tracks(); }
+    // The song holds changes a save question must ask about (a key chosen in the key field, which
+    // marks nothing itself).
+    void markModified() const { m_Window.m_Document.setModified(1); }
+    // The song as it was saved last: nothing to ask about.
+    void markSaved() const { m_Window.m_Document.setModified(0); }
+    const SongTracks& tracks() const { return m_Window.tracks(); }
+    // The song's one edit call: a test arranges a song as a window changes it.
+    ISongEditor& song() const { return m_Window.songEditor(); }
+    // Changes the events of the track at the position as an edit does (the views, the engine and
+    // the modified flag follow).
+    void editTrack(std::size_t position, const std::function<void(IMidiTrack&)>& change) const
+    {
+        song().edit([&](SongWriter& writer) {
+            change(writer.events(*tracks().elementAtPosition(position)));
+            return true;
+        });
+    }
     unsigned division() const { return m_Window.division(); }
     unsigned short fileType() const { return m_Window.fileType(); }
     int modified() const { return m_Window.modified(); }
@@ -78,9 +95,16 @@ class MainWindowDriver
     // to compare.
     int readSequencerFile(const std::string& path) const { return m_Window.readSequencerFile(path); }
     bool writeSequencerFile(const std::string& path) const { return m_Window.writeSequencerFile(path); }
-    // The song's format and division set as a read would (the window's fields follow).
-    void setFileType(unsigned short type) const { m_Window.setFileType(type); }
-    void setDivision(int ticksPerQuarter) const { m_Window.setDivision(ticksPerQuarter); }
+    // A test's song of another format, arranged as a read song is: its tracks stay, and it holds
+    // nothing to save.
+    void setFileType(unsigned short type) const
+    {
+        song().edit([type](SongWriter& writer) {
+            writer.setFileType(type);
+            return true;
+        });
+        markSaved();
+    }
     // What every command that replaces the track list does first.
     void aboutToReplaceTracks() const { m_Window.aboutToReplaceTracks(); }
     void clearArming() const { m_Window.clearArming(); }

@@ -1,0 +1,119 @@
+#include "model/Take.h"
+
+#include "model/CEvent.h"
+#include "model/IMidiTrack.h"
+#include "model/TrackSettings.h"
+
+namespace
+{
+
+int log2OfDenominator(int denominator)
+{
+    int exponent = 0;
+    while (denominator > 1 && exponent < 30) {
+        denominator >>= 1;
+        ++exponent;
+    }
+    return exponent;
+}
+
+bool isProgramChange(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
+}
+
+bool isBankSelect(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
+           event.byteAt(2) == 0;
+}
+
+CEvent tempoEvent(std::uint32_t microseconds)
+{
+    return CEvent(0, CEvent::Meta,
+                  {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
+                   static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
+}
+
+// The take in the only track of a type 0 song: the recorded channel's events give way to the
+// take's, every other event stays at its time.
+void mergeInto(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
+{
+    const int channel = track.channel();
+    IMidiTrack take(track.number(), track.division());
+    // A take is one stream: its running status starts afresh.
+    unsigned char runningStatus = 0;
+    for (const MidiMessage& message : recorded)
+        take.addMessage(message, runningStatus);
+    take.makeAbsolute();
+    bool newProgram = false;
+    bool newBank = false;
+    for (const CEvent& event : take.events()) {
+        newProgram = newProgram || isProgramChange(event);
+        newBank = newBank || isBankSelect(event);
+    }
+    track.makeAbsolute();
+    track.events().removeAll([&](const CEvent& event) {
+        if (event.kind() != CEvent::Channel || event.size() < 1 || (event.firstByte() & 0x0F) != channel)
+            return false;
+        if (isProgramChange(event))
+            return newProgram;
+        if (isBankSelect(event))
+            return newBank;
+        return true;
+    });
+    for (const CEvent& event : take.events())
+        track.insertEvent(event, event.time());
+    track.makeDelta();
+}
+
+// The take in place of the track's events; the track keeps its settings, and its program and bank
+// unless the take brings its own.
+void replaceWith(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
+{
+    HeldTrackSettings settings = HeldTrackSettings::of(track);
+    for (const MidiMessage& message : recorded) {
+        if ((message.status & 0xF0) == 0xC0)
+            settings.program.reset();
+        if ((message.status & 0xF0) == 0xB0 && message.data1 == 0)
+            settings.bank.reset();
+    }
+    track.clear();
+    settings.restoreTo(track);
+    // A take is one stream: its running status starts afresh.
+    unsigned char runningStatus = 0;
+    for (const MidiMessage& message : recorded)
+        track.addMessage(message, runningStatus);
+}
+
+} // namespace
+
+void keepTake(IMidiTrack& armed, IMidiTrack& conductor, const Take& take)
+{
+    if (&armed == &conductor)
+        mergeInto(armed, take.messages);
+    else
+        replaceWith(armed, take.messages);
+
+    // The meter and tempo the take was recorded in go to the start of track 1 when it has none
+    // (appended with delta 0 they would land on its last event's tick).
+    int a = 0;
+    int b = 0;
+    const bool needsMeter = conductor.findMeta(0x58, a, b) != 0;
+    int bpm = 0;
+    const bool needsTempo = conductor.findTempo(0x51, bpm) != 0;
+    if (needsMeter || needsTempo) {
+        conductor.makeAbsolute();
+        if (needsMeter)
+            conductor.insertEvent(CEvent(0, CEvent::Meta,
+                                         {0x58, 0x04, static_cast<unsigned char>(take.meter.numerator),
+                                          static_cast<unsigned char>(log2OfDenominator(take.meter.denominator)),
+                                          24, 8}),
+                                  0);
+        if (needsTempo)
+            conductor.insertEvent(tempoEvent(take.tempo), 0);
+        conductor.makeDelta();
+    }
+    for (const std::uint32_t tempo : take.tempoChanges)
+        conductor.append(tempoEvent(tempo));
+}
