@@ -218,7 +218,8 @@ bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& hist
 
     placeFrame();
 
-    if (ini.containsApplication(mixerPos)) {
+    m_MixerPlaceSaved = ini.containsApplication(mixerPos);
+    if (m_MixerPlaceSaved) {
         mixerRect = desktop::fitOnScreens(ini.integerWithKey("XValue", mixerPos),
                                           ini.integerWithKey("YValue", mixerPos),
                                           ini.integerWithKey("Width", mixerSize),
@@ -396,15 +397,15 @@ void SequencerProfile::applyAutostartAndThru()
         const bool controllers = readInt(ini, "Controllers Window", autostart) >= 1;
         const bool sysEx = readInt(ini, "SysEx Window", autostart) >= 1;
         if (mixer)
-            m_Host.openAutostartWindow(W::Mixer);
+            m_Host.openAutostartWindow(W::Mixer, m_MixerPlaceSaved);
         if (bars)
-            m_Host.openAutostartWindow(W::BarsWindow);
+            m_Host.openAutostartWindow(W::BarsWindow, false);
         if (controllers)
-            m_Host.openAutostartWindow(W::Controllers);
+            m_Host.openAutostartWindow(W::Controllers, false);
         if (sysEx)
-            m_Host.openAutostartWindow(W::SysExWindow);
+            m_Host.openAutostartWindow(W::SysExWindow, false);
     } else {
-        m_Host.openAutostartWindow(W::Mixer);
+        m_Host.openAutostartWindow(W::Mixer, m_MixerPlaceSaved);
     }
     if (ini.containsApplication(midiThru)) {
         const int channel = readClamped(ini, "Thru Channel", midiThru, 0, 16);

@@ -52,8 +52,10 @@ class SequencerProfileHost
     virtual void setTimerSensitivity(int milliseconds) = 0;
     virtual void setThruFilter(int channel, int velocity) = 0;
 
-    // Creates, initialises and shows a tool window and adds its Window-menu item.
-    virtual void openAutostartWindow(ToolWindow window) = 0;
+    // Creates, initialises and shows a tool window and adds its Window-menu item. A window with a
+    // place of its own in the profile (the mixer rectangle that readOrSeed gave) opens there; one
+    // without stands beside the main window.
+    virtual void openAutostartWindow(ToolWindow window, bool atSavedPlace) = 0;
     // The track properties dialog's program numbering and patch list title.
     virtual void setPatchNumbering(int rangeType, const std::string& listTitle) = 0;
 };
@@ -131,5 +133,7 @@ class SequencerProfile
     SequencerProfileHost& m_Host;
     std::unique_ptr<IProfile> m_Profile;
     bool m_DrumGridMissing = false;
+    // The profile names the mixer's place ("MixerPos").
+    bool m_MixerPlaceSaved = false;
     std::string m_Unsaved;
 };

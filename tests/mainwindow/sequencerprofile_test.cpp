@@ -107,10 +107,10 @@ class RecordingHost : public SequencerProfileHost
     {
         add("thru " + num(channel) + " " + num(velocity));
     }
-    void openAutostartWindow(ToolWindow window) override
+    void openAutostartWindow(ToolWindow window, bool atSavedPlace) override
     {
         static const char* const names[] = {"mixer", "bars", "controllers", "sysex"};
-        add(std::string("open ") + names[static_cast<int>(window)]);
+        add(std::string("open ") + names[static_cast<int>(window)] + (atSavedPlace ? " at its place" : ""));
     }
     void setPatchNumbering(int rangeType, const std::string& title) override
     {
@@ -413,6 +413,12 @@ TEST_F(SequencerProfileTest, MixerRectangleComesFromMixerPosAndMixerSize)
     RecordingHost host;
     startUp(host);
     EXPECT_EQ(mixerRect, (IRectangle::fromSize(100, 200, 300, 400)));
+    // The autostarted mixer opens there; without a saved place it stands beside the main window.
+    EXPECT_EQ(host.with("open"), (Log{"open mixer at its place"}));
+    IProfile("SEQUENCE.INI").deleteElementWithApplication("MixerPos");
+    RecordingHost unplaced;
+    startUp(unplaced);
+    EXPECT_EQ(unplaced.with("open"), (Log{"open mixer"}));
 }
 
 TEST_F(SequencerProfileTest, AutostartOpensTheChosenWindowsOnlyWithAnEngine)
