@@ -1,6 +1,7 @@
 #include "mainwindow/SequencerProfile.h"
 
 #include "model/SequenceIni.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 
@@ -32,7 +33,6 @@ constexpr int portNameLength = 32;
 constexpr int instanceNameBufferSize = 199;
 
 // Ranges that a hand-edited or damaged profile must not carry into the engine or a new file.
-constexpr int maxColor = 0xFFFFFF;
 constexpr int minTimerPeriod = 1;
 constexpr int maxTimerPeriod = 250;
 constexpr int minDivision = 1;
@@ -93,7 +93,7 @@ int readInt(const IProfile& profile, const std::string& key, const std::string& 
 
 int readColor(IProfile& profile, const std::string& key)
 {
-    return static_cast<int>(std::clamp(profile.integerWithKey(key, colors), 0L, long{maxColor}));
+    return colorOf(profile.integerWithKey(key, colors));
 }
 
 // A MIDI data byte or channel number read from the profile, kept inside what a message can carry.

@@ -2,6 +2,7 @@
 
 #include "model/MidiUtil.h"
 #include "model/SequenceIni.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IException.h"
 
 #include <algorithm>
@@ -99,11 +100,10 @@ NotebookValues readNotebookValues(const IProfile& profile)
     if (profile.containsApplication(colors)) {
         for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
             const std::string prefix = settingsColorItems[i].prefix;
-            // The top byte of a stored colour is not part of it.
             if (const auto back = integerOf(profile, (prefix + " Back").c_str(), colors))
-                values.back[i] = static_cast<int>(*back & 0xFFFFFF);
+                values.back[i] = colorOf(*back);
             if (const auto fore = integerOf(profile, (prefix + " Fore").c_str(), colors))
-                values.fore[i] = static_cast<int>(*fore & 0xFFFFFF);
+                values.fore[i] = colorOf(*fore);
         }
     }
     if (profile.containsApplication(advanced)) {
@@ -211,9 +211,9 @@ NotebookWrites notebookWrites(const NotebookValues& values)
     for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
         const std::string prefix = settingsColorItems[i].prefix;
         if (values.fore[i])
-            integer(colors, prefix + " Fore", *values.fore[i] & 0xFFFFFF);
+            integer(colors, prefix + " Fore", colorOf(*values.fore[i]));
         if (values.back[i])
-            integer(colors, prefix + " Back", *values.back[i] & 0xFFFFFF);
+            integer(colors, prefix + " Back", colorOf(*values.back[i]));
     }
 
     for (std::size_t i = 0; i < settingsAutostartKeys.size(); ++i)

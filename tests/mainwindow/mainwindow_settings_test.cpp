@@ -82,6 +82,29 @@ TEST_F(SettingsCommandTest, AProfileThatCannotBeReadIsReportedInsteadOfTheNotebo
     EXPECT_TRUE(boxes.last().text.contains("SEQUENCE.INI"));
 }
 
+// A stored colour with bits above the low 24 is one colour for the start-up and for the notebook:
+// its top byte is no part of it, so -1 is white in the grid as on the Colors page.
+TEST_F(SettingsCommandTest, AColourWithATopByteIsTheSameInTheGridAndTheNotebook)
+{
+    start();
+    window.reset();
+    {
+        IProfile ini(SequencerProfile::fileName);
+        ini.addOrReplaceElementWithKey("Vol Back", -1L, "Colors");
+        ini.addOrReplaceElementWithKey("Mute Fore", 0x7F336699L, "Colors");
+    }
+    start();
+    showWindow();
+    const ICellGrid& grid = *drive(window).trackGrid();
+    EXPECT_EQ(grid.cellBackgroundColor(5, 12), IColor(0xFFFFFFUL));
+    EXPECT_EQ(grid.cellForegroundColor(5, 8), IColor(0x336699UL));
+    runSettings([](Settings& s) {
+        EXPECT_EQ(s.itemBackground(10), IColor(0xFFFFFFUL)); // "Volume"
+        EXPECT_EQ(s.itemForeground(7), IColor(0x336699UL));  // "Mute"
+        s.cancelButton()->click();
+    });
+}
+
 // A PATCHES.INI that cannot be read, in any of the ways a file can be damaged: the notebook still
 // opens, names the file and what is wrong with it, offers the built-in lists on the MIDI page and
 // applies the other pages; the file stays as it was.
