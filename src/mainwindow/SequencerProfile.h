@@ -3,6 +3,7 @@
 // profile) and the geometry and history written when the window closes. The window itself is reached
 // through SequencerProfileHost, so this code needs no windows and no engine of its own.
 #include "model/SequenceIni.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IRectangle.h"
 #include "services/CommandIds.h"
@@ -96,6 +97,9 @@ class SequencerProfile
     // start-up: after the first write that fails no other is tried, and a first run goes on with
     // the first-run values it could not store.
     const std::string& unsavedReason() const { return m_Unsaved; }
+    // The values that readOrSeed found out of their range (or no note name), which the start-up
+    // and the settings take as others; the file keeps them as they are.
+    const std::vector<sequenceini::ReplacedValue>& replacedValues() const { return m_Replaced; }
 
     // Gives every key that a start-up reads and that is missing, or holds a value of the other kind,
     // its default, so that a retried start-up can succeed. Returns the keys it set, each as
@@ -136,4 +140,5 @@ class SequencerProfile
     // The profile names the mixer's place ("MixerPos").
     bool m_MixerPlaceSaved = false;
     std::string m_Unsaved;
+    std::vector<sequenceini::ReplacedValue> m_Replaced;
 };

@@ -293,6 +293,7 @@ void Settings::readProfile()
 
     fillPatchLists();
     showValues(stored);
+    m_Shown = values();
 }
 
 void Settings::showValues(const NotebookValues& v)
@@ -395,7 +396,7 @@ NotebookValues Settings::values() const
 void Settings::apply()
 {
     const NotebookValues v = values();
-    const NotebookWrites writes = notebookWrites(v);
+    const NotebookWrites writes = notebookWrites(v, m_Shown, *m_Profile);
     // Every key in one change of the file: either all of them are kept or, when the profile
     // cannot be written, none is, and nothing else is applied either.
     try {
