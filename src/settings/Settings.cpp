@@ -298,7 +298,11 @@ void Settings::readProfile()
 
 void Settings::showValues(const NotebookValues& v)
 {
-    m_WaveFile->setText(QString::fromStdString(v.waveFile));
+    // A stored name longer than the field takes when typed is shown whole: cut, Apply would write
+    // it back cut.
+    const QString waveFile = QString::fromStdString(v.waveFile);
+    m_WaveFile->setMaxLength(std::max(m_WaveFile->maxLength(), static_cast<int>(waveFile.size())));
+    m_WaveFile->setText(waveFile);
     m_Channel->setValue(v.midiChannel);
     m_Volume->setValue(v.volume);
     // Both outputs may be cleared (a profile with "0" in both keys), which an exclusive pair

@@ -166,6 +166,23 @@ TEST_F(SettingsCommandTest, OutOfRangeValuesAreToldAtStartUpAndKeptUntilTheUserC
     EXPECT_EQ(drive(window).engineFront()->engine().status().period, 9);
 }
 
+// A wave file named by a longer path than the field takes when typed is shown whole, and an Apply of
+// another setting writes it back whole.
+TEST_F(SettingsCommandTest, ALongWaveFileNameIsShownWholeAndKept)
+{
+    start();
+    const std::string longName = "/home/musician/sounds/metronome/wood-block-high.wav";
+    IProfile(SequencerProfile::fileName).addOrReplaceElementWithKey("Wave File", longName, "Metronome");
+    runSettings([&](Settings& s) {
+        EXPECT_EQ(s.waveFileField()->text().toStdString(), longName);
+        s.countoffSpin()->setValue(3);
+        s.applyButton()->click();
+    });
+    const IProfile ini(SequencerProfile::fileName);
+    EXPECT_EQ(ini.integerWithKey("Countoff", "Metronome"), 3);
+    EXPECT_EQ(ini.elementWithKey("Wave File", "Metronome"), longName);
+}
+
 // A stored colour with bits above the low 24 is one colour for the start-up and for the notebook:
 // its top byte is no part of it, so -1 is white in the grid as on the Colors page.
 TEST_F(SettingsCommandTest, AColourWithATopByteIsTheSameInTheGridAndTheNotebook)
