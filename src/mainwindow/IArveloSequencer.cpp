@@ -25,6 +25,23 @@
 #include <QSplitter>
 #include <QToolButton>
 
+namespace
+{
+
+// The values of the profile that are used as others, each with what it holds and what is used.
+QString replacedValuesText(const std::vector<sequenceini::ReplacedValue>& values)
+{
+    std::string text = std::string(SequencerProfile::fileName) +
+                       ": these settings hold values out of their range and are used as shown; the file "
+                       "keeps them until they are changed in the settings:";
+    for (const sequenceini::ReplacedValue& value : values)
+        text += "\n\"" + value.key + "\" in \"" + value.application + "\" holds " + value.held +
+                ", used as " + value.used;
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
 // The resources (bitmaps, icon, help pages) live in this library; a static library's resources
 // must be registered by name from outside any namespace.
 static void registerResources()
@@ -163,6 +180,10 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
 
     setFocus();
     profile.close();
+    // A value out of its range is used as another, and the user is told which and as what.
+    if (!profile.replacedValues().empty())
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"), replacedValuesText(profile.replacedValues()),
+                       IMessageBoxKind::error);
     // A profile that cannot be written does not stop the start-up: the user is told once.
     if (!profile.unsavedReason().empty()) {
         m_ProfileUnsavedTold = true;

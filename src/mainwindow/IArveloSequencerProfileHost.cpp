@@ -93,13 +93,15 @@ void IArveloSequencer::ProfileHost::setThruFilter(int channel, int velocity)
     m_Window.m_Transport.engine()->setThruFilter(channel, velocity);
 }
 
-void IArveloSequencer::ProfileHost::openAutostartWindow(ToolWindow window)
+void IArveloSequencer::ProfileHost::openAutostartWindow(ToolWindow window, bool atSavedPlace)
 {
     IArveloSequencer& w = m_Window;
     // The librarian opens with its own window.
     if (window == ToolWindow::Mixer) {
+        // The mixer opens at m_MixerRect; the musician's saved place is kept as it is.
         w.openMixer();
-        w.showBesideMainWindow(w.m_Mixer.get());
+        if (!atSavedPlace)
+            w.showBesideMainWindow(w.m_Mixer.get());
     } else if (window == ToolWindow::BarsWindow) {
         w.showBarsWindow();
         w.showBesideMainWindow(dynamic_cast<QWidget*>(w.m_BarsWindow.get()));

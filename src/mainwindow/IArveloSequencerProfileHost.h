@@ -32,7 +32,7 @@ class IArveloSequencer::ProfileHost final : public SequencerProfileHost
     void setMetronomeWave(const std::string& waveFile) override;
     void setTimerSensitivity(int milliseconds) override;
     void setThruFilter(int channel, int velocity) override;
-    void openAutostartWindow(ToolWindow window) override;
+    void openAutostartWindow(ToolWindow window, bool atSavedPlace) override;
     void setPatchNumbering(int rangeType, const std::string& listTitle) override;
 
   private:

@@ -1,6 +1,7 @@
 #include "mainwindow/SequencerProfile.h"
 
 #include "model/SequenceIni.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 
@@ -30,13 +31,6 @@ constexpr int defaultTimerPeriod = 5;
 
 constexpr int portNameLength = 32;
 constexpr int instanceNameBufferSize = 199;
-
-// Ranges that a hand-edited or damaged profile must not carry into the engine or a new file.
-constexpr int maxColor = 0xFFFFFF;
-constexpr int minTimerPeriod = 1;
-constexpr int maxTimerPeriod = 250;
-constexpr int minDivision = 1;
-constexpr int maxDivision = 0x7FFF; // the top bit of a file's division means SMPTE time
 
 // The metronome of a first run.
 constexpr const char* firstRunWaveFile = "METNOME.WAV";
@@ -93,13 +87,14 @@ int readInt(const IProfile& profile, const std::string& key, const std::string& 
 
 int readColor(IProfile& profile, const std::string& key)
 {
-    return static_cast<int>(std::clamp(profile.integerWithKey(key, colors), 0L, long{maxColor}));
+    return colorOf(profile.integerWithKey(key, colors));
 }
 
-// A MIDI data byte or channel number read from the profile, kept inside what a message can carry.
-int readClamped(IProfile& profile, const char* key, const char* application, int low, int high)
+// A channel, a MIDI data byte, a period or a division read from the profile, inside the key's range:
+// a hand-edited or damaged profile must not carry another value into the engine or a new file.
+int readInRange(IProfile& profile, const char* key, const char* application)
 {
-    return static_cast<int>(std::clamp(profile.integerWithKey(key, application), long{low}, long{high}));
+    return integerInRange(application, key, profile.integerWithKey(key, application));
 }
 
 struct DefaultKey {
@@ -212,13 +207,15 @@ bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& hist
     }
 
     readColors(settings);
+    m_Replaced = sequenceini::replacedValues(ini);
 
     // Written when the start-up has got through (close()): a refused profile stays as it was.
     m_DrumGridMissing = !ini.containsApplication(drumGrid);
 
     placeFrame();
 
-    if (ini.containsApplication(mixerPos)) {
+    m_MixerPlaceSaved = ini.containsApplication(mixerPos);
+    if (m_MixerPlaceSaved) {
         mixerRect = desktop::fitOnScreens(ini.integerWithKey("XValue", mixerPos),
                                           ini.integerWithKey("YValue", mixerPos),
                                           ini.integerWithKey("Width", mixerSize),
@@ -354,13 +351,13 @@ void SequencerProfile::applyMetronome()
         m_Host.setMetronomeNote(firstRunMetronomeChannel - 1, firstRunMetronomeNote, firstRunMetronomeVolume);
         return;
     }
-    m_Host.setCountoff(std::max(0, readInt(ini, "Countoff", metronome)));
+    m_Host.setCountoff(readInRange(ini, "Countoff", metronome));
     m_Host.setMetronomeModes(readInt(ini, "Playback", metronome), readInt(ini, "Record", metronome));
     if (ini.elementWithKey("MIDI Out", metronome) == "1") {
         // Channels are stored 1 to 16 and sent 0 to 15; anything else would make another status byte.
-        const int channel = readClamped(ini, "MIDI Channel", metronome, 1, 16) - 1;
-        const int note = readClamped(ini, "Note", metronome, 0, 127);
-        const int velocity = readClamped(ini, "Volume", metronome, 0, 127);
+        const int channel = readInRange(ini, "MIDI Channel", metronome) - 1;
+        const int note = readInRange(ini, "Note", metronome);
+        const int velocity = readInRange(ini, "Volume", metronome);
         m_Host.setMetronomeNote(channel, note, velocity);
     } else {
         m_Host.setMetronomeWave(ini.elementWithKey("Wave File", metronome));
@@ -375,12 +372,12 @@ void SequencerProfile::readAdvanced(std::string& defaultFileTag, int& defaultDiv
         defaultDivisionOut = defaultDivision;
         return;
     }
-    const int period = readClamped(ini, "Timer Sensitivity", advanced, minTimerPeriod, maxTimerPeriod);
+    const int period = readInRange(ini, "Timer Sensitivity", advanced);
     if (m_Host.hasEngine())
         m_Host.setTimerSensitivity(period);
     // Only the two known tags make files that can be read back.
     defaultFileTag = ini.elementWithKey("File Format", advanced) == ownTag ? ownTag : standardTag;
-    defaultDivisionOut = readClamped(ini, "Division", advanced, minDivision, maxDivision);
+    defaultDivisionOut = readInRange(ini, "Division", advanced);
 }
 
 void SequencerProfile::applyAutostartAndThru()
@@ -396,19 +393,19 @@ void SequencerProfile::applyAutostartAndThru()
         const bool controllers = readInt(ini, "Controllers Window", autostart) >= 1;
         const bool sysEx = readInt(ini, "SysEx Window", autostart) >= 1;
         if (mixer)
-            m_Host.openAutostartWindow(W::Mixer);
+            m_Host.openAutostartWindow(W::Mixer, m_MixerPlaceSaved);
         if (bars)
-            m_Host.openAutostartWindow(W::BarsWindow);
+            m_Host.openAutostartWindow(W::BarsWindow, false);
         if (controllers)
-            m_Host.openAutostartWindow(W::Controllers);
+            m_Host.openAutostartWindow(W::Controllers, false);
         if (sysEx)
-            m_Host.openAutostartWindow(W::SysExWindow);
+            m_Host.openAutostartWindow(W::SysExWindow, false);
     } else {
-        m_Host.openAutostartWindow(W::Mixer);
+        m_Host.openAutostartWindow(W::Mixer, m_MixerPlaceSaved);
     }
     if (ini.containsApplication(midiThru)) {
-        const int channel = readClamped(ini, "Thru Channel", midiThru, 0, 16);
-        const int velocity = readClamped(ini, "Thru Velocity", midiThru, 0, 127);
+        const int channel = readInRange(ini, "Thru Channel", midiThru);
+        const int velocity = readInRange(ini, "Thru Velocity", midiThru);
         m_Host.setThruFilter(channel, velocity);
     }
 }

@@ -3,6 +3,7 @@
 // profile) and the geometry and history written when the window closes. The window itself is reached
 // through SequencerProfileHost, so this code needs no windows and no engine of its own.
 #include "model/SequenceIni.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IRectangle.h"
 #include "services/CommandIds.h"
@@ -52,8 +53,10 @@ class SequencerProfileHost
     virtual void setTimerSensitivity(int milliseconds) = 0;
     virtual void setThruFilter(int channel, int velocity) = 0;
 
-    // Creates, initialises and shows a tool window and adds its Window-menu item.
-    virtual void openAutostartWindow(ToolWindow window) = 0;
+    // Creates, initialises and shows a tool window and adds its Window-menu item. A window with a
+    // place of its own in the profile (the mixer rectangle that readOrSeed gave) opens there; one
+    // without stands beside the main window.
+    virtual void openAutostartWindow(ToolWindow window, bool atSavedPlace) = 0;
     // The track properties dialog's program numbering and patch list title.
     virtual void setPatchNumbering(int rangeType, const std::string& listTitle) = 0;
 };
@@ -94,6 +97,9 @@ class SequencerProfile
     // start-up: after the first write that fails no other is tried, and a first run goes on with
     // the first-run values it could not store.
     const std::string& unsavedReason() const { return m_Unsaved; }
+    // The values that readOrSeed found out of their range (or no note name), which the start-up
+    // and the settings take as others; the file keeps them as they are.
+    const std::vector<sequenceini::ReplacedValue>& replacedValues() const { return m_Replaced; }
 
     // Gives every key that a start-up reads and that is missing, or holds a value of the other kind,
     // its default, so that a retried start-up can succeed. Returns the keys it set, each as
@@ -131,5 +137,8 @@ class SequencerProfile
     SequencerProfileHost& m_Host;
     std::unique_ptr<IProfile> m_Profile;
     bool m_DrumGridMissing = false;
+    // The profile names the mixer's place ("MixerPos").
+    bool m_MixerPlaceSaved = false;
     std::string m_Unsaved;
+    std::vector<sequenceini::ReplacedValue> m_Replaced;
 };

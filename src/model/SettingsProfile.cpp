@@ -2,6 +2,7 @@
 
 #include "model/MidiUtil.h"
 #include "model/SequenceIni.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IException.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ std::optional<std::string> textOf(const IProfile& profile, const char* key, cons
 void readInt(const IProfile& profile, const char* key, const char* application, int& into)
 {
     if (const auto value = integerOf(profile, key, application))
-        into = static_cast<int>(*value);
+        into = integerInRange(application, key, *value);
 }
 
 void readFlag(const IProfile& profile, const char* key, const char* application, bool& into)
@@ -89,9 +90,8 @@ NotebookValues readNotebookValues(const IProfile& profile)
         readInt(profile, "Volume", metronome, values.volume);
         readTextFlag(profile, "Speakers", values.speakers);
         readTextFlag(profile, "MIDI Out", values.midiOut);
-        if (auto note = textOf(profile, "Note Name", metronome);
-            note && parseNoteName(*note) >= 0 && parseNoteName(*note) <= 127)
-            values.noteName = *note;
+        if (const auto note = textOf(profile, "Note Name", metronome))
+            values.noteName = isNoteName(*note) ? *note : noteNameInstead(profile);
         readInt(profile, "Countoff", metronome, values.countoff);
         readFlag(profile, "Playback", metronome, values.playback);
         readFlag(profile, "Record", metronome, values.record);
@@ -99,11 +99,10 @@ NotebookValues readNotebookValues(const IProfile& profile)
     if (profile.containsApplication(colors)) {
         for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
             const std::string prefix = settingsColorItems[i].prefix;
-            // The top byte of a stored colour is not part of it.
             if (const auto back = integerOf(profile, (prefix + " Back").c_str(), colors))
-                values.back[i] = static_cast<int>(*back & 0xFFFFFF);
+                values.back[i] = colorOf(*back);
             if (const auto fore = integerOf(profile, (prefix + " Fore").c_str(), colors))
-                values.fore[i] = static_cast<int>(*fore & 0xFFFFFF);
+                values.fore[i] = colorOf(*fore);
         }
     }
     if (profile.containsApplication(advanced)) {
@@ -211,9 +210,9 @@ NotebookWrites notebookWrites(const NotebookValues& values)
     for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
         const std::string prefix = settingsColorItems[i].prefix;
         if (values.fore[i])
-            integer(colors, prefix + " Fore", *values.fore[i] & 0xFFFFFF);
+            integer(colors, prefix + " Fore", colorOf(*values.fore[i]));
         if (values.back[i])
-            integer(colors, prefix + " Back", *values.back[i] & 0xFFFFFF);
+            integer(colors, prefix + " Back", colorOf(*values.back[i]));
     }
 
     for (std::size_t i = 0; i < settingsAutostartKeys.size(); ++i)
@@ -232,5 +231,50 @@ NotebookWrites notebookWrites(const NotebookValues& values)
     integer(patchNames, "Patch Range", values.patchRange.value_or(1) == 0 ? 0 : 1);
 
     integer(metronome, "Note", std::clamp(parseNoteName(values.noteName), 0, 127));
+    return out;
+}
+
+namespace
+{
+
+bool sameValue(const IProfile::Element& a, const IProfile::Element& b)
+{
+    return a.isInteger == b.isInteger && (a.isInteger ? a.integer == b.integer : a.text == b.text);
+}
+
+const IProfile::Element* sameKey(const std::vector<IProfile::Element>& elements,
+                                 const IProfile::Element& like)
+{
+    for (const IProfile::Element& e : elements) {
+        if (e.application == like.application && e.key == like.key)
+            return &e;
+    }
+    return nullptr;
+}
+
+// Whether the profile holds the element's key, as a value of its kind, but not the element's value.
+bool heldAsAnother(const IProfile& profile, const IProfile::Element& element)
+{
+    if (element.isInteger) {
+        const auto held = integerOf(profile, element.key.c_str(), element.application.c_str());
+        return held && *held != element.integer;
+    }
+    const auto held = textOf(profile, element.key.c_str(), element.application.c_str());
+    return held && *held != element.text;
+}
+
+} // namespace
+
+NotebookWrites notebookWrites(const NotebookValues& values, const NotebookValues& shown,
+                              const IProfile& profile)
+{
+    NotebookWrites out = notebookWrites(values);
+    const NotebookWrites asShown = notebookWrites(shown);
+    std::erase_if(out.elements, [&](const IProfile::Element& element) {
+        if (!mayBeReplaced(element.application, element.key))
+            return false;
+        const IProfile::Element* wasShown = sameKey(asShown.elements, element);
+        return wasShown != nullptr && sameValue(*wasShown, element) && heldAsAnother(profile, element);
+    });
     return out;
 }

@@ -3,6 +3,7 @@
 // default for every key that is missing or holds a value of the other kind (a profile edited by
 // hand, or one written before a key existed, still opens), and the keys Apply writes, in the
 // order it writes them, as one change of the file.
+#include "model/SequenceIniValues.h"
 #include "platform/IProfile.h"
 
 #include <array>
@@ -51,7 +52,7 @@ struct NotebookValues {
     bool midiOut = false;
     std::string waveFile = "metnome.wav";
     int midiChannel = 16;
-    std::string noteName = "C#1";
+    std::string noteName = sequenceini::initialNoteName;
     int volume = 65;
     int countoff = 0;
     bool playback = false;
@@ -76,6 +77,8 @@ struct NotebookValues {
 
 // Reads the notebook's applications. An absent application or key, or a value of the other kind,
 // leaves the default of NotebookValues, except that the port keys fall back to "Hardware Instance".
+// A value that the start-up takes as another (out of its range, no note name) is taken as the
+// same other value (SequenceIniValues.h).
 NotebookValues readNotebookValues(const IProfile& profile);
 
 // The items of the port lists: each name of the 32-character fields (at most `count`, the
@@ -100,6 +103,11 @@ struct NotebookWrites {
     std::vector<std::string> notApplied;
 };
 NotebookWrites notebookWrites(const NotebookValues& values);
+// Apply's writes when the pages first showed `shown`: a key whose stored value the pages showed as
+// another (sequenceini::mayBeReplaced) is left out while the user leaves it as shown, so that the
+// file keeps what it holds until the user changes that setting.
+NotebookWrites notebookWrites(const NotebookValues& values, const NotebookValues& shown,
+                              const IProfile& profile);
 
 // The stored "File Format" of what the page shows: "MThd" for "SMF", else the text itself.
 std::string storedFileFormat(const std::string& shown);

@@ -293,11 +293,16 @@ void Settings::readProfile()
 
     fillPatchLists();
     showValues(stored);
+    m_Shown = values();
 }
 
 void Settings::showValues(const NotebookValues& v)
 {
-    m_WaveFile->setText(QString::fromStdString(v.waveFile));
+    // A stored name longer than the field takes when typed is shown whole: cut, Apply would write
+    // it back cut.
+    const QString waveFile = QString::fromStdString(v.waveFile);
+    m_WaveFile->setMaxLength(std::max(m_WaveFile->maxLength(), static_cast<int>(waveFile.size())));
+    m_WaveFile->setText(waveFile);
     m_Channel->setValue(v.midiChannel);
     m_Volume->setValue(v.volume);
     // Both outputs may be cleared (a profile with "0" in both keys), which an exclusive pair
@@ -395,7 +400,7 @@ NotebookValues Settings::values() const
 void Settings::apply()
 {
     const NotebookValues v = values();
-    const NotebookWrites writes = notebookWrites(v);
+    const NotebookWrites writes = notebookWrites(v, m_Shown, *m_Profile);
     // Every key in one change of the file: either all of them are kept or, when the profile
     // cannot be written, none is, and nothing else is applied either.
     try {

@@ -1,9 +1,10 @@
 #pragma once
 // The settings notebook: a modal frame with six pages (Metronome, Connections, MIDI, Colors,
 // Autostart, Advanced) and Apply, Cancel and Help. It shows what SEQUENCE.INI holds (each missing
-// key at the page's own default) and Apply writes every page back in one change of the file, fills
-// the main window's settings block, hands the timer period and the metronome to the engine and
-// selects the default ports. Apply ends the dialog with 1, Cancel with 0.
+// key at the page's own default, a value out of its range as the start-up takes it) and Apply
+// writes every page back in one change of the file (a value shown as another only once the user
+// changed it), fills the main window's settings block, hands the timer period and the metronome to
+// the engine and selects the default ports. Apply ends the dialog with 1, Cancel with 0.
 //
 // The pages are built in ISettingsPages.cpp; the colour wheel of the Colors page is IColorWheel.
 #include "model/SettingsProfile.h"
@@ -259,6 +260,8 @@ class Settings : public QDialog
     QRadioButton* m_Range1 = nullptr;
     // Why PATCHES.INI could not be read when the list was last filled; empty when it could.
     std::string m_PatchProblem;
+    // What the pages showed when the notebook opened, as Apply would write it.
+    NotebookValues m_Shown;
     // Colors.
     QWidget* m_ColorsPage = nullptr;
     QSpinBox* m_Red = nullptr;

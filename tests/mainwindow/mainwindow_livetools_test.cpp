@@ -1,6 +1,6 @@
 // The main window's live MIDI tools: the mixer that opens at a first start, the Mixer and
 // Controllers commands, the Autostart settings, the strips following the track list, the mixer's
-// place written at close, and the mixer without MIDI.
+// place written at close and used at the next start, and the mixer without MIDI.
 #include "MainWindowFixture.h"
 
 #include "livetools/IControllerPanel.h"
@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDial>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -179,6 +181,48 @@ TEST_F(MainWindowTest, CloseWritesTheMixersPlace)
     EXPECT_EQ(ini.integerWithKey("YValue", "MixerPos"), place.bottom);
     EXPECT_EQ(ini.integerWithKey("Width", "MixerSize"), place.width());
     EXPECT_EQ(ini.integerWithKey("Height", "MixerSize"), place.height());
+}
+
+// The mixer that opens at start comes back where the musician left it: its saved place inside the
+// screen's available area, not beside the main window (that is only for a start with no saved
+// place), and the next close keeps that place.
+TEST_F(MainWindowTest, TheMixerOpensAtItsSavedPlaceStartAfterStart)
+{
+    start();
+    showWindow();
+    ASSERT_NE(drive(window).mixerWindow(), nullptr);
+    const IRectangle beside = desktop::frameRectangle(drive(window).mixerWindow());
+    ASSERT_TRUE(window->close());
+    window.reset();
+
+    // Smaller than the mixer of a first start, a little way in from the available area's top left
+    // corner: over the main window, where a place beside it never lies.
+    const IRectangle area =
+        desktop::fromScreen(QGuiApplication::primaryScreen()->availableGeometry(), desktop::height());
+    const IRectangle saved = IRectangle::fromSize(area.left + 40, area.top - 30 - 400, 520, 400);
+    ASSERT_NE(saved, beside);
+    {
+        IProfile ini("SEQUENCE.INI");
+        ini.addOrReplaceElementWithKey("XValue", saved.left, "MixerPos");
+        ini.addOrReplaceElementWithKey("YValue", saved.bottom, "MixerPos");
+        ini.addOrReplaceElementWithKey("Width", saved.width(), "MixerSize");
+        ini.addOrReplaceElementWithKey("Height", saved.height(), "MixerSize");
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        showWindow();
+        ASSERT_NE(drive(window).mixerWindow(), nullptr);
+        EXPECT_TRUE(drive(window).mixerWindow()->isVisible());
+        EXPECT_EQ(desktop::frameRectangle(drive(window).mixerWindow()), saved);
+        ASSERT_TRUE(window->close());
+        window.reset();
+        const IProfile ini("SEQUENCE.INI");
+        EXPECT_EQ(ini.integerWithKey("XValue", "MixerPos"), saved.left);
+        EXPECT_EQ(ini.integerWithKey("YValue", "MixerPos"), saved.bottom);
+        EXPECT_EQ(ini.integerWithKey("Width", "MixerSize"), saved.width());
+        EXPECT_EQ(ini.integerWithKey("Height", "MixerSize"), saved.height());
+    }
 }
 
 } // namespace

@@ -82,6 +82,130 @@ TEST_F(SettingsCommandTest, AProfileThatCannotBeReadIsReportedInsteadOfTheNotebo
     EXPECT_TRUE(boxes.last().text.contains("SEQUENCE.INI"));
 }
 
+// Values out of their range in a profile edited by hand are used as the nearest value in range (a
+// note name the settings do not offer: the name of the note the metronome clicks). The start-up
+// says which key held what and what is used instead; the file keeps them: an Apply that changed
+// other settings leaves them as they are, and one that changed them writes what the user chose.
+TEST_F(SettingsCommandTest, OutOfRangeValuesAreToldAtStartUpAndKeptUntilTheUserChangesThem)
+{
+    start();
+    window.reset();
+    {
+        IProfile ini(SequencerProfile::fileName);
+        ini.addOrReplaceElementWithKey("MIDI Channel", 99L, "Metronome");
+        ini.addOrReplaceElementWithKey("Volume", -5L, "Metronome");
+        ini.addOrReplaceElementWithKey("Note Name", std::string("Q9"), "Metronome");
+        ini.addOrReplaceElementWithKey("Note", 60L, "Metronome");
+        ini.addOrReplaceElementWithKey("Thru Channel", 40L, "MIDI Thru");
+        ini.addOrReplaceElementWithKey("Thru Velocity", 0L, "MIDI Thru");
+        ini.addOrReplaceElementWithKey("Timer Sensitivity", 0L, "Advanced");
+        ini.addOrReplaceElementWithKey("File Format", std::string("MThd"), "Advanced");
+        ini.addOrReplaceElementWithKey("Division", 480L, "Advanced");
+    }
+    boxes.clear();
+    start();
+    showWindow();
+    EXPECT_EQ(boxes.count(), 1u);
+    const QString told = boxes.count() > 0 ? boxes.last().text : QString();
+    EXPECT_TRUE(boxes.count() > 0 && boxes.last().kind == IMessageBoxKind::error);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("SEQUENCE.INI: "))) << told.toStdString();
+    for (const char* line : {"\"MIDI Channel\" in \"Metronome\" holds 99, used as 16",
+                             "\"Volume\" in \"Metronome\" holds -5, used as 0",
+                             "\"Note Name\" in \"Metronome\" holds \"Q9\", used as \"C5\"",
+                             "\"Timer Sensitivity\" in \"Advanced\" holds 0, used as 1",
+                             "\"Thru Channel\" in \"MIDI Thru\" holds 40, used as 16"})
+        EXPECT_TRUE(told.contains(QString::fromLatin1(line))) << line << "\n" << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("\"Note\" in"))) << told.toStdString();
+    EXPECT_EQ(drive(window).engineFront()->engine().status().period, 1);
+
+    struct Stored {
+        const char* application;
+        const char* key;
+        long value;
+    };
+    const auto expectStored = [](std::initializer_list<Stored> integers, const char* noteName) {
+        const IProfile ini(SequencerProfile::fileName);
+        for (const Stored& stored : integers)
+            EXPECT_EQ(ini.integerWithKey(stored.key, stored.application), stored.value) << stored.key;
+        EXPECT_EQ(ini.elementWithKey("Note Name", "Metronome"), noteName);
+    };
+
+    // The notebook shows what the start-up uses; an Apply of another setting keeps the file's values.
+    boxes.clear();
+    runSettings([](Settings& s) {
+        EXPECT_EQ(s.channelSpin()->value(), 16);
+        EXPECT_EQ(s.volumeSpin()->value(), 0);
+        EXPECT_EQ(s.noteNameSpin()->currentItem(), QStringLiteral("C5"));
+        EXPECT_EQ(s.thruChannelSpin()->value(), 16);
+        EXPECT_EQ(s.timerSpin()->value(), 1);
+        s.countoffSpin()->setValue(2);
+        s.applyButton()->click();
+    });
+    EXPECT_EQ(boxes.count(), 0u);
+    expectStored({{"Metronome", "Countoff", 2},
+                  {"Metronome", "MIDI Channel", 99},
+                  {"Metronome", "Volume", -5},
+                  {"Metronome", "Note", 60},
+                  {"MIDI Thru", "Thru Channel", 40},
+                  {"Advanced", "Timer Sensitivity", 0}},
+                 "Q9");
+
+    // What the user changes is written, the rest still kept.
+    runSettings([](Settings& s) {
+        s.channelSpin()->setValue(5);
+        s.noteNameSpin()->spinTo(QStringLiteral("D5"));
+        s.timerSpin()->setValue(9);
+        s.applyButton()->click();
+    });
+    expectStored({{"Metronome", "MIDI Channel", 5},
+                  {"Metronome", "Note", 62},
+                  {"Advanced", "Timer Sensitivity", 9},
+                  {"Metronome", "Volume", -5},
+                  {"MIDI Thru", "Thru Channel", 40}},
+                 "D5");
+    EXPECT_EQ(drive(window).engineFront()->engine().status().period, 9);
+}
+
+// A wave file named by a longer path than the field takes when typed is shown whole, and an Apply of
+// another setting writes it back whole.
+TEST_F(SettingsCommandTest, ALongWaveFileNameIsShownWholeAndKept)
+{
+    start();
+    const std::string longName = "/home/musician/sounds/metronome/wood-block-high.wav";
+    IProfile(SequencerProfile::fileName).addOrReplaceElementWithKey("Wave File", longName, "Metronome");
+    runSettings([&](Settings& s) {
+        EXPECT_EQ(s.waveFileField()->text().toStdString(), longName);
+        s.countoffSpin()->setValue(3);
+        s.applyButton()->click();
+    });
+    const IProfile ini(SequencerProfile::fileName);
+    EXPECT_EQ(ini.integerWithKey("Countoff", "Metronome"), 3);
+    EXPECT_EQ(ini.elementWithKey("Wave File", "Metronome"), longName);
+}
+
+// A stored colour with bits above the low 24 is one colour for the start-up and for the notebook:
+// its top byte is no part of it, so -1 is white in the grid as on the Colors page.
+TEST_F(SettingsCommandTest, AColourWithATopByteIsTheSameInTheGridAndTheNotebook)
+{
+    start();
+    window.reset();
+    {
+        IProfile ini(SequencerProfile::fileName);
+        ini.addOrReplaceElementWithKey("Vol Back", -1L, "Colors");
+        ini.addOrReplaceElementWithKey("Mute Fore", 0x7F336699L, "Colors");
+    }
+    start();
+    showWindow();
+    const ICellGrid& grid = *drive(window).trackGrid();
+    EXPECT_EQ(grid.cellBackgroundColor(5, 12), IColor(0xFFFFFFUL));
+    EXPECT_EQ(grid.cellForegroundColor(5, 8), IColor(0x336699UL));
+    runSettings([](Settings& s) {
+        EXPECT_EQ(s.itemBackground(10), IColor(0xFFFFFFUL)); // "Volume"
+        EXPECT_EQ(s.itemForeground(7), IColor(0x336699UL));  // "Mute"
+        s.cancelButton()->click();
+    });
+}
+
 // A PATCHES.INI that cannot be read, in any of the ways a file can be damaged: the notebook still
 // opens, names the file and what is wrong with it, offers the built-in lists on the MIDI page and
 // applies the other pages; the file stays as it was.

@@ -107,10 +107,10 @@ class RecordingHost : public SequencerProfileHost
     {
         add("thru " + num(channel) + " " + num(velocity));
     }
-    void openAutostartWindow(ToolWindow window) override
+    void openAutostartWindow(ToolWindow window, bool atSavedPlace) override
     {
         static const char* const names[] = {"mixer", "bars", "controllers", "sysex"};
-        add(std::string("open ") + names[static_cast<int>(window)]);
+        add(std::string("open ") + names[static_cast<int>(window)] + (atSavedPlace ? " at its place" : ""));
     }
     void setPatchNumbering(int rangeType, const std::string& title) override
     {
@@ -340,7 +340,8 @@ TEST_F(SequencerProfileTest, ColorsAreReadIntoTheSettingsBlockAndMissingPortColo
         IProfile ini("SEQUENCE.INI");
         ini.addOrReplaceElementWithKey("No Back", 0x123456, "Colors");
         ini.addOrReplaceElementWithKey("Mute Fore", 0x00FF00, "Colors");
-        ini.addOrReplaceElementWithKey("Title Back", 0x7FFFFFFF, "Colors"); // beyond 0xFFFFFF
+        // Bits above the low 24 are no part of a colour.
+        ini.addOrReplaceElementWithKey("Title Back", 0x7FFFFFFF, "Colors");
         ini.addOrReplaceElementWithKey("Loop Fore", -5, "Colors");
         ini.deleteElementWithKey("Port Fore", "Colors");
         ini.deleteElementWithKey("Port Back", "Colors");
@@ -351,7 +352,7 @@ TEST_F(SequencerProfileTest, ColorsAreReadIntoTheSettingsBlockAndMissingPortColo
     EXPECT_EQ(settings.color(SequencerSettings::NoBack), 0x123456);
     EXPECT_EQ(settings.color(SequencerSettings::MuteFore), 0x00FF00);
     EXPECT_EQ(settings.color(SequencerSettings::TitleBack), 0xFFFFFF);
-    EXPECT_EQ(settings.color(SequencerSettings::LoopFore), 0);
+    EXPECT_EQ(settings.color(SequencerSettings::LoopFore), 0xFFFFFB);
     EXPECT_EQ(settings.color(SequencerSettings::PortFore), 0x000000);
     EXPECT_EQ(settings.color(SequencerSettings::PortBack), 0xFFFFFF);
     EXPECT_EQ(settings.color(SequencerSettings::TNameFore), 0x3558FB);
@@ -413,6 +414,12 @@ TEST_F(SequencerProfileTest, MixerRectangleComesFromMixerPosAndMixerSize)
     RecordingHost host;
     startUp(host);
     EXPECT_EQ(mixerRect, (IRectangle::fromSize(100, 200, 300, 400)));
+    // The autostarted mixer opens there; without a saved place it stands beside the main window.
+    EXPECT_EQ(host.with("open"), (Log{"open mixer at its place"}));
+    IProfile("SEQUENCE.INI").deleteElementWithApplication("MixerPos");
+    RecordingHost unplaced;
+    startUp(unplaced);
+    EXPECT_EQ(unplaced.with("open"), (Log{"open mixer"}));
 }
 
 TEST_F(SequencerProfileTest, AutostartOpensTheChosenWindowsOnlyWithAnEngine)

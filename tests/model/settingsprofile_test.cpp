@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -314,6 +315,119 @@ TEST(SettingsWrites, ValuesTakeTheirStoredForms)
     EXPECT_EQ(elementOf(writes, "Patch Names", "Patch Range").integer, 1);
     v.patchRange = 0;
     EXPECT_EQ(elementOf(notebookWrites(v), "Patch Names", "Patch Range").integer, 0);
+}
+
+// A value out of its key's range (or a note name the page does not offer) is read as the start-up
+// takes it, and listed with what it held and what is used; values in range, missing keys and keys of
+// the other kind are not listed.
+TEST_F(SettingsProfileTest, ValuesOutOfRangeAreReadAsTheStartUpTakesThemAndListed)
+{
+    struct Case {
+        const char* name;
+        std::vector<IProfile::Element> change;
+        std::vector<std::string> listed; // "key: held -> used"
+    };
+    using E = IProfile::Element;
+    const Case cases[] = {
+        {"in range", {}, {}},
+        {"ends of the ranges",
+         {E::ofInteger("Metronome", "MIDI Channel", 1), E::ofInteger("Metronome", "Countoff", 99),
+          E::ofInteger("Advanced", "Timer Sensitivity", 250), E::ofInteger("MIDI Thru", "Thru Channel", 16),
+          E::ofText("Metronome", "Note Name", "G10")},
+         {}},
+        {"beyond both ends",
+         {E::ofInteger("Metronome", "MIDI Channel", 0), E::ofInteger("Metronome", "Volume", 128),
+          E::ofInteger("Metronome", "Countoff", 150), E::ofInteger("Advanced", "Timer Sensitivity", -1),
+          E::ofInteger("Advanced", "Division", 0x8000), E::ofInteger("MIDI Thru", "Thru Velocity", -1)},
+         {"MIDI Channel: 0 -> 1", "Volume: 128 -> 127", "Countoff: 150 -> 99", "Timer Sensitivity: -1 -> 1",
+          "Division: 32768 -> 32767", "Thru Velocity: -1 -> 0"}},
+        {"no note name: the note's",
+         {E::ofText("Metronome", "Note Name", "Q9")},
+         {"Note Name: \"Q9\" -> \"C5\""}},
+        {"no note name, a note out of range",
+         {E::ofText("Metronome", "Note Name", "C5x"), E::ofInteger("Metronome", "Note", 200)},
+         {"Note: 200 -> 127", "Note Name: \"C5x\" -> \"G10\""}},
+        {"no note name and no note",
+         {E::ofText("Metronome", "Note Name", ""), E::ofText("Metronome", "Note", "sixty")},
+         {"Note Name: \"\" -> \"C#1\""}},
+        {"the other kind",
+         {E::ofText("Metronome", "Volume", "-5"), E::ofInteger("Metronome", "Note Name", 60)},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        IProfile ini(path);
+        writeFirstRun(ini);
+        ini.addOrReplaceElementWithKey("Timer Sensitivity", 7, "Advanced");
+        ini.addOrReplaceElementWithKey("File Format", std::string("MThd"), "Advanced");
+        ini.addOrReplaceElementWithKey("Division", 480, "Advanced");
+        ini.addOrReplaceElementWithKey("Thru Channel", 0, "MIDI Thru");
+        ini.addOrReplaceElementWithKey("Thru Velocity", 0, "MIDI Thru");
+        if (!c.change.empty())
+            ini.addOrReplaceElements(c.change);
+        std::vector<std::string> listed;
+        for (const sequenceini::ReplacedValue& value : sequenceini::replacedValues(ini))
+            listed.push_back(value.key + ": " + value.held + " -> " + value.used);
+        EXPECT_EQ(listed, c.listed);
+
+        // The notebook reads each value as the start-up takes it.
+        const NotebookValues v = readNotebookValues(ini);
+        const std::map<std::string, std::string> read = {
+            {"MIDI Channel", std::to_string(v.midiChannel)},
+            {"Volume", std::to_string(v.volume)},
+            {"Countoff", std::to_string(v.countoff)},
+            {"Timer Sensitivity", std::to_string(v.timerSensitivity)},
+            {"Division", std::to_string(v.division)},
+            {"Thru Channel", std::to_string(v.thruChannel)},
+            {"Thru Velocity", std::to_string(v.thruVelocity)},
+            {"Note Name", "\"" + v.noteName + "\""},
+        };
+        for (const sequenceini::ReplacedValue& value : sequenceini::replacedValues(ini)) {
+            if (const auto shown = read.find(value.key); shown != read.end()) {
+                EXPECT_EQ(shown->second, value.used) << value.key;
+            }
+        }
+    }
+}
+
+// Apply leaves out a value that the pages showed as another while the user leaves it as shown, so
+// the file keeps it; once the user changes it, it is written. Everything else is written as before.
+TEST_F(SettingsProfileTest, ApplyKeepsAValueShownAsAnotherUntilTheUserChangesIt)
+{
+    IProfile ini(path);
+    writeFirstRun(ini);
+    ini.addOrReplaceElementWithKey("MIDI Channel", 99, "Metronome");
+    ini.addOrReplaceElementWithKey("Note Name", std::string("Q9"), "Metronome");
+    ini.addOrReplaceElementWithKey("Thru Channel", 40, "MIDI Thru");
+    ini.addOrReplaceElementWithKey("Thru Velocity", 0, "MIDI Thru");
+    const NotebookValues shown = readNotebookValues(ini);
+
+    const auto written = [&](const NotebookValues& values) {
+        std::vector<std::string> keys;
+        for (const std::string& key : keysOf(notebookWrites(values, shown, ini)))
+            if (key.starts_with("Metronome/") || key.starts_with("MIDI Thru/"))
+                keys.push_back(key);
+        return keys;
+    };
+    // As shown: the three replaced keys stay out ("Note" still goes: it holds what is shown).
+    EXPECT_EQ(written(shown),
+              (std::vector<std::string>{"Metronome/Speakers", "Metronome/MIDI Out", "Metronome/Wave File",
+                                        "Metronome/Volume", "Metronome/Countoff", "Metronome/Playback",
+                                        "Metronome/Record", "MIDI Thru/Thru Velocity", "Metronome/Note"}));
+    // Changed: written.
+    NotebookValues changed = shown;
+    changed.midiChannel = 3;
+    changed.noteName = "D5";
+    changed.thruChannel = 2;
+    const NotebookWrites writes = notebookWrites(changed, shown, ini);
+    EXPECT_EQ(elementOf(writes, "Metronome", "MIDI Channel").integer, 3);
+    EXPECT_EQ(elementOf(writes, "Metronome", "Note Name").text, "D5");
+    EXPECT_EQ(elementOf(writes, "Metronome", "Note").integer, 62);
+    EXPECT_EQ(elementOf(writes, "MIDI Thru", "Thru Channel").integer, 2);
+    // A profile that holds none of them as another is written whole.
+    const IProfile empty(path + ".empty");
+    EXPECT_EQ(keysOf(notebookWrites(shown, shown, empty)), keysOf(notebookWrites(shown)));
 }
 
 // With no port or patch list selected Apply still writes every other key, and says what it left
