@@ -575,6 +575,20 @@ TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
                                                          {96, cat({{0xFF, 0x01}, text("DURATION: 3")})}}));
     EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{0, cat({{0xFF, 0x03}, text("Bass")})},
                                                          {16, cat({{0xFF, 0x03}, text("2nd")})}}));
+
+    // A text or a name that first comes after tick 0 (a lyric of a type 0 song, a name of a part) is
+    // neither the comments nor the row's name: it stays at its tick.
+    const Bytes later =
+        smf({cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0xFF, 0x01, 0x03}, text("la "), kEndOfTrack}),
+             cat({{0x00, 0x90, 0x3C, 0x64}, {0x10, 0xFF, 0x03, 0x03}, text("2nd"), kEndOfTrack})});
+    SequenceWindowRecord laterHost;
+    Sequence laterSong;
+    ASSERT_TRUE(readAndShow(later, laterHost, laterSong).ok());
+    EXPECT_EQ(laterHost.comments, "");
+    EXPECT_EQ(laterHost.cell(2, GridColumn::Name), "");
+    Bytes laterSaved;
+    ASSERT_TRUE(writeSequenceWithWindowTexts(laterSong, laterHost, laterSaved));
+    EXPECT_EQ(keptEvents(laterSaved), keptEvents(later));
 }
 
 // The key field shows track 1's first key signature wherever it lies; saving adds no second one,
