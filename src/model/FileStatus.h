@@ -12,11 +12,13 @@ struct FileStatus {
     bool operator==(const FileStatus&) const = default;
 };
 
+// The reason, when given, follows the message after ": ", so the words of the message stay as the
+// user knows them and the value the reader saw comes after them.
 enum class FileRefusal {
     NotSequenceFile, // the tag is neither "MThd" nor "Arvq"
-    HeaderLength,    // the header length is not 6
+    HeaderLength,    // the header length is not 6 (the length, or the file's end inside it, follows)
     Type2,           // format 2
-    InvalidFormat,   // format 3 or higher
+    InvalidFormat,   // format 3 or higher (the format follows)
     NoTracks,        // no track chunk announced
     SmpteTiming,     // division with bit 15 set
     ReadError,       // a track chunk that is missing, cut short or malformed; a division of 0; a file

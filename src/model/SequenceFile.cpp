@@ -66,6 +66,24 @@ int presetChannel(int number)
 
 constexpr std::string_view kHeaderCutShort = "the file ends inside its header";
 
+// Why track `number` of `count` could not be read from the chunk at `start`, the chunk before it
+// (when there is one) starting at `previous`. A length one byte too long leaves the next chunk
+// without its "MTrk", one too short cuts the chunk's End of track: either way the track whose
+// length is wrong is named, not the one whose chunk the reader then could not read.
+std::string trackFault(const ByteCursor* previous, const ByteCursor& start, int number, int count)
+{
+    if (start.atEnd())
+        return "the file ends after " + std::to_string(number - 1) + " of its " + std::to_string(count) +
+               " tracks";
+    if (previous != nullptr)
+        if (auto why = trackLengthFault(*previous, "track " + std::to_string(number - 1)))
+            return *why;
+    const std::string track = "track " + std::to_string(number);
+    if (auto why = trackLengthFault(start, track))
+        return *why;
+    return trackChunkFault(start, track);
+}
+
 FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 {
     Sequence& seq = out.sequence;
@@ -78,8 +96,11 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
     seq.fileFormatTag = tagText;
 
     const auto headerLength = in.be32();
-    if (!headerLength || *headerLength != 6)
-        return refusal(FileRefusal::HeaderLength);
+    if (!headerLength)
+        return refusal(FileRefusal::HeaderLength, {}, kHeaderCutShort);
+    if (*headerLength != 6)
+        return refusal(FileRefusal::HeaderLength, {},
+                       "the header says " + std::to_string(*headerLength) + " bytes, not 6");
     seq.headerLength = *headerLength;
 
     const auto format = in.be16();
@@ -88,7 +109,8 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
     if (*format == 2)
         return refusal(FileRefusal::Type2);
     if (*format > 2)
-        return refusal(FileRefusal::InvalidFormat);
+        return refusal(FileRefusal::InvalidFormat, {},
+                       "the header says format " + std::to_string(*format) + "; formats 0 and 1 are read");
     seq.fileType = *format;
 
     const auto trackCount = in.be16();
@@ -108,19 +130,19 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
 
     // Tracks are made as their chunks are found, so a header that promises more chunks than the
     // file holds costs nothing before it is refused.
+    std::optional<ByteCursor> previousChunk;
     for (int number = 1; number <= *trackCount; ++number) {
         auto track = std::make_unique<IMidiTrack>(number, static_cast<int>(seq.division));
         track->setChannel(presetChannel(number));
         TrackSettings settings;
         const ByteCursor chunkStart = in;
         if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat()))
-            return refusal(FileRefusal::ReadError, {},
-                           chunkStart.atEnd()
-                               ? "the file ends after " + std::to_string(number - 1) + " of its " +
-                                     std::to_string(*trackCount) + " tracks"
-                               : trackChunkFault(chunkStart, "track " + std::to_string(number)));
+            return refusal(
+                FileRefusal::ReadError, {},
+                trackFault(previousChunk ? &*previousChunk : nullptr, chunkStart, number, *trackCount));
         seq.addTrack(std::move(track));
         out.settings.push_back(std::move(settings));
+        previousChunk = chunkStart;
     }
 
     const IMidiTrack& conductor = seq.track(1);

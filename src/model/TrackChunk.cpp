@@ -332,6 +332,44 @@ std::string trackChunkFault(ByteCursor in, const std::string& track)
     return track + " cannot be read";
 }
 
+std::optional<std::string> trackLengthFault(ByteCursor in, const std::string& track)
+{
+    if (!in.skipTag(kChunkTag))
+        return std::nullopt;
+    const auto length = in.be32();
+    if (!length || *length >= in.remaining())
+        return std::nullopt; // the chunk reaches the file's end or past it: trackChunkFault says so
+    // Where the next chunk begins, or the file ends, `offset` bytes into the chunk.
+    const auto nextChunkAt = [&in](std::size_t offset) {
+        ByteCursor at = in;
+        at.advance(offset);
+        return at.atEnd() || at.skipTag(kChunkTag);
+    };
+    if (nextChunkAt(*length))
+        return std::nullopt; // the length is right
+    ByteCursor events = in;
+    RunningStatus status;
+    CEvent event;
+    for (;;) {
+        if (!readEvent(events, status, event))
+            return std::nullopt;
+        const std::size_t end = events.position() - in.position();
+        const bool endOfTrack =
+            event.kind() == CEvent::Meta && event.size() >= 1 && event.firstByte() == 0x2F;
+        if (!endOfTrack) {
+            if (end > *length)
+                return std::nullopt; // events beyond the claimed end: nothing certain
+            continue;
+        }
+        // Every event before it ended inside the claimed length.
+        if (!nextChunkAt(end))
+            return std::nullopt;
+        return "the length of " + track + " is wrong: it claims " + std::to_string(*length) +
+               " bytes, but its End of track ends it after " + std::to_string(end) +
+               (events.atEnd() ? ", where the file ends" : ", where the next \"MTrk\" begins");
+    }
+}
+
 CEvent settingsRecord(const char identifier[4], int value)
 {
     char digits[16];

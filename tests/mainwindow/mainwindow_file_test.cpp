@@ -136,6 +136,11 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
         std::uintmax_t size = 0; // a file this large (with holes), whatever `bytes` holds
     };
     const std::string whole = seqfile::threeTracks();
+    std::string headerLength8 = whole;
+    headerLength8[7] = 8;
+    // Track 2's length one byte too long: its End of track ends it where track 3's "MTrk" begins.
+    std::string longTrack = whole;
+    ++longTrack[longTrack.find("MTrk", longTrack.find("MTrk") + 4) + 7];
     const Case cases[] = {
         {"text.mid", "RIFF and some text", "This is not a valid MIDI or Arvelo Sequencer file"},
         {"type2.mid", seqfile::file(2, {seqfile::events({})}), "Type 2 files not supported"},
@@ -143,6 +148,11 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
          " File has SMPTE timing.\n SMPTE timing not supported."},
         {"cut.mid", whole.substr(0, whole.size() - 6),
          "Error reading file - Aborting: track 3 claims 12 bytes but the file holds only 6 after its header"},
+        {"header.mid", headerLength8, "Invalid Header Length: the header says 8 bytes, not 6"},
+        {"long.mid", longTrack,
+         "Error reading file - Aborting: the length of track 2 is wrong: it claims 14 bytes, but its End of "
+         "track "
+         "ends it after 13, where the next \"MTrk\" begins"},
         {"huge.mid", whole, "Error reading file - Aborting: the file is larger than 67108864 bytes",
          std::uintmax_t{200} << 20},
     };

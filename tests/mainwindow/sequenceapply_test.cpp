@@ -50,6 +50,13 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         tooLate = cat({tooLate, {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x64}});
     tooLate = cat({tooLate, {0x08, 0x90, 0x3C, 0x64}, kEndOfTrack});
     const std::string damaged = "Error reading file - Aborting: ";
+    // Three tracks, the second's length wrong: the reader names the second, whose length it is,
+    // and not the third, whose chunk then does not begin where the second says it ends.
+    const Bytes note = cat({{0x00, 0x90, 0x3C, 0x64}, kEndOfTrack}); // 8 bytes
+    auto secondClaiming = [&](std::uint32_t length, const Bytes& events, const Bytes& third) {
+        return cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack), chunkClaiming(length, events), third});
+    };
+    const Bytes damagedThird = cat({text("MTrx"), {0, 0, 0, 4}, kEndOfTrack});
 
     struct Case {
         const char* name;
@@ -63,10 +70,12 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         {"other tag", smf({kEndOfTrack}, 1, 480, "RIFF"), -10,
          "This is not a valid MIDI or Arvelo Sequencer file"},
         {"header length 8", cat({header("MThd", 8, 1, 1, 480), Bytes{0, 0}, chunk(kEndOfTrack)}), -14,
-         "Invalid Header Length"},
-        {"header cut short", cat({text("MThd"), Bytes{0, 0}}), -14, "Invalid Header Length"},
+         "Invalid Header Length: the header says 8 bytes, not 6"},
+        {"header cut short", cat({text("MThd"), Bytes{0, 0}}), -14,
+         "Invalid Header Length: the file ends inside its header"},
         {"format 2", smf({kEndOfTrack}, 2), -10, "Type 2 files not supported"},
-        {"format 3", smf({kEndOfTrack}, 3), -10, "Invalid format"},
+        {"format 3", smf({kEndOfTrack}, 3), -10,
+         "Invalid format: the header says format 3; formats 0 and 1 are read"},
         {"no tracks", header("MThd", 6, 1, 0, 480), -12, "Wrong number of tracks"},
         {"SMPTE", smf({kEndOfTrack}, 1, 0xE728), -1, " File has SMPTE timing.\n SMPTE timing not supported."},
         {"division 0", smf({kEndOfTrack}, 1, 0), -1, damaged + "the division is 0 ticks per quarter note"},
@@ -90,6 +99,26 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
          damaged + "track 1 lasts longer than 2147483647 ticks"},
         {"fewer chunks than announced", cat({header("MThd", 6, 1, 3, 480), chunk(kEndOfTrack)}), -1,
          damaged + "the file ends after 1 of its 3 tracks"},
+        {"a track one byte too long", secondClaiming(9, note, chunk(kEndOfTrack)), -1,
+         damaged + "the length of track 2 is wrong: it claims 9 bytes, but its End of track ends it after 8, "
+                   "where the next \"MTrk\" begins"},
+        {"a track one byte too short", secondClaiming(7, note, chunk(kEndOfTrack)), -1,
+         damaged + "the length of track 2 is wrong: it claims 7 bytes, but its End of track ends it after 8, "
+                   "where the next \"MTrk\" begins"},
+        {"a track too short for its End of track", secondClaiming(4, note, chunk(kEndOfTrack)), -1,
+         damaged + "the length of track 2 is wrong: it claims 4 bytes, but its End of track ends it after 8, "
+                   "where the next \"MTrk\" begins"},
+        {"the last track one byte too short",
+         cat({header("MThd", 6, 1, 2, 480), chunk(kEndOfTrack), chunkClaiming(7, note)}), -1,
+         damaged + "the length of track 2 is wrong: it claims 7 bytes, but its End of track ends it after 8, "
+                   "where the file ends"},
+        // A damaged "MTrk" after a track whose events do not tell where they end is that chunk's own.
+        {"a track without End of track before a damaged chunk",
+         secondClaiming(4, {0x00, 0x90, 0x3C, 0x64}, damagedThird), -1,
+         damaged + "track 3 does not begin with \"MTrk\""},
+        {"bytes after an End of track before a damaged chunk",
+         secondClaiming(6, cat({kEndOfTrack, {0, 0}}), damagedThird), -1,
+         damaged + "track 3 does not begin with \"MTrk\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,6 +547,20 @@ TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
                                                          {96, cat({{0xFF, 0x01}, text("DURATION: 3")})}}));
     EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{0, cat({{0xFF, 0x03}, text("Bass")})},
                                                          {16, cat({{0xFF, 0x03}, text("2nd")})}}));
+
+    // A text or a name that first comes after tick 0 (a lyric of a type 0 song, a name of a part) is
+    // neither the comments nor the row's name: it stays at its tick.
+    const Bytes later =
+        smf({cat({{0x00, 0x90, 0x3C, 0x64}, {0x60, 0xFF, 0x01, 0x03}, text("la "), kEndOfTrack}),
+             cat({{0x00, 0x90, 0x3C, 0x64}, {0x10, 0xFF, 0x03, 0x03}, text("2nd"), kEndOfTrack})});
+    SequenceWindowRecord laterHost;
+    Sequence laterSong;
+    ASSERT_TRUE(readAndShow(later, laterHost, laterSong).ok());
+    EXPECT_EQ(laterHost.comments, "");
+    EXPECT_EQ(laterHost.cell(2, GridColumn::Name), "");
+    Bytes laterSaved;
+    ASSERT_TRUE(writeSequenceWithWindowTexts(laterSong, laterHost, laterSaved));
+    EXPECT_EQ(keptEvents(laterSaved), keptEvents(later));
 }
 
 // The key field shows track 1's first key signature wherever it lies; saving adds no second one,

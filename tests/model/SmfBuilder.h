@@ -32,6 +32,15 @@ inline Bytes chunk(const Bytes& events)
     return out;
 }
 
+// A chunk whose length says `length` whatever its events hold, as in a damaged file.
+inline Bytes chunkClaiming(std::uint32_t length, const Bytes& events)
+{
+    Bytes out{'M', 'T', 'r', 'k'};
+    appendBe(out, length, 4);
+    out.insert(out.end(), events.begin(), events.end());
+    return out;
+}
+
 inline Bytes cat(std::initializer_list<Bytes> parts)
 {
     Bytes out;

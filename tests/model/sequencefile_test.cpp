@@ -147,6 +147,21 @@ TEST_F(SequenceFile, EventsReadTheSameAtTheChunksEndAsBeforeIt)
          {0x00, 0xF0, 0x01, 0xF7, 0x00, 0x3C},
          false,
          {{0, {0xF0, 0xF7}}}},
+        // The chunk ends at its End of track; a port record at the time of the event before it and
+        // of the End of track leaves the track (the writer puts the track's port back there), one
+        // before a later End of track stays.
+        {"a note after the End of track",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x90, 0x3E, 0x64},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}}},
+        {"a port record at the End of track",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x20, 0x01, 0x02, 0x00, 0xFF, 0x2F, 0x00},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}}},
+        {"a port record before a later End of track",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x20, 0x01, 0x02, 0x60, 0xFF, 0x2F, 0x00},
+         false,
+         {{0, {0x90, 0x3C, 0x64}}, {0, {0x20, 0x01, 0x02}}}},
     };
     for (const Case& c : cases) {
         // At the chunk's end, with nothing after the events; then followed by an End of track and
@@ -262,6 +277,11 @@ TEST_F(SequenceFile, OnlyTheSystemsOwnSequencerSpecificEventsLeaveTheTrack)
         bool stays;
     } cases[] = {
         {"loop", "MThd", text("LOOP007"), {}, false},
+        // The record's time goes to the event after it, whatever kind that is.
+        {"loop, then a marker", "MThd", text("LOOP007"), cat({{0x00, 0xFF, 0x06, 0x01}, text("A")}), false},
+        // The message cancels the writer's running status: the note after it keeps its status byte.
+        {"loop, then a system-exclusive message and a note of the first note's status", "MThd",
+         text("LOOP007"), cat({message, {0x00, 0x90, 0x40, 0x64}}), false},
         {"volume", "MThd", text("VOLM050"), {}, false},
         {"bank", "MThd", text("BANK012"), {}, false},
         {"channel", "MThd", text("CHAN010"), {}, false},
@@ -276,6 +296,8 @@ TEST_F(SequenceFile, OnlyTheSystemsOwnSequencerSpecificEventsLeaveTheTrack)
         {"a three-byte id", "MThd", {0x00, 0x00, 0x41}, {}, true},
         {"a description with its message", "Arvq", text("SYSXReset"), message, false},
         {"a description alone", "Arvq", text("SYSXReset"), {}, true},
+        {"a description with a note before its message", "Arvq", text("SYSXReset"),
+         cat({{0x00, 0x90, 0x40, 0x64}, message}), true},
         {"a description in a Standard MIDI File", "MThd", text("SYSXReset"), message, true},
     };
     for (const Case& c : cases) {
@@ -302,6 +324,10 @@ TEST_F(SequenceFile, OnlyTheSystemsOwnSequencerSpecificEventsLeaveTheTrack)
             c.stays ? std::vector<std::pair<int, Bytes>>{{0x60, stored}}
                     : std::vector<std::pair<int, Bytes>>{};
         EXPECT_EQ(records, expected);
+        // The library takes a description and its message only when the one follows the other.
+        const bool described =
+            !c.stays && c.data.size() >= 4 && std::equal(c.data.begin(), c.data.begin() + 4, "SYSX");
+        EXPECT_EQ(texts.library.numberOfElements(), described ? 2u : 0u);
 
         // Written back where it was: read again, the track holds the same events.
         const std::vector<std::pair<int, Bytes>> before = eventsOf(sequence.track(2));
@@ -320,6 +346,7 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     t->addEvent(CEvent(0, CEvent::Channel, {0x90, 0x40, 0x64}));
     t->addEvent(CEvent(5, CEvent::Empty, {})); // left out, its delta kept
     t->addEvent(CEvent(5, CEvent::Channel, {0x80, 0x40, 0x00}));
+    t->addEvent(CEvent(0, CEvent::Channel, {0x80, 0xC1, 0x80})); // data bytes of 7 bits on file
     s.addTrack(std::move(t));
     SequenceTexts empty;
     empty.comments = "";
@@ -328,7 +355,7 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     ASSERT_TRUE(writeSequence(s, empty, out));
     const Bytes events = cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0x3E, 0x64},
                               {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},
-                              {0x00, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00},
+                              {0x00, 0x90, 0x40, 0x64, 0x0A, 0x80, 0x40, 0x00, 0x00, 0x41, 0x00},
                               kEndOfTrack});
     EXPECT_EQ(out, cat({header("MThd", 6, 1, 1, 480), chunk(events)}));
     s.track(1).computeLength();
