@@ -557,7 +557,7 @@ TEST_F(SequenceFile, TextsKeepTheirBytesUntilEdited)
     Sequence laterSong;
     ASSERT_TRUE(readAndShow(later, laterHost, laterSong).ok());
     EXPECT_EQ(laterHost.comments, "");
-    EXPECT_EQ(laterHost.cell(2, GridColumn::Name), "");
+    EXPECT_EQ(laterSong.track(2).name(), "");
     Bytes laterSaved;
     ASSERT_TRUE(writeSequenceWithWindowTexts(laterSong, laterHost, laterSaved));
     EXPECT_EQ(keptEvents(laterSaved), keptEvents(later));
