@@ -10,15 +10,6 @@ Sequence songOf(SequenceReadResult&& read)
     Sequence song = std::move(read.sequence);
     // The library messages of an own-format file, for the librarian.
     song.song().sysExList = std::move(read.sysEx);
-    for (std::size_t n = 1; n <= song.trackCount() && n <= read.settings.size(); ++n) {
-        const TrackSettings& settings = read.settings[n - 1];
-        IMidiTrack& track = song.track(n);
-        if (settings.volume)
-            track.setVolume(*settings.volume);
-        // Track 1 shares its row with track 2: its name is not shown, and stays as the file had it.
-        if (settings.name && n != 1)
-            track.setName(*settings.name);
-    }
     return song;
 }
 

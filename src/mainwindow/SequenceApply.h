@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// The song a read gives: its sequence, each track with the volume and the name its chunk gave.
+// The song a read gives: its sequence, and the library messages of an own-format file in its song
+// state, for the librarian.
 Sequence songOf(SequenceReadResult&& read);
 
 // The texts the windows show for the sequence (the writer's input).

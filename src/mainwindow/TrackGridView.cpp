@@ -1,12 +1,12 @@
 #include "mainwindow/TrackGridView.h"
 
 #include "model/IMidiTrack.h"
-#include "model/TrackChunk.h"
 #include "platform/ui/ICellGrid.h"
 #include "services/GridColumns.h"
 #include "services/ITrackPropertiesWindow.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -30,6 +30,14 @@ bool shownValue(const std::string& text, int& value)
         return false;
     value = static_cast<int>(number);
     return true;
+}
+
+// A channel shows in three places: "  1" .. " 16".
+std::string threePlaces(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%3d", value);
+    return text;
 }
 
 std::string numberOrNone(int value)
@@ -63,7 +71,7 @@ void TrackGridView::showRow(int row, const IMidiTrack& track)
 {
     showText(row, GridColumn::Name, track.name());
     if (track.channel() >= 0 && track.channel() <= 15)
-        showNumber(row, GridColumn::Channel, track.channel() + 1, channelCell(track.channel()));
+        showNumber(row, GridColumn::Channel, track.channel() + 1, threePlaces(track.channel() + 1));
     const int program = track.startProgram();
     const int shownProgram = program == -1 ? -1 : program + (m_PatchNumbering != 0 ? 1 : 0);
     showNumber(row, GridColumn::Program, shownProgram, numberOrNone(shownProgram));

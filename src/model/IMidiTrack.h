@@ -2,9 +2,8 @@
 // One track of the sequence: its events in time order, its settings (channel, port, volume, mute,
 // loop, echo, text), the chunk length the file writer puts in front of its events, and the play
 // list of MidiMessage records that the engine plays. Track 1 is the conductor track (channel -1).
-// A track shows nothing and sends nothing by itself: the grid row that shows its settings is
-// filled by the window side (services/TrackRow.h), and an event played at once goes through the
-// sender its caller gives.
+// A track shows nothing and sends nothing by itself: the windows show its settings, and an event
+// played at once goes through the sender its caller gives.
 //
 // Event times are delta ticks at rest (a new, cleared or read track) or absolute ticks between
 // makeAbsolute and makeDelta; the edits by time (insertEvent, removeEvents, deleteEvent) refuse
@@ -240,8 +239,7 @@ class IMidiTrack
     int isFinished(int currentBar);
 
     // Defined with the file reader and writer: one "MTrk" chunk from or to a stream, and the event
-    // list text. read gives what the chunk said beside the events to `shown` when it is not null,
-    // for the window side to show.
+    // list text. read gives what the chunk's records and name said to `shown` when it is not null.
     int read(std::istream& in, TrackSettings* shown = nullptr);
     void write(std::ostream& out);
     void eventText(IEventTextSink& sink) const;

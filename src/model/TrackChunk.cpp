@@ -82,44 +82,27 @@ bool readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& 
     const std::string digits(reinterpret_cast<const char*>(d.bytes) + 4, 3);
     const int value = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
     if (id == "LOOP") {
-        settings.loopCell = digitsCell(digits);
         settings.loopCount = value;
         track.setLoopCount(value);
     } else if (id == "VOLM") {
-        if (value <= 100)
+        if (value <= 100) {
             settings.volume = value;
+            track.setVolume(value);
+        }
     } else if (id[0] == 'B') {
-        settings.bankCell = digitsCell(digits);
+        settings.bank = value;
     } else if (id[0] == 'C') {
         if (value >= 1 && value <= 16) {
-            settings.channelCell = digitsCell(digits);
+            settings.channel = value - 1;
             track.setChannel(value - 1);
         }
     } else if (id[0] == 'P') {
-        settings.programCell = digitsCell(digits);
+        settings.program = value;
     }
     return true;
 }
 
 } // namespace
-
-std::string digitsCell(const std::string& digits)
-{
-    std::string cell = digits;
-    if (cell.size() == 3 && cell[0] == '0') {
-        cell[0] = ' ';
-        if (cell[1] == '0')
-            cell[1] = ' ';
-    }
-    return cell;
-}
-
-std::string channelCell(int channel)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, channel + 1 < 10 ? "  %d" : " %d", channel + 1);
-    return text;
-}
 
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
                     ILinkedSequence<CEvent>& sysEx, bool library)
@@ -162,7 +145,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             const std::uint64_t delta = carried + messageDelta;
             if (total > static_cast<std::uint64_t>(INT_MAX))
                 return false;
-            if (!channelFound && !settings.channelCell) { // a channel record wins
+            if (!channelFound && !settings.channel) { // a channel record wins
                 track.setChannel(message.status & 0x0F);
                 channelFound = true;
             }
@@ -197,7 +180,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         bool endOfTrack = false;
         switch (event.kind()) {
         case CEvent::Channel:
-            if (!channelFound && !settings.channelCell) { // a channel record wins
+            if (!channelFound && !settings.channel) { // a channel record wins
                 track.setChannel(event.firstByte() & 0x0F);
                 channelFound = true;
             }
@@ -238,6 +221,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
                 if (track.number() != 1 && !nameFound && total == 0 && d.size != 0) {
                     settings.name = firstCharacters(shownText(bytes), kMaxTrackName);
                     track.setNameBytes(bytes);
+                    track.setName(*settings.name);
                     nameFound = true;
                     stays = false;
                 }
@@ -293,10 +277,6 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         events.removeLast();
     // The time of the End of track (or of the chunk's last event) is the track's end.
     track.setEndTime(static_cast<std::uint32_t>(total));
-    // The row shows the channel the track plays on, also the preset one of a track that names none.
-    const bool presetShown = track.number() != 1 && track.channel() >= 0 && track.channel() <= 15;
-    if ((channelFound || presetShown) && !settings.channelCell)
-        settings.channelCell = channelCell(track.channel());
     track.computeLength();
     return true;
 }
@@ -481,8 +461,6 @@ int IMidiTrack::read(std::istream& in, TrackSettings* shown)
     }
     for (CEvent& e : sysEx)
         sysExList().add(e);
-    if (settings.volume)
-        setVolume(*settings.volume);
     if (shown != nullptr)
         *shown = std::move(settings);
     return 0;

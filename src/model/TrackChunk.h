@@ -23,15 +23,16 @@
 #include <utility>
 #include <vector>
 
-// What a chunk said about its track beside the events; the cell texts are as the grid shows them.
+// What a chunk said about its track beside the events: the values of the settings records and
+// names the reader took out of it (the track holds them too, but for the bank and program records,
+// whose values are the track's first bank select and program change).
 struct TrackSettings {
-    std::optional<std::string> name;     // at most 54 characters
-    std::optional<std::string> loopCell; // the digits, leading zeros shown as blanks
+    std::optional<std::string> name; // decoded for showing, at most 54 characters
     std::optional<int> loopCount;
     std::optional<int> volume;
-    std::optional<std::string> bankCell;
-    std::optional<std::string> programCell;
-    std::optional<std::string> channelCell; // from a channel record or the first channel message
+    std::optional<int> bank;
+    std::optional<int> program;
+    std::optional<int> channel; // 0..15, from a channel record
     std::optional<int> port;
     bool operator==(const TrackSettings&) const = default;
 };
@@ -41,10 +42,10 @@ constexpr std::size_t kMaxTrackName = 54;
 
 // Reads one chunk from the file cursor into `track` (which should be empty and in delta mode):
 // events in delta times, the track's end time (its End of track), for track 1 the text (the first
-// Text event at tick 0: the comments), for other tracks the name bytes (the first name at tick
-// 0), channel (a channel record, else the first channel message, else unchanged), loop count and
-// port (the last port record); what goes to the grid (the name decoded for showing, see
-// FileText.h) and the volume goes into `settings`; with `library` set (own-format files, the only
+// Text event at tick 0: the comments), for other tracks the name (its bytes, and decoded for
+// showing, see FileText.h: the first name at tick 0), channel (a channel record, else the first
+// channel message, else unchanged), loop count, volume and port (the last port record); what the
+// chunk's records and name said goes into `settings` as well; with `library` set (own-format files, the only
 // ones the writer gives descriptions), library messages (a system-exclusive event right after its
 // "SYSX" description) are appended to `sysEx` with their descriptions. Every other
 // system-exclusive event, text, name, sequencer-specific event and port record stays in the track
@@ -96,7 +97,4 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
 CEvent settingsRecord(const char identifier[4], int value);
 // A meta event of the type holding the bytes.
 CEvent metaEvent(unsigned char type, const std::string& data);
-// The three digits of a record as the grid shows them: "007" as "  7", "050" as " 50".
-std::string digitsCell(const std::string& digits);
-// Channel + 1 as the grid shows it: "  1" .. "  9", " 10" .. " 16".
-std::string channelCell(int channel);
+

@@ -1,8 +1,8 @@
 #pragma once
 // A sequence read from a file and taken as the main window takes it, for the programs that run the
-// codec without the windows (benchmarks, fuzz targets): each track at the volume the file gave it,
-// the conductor's tempo and meter maps built, and, with a grid, the texts the windows would show
-// for it when it is `shown` (the grid's defaults where the file gave no cell), for writing it back. A program that
+// codec without the windows (benchmarks, fuzz targets): the conductor's tempo and meter maps built,
+// and, when it is `shown`, the texts the windows would show for it (each track's name, loop count
+// and volume), for writing it back. A program that
 // plays the tracks resolves their ports itself (engine/ConnectionPorts.h).
 #include "model/SequenceFile.h"
 
@@ -32,12 +32,10 @@ inline ReadBack takeRead(SequenceReadResult&& read, bool shown = false)
         if (back.sequence.isOwnFormat() || e.kind() == CEvent::SysEx)
             back.texts.library.add(e);
     for (std::size_t n = 1; n <= back.sequence.trackCount(); ++n) {
-        const TrackSettings& s = read.settings[n - 1];
-        if (s.volume)
-            back.sequence.track(n).setVolume(*s.volume);
+        const IMidiTrack& track = back.sequence.track(n);
         if (shown && n != 1)
-            back.texts.tracks.push_back(TrackCells{s.name.value_or(""), s.loopCell.value_or("0"),
-                                                   std::to_string(back.sequence.track(n).volume())});
+            back.texts.tracks.push_back(
+                TrackCells{track.name(), std::to_string(track.loopCount()), std::to_string(track.volume())});
         else
             back.texts.tracks.push_back(std::nullopt);
     }

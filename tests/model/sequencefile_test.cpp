@@ -404,7 +404,7 @@ TEST_F(SequenceFile, StreamFormsOfTheTrackChunk)
     EXPECT_EQ(back.events(), t.events());
     EXPECT_EQ(back.channel(), 9);
     EXPECT_EQ(back.port(), 4);
-    EXPECT_EQ(shown.port, 4); // the grid row shows it (services/TrackRow.h)
+    EXPECT_EQ(shown.port, 4); // what the chunk said
 
     std::stringstream cut(std::string("MTrk\0\0\0\x10\0\x90", 10));
     EXPECT_EQ(back.read(cut), -1);

@@ -95,7 +95,7 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
     EXPECT_EQ(playTimes(destination), (std::vector<std::uint32_t>{100, 200}));
 }
 
-// The grid row shows the new channel through the command (services/TrackRow.h).
+// The track grid shows the new channel from the track (mainwindow/TrackGridView.h).
 TEST(RechannelTrack, MovesChannelEventsAndRebuildsThePlayList)
 {
     IMidiTrack track(4, 480);
