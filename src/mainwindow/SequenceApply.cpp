@@ -19,16 +19,6 @@ SequenceTexts sequenceTexts(const Sequence& sequence, const ISequenceWindow& win
     texts.key = window.keyFieldText();
     texts.comments = window.commentsText();
     texts.library = window.libraryEvents(sequence.isOwnFormat());
-    // Each track's name, loop count and volume come from the track itself, which every change of
-    // them goes through; the grid only shows them.
-    for (std::size_t n = 1; n <= sequence.trackCount(); ++n) {
-        const IMidiTrack& track = sequence.track(n);
-        std::optional<TrackCells> cells;
-        if (n != 1)
-            cells =
-                TrackCells{track.name(), std::to_string(track.loopCount()), std::to_string(track.volume())};
-        texts.tracks.push_back(std::move(cells));
-    }
     return texts;
 }
 

@@ -111,8 +111,6 @@ class IMidiTrack
     int isAbsolute() const { return m_Absolute; }
     // Ticks per bar last computed by ticksInBar.
     int ticksPerBar() const { return m_TicksPerBar.load(std::memory_order_relaxed); }
-    // The grid row that shows this track: its number, except that track 1 uses row 2.
-    int gridRow() const { return m_Number == 1 ? 2 : m_Number; }
 
     // Settings with side effects.
     // volume := percent. No range check.

@@ -252,15 +252,14 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
             // Messages of the library go first, ahead of the track's events.
             for (const CEvent& e : texts.library)
                 extras.leading.push_back(e);
-        } else if (n <= texts.tracks.size() && texts.tracks[n - 1]) {
-            const TrackCells& cells = *texts.tracks[n - 1];
-            extras.leading.push_back(settingsRecord("LOOP", std::atoi(cells.loop.c_str())));
-            extras.leading.push_back(settingsRecord("VOLM", std::atoi(cells.volume.c_str())));
+        } else if (texts.trackRecords) {
+            extras.leading.push_back(settingsRecord("LOOP", track.loopCount()));
+            extras.leading.push_back(settingsRecord("VOLM", track.volume()));
             // A channel no channel message of the track tells (an empty track's) is written as a
             // record of its own.
             if (track.channel() >= 0 && track.channel() <= 15 && !channelShownByEvents(track))
                 extras.leading.push_back(settingsRecord("CHAN", track.channel() + 1));
-            const std::string name = fileText(cells.name, track.nameBytes(), kMaxTrackName);
+            const std::string name = fileText(track.name(), track.nameBytes(), kMaxTrackName);
             if (!name.empty())
                 extras.leading.push_back(metaEvent(0x03, name));
         }

@@ -3,18 +3,19 @@
 // header length 6, format 0 or 1, number of track chunks, division) and one "MTrk" chunk per track
 // in track-list order (see TrackChunk.h for what a chunk carries beside the track's events).
 //
-// The reader parses the whole file into a result of its own and touches nothing else; the main
-// window applies a result that passed every check to its grid, fields, librarian and engine. A
-// refused file changes nothing.
+// The reader parses the whole file into a result of its own and touches nothing else; a result
+// that passed every check becomes the song that replaces the open one. A refused file changes
+// nothing.
 //
 // What lives where after a read: the comments (track 1's first Text event, when it lies at tick
-// 0) in the comments window, the library (in an own-format file, the messages that follow a "SYSX"
-// description) in the librarian, each track's name (its first name at tick 0), loop, bank, program and port
-// in its grid row; the writer puts them back into the file, so reading and writing again gives the same
-// bytes. Texts and names keep the bytes the file gave them while the windows show them unchanged. Everything
-// else stays in its track where it was: system-exclusive messages, further texts and names, and the key
-// signatures (the key field shows track 1's first one, and a key chosen there is written in its place). Every
-// track keeps the time of its End of track.
+// 0) in track 1's text (and then in the comments window), the library (in an own-format file, the
+// messages that follow a "SYSX" description) in the result's system-exclusive list (and then in the
+// librarian), each track's name (its first name at tick 0), loop count, volume and port in the
+// track's settings; the writer puts them back into the file, so reading and writing again gives the
+// same bytes. Texts and names keep the bytes the file gave them while they are unchanged.
+// Everything else stays in its track where it was: system-exclusive messages, further texts and
+// names, and the key signatures (the key field shows track 1's first one, and a key chosen there is
+// written in its place). Every track keeps the time of its End of track.
 #include "model/FileStatus.h"
 #include "model/Sequence.h"
 #include "model/TrackChunk.h"
@@ -25,9 +26,9 @@
 #include <string>
 #include <vector>
 
-// What a read found: the sequence (its tracks tied to no grid and no connection yet), each
-// track's settings records, the comments, the key as the key field shows it, the tempo and the
-// meter the fields show, and the system-exclusive list. Nothing in it has reached a window.
+// What a read found: the sequence (its tracks' ports resolved through no connection yet), what
+// each track's records said, the comments, the key as the key field shows it, the song's opening
+// tempo and meter, and the system-exclusive list.
 struct SequenceReadResult {
     FileStatus status;
     Sequence sequence;
@@ -45,22 +46,16 @@ struct SequenceReadResult {
 // names no key).
 std::string conductorKeyText(const IMidiTrack& conductor);
 
-// The texts the writer takes from the windows: the key field, the comments, the librarian's
-// messages (each, in an own-format file, after its "SYSX" description; a message holds 0xF0 and
-// the bytes up to and including 0xF7, without a size: they go to tick 0 of track 1, ahead of its
-// events) and, per track from track 2 on, the grid's name, loop and volume cells.
-struct TrackCells {
-    std::string name;
-    std::string loop;
-    std::string volume;
-};
+// What the writer takes beside the tracks: the key field, the comments, the librarian's messages
+// (each, in an own-format file, after its "SYSX" description; a message holds 0xF0 and the bytes
+// up to and including 0xF7, without a size: they go to tick 0 of track 1, ahead of its events),
+// and whether each track from track 2 on is written with its loop, volume, channel and name
+// records (the windows show those settings; a song no window shows is written without them).
 struct SequenceTexts {
     std::string key = "C+ ";
     std::string comments;
     ILinkedSequence<CEvent> library;
-    // One per track, in track order (track 1's is not used); a track without cells (no grid shows
-    // it) is written without its loop, volume, channel and name records.
-    std::vector<std::optional<TrackCells>> tracks;
+    bool trackRecords = true;
 };
 
 // Parses a sequence file held in `bytes`; touches nothing but the result.

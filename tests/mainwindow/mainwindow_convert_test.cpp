@@ -159,7 +159,7 @@ TEST_F(ConvertTest, ToType1LeavesNoRowWithoutATrack)
     ASSERT_EQ(drive(window).tracks().numberOfElements(), 4u);
     ASSERT_EQ(drive(window).trackGrid()->numberOfRows(), 4);
     EXPECT_EQ(drive(window).trackGrid()->cellText(4, 1), "3");
-    EXPECT_EQ(drive(window).tracks().elementAtPosition(4)->gridRow(), 4);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(4)->number(), 4);
     clickCell(4, 3);
     EXPECT_EQ(drive(window).selectedRow(), 4);
 

@@ -31,14 +31,7 @@ inline ReadBack takeRead(SequenceReadResult&& read, bool shown = false)
     for (const CEvent& e : read.sysEx)
         if (back.sequence.isOwnFormat() || e.kind() == CEvent::SysEx)
             back.texts.library.add(e);
-    for (std::size_t n = 1; n <= back.sequence.trackCount(); ++n) {
-        const IMidiTrack& track = back.sequence.track(n);
-        if (shown && n != 1)
-            back.texts.tracks.push_back(
-                TrackCells{track.name(), std::to_string(track.loopCount()), std::to_string(track.volume())});
-        else
-            back.texts.tracks.push_back(std::nullopt);
-    }
+    back.texts.trackRecords = shown;
     back.sequence.track(1).buildMeterMap();
     back.sequence.track(1).buildTempoMap();
     return back;

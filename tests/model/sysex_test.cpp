@@ -196,7 +196,7 @@ TEST(SysExLibraryList, StoreToTrackWritesDescriptionsWithVariableLengthSizes)
     sequence.addTrack(std::make_unique<IMidiTrack>(1, 480));
     SequenceTexts texts;
     texts.library = own;
-    texts.tracks.resize(1);
+    texts.trackRecords = false;
     Bytes file;
     ASSERT_TRUE(writeSequence(sequence, texts, file));
     const Bytes sized{0xF0, 0x81, 0x47, 0x11};
@@ -276,7 +276,7 @@ class SongMessages : public ::testing::Test
         SequenceTexts texts;
         texts.key = key;
         texts.comments = comments;
-        texts.tracks.resize(sequence.trackCount());
+        texts.trackRecords = false;
         library.storeToTrack(texts.library, 0);
         Bytes out;
         EXPECT_TRUE(writeSequence(sequence, texts, out));
