@@ -5,7 +5,6 @@
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
-#include "platform/audiolib/AudioLibrary.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,22 +21,19 @@ IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealT
 void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
 {
     m_Tick = 0;
-    m_Hundredths = m_Seconds = m_Minutes = m_Hours = 0;
     m_Engine = std::make_unique<IMidiTimerEngine>(m_Connection, 1, threads);
+    m_Metronome = std::make_unique<Metronome>(m_Connection, *m_Engine);
     m_EndReached = 0;
     m_MeterNumerator = 4;
     m_MeterDenominator = 4;
     setTempo(120);
     setTimerSensitivity(5);
-    m_MidiClickOn = 0;
-    m_WaveClickOn = 0;
-    m_MetronomeOn = 0;
     m_Recording = 0;
     m_Playing = 0;
     resetPosition();
     m_FreshSequence = 1;
     m_Engine->addListener(&m_Window);
-    m_Engine->setQuarterClick(this);
+    m_Engine->setQuarterClick(m_Metronome.get());
     m_Engine->setTracks(&m_Tracks);
 }
 
@@ -47,11 +43,7 @@ IMidiTimerServices::~IMidiTimerServices()
     stopRecording();
     m_Engine->halt();
     m_Engine->setQuarterClick(nullptr);
-    holdDeviceForClicks(false);
-    {
-        std::lock_guard lock(m_ClickMutex);
-        m_MetronomeWave.reset();
-    }
+    m_Metronome.reset();
     m_Engine.reset();
     if (m_Window.isClockTimerStarted())
         m_Window.stopClockTimer();
@@ -65,7 +57,7 @@ void IMidiTimerServices::play()
     if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
     m_Engine->setCountoff(m_MetronomeInPlayback == 1 ? m_Countoff : 0);
-    holdDeviceForClicks(true);
+    m_Metronome->setRunning(true);
     takeMeters();
     m_Engine->start(0);
     m_Paused = false;
@@ -85,7 +77,7 @@ void IMidiTimerServices::record()
     m_Take.meter = Meter{m_MeterNumerator, m_MeterDenominator};
     m_Take.tempo = m_Engine->status().tempoMicroseconds;
     m_Engine->setCountoff(m_MetronomeInRecord == 1 ? m_Countoff : 0);
-    holdDeviceForClicks(true);
+    m_Metronome->setRunning(true);
     takeMeters();
     m_Engine->start(1);
     m_Recording = 1;
@@ -101,8 +93,8 @@ void IMidiTimerServices::stop()
         m_Engine->endRecording();
         m_Playing = 0;
         m_Paused = false;
-        stopWaveClick();
-        holdDeviceForClicks(false);
+        m_Metronome->stopWave();
+        m_Metronome->setRunning(false);
         allNotesOff();
         if (m_RewindAfterStop == 1)
             rewind();
@@ -112,22 +104,6 @@ void IMidiTimerServices::stop()
     m_EndReached = 0;
 }
 
-void IMidiTimerServices::stopWaveClick()
-{
-    std::lock_guard lock(m_ClickMutex);
-    if (m_MetronomeWave && m_WaveClickOn.load() == 1)
-        m_MetronomeWave->stop();
-}
-
-void IMidiTimerServices::holdDeviceForClicks(bool running)
-{
-    const bool hold = running && m_WaveClickOn.load() == 1 && m_MetronomeOn.load() != 0;
-    if (hold == m_DeviceHeld)
-        return;
-    m_DeviceHeld = hold;
-    audioLibrary().holdDevice(hold);
-}
-
 void IMidiTimerServices::stopRecording()
 {
     if (m_Recording.load() == 0)
@@ -135,7 +111,7 @@ void IMidiTimerServices::stopRecording()
     m_Engine->halt();
     m_Engine->endRecording();
     stop();
-    stopWaveClick();
+    m_Metronome->stopWave();
     allNotesOff();
     std::vector<MidiMessage> recorded = m_Engine->recordedTake();
     m_Engine->clearTake();
@@ -169,7 +145,7 @@ void IMidiTimerServices::pause()
         m_Engine->pauseCycle();
         m_Playing = 0;
         m_Paused = true;
-        holdDeviceForClicks(false);
+        m_Metronome->setRunning(false);
         if (m_Window.isClockTimerStarted())
             m_Window.stopClockTimer();
         // Nothing sounds on while paused; the notes that were sounding are not sounded again.
@@ -177,7 +153,7 @@ void IMidiTimerServices::pause()
     } else if (m_Paused) {
         // Only a paused playback continues: a pause at rest would run the cycle without a start.
         m_Paused = false;
-        holdDeviceForClicks(true);
+        m_Metronome->setRunning(true);
         m_Playing = 1;
         m_Engine->resumeCycle();
         m_Window.startClockTimer(100);
@@ -340,91 +316,10 @@ void IMidiTimerServices::setMetronomeModes(int playback, int record)
     m_MetronomeInRecord = record;
 }
 
-void IMidiTimerServices::setMetronome(int on)
-{
-    {
-        std::lock_guard lock(m_ClickMutex);
-        m_MetronomeOn = on;
-        const auto velocity = static_cast<std::uint8_t>(on != 0 ? m_ClickVelocity.load() : 0);
-        m_ClickMessages[0].data2 = velocity;
-        m_ClickMessages[1].data2 = velocity;
-    }
-    holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
-}
-
 void IMidiTimerServices::setCountoff(int n)
 {
     m_Countoff = std::max(0, n);
     m_Engine->setCountoff(m_Countoff);
-}
-
-void IMidiTimerServices::clickDefaults()
-{
-    // The first-run click of the settings: channel 16, note 60, velocity 100.
-    m_ClickVelocity = 100;
-    m_ClickMessages = {};
-    const std::uint32_t output = m_Connection.outputInstance();
-    m_ClickMessages[0] = MidiMessage{output, 0, 0, 0x9F, 60, 100, 0};
-    m_ClickMessages[1] = MidiMessage{output, 0, 0, 0x8F, 60, 100, 0};
-}
-
-void IMidiTimerServices::setMetronomeNote(int channel, int note, int velocity)
-{
-    std::unique_lock lock(m_ClickMutex);
-    m_ClickVelocity = velocity & 0x7F;
-    m_ClickMessages = {};
-    const std::uint32_t output = m_Connection.outputInstance();
-    const auto status = static_cast<std::uint8_t>(channel & 0x0F);
-    m_ClickMessages[0] = MidiMessage{output,
-                                     0,
-                                     0,
-                                     static_cast<std::uint8_t>(0x90 + status),
-                                     static_cast<std::uint8_t>(note & 0x7F),
-                                     static_cast<std::uint8_t>(velocity & 0x7F),
-                                     0};
-    m_ClickMessages[1] = MidiMessage{output,
-                                     0,
-                                     0,
-                                     static_cast<std::uint8_t>(0x80 + status),
-                                     static_cast<std::uint8_t>(note & 0x7F),
-                                     static_cast<std::uint8_t>(velocity & 0x7F),
-                                     0};
-    m_MidiClickOn = 1;
-    m_WaveClickOn = 0;
-    m_MetronomeWave.reset();
-    m_MetronomeWaveProblem.clear();
-    lock.unlock();
-    holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
-}
-
-void IMidiTimerServices::setMetronomeWave(const std::string& fileName)
-{
-    std::unique_lock lock(m_ClickMutex);
-    // Loaded afresh every time: a file named anew in the settings, or the same file replaced on
-    // the disk, takes effect at once rather than at the next start.
-    if (!m_MetronomeWave)
-        m_MetronomeWave = std::make_unique<IMetronomeWave>();
-    m_MetronomeWave->load(fileName);
-    m_WaveClickOn = 1;
-    m_MidiClickOn = 0;
-    m_MetronomeWaveProblem.clear();
-    if (!m_MetronomeWave->canClick()) {
-        // No sound device, no free voice or no wave: the metronome clicks as a MIDI note instead.
-        m_MetronomeWaveProblem = m_MetronomeWave->problem();
-        m_MetronomeWave.reset();
-        m_WaveClickOn = 0;
-        if (m_ClickMessages[0].status == 0)
-            clickDefaults();
-        m_MidiClickOn = 1;
-    }
-    lock.unlock();
-    holdDeviceForClicks(m_Playing.load() == 1 || m_Recording.load() == 1);
-}
-
-std::string IMidiTimerServices::metronomeWaveProblem() const
-{
-    std::lock_guard lock(m_ClickMutex);
-    return m_MetronomeWaveProblem;
 }
 
 void IMidiTimerServices::setTimerSensitivity(int milliseconds)
@@ -527,21 +422,15 @@ IMidiTimerServices::Status IMidiTimerServices::status() const
     status.bar = m_Bar;
     status.beat = m_Beat;
     status.tick = m_Tick;
-    status.metronomeOn = m_MetronomeOn.load() != 0;
-    status.midiClick = m_MidiClickOn.load() == 1;
-    status.waveClick = m_WaveClickOn.load() == 1;
+    status.metronomeOn = m_Metronome->isOn();
+    status.midiClick = m_Metronome->clicksMidi();
+    status.waveClick = m_Metronome->clicksWave();
     status.countoff = m_Countoff;
     status.metronomeInPlayback = m_MetronomeInPlayback == 1;
     status.metronomeInRecord = m_MetronomeInRecord == 1;
     status.rewindAfterStop = m_RewindAfterStop == 1;
     status.freshSequence = m_FreshSequence == 1;
     return status;
-}
-
-MidiMessage IMidiTimerServices::clickMessage(int index) const
-{
-    std::lock_guard lock(m_ClickMutex);
-    return m_ClickMessages[static_cast<std::size_t>(index & 1)];
 }
 
 // --- Position and clock -------------------------------------------------------------------------
@@ -554,39 +443,9 @@ void IMidiTimerServices::resetPosition()
     m_BarStartTick = 0;
 }
 
-std::string IMidiTimerServices::positionText() const
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.3d:%.2d:%.3d", m_Bar, m_Beat, m_Tick);
-    return text;
-}
-
-std::string IMidiTimerServices::timeText() const
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3d:%.2d:%.2d:%.2d", m_Hours, m_Minutes, m_Seconds, m_Hundredths);
-    return text;
-}
-
-void IMidiTimerServices::writePosition()
-{
-    if (m_PositionDisplay != nullptr)
-        m_PositionDisplay->setText(positionText());
-}
-
-void IMidiTimerServices::writeTime()
-{
-    if (m_TimeDisplay != nullptr)
-        m_TimeDisplay->setText(timeText());
-}
-
 void IMidiTimerServices::resetDisplays()
 {
-    m_Hundredths = m_Seconds = m_Minutes = m_Hours = 0;
-    if (m_TimeDisplay != nullptr)
-        m_TimeDisplay->setText("000:00:00:00");
-    if (m_PositionDisplay != nullptr)
-        m_PositionDisplay->setText("001:01:000");
+    m_Displays.reset();
 }
 
 void IMidiTimerServices::allNotesOff()
@@ -766,20 +625,7 @@ void IMidiTimerServices::enterMeterOf(int barNumber)
 
 void IMidiTimerServices::timerTick()
 {
-    m_Hundredths += 10;
-    if (m_Hundredths >= 100) {
-        ++m_Seconds;
-        m_Hundredths -= 100;
-    }
-    if (m_Seconds >= 60) {
-        ++m_Minutes;
-        m_Seconds -= 60;
-    }
-    if (m_Minutes >= 60) {
-        ++m_Hours;
-        m_Minutes -= 60;
-    }
-    writeTime();
+    m_Displays.tick();
 }
 
 void IMidiTimerServices::showTimeAtBar(int target)
@@ -788,41 +634,5 @@ void IMidiTimerServices::showTimeAtBar(int target)
     const std::uint64_t ticks = ticksBeforeBar(target);
     double microseconds = 0;
     songTimeAt(ticks, microseconds);
-    const auto ms = static_cast<long long>(microseconds / 1000.0);
-    m_Hundredths = static_cast<int>((ms / 10) % 100);
-    m_Seconds = static_cast<int>((ms / 1000) % 60);
-    m_Minutes = static_cast<int>((ms / 60000) % 60);
-    m_Hours = static_cast<int>(ms / 3600000);
-    writeTime();
-}
-
-// --- Metronome ----------------------------------------------------------------------------------
-
-void IMidiTimerServices::click(std::uint32_t at, std::uint32_t us)
-{
-    if (m_MetronomeOn.load() == 0)
-        return;
-    std::unique_lock lock(m_ClickMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return; // a setter is changing the click: this one is skipped rather than waited for
-    if (m_MidiClickOn.load() == 1)
-        sendClick(at, us);
-    if (m_WaveClickOn.load() == 1 && m_MetronomeWave)
-        m_MetronomeWave->click();
-}
-
-void IMidiTimerServices::sendClick(std::uint32_t at, std::uint32_t us)
-{
-    // The click goes out with the notes of its beat (the engine stamps both the same way, to the
-    // microsecond).
-    const std::uint32_t now = at != 0 ? at : m_Connection.currentTime();
-    // To the output selected now: a change of output moves the clicks at once, with the song.
-    std::array<MidiMessage, 2> messages = m_ClickMessages;
-    messages[0].instance = m_Connection.outputInstance();
-    messages[1].instance = messages[0].instance;
-    messages[0].time = now;
-    messages[0].flags = at != 0 ? us : 0;
-    messages[1].time = now + 900;
-    messages[1].flags = messages[0].flags;
-    m_Engine->send(messages.data(), messages.size());
+    m_Displays.showTime(static_cast<long long>(microseconds / 1000.0));
 }

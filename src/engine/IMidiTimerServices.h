@@ -1,32 +1,32 @@
 #pragma once
-// The engine front: the object through which the main window and the other windows drive
-// playback and recording. It owns the engine, keeps the musical position (bar, beat, tick) and the
-// elapsed-time clock and writes them into two display windows, handles the command ids that the
-// engine posts, forwards tempo and time-signature changes to its owner, turns a recorded take into
-// a take to hand to the song's owner, and clicks the metronome (MIDI note or wave voice).
+// The engine front: the transport and the song's timing, through which the main window and the
+// other windows drive playback and recording. It owns the engine, keeps the musical position (bar,
+// beat, tick) and the song's time, handles the command ids that the engine posts, forwards tempo
+// and time-signature changes to its owner, and hands a kept take to the song's owner. Its
+// metronome (Metronome.h) clicks on the engine's quarter notes, and its displays
+// (TransportDisplays.h) show the position and the clock.
 //
-// Everything here runs on thread 1 except quarterNote(), which the cycle thread of the front's own
-// engine calls on each quarter note. The front's object window (its command queue and 100 ms clock timer) and
-// its owner are interfaces (EngineNotifier.h), so the front itself knows no window system.
+// Everything here runs on thread 1; the metronome's click runs on the engine's cycle thread. The
+// front's object window (its command queue and 100 ms clock timer) and its owner are interfaces
+// (EngineNotifier.h), so the front itself knows no window system.
 #include "engine/EngineNotifier.h"
-#include "engine/IMetronomeWave.h"
 #include "engine/IMidiTimerEngine.h"
+#include "engine/Metronome.h"
+#include "engine/TransportDisplays.h"
 #include "midi/MidiMessage.h"
 #include "model/MusicalTime.h"
 #include "model/Take.h"
 #include "platform/ISequence.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 class IRealTimeMidi;
 class IMidiTrack;
 
-class IMidiTimerServices : private IQuarterClick
+class IMidiTimerServices
 {
   public:
     static constexpr const char* kKeepTakeQuestion = "Do you want to keep the take?";
@@ -42,7 +42,7 @@ class IMidiTimerServices : private IQuarterClick
     IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection, IFrontOwner& owner,
                        IFrontWindow& window,
                        IMidiTimerEngine::Threads threads = IMidiTimerEngine::Threads::started);
-    // Stops playing and recording, deletes the wave click and the engine (joining its threads).
+    // Stops playing and recording, deletes the metronome and the engine (joining its threads).
     ~IMidiTimerServices();
     IMidiTimerServices(const IMidiTimerServices&) = delete;
     IMidiTimerServices& operator=(const IMidiTimerServices&) = delete;
@@ -72,18 +72,11 @@ class IMidiTimerServices : private IQuarterClick
 
     // Settings.
     void setRewindAfterStop(int flag) { m_RewindAfterStop = flag != 0 ? 1 : 0; }
+    // Whether playback and recording count in and click.
     void setMetronomeModes(int playback, int record);
-    void setMetronome(int on);
-    void setBarsDisplay(ITextDisplay* window) { m_PositionDisplay = window; }
-    void setTimeDisplay(ITextDisplay* window) { m_TimeDisplay = window; }
+    void setBarsDisplay(ITextDisplay* window) { m_Displays.setPositionDisplay(window); }
+    void setTimeDisplay(ITextDisplay* window) { m_Displays.setTimeDisplay(window); }
     void setCountoff(int n);
-    // A wave that cannot click (no sound device, no free voice, a file that does not load) leaves
-    // the metronome clicking as a MIDI note; metronomeWaveProblem() then says why.
-    void setMetronomeWave(const std::string& fileName);
-    // Why the last setMetronomeWave fell back to the MIDI click, for the user; empty when the
-    // wave clicks or the MIDI click was chosen (thread 1).
-    std::string metronomeWaveProblem() const;
-    void setMetronomeNote(int channel, int note, int velocity);
     void setTimerSensitivity(int milliseconds);
     void setDivision(int ticksPerQuarter);
     void setMeter(int numerator, int denominator);
@@ -115,15 +108,12 @@ class IMidiTimerServices : private IQuarterClick
     // Shows on the clock the time the song takes to the start of `bar`.
     void showTimeAtBar(int bar);
 
-    // The cycle thread's quarter-note click. `at`: the service time the click is due at (0: now).
-    void quarterNote(std::uint32_t at = 0, std::uint32_t us = 0) noexcept override { click(at, us); }
-
     IMidiTimerEngine& engine() { return *m_Engine; }
     const IMidiTimerEngine& engine() const { return *m_Engine; }
-    IMetronomeWave* metronomeWave() const { return m_MetronomeWave.get(); }
-    MidiMessage clickMessage(int index) const;
-    std::string positionText() const;
-    std::string timeText() const;
+    Metronome& metronome() { return *m_Metronome; }
+    const Metronome& metronome() const { return *m_Metronome; }
+    std::string positionText() const { return TransportDisplays::positionText(m_Bar, m_Beat, m_Tick); }
+    std::string timeText() const { return m_Displays.timeText(); }
 
     // What the front stands at (thread 1).
     struct Status {
@@ -149,16 +139,7 @@ class IMidiTimerServices : private IQuarterClick
 
   private:
     void setUp(IMidiTimerEngine::Threads threads);
-    void click(std::uint32_t at, std::uint32_t us);
-    void sendClick(std::uint32_t at, std::uint32_t us);
-    void stopWaveClick();
-    // Keeps the sound device awake while the wave click may sound (playing or recording with the
-    // metronome on and a wave as its click): the cycle thread starts the click and must not wait
-    // for a sleeping device to wake. Thread 1 only.
-    void holdDeviceForClicks(bool running);
-    void clickDefaults();
-    void writePosition();
-    void writeTime();
+    void writePosition() { m_Displays.showPosition(m_Bar, m_Beat, m_Tick); }
     // Gives the engine a copy of the song's meter map (the conductor track's song) to play and
     // count bars under, after parking its threads: at every start, rewind and move.
     void takeMeters();
@@ -182,11 +163,6 @@ class IMidiTimerServices : private IQuarterClick
     // The transport (thread 1 writes them; atomics, so that any thread may ask).
     std::atomic<int> m_Recording{0};
     std::atomic<int> m_Playing{0};
-    // The click, which the cycle thread's quarterNote reads.
-    std::atomic<int> m_MidiClickOn{0};
-    std::atomic<int> m_WaveClickOn{0};
-    std::atomic<int> m_MetronomeOn{0};
-    std::atomic<int> m_ClickVelocity{100};
     // Settings (thread 1).
     int m_MetronomeInPlayback = 0;
     int m_MetronomeInRecord = 0;
@@ -199,13 +175,8 @@ class IMidiTimerServices : private IQuarterClick
     int m_FreshSequence = 1;
     Take m_Take;
     std::optional<Take> m_KeptTake;
-    // The position and clock shown (thread 1), and the windows they are written to.
-    ITextDisplay* m_TimeDisplay = nullptr;
-    ITextDisplay* m_PositionDisplay = nullptr;
-    int m_Hundredths = 0;
-    int m_Seconds = 0;
-    int m_Minutes = 0;
-    int m_Hours = 0;
+    // The position shown (thread 1), and the displays it and the clock are written to.
+    TransportDisplays m_Displays;
     int m_Bar = 1;
     int m_Beat = 1;
     int m_Tick = 0;
@@ -218,15 +189,10 @@ class IMidiTimerServices : private IQuarterClick
     IMidiTrack* m_RecordTrack = nullptr;
     IFrontOwner& m_Owner;
     IFrontWindow& m_Window;
-    // Guards the click messages and the wave holder between thread 1 (the setters) and the cycle
-    // thread, which only tries it and skips that click while a setter holds it.
-    mutable std::mutex m_ClickMutex;
-    std::array<MidiMessage, 2> m_ClickMessages{};
-    std::unique_ptr<IMetronomeWave> m_MetronomeWave;
-    std::string m_MetronomeWaveProblem; // guarded by m_ClickMutex
     std::unique_ptr<IMidiTimerEngine> m_Engine;
+    // Made with the engine, which sends its clicks; it goes before the engine.
+    std::unique_ptr<Metronome> m_Metronome;
     bool m_Paused = false;
-    bool m_DeviceHeld = false; // this front holds the sound device awake
     // The song tick at which the shown bar began.
     std::uint64_t m_BarStartTick = 0;
     // The meter set through setMeter (the meter field); m_MeterNumerator and m_MeterDenominator

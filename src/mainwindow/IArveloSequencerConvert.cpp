@@ -60,9 +60,7 @@ void IArveloSequencer::convertSequence(int target)
         // Only the tag changes: an own-format song saves as a Standard MIDI File with its tracks, a
         // type 1 one saves in the own format. Type 1 asked of a song of several tracks is refused.
         const bool own = song.isOwnFormat();
-        const char* tag = to == Target::own ? Sequence::kOwnTag
-                          : own             ? Sequence::kMidiTag
-                                            : nullptr;
+        const char* tag = to == Target::own ? Sequence::kOwnTag : own ? Sequence::kMidiTag : nullptr;
         if (tag == nullptr)
             return;
         m_Document.edit([tag](SongWriter& writer) {

@@ -93,10 +93,10 @@ void IArveloSequencer::createNewSequence()
     // notice. The key the user chose in the field goes with the old song.
     forgetChosenKey();
     m_Document.edit([this](SongWriter& song) {
-        const std::string& tag = m_Document.defaultTag() == Sequence::kOwnTag ? Sequence::kOwnTag
-                                                                              : Sequence::kMidiTag;
-        song.replaceSong(Sequence::newSong(tag, static_cast<unsigned>(m_Document.defaultDivision()),
-                                           trackRows + 1));
+        const std::string& tag =
+            m_Document.defaultTag() == Sequence::kOwnTag ? Sequence::kOwnTag : Sequence::kMidiTag;
+        song.replaceSong(
+            Sequence::newSong(tag, static_cast<unsigned>(m_Document.defaultDivision()), trackRows + 1));
         return true;
     });
     // The comments and the library go with the sequence they came with.

@@ -89,9 +89,10 @@ void IArveloSequencer::openEventList()
         return;
     }
     IWaitPointer wait;
-    const IMidiTrack* track = m_Document.sequence().fileType == 0 && m_Document.tracks().numberOfElements() >= 1
-                                  ? m_Document.tracks().elementAtPosition(1)
-                                  : trackOfRow(m_SelectedRow);
+    const IMidiTrack* track =
+        m_Document.sequence().fileType == 0 && m_Document.tracks().numberOfElements() >= 1
+            ? m_Document.tracks().elementAtPosition(1)
+            : trackOfRow(m_SelectedRow);
     if (track == nullptr || track->eventCount() == 0) {
         wait.restore();
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QStringLiteral("Track is empty"),

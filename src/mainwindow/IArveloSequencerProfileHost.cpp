@@ -69,15 +69,15 @@ void IArveloSequencer::ProfileHost::setMetronomeModes(int duringPlayback, int du
 
 void IArveloSequencer::ProfileHost::setMetronomeNote(int channel, int note, int velocity)
 {
-    m_Window.m_Transport.engine()->setMetronomeNote(channel, note, velocity);
+    m_Window.m_Transport.engine()->metronome().setNote(channel, note, velocity);
 }
 
 void IArveloSequencer::ProfileHost::setMetronomeWave(const std::string& waveFile)
 {
     IMidiTimerServices* front = m_Window.m_Transport.engine();
-    front->setMetronomeWave(waveFile);
+    front->metronome().setWave(waveFile);
     // The start-up says once why the metronome clicks as a MIDI note instead.
-    const std::string problem = front->metronomeWaveProblem();
+    const std::string problem = front->metronome().waveProblem();
     if (!problem.empty())
         showMessageBox(&m_Window, QString(), QString::fromStdString(metronomeFallbackText(waveFile, problem)),
                        IMessageBoxKind::error);

@@ -133,11 +133,11 @@ void IArveloSequencer::toggleMetronome()
     if (m_MetronomeColor == red) {
         setMetronomeColor(IColor(0, 255, 0));
         if (m_Transport.engine() != nullptr)
-            m_Transport.engine()->setMetronome(1);
+            m_Transport.engine()->metronome().setOn(1);
     } else {
         setMetronomeColor(red);
         if (m_Transport.engine() != nullptr)
-            m_Transport.engine()->setMetronome(0);
+            m_Transport.engine()->metronome().setOn(0);
     }
 }
 

@@ -105,11 +105,11 @@ void keepTake(IMidiTrack& armed, IMidiTrack& conductor, const Take& take)
     if (needsMeter || needsTempo) {
         conductor.makeAbsolute();
         if (needsMeter)
-            conductor.insertEvent(CEvent(0, CEvent::Meta,
-                                         {0x58, 0x04, static_cast<unsigned char>(take.meter.numerator),
-                                          static_cast<unsigned char>(log2OfDenominator(take.meter.denominator)),
-                                          24, 8}),
-                                  0);
+            conductor.insertEvent(
+                CEvent(0, CEvent::Meta,
+                       {0x58, 0x04, static_cast<unsigned char>(take.meter.numerator),
+                        static_cast<unsigned char>(log2OfDenominator(take.meter.denominator)), 24, 8}),
+                0);
         if (needsTempo)
             conductor.insertEvent(tempoEvent(take.tempo), 0);
         conductor.makeDelta();

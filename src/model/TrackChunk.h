@@ -97,4 +97,3 @@ std::optional<std::uint32_t> writeTrackChunk(ByteWriter& out, const IMidiTrack& 
 CEvent settingsRecord(const char identifier[4], int value);
 // A meta event of the type holding the bytes.
 CEvent metaEvent(unsigned char type, const std::string& data);
-

@@ -1,8 +1,11 @@
 #pragma once
-// The ids of the main window, its controls, its menu commands and the windows it creates. The
-// command table, the file commands, the windows that post commands and the controls' object names
-// all name an id from here; none writes it as a number. Only tests that pin an id's value (the
-// name a control answers to) spell it out.
+// The ids of the main window, its controls, its menus and menu commands, and of the two windows it
+// keeps hidden from the start (the comments window and the track properties dialog). The command
+// table, the file commands and the controls' object names name their ids from here, never as
+// numbers. The dialogs and tool windows that a command opens take the id their opener passes where
+// they are made (each window's header names it); the commands that reach the window from elsewhere
+// are named where they are posted (the engine's in engine/EngineNotifier.h, the grid's in
+// platform/ui/ICellGrid.h).
 namespace CommandIds
 {
 // The window, its controls and the windows it creates.

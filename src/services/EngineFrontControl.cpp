@@ -58,17 +58,17 @@ void EngineFrontControl::setMetronomeModes(int duringPlayback, int duringRecordi
 
 void EngineFrontControl::setMetronomeNote(int channel, int note, int velocity)
 {
-    m_Front.setMetronomeNote(channel, note, velocity);
+    m_Front.metronome().setNote(channel, note, velocity);
 }
 
 void EngineFrontControl::setMetronomeWave(const std::string& waveFile)
 {
-    m_Front.setMetronomeWave(waveFile);
+    m_Front.metronome().setWave(waveFile);
 }
 
 std::string EngineFrontControl::metronomeWaveProblem() const
 {
-    return m_Front.metronomeWaveProblem();
+    return m_Front.metronome().waveProblem();
 }
 
 void EngineFrontControl::setTimerSensitivity(int milliseconds)

@@ -27,7 +27,7 @@ IMidiTimerServices& frontWithOneNote(Rig& rig)
     rig.addTrack(-1, {});
     rig.addTrack(0, {note(0, 0x90, 64, 90), note(240, 0x80, 64, 0)});
     IMidiTimerServices& front = rig.makeFront();
-    front.setMetronomeNote(9, 60, 100);
+    front.metronome().setNote(9, 60, 100);
     return front;
 }
 
@@ -44,7 +44,7 @@ TEST(EngineFront, CountInOfFourClicksThenPlaysOnTheFifth)
 {
     Rig rig;
     IMidiTimerServices& front = frontWithOneNote(rig);
-    front.setMetronome(1);
+    front.metronome().setOn(1);
     front.setMetronomeModes(1, 1);
     front.setCountoff(4);
     front.play();
@@ -78,11 +78,11 @@ TEST(EngineFront, WaveClickWithoutASoundDeviceFallsBackToTheMidiClick)
 {
     Rig rig;
     IMidiTimerServices& front = rig.makeFront();
-    front.setMetronomeWave("no-such-click.wav");
+    front.metronome().setWave("no-such-click.wav");
     EXPECT_FALSE(front.status().waveClick);
     EXPECT_TRUE(front.status().midiClick);
-    EXPECT_EQ(front.metronomeWave(), nullptr);
-    front.setMetronome(1);
+    EXPECT_EQ(front.metronome().wave(), nullptr);
+    front.metronome().setOn(1);
     front.play();
     rig.cycles(103);
     ASSERT_EQ(rig.sentWith({0x9F}).size(), 1u);
@@ -95,13 +95,13 @@ TEST(EngineFront, AWaveClickThatFellBackSaysWhyUntilTheMidiClickIsChosen)
 {
     Rig rig;
     IMidiTimerServices& front = rig.makeFront();
-    EXPECT_EQ(front.metronomeWaveProblem(), "");
-    front.setMetronomeWave("no-such-click.wav");
-    const std::string problem = front.metronomeWaveProblem();
+    EXPECT_EQ(front.metronome().waveProblem(), "");
+    front.metronome().setWave("no-such-click.wav");
+    const std::string problem = front.metronome().waveProblem();
     EXPECT_NE(problem.find("no-such-click.wav"), std::string::npos) << problem;
     EXPECT_NE(problem.find("No sound device is open."), std::string::npos) << problem;
-    front.setMetronomeNote(9, 60, 100);
-    EXPECT_EQ(front.metronomeWaveProblem(), "");
+    front.metronome().setNote(9, 60, 100);
+    EXPECT_EQ(front.metronome().waveProblem(), "");
 }
 
 TEST(EngineFront, PositionDisplayStepsBySixteenths)
@@ -334,8 +334,8 @@ TEST(EngineFront, ClicksKeepTimeWhenThePeriodDoesNotDivideAQuarter)
     addBars(rig, 20);
     IMidiTimerServices& front = rig.makeFront();
     front.setTimerSensitivity(3);
-    front.setMetronomeNote(9, 60, 100);
-    front.setMetronome(1);
+    front.metronome().setNote(9, 60, 100);
+    front.metronome().setOn(1);
     front.play();
     rig.cycles(10002);
     const std::vector<Out> clicks = rig.sentWith({0x99});

@@ -117,8 +117,8 @@ TEST(EngineRealTime, ACyclePlayingASongTakesNoMemory)
     NoticeWindow window;
     IMidiTimerServices front(rig.tracks, *rig.connection, rig.owner, window,
                              IMidiTimerEngine::Threads::manual);
-    front.setMetronomeNote(9, 60, 100);
-    front.setMetronome(1);
+    front.metronome().setNote(9, 60, 100);
+    front.metronome().setOn(1);
     front.setMetronomeModes(1, 1);
     front.setCountoff(0);
     IMidiTimerEngine& engine = front.engine();

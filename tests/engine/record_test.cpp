@@ -26,8 +26,8 @@ struct RecordRig {
         armed = &rig.addTrack(0, {note(0, 0x90, 72, 80), note(480, 0x80, 72, 0)});
         rig.addTrack(1, {note(0, 0x91, 40, 100), note(3000, 0x81, 40, 0)});
         front = &rig.makeFront();
-        front->setMetronomeNote(9, 60, 100);
-        front->setMetronome(1);
+        front->metronome().setNote(9, 60, 100);
+        front->metronome().setOn(1);
         front->setMetronomeModes(0, 1);
         front->setCountoff(4);
         front->setRecordTrack(2);
@@ -219,9 +219,9 @@ TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
                                           {480, bytes({0x90, 65, 91})}, {240, bytes({0x80, 65, 0})}}));
         EXPECT_FALSE(r.front->status().freshSequence);
         // The tempo and meter the take was recorded in go to track 1, which had none.
-        EXPECT_EQ(eventsOf(*r.conductor), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
-                                              {0, bytes({0x58, 4, 4, 2, 24, 8})},
-                                              {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})}}));
+        EXPECT_EQ(eventsOf(*r.conductor),
+                  (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                      {0, bytes({0x58, 4, 4, 2, 24, 8})}, {0, bytes({0x51, 3, 0x07, 0xA1, 0x20})}}));
     }
 }
 
@@ -415,7 +415,8 @@ TEST(EngineRecord, TempoChangedWhileRecordingGoesIntoTrackOneWithTheTake)
         // The tempo the take began in (90), its meter, and the change to 100 at its end.
         ASSERT_EQ(r.conductor->eventCount(), 3u);
         const CEvent& started = r.conductor->events().elementAtPosition(2);
-        EXPECT_EQ(std::vector<std::uint8_t>(started.begin(), started.end()), bytes({0x51, 3, 0x0A, 0x2C, 0x2A}));
+        EXPECT_EQ(std::vector<std::uint8_t>(started.begin(), started.end()),
+                  bytes({0x51, 3, 0x0A, 0x2C, 0x2A}));
         const CEvent& inserted = r.conductor->events().elementAtPosition(3);
         EXPECT_EQ(std::vector<std::uint8_t>(inserted.begin(), inserted.end()),
                   bytes({0x51, 3, 0x09, 0x27, 0xC0}));

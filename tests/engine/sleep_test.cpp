@@ -128,8 +128,8 @@ Outcome play(int period, const std::vector<Action>& actions, int mutedTrack, boo
         rig.tracks.elementAtPosition(static_cast<std::size_t>(mutedTrack))->setMute(1);
     IMidiTimerServices& front = rig.makeFront();
     front.setTimerSensitivity(period);
-    front.setMetronomeNote(9, 76, 100);
-    front.setMetronome(1);
+    front.metronome().setNote(9, 76, 100);
+    front.metronome().setOn(1);
     front.setMetronomeModes(1, 1);
     front.play();
     Outcome outcome;

@@ -83,7 +83,7 @@ void playToTheEnd(Rig& rig, IMidiTimerServices& front, int limit)
 struct SongRig {
     Sequence sequence; // outlives the rig's front, which plays its tracks
     Rig rig;
-    SequenceTexts texts;                      // as the windows would show them
+    SequenceTexts texts; // as the windows would show them
 
     FileStatus open(std::span<const std::uint8_t> bytes)
     {
@@ -441,7 +441,7 @@ std::string setUpWaveClick(Rig& rig, WaveFolder& folder, std::uint32_t noteLengt
     rig.addTrack(-1, {});
     rig.addTrack(0, {note(0, 0x90, 60, 100), note(noteLength, 0x80, 60, 0)});
     std::string click = folder.tone("click.wav", frames, 22050);
-    rig.makeFront().setMetronomeWave(click);
+    rig.makeFront().metronome().setWave(click);
     return click;
 }
 
@@ -457,7 +457,7 @@ TEST(SoundingNotes, StopStopsTheWaveClick)
         setUpWaveClick(rig, folder, 3840, 48000);
         IMidiTimerServices& front = *rig.front;
         ASSERT_TRUE(front.status().waveClick);
-        front.setMetronome(1);
+        front.metronome().setOn(1);
         front.play();
         rig.cycles(101);       // the first click sounds: its wave lasts two seconds
         const int voice = 257; // the fake's first handle after one open
@@ -485,15 +485,15 @@ TEST(SoundingNotes, TheDeviceIsHeldAwakeWhileTheWaveClickMaySound)
 
         front.play(); // metronome off: no click can sound
         EXPECT_TRUE(library->deviceSleeping());
-        front.setMetronome(1);
+        front.metronome().setOn(1);
         EXPECT_FALSE(library->deviceSleeping()) << "metronome turned on while playing";
         front.pause();
         EXPECT_TRUE(library->deviceSleeping()) << "paused";
         front.pause();
         EXPECT_FALSE(library->deviceSleeping()) << "playing on";
-        front.setMetronomeNote(15, 60, 100);
+        front.metronome().setNote(15, 60, 100);
         EXPECT_TRUE(library->deviceSleeping()) << "the click became a MIDI note";
-        front.setMetronomeWave(click);
+        front.metronome().setWave(click);
         EXPECT_FALSE(library->deviceSleeping()) << "a wave click again";
         front.stop();
         EXPECT_TRUE(library->deviceSleeping()) << "stopped";
@@ -565,14 +565,14 @@ TEST(SoundingNotes, TheWaveClickIsReloadedWhenHandedOverAgain)
             return rates;
         };
         const std::string click = folder.tone("click.wav", 4800, 22050);
-        front.setMetronomeWave(click);
-        ASSERT_NE(front.metronomeWave(), nullptr);
-        ASSERT_TRUE(front.metronomeWave()->canClick());
+        front.metronome().setWave(click);
+        ASSERT_NE(front.metronome().wave(), nullptr);
+        ASSERT_TRUE(front.metronome().wave()->canClick());
         EXPECT_EQ(heldRates(), std::vector<int>{22050});
 
         folder.tone("click.wav", 4800, 11025); // the user replaces the file
-        front.setMetronomeWave(click);
-        ASSERT_TRUE(front.metronomeWave()->canClick());
+        front.metronome().setWave(click);
+        ASSERT_TRUE(front.metronome().wave()->canClick());
         EXPECT_EQ(heldRates(), std::vector<int>{11025});
         EXPECT_TRUE(front.status().waveClick);
     }

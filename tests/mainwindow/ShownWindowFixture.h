@@ -34,7 +34,10 @@ class ShownWindowTest : public MainWindowTest
             },
             act);
     }
-    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position)
+    {
+        return *drive(window).tracks().elementAtPosition(position);
+    }
     // Arranges a track for a test as a song read from a file has it: the change is made as an edit
     // makes it (the views and the engine follow), and the song holds nothing to save.
     void arrangeTrack(std::size_t position, const std::function<void(IMidiTrack&)>& change)

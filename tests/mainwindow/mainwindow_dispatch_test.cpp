@@ -91,7 +91,10 @@ class DispatchTest : public MainWindowTest
     {
         sendCommand(window.get(), ICommand::plain(static_cast<std::uint32_t>(id)));
     }
-    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position)
+    {
+        return *drive(window).tracks().elementAtPosition(position);
+    }
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
     IColor color(int row, int column) const
     {

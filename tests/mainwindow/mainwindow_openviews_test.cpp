@@ -4,9 +4,9 @@
 // views take all of it from the song's notice.
 #include "MainWindowFixture.h"
 #include "engine/IMidiTimerServices.h"
-#include "maps/IComments.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
 #include "mainwindow/IMeterField.h"
+#include "maps/IComments.h"
 #include "model/SmfBuilder.h"
 #include "services/GridColumns.h"
 #include "services/ICommentsText.h"
@@ -32,7 +32,8 @@ class OpenViewsTest : public MainWindowTest
     {
         {
             std::ofstream out(stdPathOf(QStringLiteral("song.mid")), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
         }
         window->openSequencerFile(stdPathOf(QStringLiteral("song.mid")));
         ASSERT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
@@ -57,8 +58,11 @@ class OpenViewsTest : public MainWindowTest
     };
     Fields fields() const
     {
-        Fields shown{drive(window).tempoSpin()->value(), drive(window).meterField()->text().toStdString(),
-                     drive(window).keySpin()->currentText().toStdString(), 0, {0, 0}};
+        Fields shown{drive(window).tempoSpin()->value(),
+                     drive(window).meterField()->text().toStdString(),
+                     drive(window).keySpin()->currentText().toStdString(),
+                     0,
+                     {0, 0}};
         shown.engineTempo = drive(window).engineFront()->beatsPerMinute();
         drive(window).engineFront()->meter(shown.engineMeter.first, shown.engineMeter.second);
         return shown;
@@ -112,8 +116,8 @@ TEST_F(OpenViewsTest, AType1SongShowsItsTracksFieldsAndFormatAndSendsItsPrograms
 TEST_F(OpenViewsTest, ASongWithoutTempoMeterOrKeyShowsTheDefaultsAndEmptiesTheLibrarian)
 {
     // An own-format song with a library message: the librarian opens with it.
-    open(smf({cat({{0x00, 0xFF, 0x7F, 0x05}, text("SYSXA"), {0x00, 0xF0, 0x02, 0x01, 0xF7}, kEndOfTrack})}, 1, 480,
-             "Arvq"));
+    open(smf({cat({{0x00, 0xFF, 0x7F, 0x05}, text("SYSXA"), {0x00, 0xF0, 0x02, 0x01, 0xF7}, kEndOfTrack})}, 1,
+             480, "Arvq"));
     ASSERT_NE(drive(window).sysExLibrary(), nullptr);
     ILinkedSequence<CEvent> before;
     drive(window).sysExLibrary()->storeToTrack(before, 0);
@@ -156,13 +160,18 @@ TEST_F(OpenViewsTest, SettingsRecordsShowInTheirColumns)
     auto record = [](const std::string& data) {
         return cat({{0x00, 0xFF, 0x7F, static_cast<std::uint8_t>(data.size())}, text(data)});
     };
-    open(smf({kEndOfTrack, cat({record("LOOP007"), record("VOLM050"), {0x00, 0xFF, 0x03, 0x04}, text("Bass"),
-                                {0x00, 0x90, 0x3C, 0x64}, kEndOfTrack})}));
+    open(smf({kEndOfTrack, cat({record("LOOP007"),
+                                record("VOLM050"),
+                                {0x00, 0xFF, 0x03, 0x04},
+                                text("Bass"),
+                                {0x00, 0x90, 0x3C, 0x64},
+                                kEndOfTrack})}));
     EXPECT_EQ(cell(2, GridColumn::Loop), "7");
     EXPECT_EQ(cell(2, GridColumn::Volume), "50");
     EXPECT_EQ(cell(2, GridColumn::Name), "Bass");
 
-    open(smf({kEndOfTrack, cat({record("CHAN010"), record("LOOP000"), {0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})}));
+    open(smf(
+        {kEndOfTrack, cat({record("CHAN010"), record("LOOP000"), {0x00, 0x93, 0x3C, 0x64}, kEndOfTrack})}));
     EXPECT_EQ(cell(2, GridColumn::Channel), " 10");
     EXPECT_EQ(cell(2, GridColumn::Loop), "0");
 }

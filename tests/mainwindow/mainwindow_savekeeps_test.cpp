@@ -148,7 +148,8 @@ TEST_F(SaveKeepsTest, AnEmptyTrackKeepsItsChannelThroughASave)
     openThroughDialog("three.mid");
     ASSERT_EQ(drive(window).trackGrid()->numberOfRows(), row);
     EXPECT_EQ(drive(window).tracks().elementAtPosition(static_cast<std::size_t>(row))->channel(), 2);
-    EXPECT_EQ(QString::fromStdString(drive(window).trackGrid()->cellText(row, 4)).trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(QString::fromStdString(drive(window).trackGrid()->cellText(row, 4)).trimmed(),
+              QStringLiteral("3"));
 }
 
 // The sequencer-specific events another program reads from the file, without the settings records

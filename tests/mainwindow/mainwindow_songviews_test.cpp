@@ -183,7 +183,10 @@ class SongViewsTest : public MainWindowTest
         ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     }
 
-    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position)
+    {
+        return *drive(window).tracks().elementAtPosition(position);
+    }
 
     // What a track row shows, and what its track has, as (name, channel, program, bank,
     // transposition, muted, loop count, port, volume), numbers as shown (-1 for "-").

@@ -31,7 +31,10 @@ class TrackEditWindowTest : public MainWindowTest
         showWindow();
     }
     ITrackEdit& dialog() { return *drive(window).trackEdit(); }
-    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position)
+    {
+        return *drive(window).tracks().elementAtPosition(position);
+    }
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
 };
 

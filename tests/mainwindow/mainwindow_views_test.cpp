@@ -74,7 +74,10 @@ class ViewsTest : public MainWindowTest
         ASSERT_EQ(drive(window).tracks().numberOfElements(), 12u);
     }
 
-    const IMidiTrack& track(std::size_t position) { return *drive(window).tracks().elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position)
+    {
+        return *drive(window).tracks().elementAtPosition(position);
+    }
 
     // View > Event List on a grid row.
     IEventList* openListOfRow(int row)
