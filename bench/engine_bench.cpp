@@ -16,6 +16,7 @@
 #include "midi/IRealTimeMidi.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
 #include "model/Sequence.h"
 #include "model/SequenceFile.h"
 #include "platform/midiservice/MidiServiceAccess.h"
@@ -74,7 +75,7 @@ struct Expected {
     double lengthMs = 0;
 };
 
-Expected expectedOf(const ISequence<IMidiTrack*>& tracks, int division)
+Expected expectedOf(const std::vector<PlayList>& lists, int division)
 {
     struct Item {
         std::uint32_t tick;
@@ -83,8 +84,8 @@ Expected expectedOf(const ISequence<IMidiTrack*>& tracks, int division)
         MidiMessage message;
     };
     std::vector<Item> items;
-    for (std::size_t t = 1; t <= tracks.numberOfElements(); ++t) {
-        const auto& list = tracks.elementAtPosition(t)->playList();
+    for (std::size_t t = 1; t <= lists.size(); ++t) {
+        const auto& list = lists[t - 1].messages();
         for (std::size_t i = 1; i <= list.numberOfElements(); ++i)
             items.push_back(Item{list.elementAtPosition(i).time, t, i, list.elementAtPosition(i)});
     }
@@ -216,20 +217,21 @@ void play(benchmark::State& state, bool fromFile)
         } else {
             song.generate(g_Minutes);
         }
-        ISequence<IMidiTrack*>& tracks = song.tracks();
-        for (IMidiTrack* track : tracks) {
-            track->buildPlayList();
-            track->rewind();
-            track->startAt();
+        std::vector<PlayList> lists;
+        for (const IMidiTrack* track : song.tracks()) {
+            PlayList& list = lists.emplace_back(*track);
+            list.build(0);
+            list.rewind();
+            list.startAt(track->song().meterMap);
         }
-        const Expected expected = expectedOf(tracks, song.division);
+        const Expected expected = expectedOf(lists, song.division);
         const double seconds = g_Minutes > 0 ? expected.lengthMs / 1000.0 + 1.0 : g_Seconds;
 
         Quiet quiet;
         IMidiTimerEngine engine(*song.connection, period);
         engine.setPeriod(period);
         engine.setDivision(song.division);
-        engine.setTracks(&tracks);
+        engine.setPlayLists(&lists);
         engine.addListener(&quiet);
         const double cpuBefore = cpuMilliseconds();
         engine.setCountoff(0);

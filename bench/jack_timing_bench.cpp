@@ -272,7 +272,6 @@ void jackTiming(benchmark::State& state)
     ISequence<IMidiTrack*> tracks;
     auto* conductor = new IMidiTrack(1, kDivision);
     conductor->setChannel(-1);
-    conductor->buildPlayList();
     tracks.add(conductor);
     for (std::size_t t = 0; t < song.size(); ++t) {
         auto* track = new IMidiTrack(static_cast<int>(t) + 2, kDivision);
@@ -286,9 +285,6 @@ void jackTiming(benchmark::State& state)
                 CEvent(static_cast<int>(message.tick - previous), CEvent::Channel, message.bytes, 3));
             previous = message.tick;
         }
-        track->buildPlayList();
-        track->rewind();
-        track->startAt();
         tracks.add(track);
     }
 

@@ -6,6 +6,7 @@
 #include "model/Conversion.h"
 #include "model/EventText.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
 #include "model/SequenceFile.h"
 
 #include <benchmark/benchmark.h>
@@ -159,9 +160,12 @@ void convert1to0(benchmark::State& state)
 void buildPlayLists(benchmark::State& state)
 {
     Sequence s = readBack(type1File(state.range(0)), true).sequence;
+    std::vector<PlayList> lists;
+    for (const IMidiTrack* t : s.tracks())
+        lists.emplace_back(*t);
     for (auto _ : state)
-        for (IMidiTrack* t : s.tracks())
-            t->buildPlayList();
+        for (PlayList& list : lists)
+            list.build(0);
     perEvent(state, eventCount(s));
 }
 

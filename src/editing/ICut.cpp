@@ -126,7 +126,6 @@ void ICut::cutProcedure()
         count = cutBars(*m_Track, m_DeleteMode == 0 ? m_Scrap : nullptr,
                         static_cast<unsigned>(m_FromSpin->value()),
                         static_cast<unsigned>(m_ThruSpin->value()), options);
-        m_Track->buildPlayList();
     }
     markModified(m_Services);
     finish(QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count));

@@ -98,7 +98,6 @@ void IPaste::pasteProcedure()
         IWaitPointer wait;
         count = pasteBars(*m_Track, *m_Scrap, m_FromSpin->value(),
                           static_cast<unsigned>(m_RepetitionsSpin->value()), m_Merge->isChecked());
-        m_Track->buildPlayList();
     }
     markModified(m_Services);
     finish(QStringLiteral("Pasted %1 events").arg(count));

@@ -490,7 +490,6 @@ void ITrackEdit::apply()
         return;
     }
     updateTrack();
-    m_Track->buildPlayList();
     hide();
     if (m_Modified != nullptr)
         m_Modified->markModified();

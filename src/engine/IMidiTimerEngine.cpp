@@ -5,6 +5,7 @@
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
 #include "platform/IException.h"
 #include "platform/midiservice/MidiServiceRecords.h"
 #include "platform/midiservice/MidiServiceStatus.h"
@@ -152,9 +153,9 @@ void IMidiTimerEngine::setTempoMicroseconds(std::uint32_t microseconds)
     wakeCycle();
 }
 
-void IMidiTimerEngine::setTracks(ISequence<IMidiTrack*>* trackList)
+void IMidiTimerEngine::setPlayLists(std::vector<PlayList>* playLists)
 {
-    m_Tracks = trackList;
+    m_PlayLists = playLists;
 }
 
 void IMidiTimerEngine::setMeters(std::shared_ptr<const MeterMap> meters)
@@ -195,7 +196,7 @@ void IMidiTimerEngine::setEndlessLoop(bool on)
     m_Controls.endlessLoop = on ? 1 : 0;
 }
 
-void IMidiTimerEngine::setRecordTrack(IMidiTrack* track)
+void IMidiTimerEngine::setRecordTrack(const IMidiTrack* track)
 {
     m_Controls.recordTrack = track;
 }
@@ -774,10 +775,9 @@ void IMidiTimerEngine::restartLoop()
 {
     // The fill thread is idle (fillBusy 0), so the tracks' play cursors are the cycle's now.
     const std::uint64_t excess = m_SongTick.load(std::memory_order_relaxed) - m_LoopRestartTick;
-    if (m_Tracks != nullptr)
-        for (IMidiTrack* track : *m_Tracks)
-            if (track != nullptr)
-                track->rewind();
+    if (m_PlayLists != nullptr)
+        for (PlayList& list : *m_PlayLists)
+            list.rewind();
     for (TrackFill& state : m_FillState)
         state.offset = 0;
     m_LastQueuedTick = 0;
@@ -854,23 +854,25 @@ void IMidiTimerEngine::flushOutput(std::size_t& count)
 
 // --- The fill -----------------------------------------------------------------------------------
 
-bool IMidiTimerEngine::takePass(IMidiTrack& track, TrackFill& state, MidiMessage& peeked)
+bool IMidiTimerEngine::takePass(PlayList& playList, TrackFill& state, MidiMessage& peeked)
 {
-    const ILinkedSequence<MidiMessage>& list = track.playList();
-    const int index = track.playIndex();
+    const ILinkedSequence<MidiMessage>& list = playList.messages();
+    const int index = playList.playIndex();
     if (index >= 1 && static_cast<std::size_t>(index) <= list.numberOfElements()) {
         peeked = list.elementAtPosition(static_cast<std::size_t>(index));
         return true;
     }
     // Past its last message: a looping track begins its next pass, later by the length of its
     // bars, so that its times keep rising.
+    const IMidiTrack& track = playList.track();
     if (list.isEmpty() || track.isLooping() == 0)
         return false;
-    const int passesBefore = track.loopsDone();
-    if (track.isFinished(INT_MAX) == 1 || track.loopsDone() == passesBefore || track.playIndex() != 1)
+    const int passesBefore = playList.loopsDone();
+    if (playList.isFinished(INT_MAX) == 1 || playList.loopsDone() == passesBefore ||
+        playList.playIndex() != 1)
         return false;
     const std::uint64_t lastTime = list.lastElement().time;
-    std::uint64_t passTicks = ticksBeforeBar(*m_Meters, track.cachedBarCount() + 1, track.division());
+    std::uint64_t passTicks = ticksBeforeBar(*m_Meters, playList.barCount() + 1, track.division());
     passTicks = std::max(passTicks, lastTime);
     if (passTicks == 0)
         return false; // every message at tick 0: another pass would never end
@@ -882,7 +884,7 @@ bool IMidiTimerEngine::takePass(IMidiTrack& track, TrackFill& state, MidiMessage
 void IMidiTimerEngine::fillStep()
 {
     m_FillBusy.store(1, std::memory_order_relaxed);
-    const bool exhausted = m_Tracks == nullptr || mergeTracks();
+    const bool exhausted = m_PlayLists == nullptr || mergeTracks();
     m_TracksExhausted.store(exhausted, std::memory_order_release);
     m_FillGate.reset();
     if (m_CountoffPending.load() == 1 && !m_Halting.load())
@@ -892,18 +894,18 @@ void IMidiTimerEngine::fillStep()
 
 bool IMidiTimerEngine::mergeTracks()
 {
-    const std::size_t trackCount = m_Tracks->numberOfElements();
+    const std::size_t trackCount = m_PlayLists->size();
     if (m_FillState.size() != trackCount)
         m_FillState.resize(trackCount);
     // Messages go straight into the ring: the cycle thread may take them while the fill goes on.
     const std::size_t alreadyQueued = queuedCount();
     std::size_t added = 0;
     const bool isRecording = m_Recording.load() == 1;
-    IMidiTrack* const armed = m_Controls.recordTrack.load();
+    const IMidiTrack* const armed = m_Controls.recordTrack.load();
     // A take into the song's first track replaces only the recorded channel's events there (a type 0
     // song keeps every channel in that track): the rest of it plays on while the take is made.
     const bool wholeSong =
-        isRecording && armed != nullptr && trackCount > 0 && m_Tracks->elementAtPosition(1) == armed;
+        isRecording && armed != nullptr && trackCount > 0 && &(*m_PlayLists)[0].track() == armed;
     const int recordedChannel = armed != nullptr ? armed->channel() : -1;
     std::uint64_t last = m_LastQueuedTick.load();
     bool exhausted = false;
@@ -913,7 +915,8 @@ bool IMidiTimerEngine::mergeTracks()
             exhausted = true;
             break;
         }
-        IMidiTrack& track = *m_Tracks->elementAtPosition(next.position);
+        PlayList& list = (*m_PlayLists)[next.position - 1];
+        const IMidiTrack& track = list.track();
         // The recorded channel of a whole song passes silently, as a muted track does.
         const bool silenced = wholeSong && &track == armed && isChannelMessage(next.message.status) &&
                               (next.message.status & 0x0F) == recordedChannel;
@@ -921,7 +924,7 @@ bool IMidiTimerEngine::mergeTracks()
         if (muted && !silenced && next.time > last && isAheadOfSong(next.time))
             break;
         MidiMessage out;
-        if (!takeMessage(track, muted, m_FillState[next.position - 1], next.message, out))
+        if (!takeMessage(list, muted, m_FillState[next.position - 1], next.message, out))
             continue;
         queueAt(out, next.time, last);
         ++added;
@@ -935,17 +938,16 @@ IMidiTimerEngine::Earliest IMidiTimerEngine::earliestTrack(bool isRecording, con
 {
     Earliest earliest;
     earliest.time = std::numeric_limits<std::uint64_t>::max();
-    const std::size_t trackCount = m_Tracks->numberOfElements();
+    const std::size_t trackCount = m_PlayLists->size();
     for (std::size_t position = 1; position <= trackCount; ++position) {
-        IMidiTrack* track = m_Tracks->elementAtPosition(position);
-        if (track == nullptr)
-            continue;
+        PlayList& list = (*m_PlayLists)[position - 1];
+        const IMidiTrack* track = &list.track();
         // The track being recorded is left out of the playback (a whole song only in part: above).
-        if (isRecording && (track == armed || track->isRecordTarget() == 1) && !(wholeSong && track == armed))
+        if (isRecording && track == armed && !wholeSong)
             continue;
         MidiMessage peeked;
         TrackFill& state = m_FillState[position - 1];
-        if (!takePass(*track, state, peeked))
+        if (!takePass(list, state, peeked))
             continue;
         const std::uint64_t time = peeked.time + state.offset;
         if (time < earliest.time) { // strictly: on equal times the earlier track wins
@@ -967,17 +969,17 @@ bool IMidiTimerEngine::isAheadOfSong(std::uint64_t time) const
     return time > horizon;
 }
 
-bool IMidiTimerEngine::takeMessage(IMidiTrack& track, bool muted, TrackFill& state, const MidiMessage& peeked,
+bool IMidiTimerEngine::takeMessage(PlayList& list, bool muted, TrackFill& state, const MidiMessage& peeked,
                                    MidiMessage& out)
 {
-    const int indexBefore = track.playIndex();
-    if (!muted && track.nextMessage(out) == 1) {
-        track.advance();
+    const int indexBefore = list.playIndex();
+    if (!muted && list.nextMessage(out) == 1) {
+        list.advance();
     } else {
         // Muted: the track moves on in time and sends nothing, except the note-offs of notes it
         // left sounding. (nextMessage already moved a track muted meanwhile.)
-        if (track.playIndex() == indexBefore)
-            track.advance();
+        if (list.playIndex() == indexBefore)
+            list.advance();
         if (!isNoteOff(peeked) || state.of(peeked) == 0)
             return false;
         out = peeked;

@@ -67,6 +67,7 @@
 
 class IRealTimeMidi;
 class IMidiTrack;
+class PlayList;
 
 class IMidiTimerEngine
 {
@@ -139,9 +140,10 @@ class IMidiTimerEngine
     void addListener(IEngineListener* listener);
     void removeListener(IEngineListener* listener);
 
-    // The track list (the main window's; not owned) and the armed track (null for none).
-    void setTracks(ISequence<IMidiTrack*>* trackList);
-    ISequence<IMidiTrack*>* trackList() const { return m_Tracks; }
+    // What the engine plays: one play list per track of the song, in track order (position 1 the
+    // conductor track), kept by the front (not owned); handed over while the threads are parked.
+    void setPlayLists(std::vector<PlayList>* playLists);
+    std::vector<PlayList>* playLists() const { return m_PlayLists; }
     // The meter map the threads play under: a copy of the song's that thread 1 hands over while
     // both threads are parked (after halt, before start), so the threads never read a map a
     // window may be changing, and the copy is made and freed on thread 1. Never null; empty at
@@ -220,8 +222,9 @@ class IMidiTimerEngine
     // The echo of played notes (it repeats on every cycle, so this wakes the cycle).
     void setEcho(bool on);
     void setEndlessLoop(bool on);
-    // The armed track: recording takes the input of its channel (null for none).
-    void setRecordTrack(IMidiTrack* track);
+    // The armed track: recording takes the input of its channel, and the playback leaves it out
+    // (null for none).
+    void setRecordTrack(const IMidiTrack* track);
     // How the echo repeats: every repeat `delayMs` after the last, its velocity `decayPercent`
     // lower, and notes from C5 up `highDamperPercent` lower still. Process-wide: the mixer sets
     // them for every engine, at any time.
@@ -262,7 +265,7 @@ class IMidiTimerEngine
         std::uint32_t countoffEndTime = kUnsetTime; // service time at which recording's count-in ended
         int messagesReceived = 0;                   // input messages recorded since the start
         std::uint32_t ticksLastCycle = 0;           // ticks the last cycle counted
-        IMidiTrack* recordTrack = nullptr;
+        const IMidiTrack* recordTrack = nullptr;
     };
     Status status() const;
 
@@ -287,7 +290,7 @@ class IMidiTimerEngine
     void changeTempoInCycle(std::uint32_t tempo);
     void followTempo(std::uint32_t tempo, std::uint64_t sinceUs);
     void restartLoop();
-    bool takePass(IMidiTrack& track, TrackFill& state, MidiMessage& peeked);
+    bool takePass(PlayList& list, TrackFill& state, MidiMessage& peeked);
     // The steps of a fill. mergeTracks queues the tracks' messages in time order until the queue
     // is full or a muted track would run ahead of the song; true when no track has more to play.
     bool mergeTracks();
@@ -307,7 +310,7 @@ class IMidiTimerEngine
     bool isAheadOfSong(std::uint64_t time) const;
     // Moves `track` past its next message; true with the message in `out` when it is to be
     // queued (a muted track's only when it ends a note it left sounding).
-    bool takeMessage(IMidiTrack& track, bool muted, TrackFill& state, const MidiMessage& peeked,
+    bool takeMessage(PlayList& list, bool muted, TrackFill& state, const MidiMessage& peeked,
                      MidiMessage& out);
     // Queues `message` at song tick `time`, as a delta from `last` (which it moves on).
     void queueAt(MidiMessage message, std::uint64_t time, std::uint64_t& last);
@@ -340,15 +343,15 @@ class IMidiTimerEngine
         std::atomic<int> thruOn{1};
         std::atomic<int> echoOn{0};
         std::atomic<int> endlessLoop{0};
-        std::atomic<IMidiTrack*> recordTrack{nullptr};
+        std::atomic<const IMidiTrack*> recordTrack{nullptr};
     };
     Controls m_Controls;
     static inline std::atomic<int> s_EchoDelay{300};
     static inline std::atomic<int> s_EchoHighDamper{50};
     static inline std::atomic<int> s_EchoDecay{20};
 
-    // --- Thread 1's, handed over while the threads are parked (see setTracks and setMeters).
-    ISequence<IMidiTrack*>* m_Tracks = nullptr;
+    // --- Thread 1's, handed over while the threads are parked (see setPlayLists and setMeters).
+    std::vector<PlayList>* m_PlayLists = nullptr;
     std::shared_ptr<const MeterMap> m_Meters = std::make_shared<const MeterMap>();
     ILinkedSequence<IEngineListener*> m_Listeners; // thread 1 only
     // The listeners as the cycle thread reads them: a fixed table (thread 1 writes it), and a

@@ -111,7 +111,7 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
         return;
     if (m_RecordInhibit.load() == 0) {
         IMutexSemaphore::Guard guard(m_TakeMutex);
-        IMidiTrack* track = m_Controls.recordTrack.load();
+        const IMidiTrack* track = m_Controls.recordTrack.load();
         const int channel = track != nullptr ? track->channel() : -1;
         const std::uint32_t end = m_CountoffEndTime.load();
         for (std::size_t i = 0; i < count; ++i) {

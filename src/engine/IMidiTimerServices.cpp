@@ -5,14 +5,14 @@
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MidiUtil.h"
+#include "model/PlayList.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
-IMidiTimerServices::IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection,
-                                       IFrontOwner& owner, IFrontWindow& window,
-                                       IMidiTimerEngine::Threads threads)
+IMidiTimerServices::IMidiTimerServices(SongTracks trackList, IRealTimeMidi& connection, IFrontOwner& owner,
+                                       IFrontWindow& window, IMidiTimerEngine::Threads threads)
     : m_Tracks(trackList), m_Connection(connection), m_Owner(owner), m_Window(window)
 {
     setUp(threads);
@@ -34,7 +34,10 @@ void IMidiTimerServices::setUp(IMidiTimerEngine::Threads threads)
     m_FreshSequence = 1;
     m_Engine->addListener(&m_Window);
     m_Engine->setQuarterClick(m_Metronome.get());
-    m_Engine->setTracks(&m_Tracks);
+    m_Engine->setPlayLists(&m_PlayLists);
+    followTracks();
+    for (PlayList& list : m_PlayLists)
+        list.rewind();
 }
 
 IMidiTimerServices::~IMidiTimerServices()
@@ -172,9 +175,8 @@ void IMidiTimerServices::rewind()
     }
     m_Engine->resetPosition();
     takeMeters();
-    for (IMidiTrack* track : m_Tracks)
-        if (track != nullptr)
-            track->rewind();
+    for (PlayList& list : m_PlayLists)
+        list.rewind();
     resetPosition();
     // A playback that stopped after a tempo or meter change must not begin the song in it.
     enterTempoAndMeterAt(1, 0);
@@ -193,14 +195,14 @@ int IMidiTimerServices::moveBars(int n)
     const MeterMap& meters = m_Engine->meters();
     const int target = m_Bar + n;
     bool accepted = false;
-    for (IMidiTrack* track : m_Tracks)
-        if (track != nullptr && track->seekBar(meters, target) == 0)
+    for (PlayList& list : m_PlayLists)
+        if (list.seekBar(meters, target) == 0)
             accepted = true;
     if (!accepted) {
         // Nothing moves: the cursors go back to the bar shown.
-        for (IMidiTrack* track : m_Tracks)
-            if (track != nullptr && track->seekBar(meters, m_Bar) != 0)
-                track->rewind();
+        for (PlayList& list : m_PlayLists)
+            if (list.seekBar(meters, m_Bar) != 0)
+                list.rewind();
         return -1;
     }
     if (m_Paused) {
@@ -236,11 +238,9 @@ void IMidiTimerServices::goToEnd()
     takeMeters();
     const MeterMap& meters = m_Engine->meters();
     int bars = 0;
-    for (IMidiTrack* track : m_Tracks) {
-        if (track == nullptr)
-            continue;
-        track->rewind();
-        bars = std::max(bars, track->barCount(meters));
+    for (PlayList& list : m_PlayLists) {
+        list.rewind();
+        bars = std::max(bars, list.track().barCount(meters));
     }
     // The end of the song: the last sixteenth of its last bar, as a playback to the end shows it
     // (the start, for a sequence without events).
@@ -258,9 +258,8 @@ void IMidiTimerServices::goToEnd()
     // Play after a fast forward continues from the end (nothing is left to play), not from a
     // start that the position no longer shows.
     showTimeAtBar(bars + 1);
-    for (IMidiTrack* track : m_Tracks)
-        if (track != nullptr)
-            track->seekBar(meters, bars + 1);
+    for (PlayList& list : m_PlayLists)
+        list.seekBar(meters, bars + 1);
     m_Engine->setSongPosition(ticksBeforeBar(bars + 1));
     // A take recorded from the end clicks and counts in the song's tempo and meter there, and the
     // fields show them, as after any other move.
@@ -279,12 +278,51 @@ void IMidiTimerServices::reset()
     m_FreshSequence = 1;
     m_EndReached = 0;
     // The play lists name the instances behind the tracks' ports as the connection has them now.
-    for (IMidiTrack* track : m_Tracks) {
-        if (track == nullptr)
+    followTracks();
+    for (PlayList& list : m_PlayLists) {
+        list.build(connectionports::playListInstance(m_Connection, list.track().port()));
+        list.startAt(m_Engine->meters());
+    }
+}
+
+void IMidiTimerServices::followTracks()
+{
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
+        return;
+    // The fill thread walks the lists: it is parked while they change.
+    m_Engine->halt();
+    std::vector<PlayList> lists;
+    lists.reserve(m_Tracks.numberOfElements());
+    for (const IMidiTrack* track : m_Tracks) {
+        const auto kept = std::find_if(m_PlayLists.begin(), m_PlayLists.end(),
+                                       [track](const PlayList& list) { return &list.track() == track; });
+        if (kept != m_PlayLists.end()) {
+            lists.push_back(std::move(*kept));
             continue;
-        connectionports::setPort(*track, track->port(), &m_Connection);
-        track->buildPlayList();
-        track->startAt(m_Engine->meters());
+        }
+        PlayList& made = lists.emplace_back(*track);
+        made.build(connectionports::playListInstance(m_Connection, track->port()));
+        made.startAt(m_Engine->meters());
+    }
+    m_PlayLists = std::move(lists);
+    // A deleted record track is recorded into no more.
+    if (m_RecordTrack != nullptr && !m_Tracks.contains(*m_RecordTrack)) {
+        m_RecordTrack = nullptr;
+        m_Engine->setRecordTrack(nullptr);
+    }
+}
+
+void IMidiTimerServices::rebuild(const IMidiTrack& track)
+{
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
+        return;
+    followTracks();
+    for (PlayList& list : m_PlayLists) {
+        if (&list.track() != &track)
+            continue;
+        list.build(connectionports::playListInstance(m_Connection, track.port()));
+        // The cursor stays at its index, and the bar count follows the edit.
+        list.startAt(m_Engine->meters());
     }
 }
 
@@ -377,7 +415,7 @@ void IMidiTimerServices::setEndlessLoop(int flag)
 
 void IMidiTimerServices::setRecordTrack(int position)
 {
-    IMidiTrack* track = nullptr;
+    const IMidiTrack* track = nullptr;
     if (position > 0 && static_cast<std::size_t>(position) <= m_Tracks.numberOfElements())
         track = m_Tracks.elementAtPosition(static_cast<std::size_t>(position));
     m_RecordTrack = track;
@@ -408,8 +446,8 @@ int IMidiTimerServices::allTracksEnded()
     // fill found.
     if (m_Playing.load() == 1 || m_Recording.load() == 1 || m_Paused)
         return m_Engine->allTracksExhausted() ? 1 : 0;
-    for (IMidiTrack* track : m_Tracks)
-        if (track != nullptr && track->isFinished(m_Bar) == 0)
+    for (PlayList& list : m_PlayLists)
+        if (list.isFinished(m_Bar) == 0)
             return 0;
     return 1;
 }

@@ -15,6 +15,8 @@
 #include "engine/TransportDisplays.h"
 #include "midi/MidiMessage.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
+#include "model/SongTracks.h"
 #include "model/Take.h"
 #include "platform/ISequence.h"
 
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class IRealTimeMidi;
 class IMidiTrack;
@@ -39,7 +42,7 @@ class IMidiTimerServices
     // `owner` receives the forwarded commands and the keep-the-take question. Both, the track list
     // and the connection must outlive the front. `threads` is
     // Threads::manual only in tests that drive the engine's cycle and fill themselves.
-    IMidiTimerServices(ISequence<IMidiTrack*>& trackList, IRealTimeMidi& connection, IFrontOwner& owner,
+    IMidiTimerServices(SongTracks trackList, IRealTimeMidi& connection, IFrontOwner& owner,
                        IFrontWindow& window,
                        IMidiTimerEngine::Threads threads = IMidiTimerEngine::Threads::started);
     // Stops playing and recording, deletes the metronome and the engine (joining its threads).
@@ -61,8 +64,17 @@ class IMidiTimerServices
     // Forward (1) and Back (-1) by one bar: 0, or -1 when it rewound or no track has that bar.
     int moveBars(int n);
     void goToEnd();
-    // For a new or opened sequence.
+    // For a new or opened sequence: the play lists built afresh, every cursor at the start.
     void reset();
+    // What the engine plays follows the song (thread 1, while the transport is stopped; the song's
+    // document asks after its edits). The track's play list is built again from its events and
+    // settings, its cursor at the index it had and its bar count recounted.
+    void rebuild(const IMidiTrack& track);
+    // Tracks came or went: every track has its play list, in track order (a new track's built,
+    // at its start), and the lists of tracks that went are gone.
+    void followTracks();
+    // The play lists, one per track in track order.
+    const std::vector<PlayList>& playLists() const { return m_PlayLists; }
     // The song's tempo or meter map changed while the transport is stopped: the front takes the
     // song's opening tempo and meter (its first tempo and time signature; 120 and 4/4 without) as
     // its own, as a file read gives them, and enters the tempo and meter in force at the bar it
@@ -184,9 +196,11 @@ class IMidiTimerServices
     int m_MeterNumerator = 4;
     int m_MeterDenominator = 4;
 
-    ISequence<IMidiTrack*>& m_Tracks;
+    const SongTracks m_Tracks;
     IRealTimeMidi& m_Connection;
-    IMidiTrack* m_RecordTrack = nullptr;
+    const IMidiTrack* m_RecordTrack = nullptr;
+    // What the engine plays of each track, handed to the engine while its threads are parked.
+    std::vector<PlayList> m_PlayLists;
     IFrontOwner& m_Owner;
     IFrontWindow& m_Window;
     std::unique_ptr<IMidiTimerEngine> m_Engine;

@@ -89,9 +89,7 @@ IStepRecord::~IStepRecord()
     // Back on thread 1 with the record thread gone: the track leaves absolute times.
     m_Track->makeDelta();
     m_Track->computeLength();
-    m_Track->buildPlayList();
     // The rebuilt play list plays from the track's play index, as the other tracks do.
-    m_Track->startAt();
 }
 
 void IStepRecord::buildControls(unsigned long id)

@@ -459,7 +459,6 @@ void ISysExWindow::songChanged(const std::vector<IMidiTrack*>& tracks)
 {
     for (IMidiTrack* track : tracks) {
         // Playback sends what the play list holds, not the events.
-        track->buildPlayList();
         if (m_Song.changes() != nullptr)
             m_Song.changes()->trackChanged(*track, this);
     }

@@ -303,8 +303,8 @@ IArveloSequencer* IArveloSequencer::startUp()
 
 void IArveloSequencer::createEngineFront()
 {
-    m_Transport.startEngine(m_Document.engineTracks(), *m_RealTimeMidi, m_Hosts->frontOwner(),
-                            m_PositionDisplay, m_ClockDisplay);
+    m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, m_Hosts->frontOwner(), m_PositionDisplay,
+                            m_ClockDisplay);
     // What the engine plays follows every edit of the song.
     m_Document.setPlayLists(&m_Hosts->playLists());
 }

@@ -40,7 +40,6 @@ constexpr const char* headers[] = {"No.",  "Pc",   "Track Name", "Channel", "Pro
                                    "Trns", "Mute", "Loop",       "Port",    "",        "Volume"};
 
 constexpr const char* armedText = " X  ";
-constexpr const char* unarmedText = "    ";
 constexpr const char* disarmedText = "     ";
 
 const IColor red(255, 0, 0);
@@ -222,11 +221,6 @@ void IArveloSequencer::disarm()
 {
     if (m_ArmedRow == -1)
         return;
-    if (const IMidiTrack* armed = trackOfRow(m_ArmedRow))
-        m_Document.editPlaySettings([armed](SongWriter& song) {
-            song.playSettings(*armed).setRecordTarget(0);
-            return false;
-        });
     m_TrackGrid->setCellForegroundColor(m_ArmedRow, GridColumn::Arm, IColor::black());
     m_TrackGrid->setCellText(m_ArmedRow, GridColumn::Arm, disarmedText);
 }
@@ -258,22 +252,12 @@ void IArveloSequencer::gridDoubleClicked()
                 return;
             }
         }
-        // Whether the track is the record target is the engine's to know, not the song's: nothing
-        // is told.
-        m_Document.editPlaySettings([track](SongWriter& song) {
-            song.playSettings(*track).setRecordTarget(track->isRecordTarget() != 0 ? 0 : 1);
-            return false;
-        });
+        // The armed track is the engine's to record into, not part of the song.
         if (m_Transport.engine() != nullptr)
             m_Transport.engine()->setRecordTrack(track->number());
-        if (track->isRecordTarget() != 0) {
-            m_TrackGrid->setCellForegroundColor(row, GridColumn::Arm, red);
-            m_TrackGrid->setCellText(row, GridColumn::Arm, armedText);
-            m_ArmedRow = m_SelectedRow;
-        } else {
-            m_TrackGrid->setCellText(row, GridColumn::Arm, unarmedText);
-            m_ArmedRow = -1;
-        }
+        m_TrackGrid->setCellForegroundColor(row, GridColumn::Arm, red);
+        m_TrackGrid->setCellText(row, GridColumn::Arm, armedText);
+        m_ArmedRow = m_SelectedRow;
     } else if (column == GridColumn::Mute) {
         m_Document.editPlaySettings([track](SongWriter& song) {
             song.playSettings(*track).setMute(track->isMuted() != 0 ? 0 : 1);

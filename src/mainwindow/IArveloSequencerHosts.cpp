@@ -38,11 +38,16 @@ std::string IArveloSequencer::Hosts::AudioDevice::audioErrorText() const
                : std::string();
 }
 
-void IArveloSequencer::Hosts::EnginePlayLists::rebuild(IMidiTrack& track)
+void IArveloSequencer::Hosts::EnginePlayLists::rebuild(const IMidiTrack& track)
 {
-    track.buildPlayList();
-    // The cursor stays where the engine's position put it, and the bar count follows the edit.
-    track.startAt();
+    if (IMidiTimerServices* engine = m_Window.m_Transport.engine())
+        engine->rebuild(track);
+}
+
+void IArveloSequencer::Hosts::EnginePlayLists::followTracks()
+{
+    if (IMidiTimerServices* engine = m_Window.m_Transport.engine())
+        engine->followTracks();
 }
 
 void IArveloSequencer::Hosts::EnginePlayLists::reset(const Sequence& sequence)

@@ -88,7 +88,8 @@ class IArveloSequencer::Hosts
     {
       public:
         explicit EnginePlayLists(IArveloSequencer& window) : m_Window(window) {}
-        void rebuild(IMidiTrack& track) override;
+        void rebuild(const IMidiTrack& track) override;
+        void followTracks() override;
         void reset(const Sequence& sequence) override;
 
       private:

@@ -23,9 +23,8 @@ TransportController::~TransportController()
     stopEngine();
 }
 
-void TransportController::startEngine(ISequence<IMidiTrack*>& tracks, IRealTimeMidi& connection,
-                                      IFrontOwner& owner, IDisplayField* positionField,
-                                      IDisplayField* clockField)
+void TransportController::startEngine(const SongTracks& tracks, IRealTimeMidi& connection, IFrontOwner& owner,
+                                      IDisplayField* positionField, IDisplayField* clockField)
 {
     m_FrontWindow = std::make_unique<IArveloFrontWindow>();
     m_PositionSink = std::make_unique<IArveloTextDisplay>(positionField);

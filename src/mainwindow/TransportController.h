@@ -2,7 +2,7 @@
 // The transport side of the main window: the engine front with the object window and the two
 // displays it writes into, and which controls each transport state leaves enabled. The window's
 // buttons and menu items call it; it owns nothing of the sequence.
-#include "platform/ISequence.h"
+#include "model/SongTracks.h"
 
 #include <memory>
 
@@ -39,7 +39,7 @@ class TransportController
 
     // Starts the engine front over the tracks and the connection; its clock and position texts
     // go to the two fields.
-    void startEngine(ISequence<IMidiTrack*>& tracks, IRealTimeMidi& connection, IFrontOwner& owner,
+    void startEngine(const SongTracks& tracks, IRealTimeMidi& connection, IFrontOwner& owner,
                      IDisplayField* positionField, IDisplayField* clockField);
     // Stops the engine front and joins its threads, then drops its window and displays; the
     // tracks and the connection may go after this.

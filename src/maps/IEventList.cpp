@@ -463,8 +463,6 @@ void IEventList::changed()
         m_Modified->markModified();
     // The engine plays the play list: it must show the edit, and may be rebuilt only while stopped,
     // which mayEdit made sure of.
-    m_Source->buildPlayList();
-    m_Source->startAt();
     if (m_Song.changes() != nullptr)
         m_Song.changes()->trackChanged(*m_Source, this);
 }

@@ -98,11 +98,9 @@ IMidiTrack& IMidiTrack::operator=(const IMidiTrack& other)
     m_Events = other.m_Events;
     m_Absolute = other.m_Absolute;
     m_EndTime = other.m_EndTime;
-    m_LoopsDone = other.m_LoopsDone;
     setMute(other.isMuted());
     m_Loop = other.m_Loop;
     m_Channel = other.m_Channel;
-    m_PlayIndex = other.m_PlayIndex;
     m_LoopCount = other.m_LoopCount;
     return *this;
 }
@@ -477,17 +475,12 @@ int IMidiTrack::repeat()
 void IMidiTrack::clear()
 {
     m_Events.removeAll();
-    m_PlayList.removeAll();
     m_EventCursor = 0;
-    m_PlayCursor = 0;
     m_TrackLength = 0;
     m_EndTime = 0;
     m_Absolute = 0;
-    m_PlayIndex = 1;
-    m_LoopsDone = 0;
     m_LoopCount = 0;
     m_Volume.store(100, std::memory_order_relaxed);
-    m_RecordTarget.store(0, std::memory_order_relaxed);
     m_Mute.store(0, std::memory_order_relaxed);
     m_SavedMute.store(0, std::memory_order_relaxed);
     m_Echo.store(0, std::memory_order_relaxed);
@@ -719,116 +712,4 @@ void IMidiTrack::setMeterDenominator(int denominator)
     Meter meter = m_Song->currentMeter.load();
     meter.denominator = denominator;
     m_Song->currentMeter.store(meter);
-}
-
-// ---- play list ---------------------------------------------------------------------------------
-
-void IMidiTrack::buildPlayList()
-{
-    m_PlayList.removeAll();
-    m_PlayList.reserve(m_Events.numberOfElements());
-    const std::uint32_t flags = echo() == 1 ? 1u : 0u;
-    // A track that plays to the default output names no instance in its list: the engine sends
-    // such a message to the output selected when it goes out, so a new choice plays at once.
-    const std::uint32_t instance = m_Port == -1 ? 0 : m_PortInstance;
-    std::uint32_t sum = 0;
-    for (const CEvent& event : m_Events) {
-        sum = m_Absolute ? event.utime() : sum + event.utime();
-        MidiMessage message = messageOf(event);
-        message.instance = instance;
-        message.time = sum;
-        message.flags = flags;
-        m_PlayList.add(message);
-    }
-}
-
-void IMidiTrack::rewind()
-{
-    m_PlayIndex = 1;
-    m_PlayCursor = m_PlayList.isEmpty() ? 0 : 1;
-    m_LoopsDone = 0;
-}
-
-void IMidiTrack::startAt(const MeterMap& map)
-{
-    const std::size_t count = m_PlayList.numberOfElements();
-    m_PlayCursor = m_PlayIndex >= 1 && static_cast<std::size_t>(m_PlayIndex) <= count
-                       ? static_cast<std::size_t>(m_PlayIndex)
-                       : 0;
-    m_BarCount = barCount(map);
-}
-
-int IMidiTrack::seekBar(const MeterMap& map, int bar)
-{
-    if (m_Events.isEmpty())
-        return -1;
-    BarWalker walker(map, m_Division);
-    m_PlayIndex = 1;
-    std::uint32_t previous = 0;
-    const std::size_t count = m_PlayList.numberOfElements();
-    for (const CEvent& event : m_Events) {
-        // A track in absolute mode is walked by the distances between its events.
-        const std::uint32_t delta = m_Absolute ? event.utime() - previous : event.utime();
-        previous = event.utime();
-        walker.advance(delta);
-        if (walker.bar() >= bar) {
-            ticksInBar(map, walker.bar());
-            m_PlayCursor =
-                static_cast<std::size_t>(m_PlayIndex) <= count ? static_cast<std::size_t>(m_PlayIndex) : 0;
-            return 0;
-        }
-        ++m_PlayIndex;
-    }
-    ticksInBar(map, walker.bar());
-    m_PlayCursor = 0;
-    return -1;
-}
-
-int IMidiTrack::nextMessage(MidiMessage& out)
-{
-    const std::size_t count = m_PlayList.numberOfElements();
-    if (m_PlayCursor < 1 || m_PlayCursor > count) {
-        m_PlayIndex = static_cast<int>(count) + 1;
-        return 0;
-    }
-    if (isMuted()) {
-        advance();
-        return 0;
-    }
-    out = m_PlayList.elementAtPosition(m_PlayCursor);
-    // The echo box of the mixer counts as it is now, not as it was when the list was built.
-    out.flags = (out.flags & ~0xFFu) | (echo() == 1 ? 1u : 0u);
-    if ((out.status & 0xF0) == 0x90 && out.data2 > 0) {
-        // A volume above 100 must not push the velocity out of a data byte.
-        const long scaled = static_cast<long>(out.data2) * volume() / 100;
-        out.data2 = static_cast<std::uint8_t>(std::clamp<long>(scaled, 0, 127));
-    }
-    return 1;
-}
-
-void IMidiTrack::advance()
-{
-    const std::size_t count = m_PlayList.numberOfElements();
-    if (m_PlayCursor < 1 || m_PlayCursor > count)
-        return;
-    m_PlayCursor = m_PlayCursor < count ? m_PlayCursor + 1 : 0;
-    ++m_PlayIndex;
-}
-
-int IMidiTrack::isFinished(int currentBar)
-{
-    const std::size_t count = m_PlayList.numberOfElements();
-    const bool beyond = m_PlayIndex < 1 || static_cast<std::size_t>(m_PlayIndex) > count;
-    if (!m_Loop)
-        return beyond ? 1 : 0;
-    const bool passEnded = currentBar >= m_BarCount && beyond;
-    if (passEnded)
-        ++m_LoopsDone;
-    if (m_LoopsDone > m_LoopCount)
-        return 1;
-    if (passEnded) {
-        m_PlayIndex = 1;
-        m_PlayCursor = count != 0 ? 1 : 0;
-    }
-    return 0;
 }

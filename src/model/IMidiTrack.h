@@ -1,7 +1,8 @@
 #pragma once
 // One track of the sequence: its events in time order, its settings (channel, port, volume, mute,
-// loop, echo, text), the chunk length the file writer puts in front of its events, and the play
-// list of MidiMessage records that the engine plays. Track 1 is the conductor track (channel -1).
+// loop, echo, text) and the chunk length the file writer puts in front of its events. Track 1 is
+// the conductor track (channel -1). What the engine keeps while it plays the track (its play list,
+// cursor and loop passes) is the engine's own (model/PlayList.h).
 // A track shows nothing and sends nothing by itself: the windows show its settings, and an event
 // played at once goes through the sender its caller gives.
 //
@@ -9,15 +10,13 @@
 // makeAbsolute and makeDelta; the edits by time (insertEvent, removeEvents, deleteEvent) refuse
 // with -1 on a delta track.
 //
-// Threads. The engine's fill thread calls rewind/seekBar/startAt (or has thread 1 call them before
-// it starts), then nextMessage, advance and isFinished, and reads the volume, the mute and the
-// record-target flags. The rule that keeps this race-free:
-//   - mute, saved mute, volume and record target are atomic words: thread 1 may change them at any
-//     time (mixer, rhythm editor) and the change applies to the next message handed out;
-//   - the play list, the play cursor, the play index, the loop fields and the bar count belong to
-//     the fill thread while the engine plays; thread 1 rebuilds the play list, edits events or
-//     moves the cursor only while the engine is stopped, and the engine's start and stop hand the
-//     track over with a happens-before edge (its gate semaphore);
+// Threads. The engine's fill thread reads the track through its play list while the engine plays:
+// the rule that keeps this race-free:
+//   - mute, saved mute, volume and echo are atomic words: thread 1 may change them at any time
+//     (mixer, rhythm editor) and the change applies to the next message handed out;
+//   - thread 1 edits events only while the engine is stopped (the song's document refuses edits
+//     while the transport runs), and the engine's start and stop hand the track over with a
+//     happens-before edge (its gate semaphore);
 //   - eventText reads events on the event list's loader thread while the list window, which
 //     started it, offers no editing; barCount and ticksInBar may run on a worker (the bar
 //     counter) while no one edits the track or the maps: the ticks per bar and the current meter
@@ -46,8 +45,8 @@ class IMidiTrack
     virtual ~IMidiTrack();
     // A copy holds the other's events and chunk length; its settings are the other's too.
     IMidiTrack(const IMidiTrack& other);
-    // Copies the chunk length, the events with their time mode, loops done, mute, loop flag,
-    // channel, play index and loop count (a target with events is cleared first).
+    // Copies the chunk length, the events with their time mode, mute, loop flag, channel and loop
+    // count (a target with events is cleared first).
     IMidiTrack& operator=(const IMidiTrack& other);
     // Same chunk length and equal events.
     bool operator==(const IMidiTrack& other) const;
@@ -97,8 +96,6 @@ class IMidiTrack
     void setMute(int mute) { m_Mute.store(mute, std::memory_order_relaxed); }
     void saveMute() { m_SavedMute.store(isMuted(), std::memory_order_relaxed); }
     void restoreMute() { setMute(m_SavedMute.load(std::memory_order_relaxed)); }
-    int isRecordTarget() const { return m_RecordTarget.load(std::memory_order_relaxed); }
-    void setRecordTarget(int flag) { m_RecordTarget.store(flag, std::memory_order_relaxed); }
     // Read by the fill thread with each message it takes, so a change counts from the next note on.
     int echo() const { return m_Echo.load(std::memory_order_relaxed); }
     void setEcho(int echo) { m_Echo.store(echo, std::memory_order_relaxed); }
@@ -106,7 +103,6 @@ class IMidiTrack
     void setLoopCount(int count);
     int loopCount() const { return m_LoopCount; }
     int isLooping() const { return m_Loop; }
-    int loopsDone() const { return m_LoopsDone; }
     int division() const { return m_Division; }
     int isAbsolute() const { return m_Absolute; }
     // Ticks per bar last computed by ticksInBar.
@@ -171,8 +167,8 @@ class IMidiTrack
     int findTempo(int type, int& bpm) const;
     // Appends a copy of the whole track after its last bar; returns the number appended.
     int repeat();
-    // Removes all events and play-list messages and the end time; back to delta mode with the
-    // defaults (number, channel, port, loop flag, text, name and division stay).
+    // Removes all events and the end time; back to delta mode with the defaults (number, channel,
+    // port, loop flag, text, name and division stay).
     void clear();
     void makeAbsolute();
     void makeDelta();
@@ -217,33 +213,14 @@ class IMidiTrack
     ILinkedSequence<CEvent>& sysExList() { return m_Song->sysExList; }
     const ILinkedSequence<CEvent>& sysExList() const { return m_Song->sysExList; }
 
-    // Play list.
-    void buildPlayList();
-    const ILinkedSequence<MidiMessage>& playList() const { return m_PlayList; }
-    int playIndex() const { return m_PlayIndex; }
-    int cachedBarCount() const { return m_BarCount; }
-    void rewind();
-    void startAt(const MeterMap& map);
-    void startAt() { startAt(m_Song->meterMap); }
-    // Cursor on the first message in the bar or later: 0, or -1 (no events, or none that late).
-    int seekBar(const MeterMap& map, int bar);
-    int seekBar(int bar) { return seekBar(m_Song->meterMap, bar); }
-    // 1 with the current message (note-on velocity scaled by the volume); 0 when past the end or
-    // muted (a muted track still advances).
-    int nextMessage(MidiMessage& out);
-    void advance();
-    // 1 when the track has nothing more to play at the playback's current bar; moves a looping
-    // track back to its start.
-    int isFinished(int currentBar);
-
     // Defined with the file reader and writer: one "MTrk" chunk from or to a stream, and the event
     // list text. read gives what the chunk's records and name said to `shown` when it is not null.
     int read(std::istream& in, TrackSettings* shown = nullptr);
     void write(std::ostream& out);
     void eventText(IEventTextSink& sink) const;
 
-    // The event-to-message rule shared by playEvent and the play list; the message names the
-    // track's port instance.
+    // The event-to-message rule shared by playEvent and the engine's play list; the message names
+    // the track's port instance.
     MidiMessage messageOf(const CEvent& event) const;
     // An event's share of the chunk length without the running-status rebate.
     static std::uint32_t contribution(const CEvent& event);
@@ -262,15 +239,12 @@ class IMidiTrack
     std::uint32_t m_TrackLength = 0;
     ILinkedSequence<CEvent> m_Events;
     std::size_t m_EventCursor = 0;
-    ILinkedSequence<MidiMessage> m_PlayList;
-    std::size_t m_PlayCursor = 0; // 0: on no message
     int m_Absolute = 0;
     std::string m_Text;
     std::string m_NameBytes;
     std::string m_Name;
     int m_Transposition = 0;
     std::uint32_t m_EndTime = 0;
-    std::atomic<int> m_RecordTarget{0};
     std::atomic<int> m_Mute{0};
     std::atomic<int> m_SavedMute{0};
     std::atomic<int> m_Volume{100};
@@ -278,12 +252,9 @@ class IMidiTrack
     std::atomic<int> m_Echo{0};
     int m_Division;
     int m_Channel = 1;
-    int m_PlayIndex = 1;
     int m_LoopCount = 0;
-    int m_LoopsDone = 0;
     int m_Port = -1;
     std::uint32_t m_PortInstance = 0;
-    int m_BarCount = 0;
     // Set by bar arithmetic on any thread, also by the reading forms: a record of the last answer.
     mutable std::atomic<int> m_TicksPerBar{1920};
     std::shared_ptr<SongState> m_Song;

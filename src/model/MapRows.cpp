@@ -166,7 +166,6 @@ void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows)
     conductor.makeDelta();
     conductor.computeLength();
     conductor.buildTempoMap();
-    conductor.buildPlayList();
 }
 
 void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
@@ -187,5 +186,4 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
     conductor.computeLength();
     conductor.buildMeterMap();
     conductor.buildTempoMap();
-    conductor.buildPlayList();
 }

@@ -15,7 +15,9 @@
 class SongTracks
 {
   public:
-    explicit SongTracks(const ISequence<IMidiTrack*>& tracks) : m_Tracks(&tracks) {}
+    // The list must outlive the view (a copy is another view of the same list).
+    SongTracks(const ISequence<IMidiTrack*>& tracks)
+        : m_Tracks(&tracks) {} // NOLINT(google-explicit-constructor)
 
     std::size_t numberOfElements() const { return m_Tracks->numberOfElements(); }
     bool isEmpty() const { return m_Tracks->isEmpty(); }

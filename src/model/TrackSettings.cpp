@@ -35,7 +35,6 @@ HeldTrackSettings HeldTrackSettings::of(IMidiTrack& track)
     settings.mute = track.isMuted();
     settings.loopCount = track.loopCount();
     settings.echo = track.echo();
-    settings.recordTarget = track.isRecordTarget();
     track.restoreMute();
     settings.savedMute = track.isMuted();
     track.setMute(settings.mute);
@@ -52,7 +51,6 @@ void HeldTrackSettings::restoreTo(IMidiTrack& track) const
     track.setVolume(volume);
     track.setLoopCount(loopCount);
     track.setEcho(echo);
-    track.setRecordTarget(recordTarget);
     for (const std::optional<CEvent>& event : {bank, program}) {
         if (!event)
             continue;

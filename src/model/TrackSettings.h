@@ -1,7 +1,7 @@
 #pragma once
 // What a track carries beside its notes and what IMidiTrack::clear resets with its events: the
-// volume, the mute (and the saved mute), the loop count, the echo and the record-target flag, and
-// the program and bank, which are events of the track. A command that replaces only a track's
+// volume, the mute (and the saved mute), the loop count and the echo, and the program and bank,
+// which are events of the track. A command that replaces only a track's
 // data (Erase Data Only, a kept take) takes them before clearing the track and gives them back
 // after, so that the track keeps what its grid row shows.
 #include "model/CEvent.h"
@@ -16,7 +16,6 @@ struct HeldTrackSettings {
     int savedMute = 0;
     int loopCount = 0;
     int echo = 0;
-    int recordTarget = 0;
     // The track's first program change and first bank select, as they were.
     std::optional<CEvent> program;
     std::optional<CEvent> bank;
@@ -25,6 +24,6 @@ struct HeldTrackSettings {
     static HeldTrackSettings of(IMidiTrack& track);
     // Gives the settings back to a track that has just been cleared. The bank select and the
     // program change become its first events, at time 0 and in that order; the volume reaches the
-    // grid row. The play list is left to the caller, who adds the new events first.
+    // grid row.
     void restoreTo(IMidiTrack& track) const;
 };

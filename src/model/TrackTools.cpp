@@ -75,8 +75,6 @@ void copyTrack(const IMidiTrack& source, IMidiTrack& destination)
         destination.setPort(source.port(), source.portInstance());
         destination.setEventCursor(0);
     }
-    destination.buildPlayList();
-    destination.rewind();
 }
 
 bool rechannelTrack(IMidiTrack& track, int channel)
@@ -84,7 +82,6 @@ bool rechannelTrack(IMidiTrack& track, int channel)
     if (channel < 0 || channel > 15)
         return false;
     track.rechannel(channel);
-    track.buildPlayList();
     return true;
 }
 
@@ -138,7 +135,5 @@ MergeOutcome mergeTracks(ISequence<IMidiTrack*>& tracks, int first, int second, 
     t->makeDelta();
     t->computeLength();
     t->setEventCursor(0);
-    t->buildPlayList();
-    t->rewind();
     return MergeOutcome::Merged;
 }

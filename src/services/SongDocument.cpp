@@ -79,6 +79,7 @@ void SongWriter::deleteTrack(const IMidiTrack& track)
     const std::size_t position = m_Document.m_Tracks.positionOf(owned);
     list.removeAtPosition(position);
     delete &owned;
+    m_Deleted = true;
     // Position, number and grid row of a track are one value: the tracks after it move up.
     for (std::size_t at = position; at <= list.numberOfElements(); ++at) {
         IMidiTrack* moved = list.elementAtPosition(at);
@@ -145,8 +146,11 @@ void SongWriter::commentsChanged()
 
 SongDocument::SongDocument()
 {
-    // A window that still tells its own change of the conductor track: the maps follow it.
+    // A window that still tells its own change of a track: what the engine plays follows it, and
+    // the maps follow the conductor track.
     m_Changes.setTrackRule([this](IMidiTrack& track) {
+        if (m_PlayLists != nullptr)
+            m_PlayLists->rebuild(track);
         if (&track != conductor() || track.isAbsolute() != 0)
             return false;
         track.buildMeterMap();
@@ -203,7 +207,7 @@ bool SongDocument::apply(const Edit& change, ISongObserver* from, Scope scope)
     }
     m_Editing = false;
     // What the edit already told (a deletion, a replacement) happened whatever it answers.
-    if (changed || writer.m_Replaced || !writer.m_Renumbered.empty())
+    if (changed || writer.m_Replaced || writer.m_Deleted)
         finish(writer, from);
     return changed;
 }
@@ -235,25 +239,17 @@ void SongDocument::finish(SongWriter& writer, ISongObserver* from)
     }
 
     // What the engine plays: the whole song after a replacement, else each changed track (a port
-    // or echo setting is part of every message the engine sends of it). Without an engine the
-    // tracks keep their own lists up to date.
-    if (writer.m_Replaced) {
-        if (m_PlayLists != nullptr) {
+    // or echo setting is part of every message the engine sends of it), and the tracks that came
+    // or went.
+    if (m_PlayLists != nullptr) {
+        if (writer.m_Replaced) {
             m_PlayLists->reset(m_Sequence);
         } else {
-            for (IMidiTrack* track : m_Sequence.tracks()) {
-                track->buildPlayList();
-                track->startAt();
-            }
-        }
-    } else if (!writer.m_PlaySettingsOnly) {
-        for (const SongWriter::Touched& touched : writer.m_Touched) {
-            if (m_PlayLists != nullptr) {
-                m_PlayLists->rebuild(*touched.track);
-            } else {
-                touched.track->buildPlayList();
-                touched.track->startAt();
-            }
+            if (!writer.m_Added.empty() || !writer.m_Renumbered.empty() || writer.m_Deleted)
+                m_PlayLists->followTracks();
+            if (!writer.m_PlaySettingsOnly)
+                for (const SongWriter::Touched& touched : writer.m_Touched)
+                    m_PlayLists->rebuild(*touched.track);
         }
     }
 

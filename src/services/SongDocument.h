@@ -20,15 +20,17 @@ class ITransportState;
 class SongDocument : public ISongEditor
 {
   public:
-    // What the engine plays of the song, given by whoever owns the engine. Without it the tracks
-    // keep their own play lists up to date.
+    // What the engine plays of the song (its play lists, model/PlayList.h), given by whoever owns
+    // the engine; without an engine nothing is played.
     class IPlayLists
     {
       public:
         virtual ~IPlayLists() = default;
-        // The track's events or its port changed: what the engine plays of it is rebuilt, its
-        // cursor where the engine's position is.
-        virtual void rebuild(IMidiTrack& track) = 0;
+        // The track's events or settings changed: what the engine plays of it is built again.
+        virtual void rebuild(const IMidiTrack& track) = 0;
+        // Tracks were added or deleted: every track has its play list, and no list outlives its
+        // track.
+        virtual void followTracks() = 0;
         // The whole song was replaced or restructured: the engine rewinds over the new tracks.
         virtual void reset(const Sequence& sequence) = 0;
     };

@@ -78,6 +78,7 @@ class SongWriter
     // Tracks that moved up a position (Delete): their numbers changed.
     std::vector<IMidiTrack*> m_Renumbered;
     bool m_Modifies = false;
+    bool m_Deleted = false;
     bool m_Replaced = false;
     bool m_ResetsModified = false;
 };

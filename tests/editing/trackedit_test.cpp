@@ -3,6 +3,7 @@
 // a folder of its own: PATCHES.INI and SEQUENCE.INI are opened by their bare names.
 
 // The service's headers come before Qt's, whose "emit" macro would spoil their driver interface.
+#include "model/TrackEvents.h"
 #include "services/CommandIds.h"
 #include "support/VirtualMidiRig.h"
 
@@ -343,8 +344,8 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
     EXPECT_EQ(edited.loopCount(), 4);
     EXPECT_EQ(edited.port(), 0);
     // The bank select and program change are on the new channel and play on the new port.
-    ASSERT_GE(edited.playList().numberOfElements(), 2u);
-    for (const MidiMessage& message : edited.playList()) {
+    ASSERT_GE(playListOf(edited).numberOfElements(), 2u);
+    for (const MidiMessage& message : playListOf(edited)) {
         EXPECT_EQ(message.instance, connection->applicationInstance(0));
         EXPECT_EQ(message.status & 0x0F, 4);
     }

@@ -8,6 +8,7 @@
 #include "editing/TrackToolCommands.h"
 #include "model/FilterSettings.h"
 #include "model/IMidiTrack.h"
+#include "model/TrackEvents.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IModifiedFlag.h"
@@ -187,7 +188,7 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
     EXPECT_EQ(track(3).port(), 1);
     EXPECT_EQ(track(3).isMuted(), 1);
     EXPECT_EQ(track(3).endTime(), 1500u);
-    EXPECT_FALSE(track(3).playList().isEmpty());
+    EXPECT_FALSE(playListOf(track(3)).isEmpty());
     // Name and transposition come with channel, program, loop and port; volume stays. The rows
     // follow the song's notice of the copy, not the command.
     EXPECT_EQ(track(3).name(), "Drums");
@@ -374,7 +375,7 @@ TEST_F(TrackToolsTest, MergeFillsTheTargetInTimeOrderAndMarksTheSequence)
     EXPECT_EQ(track(1).events().elements(), first);
     EXPECT_EQ(track(2).events().elements(), second);
     EXPECT_EQ(track(3).endTime(), 1920u); // where the later source ends
-    EXPECT_FALSE(track(3).playList().isEmpty());
+    EXPECT_FALSE(playListOf(track(3)).isEmpty());
     EXPECT_EQ(window.modified, 1);
 
     // Cancel changes nothing.

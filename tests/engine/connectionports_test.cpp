@@ -4,6 +4,7 @@
 #include "engine/ConnectionSender.h"
 #include "engine_test_support.h"
 #include "model/IMidiTrack.h"
+#include "model/PlayList.h"
 #include "model/TrackProperties.h"
 #include "platform/IProfile.h"
 #include "support/TempFolder.h"
@@ -118,8 +119,9 @@ TEST_F(PortRig, APlayListNamesThePortsInstanceOrNone)
         cp::setPort(track, c.port, connection.get());
         EXPECT_EQ(track.port(), c.port);
         EXPECT_EQ(track.portInstance(), c.instance);
-        track.buildPlayList();
-        EXPECT_EQ(track.playList().firstElement().instance, c.instance);
+        PlayList list(track);
+        list.build(cp::playListInstance(*connection, track.port()));
+        EXPECT_EQ(list.messages().firstElement().instance, c.instance);
     }
     // Without a connection a port has no instance yet.
     IMidiTrack track(2, 480);
@@ -200,7 +202,10 @@ TEST(TrackSender, TheEnginesResetResolvesThePortsOfItsTracks)
     track.setPort(0); // the loopback port, not yet resolved
     IMidiTimerServices& front = rig.makeFront();
     front.reset();
-    EXPECT_EQ(track.portInstance(), rig.connection->applicationInstance(0));
+    // The play list names the port's instance; the track, the song's, is not written.
+    EXPECT_EQ(front.playLists()[1].messages().firstElement().instance,
+              rig.connection->applicationInstance(0));
+    EXPECT_EQ(track.portInstance(), 0u);
     front.play();
     rig.cycles(200);
     const std::vector<Out> sent = rig.sentWith({0x91, 0x81});

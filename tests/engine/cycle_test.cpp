@@ -262,8 +262,7 @@ TEST(EngineCycle, ALoopingTrackPlaysEachPassAtItsOwnOffset)
     Rig rig;
     IMidiTrack& looped =
         rig.addTrack(0, {note(0, 0x90, 60, 100), note(480, 0x80, 60, 0), note(2000, 0xB0, 7, 100)});
-    looped.setLoopCount(1);
-    looped.startAt(); // two bars
+    looped.setLoopCount(1); // two bars
     rig.addTrack(1, {note(4000, 0x91, 70, 100), note(4100, 0x81, 70, 0)});
     rig.makeEngine(5);
     startPlaying(rig);

@@ -3,12 +3,15 @@
 // started as the main window starts it (output on the sink port, input on the loopback port),
 // tracks built from absolute-tick events, listeners and an owner that record what reaches them,
 // and a driver that runs the engine's cycle and fill by hand, one period of the clock per cycle.
+#include "engine/ConnectionPorts.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
+#include "model/SongTracks.h"
 #include "support/VirtualMidiRig.h"
 
 #include <gtest/gtest.h>
@@ -199,25 +202,52 @@ class Rig : public VirtualMidiRig
                 CEvent(static_cast<int>(at.tick - previous), at.kind, at.bytes.data(), at.bytes.size()));
             previous = at.tick;
         }
-        track->buildPlayList();
-        track->rewind();
-        track->startAt();
         tracks.add(track);
+        // What the engine plays follows the new track, as the song's document has it follow.
+        if (front)
+            front->followTracks();
+        if (engine)
+            buildPlayLists();
         return *track;
+    }
+    // A track of the rig changed: what the engine plays of it is built again.
+    void rebuild(const IMidiTrack& track)
+    {
+        if (front)
+            front->rebuild(track);
+        if (engine)
+            buildPlayLists();
     }
 
     IMidiTimerEngine& makeEngine(int period = 5)
     {
         engine = std::make_unique<IMidiTimerEngine>(*connection, period, IMidiTimerEngine::Threads::manual);
         engine->setPeriod(period);
-        engine->setTracks(&tracks);
+        buildPlayLists();
+        engine->setPlayLists(&playLists);
         engine->addListener(&window);
         return *engine;
+    }
+    // The play lists of an engine without a front, every cursor at its start.
+    void buildPlayLists()
+    {
+        playLists.clear();
+        for (const IMidiTrack* track : tracks) {
+            PlayList& list = playLists.emplace_back(*track);
+            list.build(connectionports::playListInstance(*connection, track->port()));
+            list.rewind();
+            list.startAt(song->meterMap);
+        }
+    }
+    // The play list of the track at the position: the front's, or the engine's own.
+    const PlayList& playList(std::size_t at) const
+    {
+        return front ? front->playLists()[at - 1] : playLists[at - 1];
     }
 
     IMidiTimerServices& makeFront(IMidiTimerEngine::Threads threads = IMidiTimerEngine::Threads::manual)
     {
-        front = std::make_unique<IMidiTimerServices>(tracks, *connection, owner, window, threads);
+        front = std::make_unique<IMidiTimerServices>(songTracks, *connection, owner, window, threads);
         front->setBarsDisplay(&position);
         front->setTimeDisplay(&clock);
         return *front;
@@ -309,7 +339,10 @@ class Rig : public VirtualMidiRig
     }
 
     ISequence<IMidiTrack*> tracks;
+    SongTracks songTracks{tracks};
     std::shared_ptr<SongState> song = std::make_shared<SongState>();
+    // An engine's play lists when there is no front to keep them.
+    std::vector<PlayList> playLists;
     RecordingWindow window;
     RecordingOwner owner;
     TextSink position;

@@ -132,7 +132,6 @@ TEST(EngineFront, ANewDefaultOutputPlaysAtOnce)
     rig.addTrack(0, {note(0, 0x90, 60, 100), note(100, 0x80, 60, 0)});
     IMidiTrack& own = rig.addTrack(1, {note(0, 0x91, 62, 100), note(100, 0x81, 62, 0)});
     connectionports::setPort(own, 1, rig.connection.get());
-    own.buildPlayList();
     ASSERT_EQ(rig.connection->selectOutputPort("MPU Virtual Loopback"), 0);
     IMidiTimerServices& front = rig.makeFront();
     front.play();
@@ -262,11 +261,8 @@ TEST(EngineFront, NoNoteSoundsAfterStop)
         IMidiTrack& other = rig.addTrack(2, {note(200, 0x92, 50, 100), note(900, 0x82, 50, 0)});
         // The loopback port's application instance, not the output instance.
         connectionports::setPort(other, 0, rig.connection.get());
-        other.buildPlayList();
-        other.rewind();
         if (c.loops > 0) {
             chords.setLoopCount(c.loops);
-            chords.startAt();
         }
         IMidiTimerServices& front = rig.makeFront();
         front.setEndlessLoop(c.endless ? 1 : 0);

@@ -115,7 +115,7 @@ TEST(EngineRealTime, ACyclePlayingASongTakesNoMemory)
     }
 
     NoticeWindow window;
-    IMidiTimerServices front(rig.tracks, *rig.connection, rig.owner, window,
+    IMidiTimerServices front(rig.songTracks, *rig.connection, rig.owner, window,
                              IMidiTimerEngine::Threads::manual);
     front.metronome().setNote(9, 60, 100);
     front.metronome().setOn(1);

@@ -61,8 +61,6 @@ IMidiTimerEngine& playWithEcho(Rig& rig, const std::vector<At>& events)
 {
     IMidiTrack& track = rig.addTrack(0, events);
     track.setEcho(1);
-    track.buildPlayList();
-    track.rewind();
     IMidiTimerEngine& engine = rig.makeEngine();
     engine.setEcho(true);
     engine.setCountoff(0);

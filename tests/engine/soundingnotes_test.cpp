@@ -141,8 +141,6 @@ TEST(SoundingNotes, TwoTracksAtTheSameTicksOneOnAPortWithNoOutputBothSoundAndEnd
     IMidiTrack& far = rig.addTrack(1, {note(0, 0x91, 64, 100), note(480, 0x81, 64, 0),
                                        note(960, 0x91, 65, 100), note(1440, 0x81, 65, 0)});
     far.setPort(9); // the virtual service has two ports
-    far.buildPlayList();
-    far.rewind();
     IMidiTimerServices& front = rig.makeFront();
     playToTheEnd(rig, front, 2000);
 

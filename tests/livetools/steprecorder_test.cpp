@@ -3,6 +3,7 @@
 // from the track, and what the recorder sent is read from the service's emission log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
+#include "model/TrackEvents.h"
 #include "support/VirtualMidiRig.h"
 
 #include "livetools/IGoTo.h"
@@ -142,11 +143,10 @@ TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
                                                {960, 0x90, 71, 70},
                                                {1439, 0x90, 69, 0},
                                                {1439, 0x90, 71, 0}}));
-    EXPECT_EQ(track->playList().numberOfElements(), 10u);
+    EXPECT_EQ(playListOf(*track).numberOfElements(), 10u);
     // The next playback starts with the first note (no rewind needed first).
-    MidiMessage first;
-    ASSERT_EQ(track->nextMessage(first), 1);
-    EXPECT_EQ(first.data1, 60);
+    ASSERT_FALSE(playListOf(*track).isEmpty());
+    EXPECT_EQ(playListOf(*track).firstElement().data1, 60);
     // The recorder sends nothing to any port (its wake-up goes only to its own instance), and its
     // instance is gone.
     EXPECT_TRUE(service->emitted().empty());

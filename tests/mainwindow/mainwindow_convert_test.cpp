@@ -73,7 +73,7 @@ TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
     doubleClickCell(3, 2);
     ASSERT_EQ(drive(window).armedRow(), 3);
     const IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
-    ASSERT_NE(armed->isRecordTarget(), 0); // still the record target when the conversion starts
+    ASSERT_NE(drive(window).recordsInto(*armed), 0); // still the record target when the conversion starts
 
     command(toType0);
     EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();

@@ -302,7 +302,7 @@ TEST_F(FileCommandTest, NewReplacesTheSequenceAndDisarms)
     doubleClickCell(2, 2);
     ASSERT_EQ(drive(window).armedRow(), 2);
     const IMidiTrack* armed = drive(window).tracks().elementAtPosition(1);
-    ASSERT_NE(armed->isRecordTarget(), 0);
+    ASSERT_NE(drive(window).recordsInto(*armed), 0);
 
     drive(window).button(Id::newButton)->click();
     EXPECT_EQ(drive(window).armedRow(), -1);

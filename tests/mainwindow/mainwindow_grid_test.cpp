@@ -75,11 +75,11 @@ TEST_F(GridTest, ArmingMovesFromRowToRowAndDisarmsOnTheArmedRow)
     EXPECT_EQ(drive(window).armedRow(), 6);
     EXPECT_EQ(drive(window).trackGrid()->cellText(6, 2), " X  ");
     EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(6, 2), red);
-    EXPECT_EQ(drive(window).tracks().elementAtPosition(6)->isRecordTarget(), 1);
+    EXPECT_EQ(drive(window).recordsInto(*drive(window).tracks().elementAtPosition(6)), 1);
 
     doubleClickCell(4, 2);
     EXPECT_EQ(drive(window).armedRow(), 4);
-    EXPECT_EQ(drive(window).tracks().elementAtPosition(6)->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).recordsInto(*drive(window).tracks().elementAtPosition(6)), 0);
     EXPECT_EQ(drive(window).trackGrid()->cellText(6, 2), "     ");
     EXPECT_EQ(drive(window).trackGrid()->cellForegroundColor(6, 2), IColor::black());
     EXPECT_EQ(drive(window).trackGrid()->cellText(4, 2), " X  ");
@@ -88,7 +88,7 @@ TEST_F(GridTest, ArmingMovesFromRowToRowAndDisarmsOnTheArmedRow)
 
     doubleClickCell(4, 2);
     EXPECT_EQ(drive(window).armedRow(), -1);
-    EXPECT_EQ(drive(window).tracks().elementAtPosition(4)->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).recordsInto(*drive(window).tracks().elementAtPosition(4)), 0);
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 
@@ -98,7 +98,7 @@ TEST_F(GridTest, ClearingTheArmingLeavesNoTrackArmed)
     ASSERT_EQ(drive(window).armedRow(), 5);
     drive(window).clearArming();
     EXPECT_EQ(drive(window).armedRow(), -1);
-    EXPECT_EQ(drive(window).tracks().elementAtPosition(5)->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).recordsInto(*drive(window).tracks().elementAtPosition(5)), 0);
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
     // Arming another row afterwards touches no stale row.
     doubleClickCell(3, 2);
@@ -144,14 +144,15 @@ class NoMidiGridTest : public MainWindowTest
 {
 };
 
-TEST_F(NoMidiGridTest, ArmingWithoutAnEngineFrontMarksTheRowAndTheTrack)
+// (Which track records is the engine's to know: without one, only the row shows it.)
+TEST_F(NoMidiGridTest, ArmingWithoutAnEngineFrontMarksTheRow)
 {
     useService({});
     start();
     showWindow();
     doubleClickCell(3, 2);
     EXPECT_EQ(drive(window).armedRow(), 3);
-    EXPECT_EQ(drive(window).tracks().elementAtPosition(3)->isRecordTarget(), 1);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(3, 2), " X  ");
 }
 
 // Every text of the grid shows whole: the columns are at least as wide as the grid's set-up makes

@@ -493,13 +493,13 @@ TEST_F(SongViewsTest, EveryOpenViewFollowsAnEditMadeInAnotherWindow)
         convertToType0(list);
         ASSERT_EQ(drive(window).fileType(), 0);
         doubleClickCell(2, 2);
-        ASSERT_EQ(track(1).isRecordTarget(), 1);
+        ASSERT_EQ(drive(window).recordsInto(track(1)), 1);
         recordANote(track(1));
     };
     // A track of the grid armed, and a take kept.
     const auto recordIntoTrack2 = [this](IEventList*) {
         doubleClickCell(2, 2);
-        ASSERT_EQ(track(2).isRecordTarget(), 1);
+        ASSERT_EQ(drive(window).recordsInto(track(2)), 1);
         recordANote(track(2));
     };
 

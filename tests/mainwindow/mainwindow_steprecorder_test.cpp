@@ -100,8 +100,8 @@ TEST_F(StepRecorderCommandTest, NotesGoToTheArmedTrackAndOkMarksTheSequence)
     EXPECT_EQ(track(4).eventCount(), 2u);
     EXPECT_EQ(track(6).eventCount(), 0u);
     EXPECT_FALSE(track(4).isAbsolute());
-    ASSERT_EQ(track(4).playList().numberOfElements(), 2u);
-    EXPECT_EQ(track(4).playList().elementAtPosition(1).status, 0x92);
+    ASSERT_EQ(drive(window).playListOf(4).numberOfElements(), 2u);
+    EXPECT_EQ(drive(window).playListOf(4).elementAtPosition(1).status, 0x92);
 }
 
 TEST_F(StepRecorderCommandTest, CancelLeavesTrackAndModifiedFlag)

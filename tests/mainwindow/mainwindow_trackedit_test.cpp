@@ -161,7 +161,7 @@ TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
     // The live channel change was undone while the track was still there.
     EXPECT_EQ(track(3).channel(), channel);
     EXPECT_EQ(drive(window).armedRow(), -1);
-    EXPECT_EQ(track(5).isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).recordsInto(track(5)), 0);
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 

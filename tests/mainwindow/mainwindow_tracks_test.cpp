@@ -186,7 +186,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     EXPECT_EQ(engine.status().recordTrack, armed);
     // Disarming by a double click reaches the moved track.
     doubleClickCell(7, 2);
-    EXPECT_EQ(armed->isRecordTarget(), 0);
+    EXPECT_EQ(drive(window).recordsInto(*armed), 0);
     EXPECT_EQ(engine.status().recordTrack, nullptr);
 
     // The armed track itself deleted: nothing stays armed, the engine has no record track.
@@ -197,7 +197,7 @@ TEST_F(TracksTest, DeletingTheArmedTrackDisarmsAndTheArmingFollowsATrackThatMove
     EXPECT_EQ(drive(window).armedRow(), -1);
     EXPECT_EQ(engine.status().recordTrack, nullptr);
     for (const IMidiTrack* remaining : drive(window).tracks())
-        EXPECT_EQ(remaining->isRecordTarget(), 0) << remaining->number();
+        EXPECT_EQ(drive(window).recordsInto(*remaining), 0) << remaining->number();
 }
 
 TEST_F(TracksTest, DeleteInAType0SequenceIsRefused)
@@ -275,12 +275,12 @@ TEST_F(TracksTest, EraseDataOnlyKeepsTheTracksSettingsAndItsRow)
     EXPECT_EQ(track(6).events().elementAtPosition(2), CEvent(0, CEvent::Channel, {0xC4, 33}));
     EXPECT_EQ(track(6).program(), 33);
     EXPECT_EQ(track(6).bank(), 1);
-    EXPECT_EQ(track(6).playList().numberOfElements(), 2u);
+    EXPECT_EQ(drive(window).playListOf(6).numberOfElements(), 2u);
     EXPECT_EQ(track(6).isMuted(), 1);
     EXPECT_EQ(track(6).volume(), 55);
     EXPECT_EQ(track(6).loopCount(), 3);
     EXPECT_EQ(track(6).port(), 1);
-    EXPECT_EQ(track(6).isRecordTarget(), 1);
+    EXPECT_EQ(drive(window).recordsInto(track(6)), 1);
     EXPECT_EQ(drive(window).armedRow(), 6);
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, &track(6));
     for (int column = 1; column <= 12; ++column)
@@ -331,7 +331,7 @@ TEST_F(TracksTest, AppendRepeatsTheTrackAndMarksTheSequenceModifiedOnlyWhenItCha
     boxes.then(IMessageBoxReply::yes);
     choose(CommandIds::appendItem);
     EXPECT_EQ(track(3).eventCount(), 4u);
-    EXPECT_EQ(track(3).playList().numberOfElements(), 4u);
+    EXPECT_EQ(drive(window).playListOf(3).numberOfElements(), 4u);
     EXPECT_EQ(drive(window).modified(), 1);
 }
 

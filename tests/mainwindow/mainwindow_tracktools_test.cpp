@@ -52,7 +52,7 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
     EXPECT_EQ(track(33).name(), "Bass");
     EXPECT_EQ(cell(33, 7), "-5");
     EXPECT_EQ(cell(33, 1), "32");
-    EXPECT_FALSE(track(33).playList().isEmpty());
+    EXPECT_FALSE(drive(window).playListOf(33).isEmpty());
     EXPECT_EQ(drive(window).modified(), 1);
     EXPECT_EQ(boxes.count(), 0u);
 }

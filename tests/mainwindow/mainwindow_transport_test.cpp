@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         EXPECT_EQ(track->bank(), 2);
         EXPECT_EQ(track->volume(), 80);
         EXPECT_EQ(track->loopCount(), 2);
-        EXPECT_EQ(track->isRecordTarget(), 1);
+        EXPECT_EQ(drive(window).recordsInto(*track), 1);
         EXPECT_EQ(grid.cellText(row, 5), std::to_string(c.program + shownFrom));
         EXPECT_EQ(grid.cellText(row, 6), "2");
         EXPECT_EQ(grid.cellText(row, 9), "2");

@@ -4,6 +4,7 @@
 #include "maps/IMapWindowsOpener.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/TrackEvents.h"
 #include "services/IMidiPorts.h"
 #include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
@@ -186,7 +187,7 @@ TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
     EXPECT_EQ(track->events().elementAtPosition(2).byteAt(3), 90);
     EXPECT_EQ(track->events().elementAtPosition(3).time(), 200) << "delta time of the last note-off";
     EXPECT_EQ(flag.marks, 1);
-    EXPECT_EQ(track->playList().numberOfElements(), 3u) << "the play list follows the edit";
+    EXPECT_EQ(playListOf(*track).numberOfElements(), 3u) << "the play list follows the edit";
     EXPECT_EQ(indexes(*list), (std::vector<int>{2}));
 
     // While the transport runs the track is not touched.

@@ -1,6 +1,7 @@
 #pragma once
 // A track's events as (delta time, bytes), to compare what a track holds with what a test expects.
 #include "model/IMidiTrack.h"
+#include "model/PlayList.h"
 
 #include <cstdint>
 #include <utility>
@@ -12,4 +13,12 @@ inline std::vector<std::pair<int, std::vector<std::uint8_t>>> eventsOf(const IMi
     for (const CEvent& event : track.events())
         result.emplace_back(event.time(), std::vector<std::uint8_t>(event.begin(), event.end()));
     return result;
+}
+
+// What the engine would play of the track: a play list built afresh from it (model/PlayList.h).
+inline ILinkedSequence<MidiMessage> playListOf(const IMidiTrack& track)
+{
+    PlayList list(track);
+    list.build(track.portInstance());
+    return list.messages();
 }

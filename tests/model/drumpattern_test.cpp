@@ -322,7 +322,6 @@ TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)
     destination.addEvent(CEvent(100, CEvent::Channel, {0x90, 60, 100}));
     EXPECT_EQ(fillPattern(pattern, destination, 1, 2), 2);
     EXPECT_EQ(noteOnTimes(destination), (std::vector<int>{0, 100, kBar}));
-    EXPECT_EQ(destination.playList().numberOfElements(), 3u);
 }
 
 TEST(DrumFill, AnEmptyPatternInsertsNothing)

@@ -1,4 +1,5 @@
 #include "model/IMidiTrack.h"
+#include "model/PlayList.h"
 #include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,15 @@ MidiMessage record(std::uint32_t time, std::uint8_t status, std::uint8_t d1 = 0,
 }
 
 // Hands out everything the track gives while the playback stands in `bar`, as the fill thread does.
-std::vector<MidiMessage> drain(IMidiTrack& track, int bar)
+std::vector<MidiMessage> drain(PlayList& list, int bar)
 {
     std::vector<MidiMessage> out;
-    for (int guard = 0; guard < 10000 && !track.isFinished(bar); ++guard) {
+    for (int guard = 0; guard < 10000 && !list.isFinished(bar); ++guard) {
         MidiMessage message;
-        if (track.nextMessage(message) == 1) {
+        if (list.nextMessage(message) == 1) {
             out.push_back(message);
-            track.advance();
-        } else if (track.playIndex() > static_cast<int>(track.playList().numberOfElements())) {
+            list.advance();
+        } else if (list.playIndex() > static_cast<int>(list.messages().numberOfElements())) {
             break; // nothing more until the playback reaches a later bar
         }
     }
@@ -55,13 +56,14 @@ TEST_F(PlayListTest, EventsBecomeMessages)
     track.addEvent(CEvent(5, CEvent::SysEx, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     track.addEvent(CEvent(0, CEvent::Channel, {0xC3, 12}));
     track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x01, 0x07})); // short: takes what is there
-    track.buildPlayList();
+    PlayList list(track);
+    list.build(0);
     const std::vector<MidiMessage> expected{
         record(0, 0x51, 0x07, 0xA1, 0x20), record(10, 0x58, 6, 3, 24),         record(10, 0x59, 0xFD, 0x01),
         record(15, 0x01, 0x03, 'a', 'b'),  record(20, 0xF0, 0x05, 0x7E, 0x7F), record(20, 0xC3, 12),
         record(120, 0x51, 0x07),
     };
-    EXPECT_EQ(track.playList().elements(), expected);
+    EXPECT_EQ(list.messages().elements(), expected);
     EXPECT_EQ(track.eventCount(), 7u) << "the events are not changed";
 }
 
@@ -72,27 +74,29 @@ TEST_F(PlayListTest, AbsoluteTracksAndTheEchoFlag)
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(480));
     track.setEcho(1);
-    track.buildPlayList();
+    PlayList list(track);
+    list.build(0);
     const std::vector<MidiMessage> expected{record(0, 0x90, 60, 100, 0, 1), record(480, 0x90, 60, 100, 0, 1)};
-    EXPECT_EQ(track.playList().elements(), expected);
+    EXPECT_EQ(list.messages().elements(), expected);
     track.setEcho(0);
-    track.buildPlayList();
-    EXPECT_EQ(track.playList().firstElement().flags, 0u);
+    list.build(0);
+    EXPECT_EQ(list.messages().firstElement().flags, 0u);
 }
 
 TEST_F(PlayListTest, EmptyTrack)
 {
     IMidiTrack track(2, 480);
-    track.buildPlayList();
-    EXPECT_TRUE(track.playList().isEmpty());
-    track.rewind();
-    track.startAt();
+    PlayList list(track);
+    list.build(0);
+    EXPECT_TRUE(list.messages().isEmpty());
+    list.rewind();
+    list.startAt(track.song().meterMap);
     MidiMessage out;
-    EXPECT_EQ(track.nextMessage(out), 0);
-    EXPECT_EQ(track.playIndex(), 1);
-    EXPECT_EQ(track.isFinished(1), 1);
-    EXPECT_EQ(track.seekBar(1), -1);
-    EXPECT_EQ(track.playIndex(), 1) << "seekBar without events moves nothing";
+    EXPECT_EQ(list.nextMessage(out), 0);
+    EXPECT_EQ(list.playIndex(), 1);
+    EXPECT_EQ(list.isFinished(1), 1);
+    EXPECT_EQ(list.seekBar(track.song().meterMap, 1), -1);
+    EXPECT_EQ(list.playIndex(), 1) << "seekBar without events moves nothing";
 }
 
 TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
@@ -114,12 +118,13 @@ TEST_F(PlayListTest, VolumeScalesNoteOnVelocitiesWhenHandedOut)
         IMidiTrack track(2, 480);
         track.addEvent(c.event);
         track.setVolume(c.volume);
-        track.buildPlayList();
-        track.rewind();
+        PlayList list(track);
+        list.build(0);
+        list.rewind();
         MidiMessage out;
-        ASSERT_EQ(track.nextMessage(out), 1);
+        ASSERT_EQ(list.nextMessage(out), 1);
         EXPECT_EQ(out.data2, c.velocity) << c.volume;
-        EXPECT_EQ(track.playList().firstElement().data2, c.event.byteAt(3)) << "the list keeps the velocity";
+        EXPECT_EQ(list.messages().firstElement().data2, c.event.byteAt(3)) << "the list keeps the velocity";
     }
 }
 
@@ -132,15 +137,16 @@ TEST_F(PlayListTest, TheEchoFlagCountsAsItIsWhenHandedOut)
         track.addEvent(noteOn(0, 60));
         track.addEvent(noteOn(10, 62));
         track.setEcho(builtWith);
-        track.buildPlayList();
-        track.rewind();
-        track.startAt();
+        PlayList list(track);
+        list.build(0);
+        list.rewind();
+        list.startAt(track.song().meterMap);
         MidiMessage out;
-        ASSERT_EQ(track.nextMessage(out), 1);
+        ASSERT_EQ(list.nextMessage(out), 1);
         EXPECT_EQ(out.flags & 0xFF, static_cast<std::uint32_t>(builtWith));
-        track.advance();
+        list.advance();
         track.setEcho(1 - builtWith);
-        ASSERT_EQ(track.nextMessage(out), 1);
+        ASSERT_EQ(list.nextMessage(out), 1);
         EXPECT_EQ(out.flags & 0xFF, static_cast<std::uint32_t>(1 - builtWith)) << "built with " << builtWith;
     }
 }
@@ -150,15 +156,16 @@ TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
     IMidiTrack track(2, 480);
     for (unsigned char key : std::initializer_list<unsigned char>{60, 62, 64})
         track.addEvent(noteOn(10, key));
-    track.buildPlayList();
-    track.rewind();
-    track.startAt();
+    PlayList list(track);
+    list.build(0);
+    list.rewind();
+    list.startAt(track.song().meterMap);
     track.setMute(1);
     MidiMessage out;
-    EXPECT_EQ(track.nextMessage(out), 0);
-    EXPECT_EQ(track.playIndex(), 2);
+    EXPECT_EQ(list.nextMessage(out), 0);
+    EXPECT_EQ(list.playIndex(), 2);
     track.setMute(0);
-    ASSERT_EQ(track.nextMessage(out), 1);
+    ASSERT_EQ(list.nextMessage(out), 1);
     EXPECT_EQ(out.data1, 62) << "unmuting resumes at the current position";
     track.saveMute();
     track.setMute(1);
@@ -170,15 +177,16 @@ TEST_F(PlayListTest, AdvancePastTheEndChangesNothing)
 {
     IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
-    track.buildPlayList();
-    track.rewind();
-    track.advance();
-    EXPECT_EQ(track.playIndex(), 2);
-    track.advance();
-    EXPECT_EQ(track.playIndex(), 2);
+    PlayList list(track);
+    list.build(0);
+    list.rewind();
+    list.advance();
+    EXPECT_EQ(list.playIndex(), 2);
+    list.advance();
+    EXPECT_EQ(list.playIndex(), 2);
     MidiMessage out;
-    EXPECT_EQ(track.nextMessage(out), 0);
-    EXPECT_EQ(track.isFinished(1), 1);
+    EXPECT_EQ(list.nextMessage(out), 0);
+    EXPECT_EQ(list.isFinished(1), 1);
 }
 
 TEST_F(PlayListTest, LoopingPlaysLoopCountPlusOnePasses)
@@ -190,23 +198,24 @@ TEST_F(PlayListTest, LoopingPlaysLoopCountPlusOnePasses)
     track.addEvent(noteOn(480, 62));
     track.addEvent(CEvent(3360, CEvent::Channel, {0x80, 62, 0}));
     track.setLoopCount(1);
-    track.buildPlayList();
-    track.rewind();
-    track.startAt();
-    EXPECT_EQ(track.cachedBarCount(), 2);
+    PlayList list(track);
+    list.build(0);
+    list.rewind();
+    list.startAt(track.song().meterMap);
+    EXPECT_EQ(list.barCount(), 2);
 
-    EXPECT_EQ(drain(track, 1).size(), 3u) << "first pass";
-    EXPECT_EQ(track.isFinished(1), 0) << "waits for the end of its last bar";
-    EXPECT_EQ(track.playIndex(), 4);
-    EXPECT_EQ(track.isFinished(2), 0) << "bar 2 reached: the second pass begins";
-    EXPECT_EQ(track.playIndex(), 1);
-    EXPECT_EQ(track.loopsDone(), 1);
-    EXPECT_EQ(drain(track, 3).size(), 3u) << "second pass";
-    EXPECT_EQ(track.isFinished(4), 1);
+    EXPECT_EQ(drain(list, 1).size(), 3u) << "first pass";
+    EXPECT_EQ(list.isFinished(1), 0) << "waits for the end of its last bar";
+    EXPECT_EQ(list.playIndex(), 4);
+    EXPECT_EQ(list.isFinished(2), 0) << "bar 2 reached: the second pass begins";
+    EXPECT_EQ(list.playIndex(), 1);
+    EXPECT_EQ(list.loopsDone(), 1);
+    EXPECT_EQ(drain(list, 3).size(), 3u) << "second pass";
+    EXPECT_EQ(list.isFinished(4), 1);
 
-    track.rewind();
-    EXPECT_EQ(track.loopsDone(), 0);
-    EXPECT_EQ(track.isFinished(1), 0);
+    list.rewind();
+    EXPECT_EQ(list.loopsDone(), 0);
+    EXPECT_EQ(list.isFinished(1), 0);
 }
 
 TEST_F(PlayListTest, WithoutLoopFinishedAtTheLastMessage)
@@ -214,11 +223,12 @@ TEST_F(PlayListTest, WithoutLoopFinishedAtTheLastMessage)
     IMidiTrack track(2, 480);
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(5000));
-    track.buildPlayList();
-    track.rewind();
-    track.startAt();
-    EXPECT_EQ(drain(track, 1).size(), 2u);
-    EXPECT_EQ(track.isFinished(1), 1);
+    PlayList list(track);
+    list.build(0);
+    list.rewind();
+    list.startAt(track.song().meterMap);
+    EXPECT_EQ(drain(list, 1).size(), 2u);
+    EXPECT_EQ(list.isFinished(1), 1);
 }
 
 TEST_F(PlayListTest, SeekBar)
@@ -236,12 +246,13 @@ TEST_F(PlayListTest, SeekBar)
         IMidiTrack track(2, 480);
         for (int delta : {0, 1920, 1920, 1920}) // ticks 0, 1920, 3840, 5760
             track.addEvent(noteOn(delta, static_cast<unsigned char>(60 + track.eventCount())));
-        track.buildPlayList();
-        EXPECT_EQ(track.seekBar(c.bar), c.result) << c.bar;
-        EXPECT_EQ(track.playIndex(), c.index) << c.bar;
-        track.startAt();
+        PlayList list(track);
+        list.build(0);
+        EXPECT_EQ(list.seekBar(track.song().meterMap, c.bar), c.result) << c.bar;
+        EXPECT_EQ(list.playIndex(), c.index) << c.bar;
+        list.startAt(track.song().meterMap);
         MidiMessage out;
-        EXPECT_EQ(track.nextMessage(out), c.handsOut ? 1 : 0) << c.bar;
+        EXPECT_EQ(list.nextMessage(out), c.handsOut ? 1 : 0) << c.bar;
         if (c.handsOut) {
             EXPECT_EQ(out.data1, 60 + c.index - 1) << c.bar;
         }
@@ -255,9 +266,10 @@ TEST_F(PlayListTest, SeekBarFollowsTheMeterMap)
     track.addEvent(noteOn(0));
     track.addEvent(noteOn(1440)); // bar 2 in 3/4
     track.addEvent(noteOn(1440)); // bar 3
-    track.buildPlayList();
-    EXPECT_EQ(track.seekBar(3), 0);
-    EXPECT_EQ(track.playIndex(), 3);
+    PlayList list(track);
+    list.build(0);
+    EXPECT_EQ(list.seekBar(track.song().meterMap, 3), 0);
+    EXPECT_EQ(list.playIndex(), 3);
 }
 
 TEST_F(PlayListTest, AMillionEventsBuildOnePlayList)
@@ -267,16 +279,17 @@ TEST_F(PlayListTest, AMillionEventsBuildOnePlayList)
     track.events().reserve(count);
     for (int i = 0; i < count; ++i)
         track.addEvent(noteOn(10, static_cast<unsigned char>(i % 128)));
-    track.buildPlayList();
-    ASSERT_EQ(track.playList().numberOfElements(), static_cast<std::size_t>(count));
-    EXPECT_EQ(track.playList().lastElement().time, 10u * count);
-    track.rewind();
-    track.startAt();
+    PlayList list(track);
+    list.build(0);
+    ASSERT_EQ(list.messages().numberOfElements(), static_cast<std::size_t>(count));
+    EXPECT_EQ(list.messages().lastElement().time, 10u * count);
+    list.rewind();
+    list.startAt(track.song().meterMap);
     std::size_t handed = 0;
     MidiMessage out;
-    while (!track.isFinished(1)) {
-        handed += static_cast<std::size_t>(track.nextMessage(out));
-        track.advance();
+    while (!list.isFinished(1)) {
+        handed += static_cast<std::size_t>(list.nextMessage(out));
+        list.advance();
     }
     EXPECT_EQ(handed, static_cast<std::size_t>(count));
 }
@@ -288,29 +301,28 @@ TEST_F(PlayListTest, MuteAndVolumeChangeWhileAnotherThreadPlays)
     constexpr int count = 20000;
     for (int i = 0; i < count; ++i)
         track.addEvent(noteOn(1, 60, 120));
-    track.buildPlayList();
-    track.rewind();
-    track.startAt();
+    PlayList list(track);
+    list.build(0);
+    list.rewind();
+    list.startAt(track.song().meterMap);
 
     std::atomic<bool> done{false};
     int handed = 0;
     int highest = 0;
     std::thread fill([&] {
         MidiMessage out;
-        while (!track.isFinished(1)) {
-            if (track.nextMessage(out) == 1) {
+        while (!list.isFinished(1)) {
+            if (list.nextMessage(out) == 1) {
                 ++handed;
                 highest = std::max<int>(highest, out.data2);
-                track.advance();
+                list.advance();
             }
-            (void)track.isRecordTarget();
         }
         done = true;
     });
     for (int i = 0; !done; ++i) {
         track.setVolume(i % 101);
         track.setMute(i % 3 == 0 ? 1 : 0);
-        track.setRecordTarget(0);
     }
     fill.join();
     EXPECT_LE(handed, count);

@@ -1,4 +1,5 @@
 #include "model/Quantize.h"
+#include "model/TrackEvents.h"
 #include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
@@ -181,8 +182,8 @@ TEST(Quantize, CommitTurnsTheResultIntoThePlayingTrack)
     commitEvents(track, std::move(events));
     EXPECT_FALSE(track.isAbsolute());
     EXPECT_EQ(timesOf(track.events().elements()), (std::vector<int>{0, 120}));
-    ASSERT_EQ(track.playList().numberOfElements(), 2u);
-    EXPECT_EQ(track.playList().elementAtPosition(2).time, 120u);
+    ASSERT_EQ(playListOf(track).numberOfElements(), 2u);
+    EXPECT_EQ(playListOf(track).elementAtPosition(2).time, 120u);
     IMidiTrack recount(track);
     recount.computeLength();
     EXPECT_EQ(track.trackLength(), recount.trackLength());

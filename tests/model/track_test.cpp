@@ -467,13 +467,10 @@ TEST_F(TrackTest, ClearKeepsIdentityAndResetsTheRest)
     track.setMute(1);
     track.saveMute();
     track.setEcho(1);
-    track.setRecordTarget(1);
     track.makeAbsolute();
     track.addEvent(noteOn(0));
-    track.buildPlayList();
     track.clear();
     EXPECT_EQ(track.eventCount(), 0u);
-    EXPECT_TRUE(track.playList().isEmpty());
     EXPECT_EQ(track.trackLength(), 0u);
     EXPECT_EQ(track.isAbsolute(), 0);
     EXPECT_EQ(track.volume(), 100);
@@ -481,9 +478,7 @@ TEST_F(TrackTest, ClearKeepsIdentityAndResetsTheRest)
     track.restoreMute();
     EXPECT_EQ(track.isMuted(), 0) << "the saved mute is cleared too";
     EXPECT_EQ(track.echo(), 0);
-    EXPECT_EQ(track.isRecordTarget(), 0);
     EXPECT_EQ(track.loopCount(), 0);
-    EXPECT_EQ(track.playIndex(), 1);
     EXPECT_EQ(track.channel(), 5);
     EXPECT_EQ(track.port(), 2);
     EXPECT_EQ(track.text(), "Strings");

@@ -1,3 +1,4 @@
+#include "model/TrackEvents.h"
 #include "model/TrackTools.h"
 #include "support/EventBuilders.h"
 
@@ -40,7 +41,7 @@ std::vector<std::pair<int, int>> content(const IMidiTrack& track)
 std::vector<std::uint32_t> playTimes(const IMidiTrack& track)
 {
     std::vector<std::uint32_t> times;
-    for (const MidiMessage& m : track.playList())
+    for (const MidiMessage& m : playListOf(track))
         times.push_back(m.time);
     return times;
 }
@@ -55,7 +56,6 @@ TEST(CopyTrack, DestinationTakesADeepCopyAndTheCopiedSettings)
     source->setMute(1);
     auto destination = trackAt(5, {10, 20}, 70);
     destination->setVolume(80);
-    destination->buildPlayList();
 
     copyTrack(*source, *destination);
 
@@ -107,8 +107,8 @@ TEST(RechannelTrack, MovesChannelEventsAndRebuildsThePlayList)
     EXPECT_EQ(track.events().elementAtPosition(1).firstByte(), 0x92);
     EXPECT_EQ(track.events().elementAtPosition(2).firstByte(), 0x01);
     EXPECT_EQ(track.events().elementAtPosition(3).firstByte(), 0xB2);
-    ASSERT_EQ(track.playList().numberOfElements(), 3u);
-    EXPECT_EQ(track.playList().elementAtPosition(1).status, 0x92);
+    ASSERT_EQ(playListOf(track).numberOfElements(), 3u);
+    EXPECT_EQ(playListOf(track).elementAtPosition(1).status, 0x92);
 
     EXPECT_FALSE(rechannelTrack(track, 16));
     EXPECT_FALSE(rechannelTrack(track, -1));

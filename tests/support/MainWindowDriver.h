@@ -6,6 +6,7 @@
 // private and lets this driver alone reach it.
 //
 //   drive(window).tracks()      window: the window, a pointer to it or the fixture's unique_ptr
+#include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencer.h"
 
 #include <functional>
@@ -58,6 +59,18 @@ class MainWindowDriver
     const SequencerSettings& settings() const { return m_Window.settings(); }
     IColor metronomeColor() const { return m_Window.metronomeColor(); }
     IRectangle frameRect() const { return m_Window.frameRect(); }
+
+    // 1 when the engine records into the track (its row is armed), else 0.
+    int recordsInto(const IMidiTrack& track) const
+    {
+        const IMidiTimerServices* front = m_Window.engineFront();
+        return front != nullptr && front->engine().status().recordTrack == &track ? 1 : 0;
+    }
+    // What the engine plays of the track at the position (the engine front's play list).
+    const ILinkedSequence<MidiMessage>& playListOf(std::size_t position) const
+    {
+        return m_Window.engineFront()->playLists()[position - 1].messages();
+    }
 
     // --- The MIDI connection, the engine and the services the other windows get ---
     IRealTimeMidi* realTimeMidi() const { return m_Window.realTimeMidi(); }
