@@ -177,6 +177,5 @@ int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& ev
             track.insertEvent(off, offTime);
         }
     }
-    track.computeLength();
     return position;
 }
