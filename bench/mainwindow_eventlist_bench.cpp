@@ -4,6 +4,8 @@
 #include "maps/IEventList.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/Sequence.h"
+#include "services/SongDocument.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -13,23 +15,32 @@
 namespace
 {
 
-std::unique_ptr<IMidiTrack> longTrack()
+// A song whose track at position 2 holds the long track.
+void arrangeLongTrack(SongDocument& song)
 {
+    Sequence sequence;
+    sequence.addTrack(std::make_unique<IMidiTrack>(1, 480));
     auto track = std::make_unique<IMidiTrack>(2, 480);
     for (int i = 0; i < 50000; ++i) {
         track->events().add(CEvent(i == 0 ? 0 : 60, CEvent::Channel, {0x90, 60, 100}));
         track->events().add(CEvent(60, CEvent::Channel, {0xB0, 7, 100}));
     }
-    return track;
+    sequence.addTrack(std::move(track));
+    song.edit([&sequence](SongWriter& writer) {
+        writer.replaceSong(std::move(sequence));
+        return true;
+    });
 }
 
 void FirstRows(benchmark::State& state)
 {
-    const std::unique_ptr<IMidiTrack> track = longTrack();
+    SongDocument song;
+    arrangeLongTrack(song);
+    const IMidiTrack* track = song.tracks().elementAtPosition(2);
     for (auto _ : state) {
-        IEventList list(16500, nullptr, nullptr, nullptr, 1024, nullptr);
+        IEventList list(16500, nullptr, nullptr, nullptr, 1024, song);
         list.initializePart();
-        list.setTracks(track.get(), 1);
+        list.setTracks(track, 1);
         while (list.listBox()->count() == 0)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.PauseTiming();
@@ -40,13 +51,15 @@ void FirstRows(benchmark::State& state)
 
 void WholeList(benchmark::State& state)
 {
-    const std::unique_ptr<IMidiTrack> track = longTrack();
+    SongDocument song;
+    arrangeLongTrack(song);
+    const IMidiTrack* track = song.tracks().elementAtPosition(2);
     for (auto _ : state) {
-        IEventList list(16500, nullptr, nullptr, nullptr, 1024, nullptr);
+        IEventList list(16500, nullptr, nullptr, nullptr, 1024, song);
         list.initializePart();
         bool loaded = false;
         QObject::connect(&list, &IEventList::loaded, [&loaded] { loaded = true; });
-        list.setTracks(track.get(), 1);
+        list.setTracks(track, 1);
         while (!loaded)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }

@@ -168,7 +168,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     auto* comments = new IComments(CommandIds::commentsWindowId, nullptr, this);
     comments->initializePart();
     // The comments are part of the sequence: the save question must not let an edit of them go.
-    comments->setModifiedFlag(&m_Hosts->modifiedFlag());
+    comments->setSong(&m_Document);
     m_Comments = comments;
 
     // The track properties dialog, hidden, and the default patch lists.

@@ -356,10 +356,8 @@ void IArveloSequencer::toggleCheck(unsigned long id)
 void IArveloSequencer::showBarsWindow()
 {
     if (m_BarsWindow == nullptr) {
-        auto window =
-            std::make_unique<IBarsWindow>(CommandIds::windowId, nullptr, nullptr, &m_Document.engineTracks());
+        auto window = std::make_unique<IBarsWindow>(CommandIds::windowId, nullptr, nullptr, m_Document);
         window->initializePart();
-        window->followSong(&m_Document.changes());
         m_BarsWindow = std::move(window);
         addWindowItem(CommandIds::barsItem);
         m_BarsWindow->postUpdate();

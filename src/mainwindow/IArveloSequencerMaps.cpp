@@ -20,9 +20,8 @@
 IMapWindows& IArveloSequencer::mapWindows()
 {
     if (m_MapOpener == nullptr) {
-        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document.engineTracks(), this, midiPorts(),
-                                                          m_ScreenWidth, &m_Hosts->modifiedFlag(),
-                                                          &m_Hosts->transportState(), &m_Document.changes());
+        m_MapOpener = std::make_unique<IMapWindowsOpener>(m_Document, this, midiPorts(), m_ScreenWidth,
+                                                          &m_Hosts->transportState());
         m_WindowServices.maps = m_MapOpener.get();
     }
     return *m_MapOpener;
@@ -34,12 +33,13 @@ void IArveloSequencer::openMapWindow(unsigned long id)
     if (transportRunning())
         return;
     mapWindows();
-    // Apply tells the song's change; the tempo and time-signature fields follow it with the rest.
+    // Apply is the map's edit of the song; the tempo and time-signature fields follow its notice
+    // with the rest.
     const int division = static_cast<int>(m_Document.sequence().division);
-    const int result = id == CommandIds::tempoMapItem ? m_MapOpener->openTempoMap(division)
-                                                      : m_MapOpener->openMeterMap(division);
-    if (result == 1)
-        markModified();
+    if (id == CommandIds::tempoMapItem)
+        m_MapOpener->openTempoMap(division);
+    else
+        m_MapOpener->openMeterMap(division);
 }
 
 void IArveloSequencer::followSongTempoAndMeter()

@@ -4,6 +4,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "services/ISongEditor.h"
 
 #include <QCloseEvent>
 #include <QPalette>
@@ -50,9 +51,9 @@ QString IBarsWindow::defaultTitle()
     return QStringLiteral("Bars");
 }
 
-IBarsWindow::IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+IBarsWindow::IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song,
                          const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QMainWindow(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Tracks(tracks),
+    : QMainWindow(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_SongEditor(song),
       m_ViewPort(new QWidget(this)), m_Counts(new QPlainTextEdit(m_ViewPort))
 {
     setWindowTitle(title);
@@ -79,6 +80,7 @@ IBarsWindow::IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISeq
         throw IAccessError(std::string("Cannot create the bar counter's wake-up: ") + std::strerror(errno));
     m_BellNotifier = new QSocketNotifier(m_Bell, QSocketNotifier::Read, this);
     connect(m_BellNotifier, &QSocketNotifier::activated, this, [this] { bellRang(); });
+    m_Song.attach(&m_SongEditor.changes(), *this);
 
     m_Worker.start([this] { barCountThread(); });
 }
@@ -168,27 +170,21 @@ void IBarsWindow::recount()
     }
     QStringList lines;
     int longest = 0;
-    if (m_Tracks != nullptr) {
-        // Named as the track grid numbers them: a list of one track is a type 0 sequence, whose
-        // track is number 1; otherwise the first track is the conductor and the others count
-        // from 1.
-        const bool single = m_Tracks->numberOfElements() == 1;
-        std::size_t position = 0;
-        auto cursor = m_Tracks->newCursor();
-        for (cursor.setToFirst(); cursor.isValid(); cursor.setToNext()) {
-            ++position;
-            IMidiTrack* track = m_Tracks->elementAt(cursor);
-            if (track == nullptr)
-                continue;
-            const int bars = track->barCount();
-            longest = std::max(longest, bars);
-            if (bars == 0)
-                continue;
-            const QString name = single || position > 1
-                                     ? QStringLiteral("Track %1").arg(single ? 1 : position - 1)
-                                     : QStringLiteral("Conductor");
-            lines << QStringLiteral("%1: %2").arg(name, barsText(bars));
-        }
+    // Named as the track grid numbers them: a song of one track is a type 0 sequence, whose track
+    // is number 1; otherwise the first track is the conductor and the others count from 1.
+    const SongTracks& tracks = m_SongEditor.tracks();
+    const bool single = tracks.numberOfElements() == 1;
+    std::size_t position = 0;
+    for (const IMidiTrack* track : tracks) {
+        ++position;
+        const int bars = track->barCount();
+        longest = std::max(longest, bars);
+        if (bars == 0)
+            continue;
+        const QString name = single || position > 1
+                                 ? QStringLiteral("Track %1").arg(single ? 1 : position - 1)
+                                 : QStringLiteral("Conductor");
+        lines << QStringLiteral("%1: %2").arg(name, barsText(bars));
     }
     lines.prepend(QStringLiteral("Sequence: %1").arg(barsText(longest)));
     m_Counts->setPlainText(lines.join(QLatin1Char('\n')));

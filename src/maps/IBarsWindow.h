@@ -1,7 +1,7 @@
 #pragma once
 // The bar counter: a small tool window that shows how many bars the sequence and each track with
-// events span, and a worker thread that has every track recount its bars whenever the main window
-// reports that the track list changed.
+// events span, and a worker thread that has every track recount its bars whenever the song tells
+// of a change (or the main window reports one). It only reads the song.
 //
 // Threads. Thread 1 owns the tracks and the song's meter state, and barCount writes both (the
 // track's ticks per bar and event cursor, the current meter), so counting on another thread would
@@ -14,7 +14,6 @@
 // wakes the worker for another. The worker never waits for thread 1, and the destructor stops and
 // joins it before anything it uses goes.
 #include "platform/ISemaphore.h"
-#include "platform/ISequence.h"
 #include "platform/IThread.h"
 #include "platform/ui/IRectangle.h"
 #include "services/IBarCounter.h"
@@ -26,6 +25,7 @@
 #include <mutex>
 
 class IMidiTrack;
+class ISongEditor;
 class QCloseEvent;
 class QPlainTextEdit;
 class QSocketNotifier;
@@ -41,7 +41,8 @@ class IBarsWindow : public QMainWindow, public IBarCounter, private ISongObserve
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+    // The song outlives the window, which follows its changes from the start.
+    IBarsWindow(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song,
                 const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
                 const QString& title = defaultTitle());
     ~IBarsWindow() override;
@@ -56,8 +57,6 @@ class IBarsWindow : public QMainWindow, public IBarCounter, private ISongObserve
     // Wakes the worker for one recount; returns at once. Safe from any thread.
     void postUpdate() override;
     void showCounter() override;
-    // Recounts after every change of the song told there (null: only when posted).
-    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
 
     // Recounts run so far (each walks every track once).
     int recountCount() const { return m_Recounts; }
@@ -85,7 +84,7 @@ class IBarsWindow : public QMainWindow, public IBarCounter, private ISongObserve
     void recount();
 
     unsigned long m_Id;
-    ISequence<IMidiTrack*>* m_Tracks;
+    ISongEditor& m_SongEditor;
     QWidget* m_ViewPort;
     QPlainTextEdit* m_Counts;
     bool m_HandlesCommands = false;

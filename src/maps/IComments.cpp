@@ -6,7 +6,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 #include "services/CommandIds.h"
-#include "services/IModifiedFlag.h"
+#include "services/ISongEditor.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -437,12 +437,17 @@ void IComments::makeConnections()
     if (!m_Connections.empty())
         return;
     // The comments are saved with the sequence: typing, cutting, pasting or clearing them is a
-    // change that the save question must know of.
+    // change that the save question must know of. They are nothing the engine plays, so their
+    // change is taken at any time, also while the transport runs (when the song takes no edit of
+    // what the engine plays), as an edit of the scope that runs then.
     connect(m_Edit, &QPlainTextEdit::textChanged, this, [this] {
         if (m_SettingText)
             return;
-        if (m_Modified != nullptr)
-            m_Modified->markModified();
+        if (m_Song != nullptr)
+            m_Song->editPlaySettings([](SongWriter& writer) {
+                writer.commentsChanged();
+                return true;
+            });
         emit edited();
     });
     m_Connections.push_back(std::make_unique<ICommentsConnection>(m_Ok, [this] { hide(); }));

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-class IModifiedFlag;
+class ISongEditor;
 class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
@@ -67,8 +67,9 @@ class IComments : public QMainWindow, public ICommentsText
     QString text() const;
     void setText(const QString& text);
 
-    // The user's changes to the text mark this flag (null: none is marked).
-    void setModifiedFlag(IModifiedFlag* modified) { m_Modified = modified; }
+    // The song whose comments these are: each change the user makes to the text is a change of it,
+    // which its save question must know of (null: none is told).
+    void setSong(ISongEditor* song) { m_Song = song; }
 
     // The window as the sequence code and the main window see it.
     std::string commentText() const override;
@@ -117,5 +118,5 @@ class IComments : public QMainWindow, public ICommentsText
     // A text given while the window was hidden, not yet in the edit area (which is empty then).
     mutable QString m_WaitingText;
     mutable bool m_TextWaits = false;
-    IModifiedFlag* m_Modified = nullptr;
+    ISongEditor* m_Song = nullptr;
 };

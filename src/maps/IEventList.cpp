@@ -12,7 +12,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
+#include "services/ISongEditor.h"
 #include "services/ITransportState.h"
 
 #include <QCloseEvent>
@@ -154,10 +154,10 @@ QString IEventList::defaultTitle()
 }
 
 IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* midi, int screenWidth,
-                       IModifiedFlag* modified, ITransportState* transport, const IRectangle& rect,
+                       ISongEditor& song, ITransportState* transport, const IRectangle& rect,
                        Qt::WindowFlags style, const QString& title)
     : QWidget(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Midi(midi),
-      m_Modified(modified), m_Transport(transport)
+      m_SongEditor(song), m_Transport(transport)
 {
     setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     const bool wide = screenWidth > 800;
@@ -223,9 +223,9 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
         dialog.initializePart();
         return dialog.exec();
     };
-    m_Editor = [this, screenWidth](IMidiTrack& track, int index, const QString& time, bool edit,
+    m_Editor = [this, screenWidth](const IMidiTrack& track, int index, const QString& time, bool edit,
                                    char eventType) {
-        IEventWindow dialog(16550, nullptr, this, &track, index, screenWidth, edit, eventType);
+        IEventWindow dialog(16550, nullptr, this, m_SongEditor, &track, index, screenWidth, edit, eventType);
         dialog.initializePart();
         dialog.setTime(time);
         return dialog.exec();
@@ -252,6 +252,7 @@ IEventList::IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiP
     if (frame.width() < roomy)
         frame.right = frame.left + roomy;
     desktop::placeFrame(this, frame);
+    m_Song.attach(&m_SongEditor.changes(), *this);
 }
 
 IEventList::~IEventList()
@@ -305,7 +306,7 @@ void IEventList::setEditors(TypeChooser chooser, EventEditor editor)
     button(editOffset)->setEnabled(bool(m_Editor));
 }
 
-void IEventList::setTracks(IMidiTrack* track, int count)
+void IEventList::setTracks(const IMidiTrack* track, int count)
 {
     stopLoad();
     m_Source = track;
@@ -457,16 +458,6 @@ bool IEventList::mayEdit() const
            (m_Transport == nullptr || !m_Transport->isTransportRunning());
 }
 
-void IEventList::changed()
-{
-    if (m_Modified != nullptr)
-        m_Modified->markModified();
-    // The engine plays the play list: it must show the edit, and may be rebuilt only while stopped,
-    // which mayEdit made sure of.
-    if (m_Song.changes() != nullptr)
-        m_Song.changes()->trackChanged(*m_Source, this);
-}
-
 void IEventList::addEvent()
 {
     if (!mayEdit() || !m_Chooser)
@@ -492,20 +483,8 @@ void IEventList::editEvent(bool edit, char eventType)
     }
     const int index = item != nullptr ? indexOfLine(item->text()) : 0;
     const QString time = item != nullptr ? timeOfLine(item->text()) : QStringLiteral("001:01:000");
-    m_Source->makeAbsolute();
-    int result = 0;
-    try {
-        result = m_Editor(*m_Source, index, time, edit, eventType);
-    } catch (...) {
-        m_Source->makeDelta();
-        throw;
-    }
-    m_Source->makeDelta();
-    if (result == 1) {
-        m_Source->computeLength();
-        changed();
-        resetList();
-    }
+    // The dialog's OK edits the song, whose notice loads the list again.
+    m_Editor(*m_Source, index, time, edit, eventType);
 }
 
 void IEventList::deleteEvent()
@@ -515,11 +494,11 @@ void IEventList::deleteEvent()
     const int index = selectedIndex();
     if (index <= 0)
         return;
-    if (deleteEventAndNoteOff(*m_Source, static_cast<std::size_t>(index)) != 0)
-        return;
-    delete m_List->currentItem();
-    changed();
-    resetList();
+    // The song's notice of the change loads the list again.
+    const IMidiTrack& track = *m_Source;
+    m_SongEditor.edit([&track, index](SongWriter& writer) {
+        return deleteEventAndNoteOff(writer.events(track), static_cast<std::size_t>(index)) == 0;
+    });
 }
 
 void IEventList::transmitEvent()

@@ -9,10 +9,12 @@
 // before a new load starts and before the window goes away. The buttons stay disabled while a load
 // runs, so every edit happens between loads.
 //
-// Edits change the track only while the transport is stopped; the track's play list is rebuilt
-// right after each change, and the change is told to the song, so that every other view of the
-// track (another list, the bar counter, the maps) follows. The list follows the song the same way:
-// it loads again when its track or the maps change, and closes when its track goes.
+// The list reads the track as the song holds it and changes it only through the song: Delete is one
+// edit, and Add and Edit open the event dialog, whose OK is one edit. The song refuses them while
+// the transport runs (the list does not offer them then), and after each it brings the track's
+// play list up to date and tells every view, this list among them: like every other view of the
+// track (another list, the bar counter, the maps), the list loads again when its track or the maps
+// change, and closes when its track goes.
 #include "platform/ui/IRectangle.h"
 #include "services/SongChanges.h"
 
@@ -29,7 +31,7 @@
 class IColumnListBox;
 class IMidiPorts;
 class IMidiTrack;
-class IModifiedFlag;
+class ISongEditor;
 class ITransportState;
 class QLabel;
 class QProgressBar;
@@ -56,18 +58,17 @@ class IEventList : public QWidget, private ISongObserver
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // midi, modified and transport may be null (no sending, no marking, always stopped).
+    // midi and transport may be null (no sending; the edits always offered). The song outlives
+    // the window, which follows its changes from the start.
     IEventList(unsigned long id, QWidget* parent, QWidget* owner, IMidiPorts* midi, int screenWidth,
-               IModifiedFlag* modified, ITransportState* transport = nullptr,
+               ISongEditor& song, ITransportState* transport = nullptr,
                const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
                const QString& title = defaultTitle());
     ~IEventList() override;
 
     void initializePart();
-    // Tells the song of every edit and follows its changes (null: neither).
-    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
-    // Shows the track (count 1) and starts loading it.
-    void setTracks(IMidiTrack* track, int count);
+    // Shows the track of the song (count 1) and starts loading it.
+    void setTracks(const IMidiTrack* track, int count);
     // Empties the list and loads it again (only when no load runs).
     void resetList();
     // Stops a running load and forgets the track: for a track that is about to go.
@@ -75,7 +76,7 @@ class IEventList : public QWidget, private ISongObserver
     // Stops a running load, leaving the list as far as it came: before the meter map changes,
     // which the loader reads. resetList loads it again afterwards.
     void stopLoading() { stopLoad(); }
-    IMidiTrack* track() const { return m_Source; }
+    const IMidiTrack* track() const { return m_Source; }
     bool isLoading() const { return m_Loading.load() != 0; }
 
     // The actions of the buttons.
@@ -86,11 +87,11 @@ class IEventList : public QWidget, private ISongObserver
     void silence();
 
     // What Add and Edit open: the event type dialog (answers 1 with the chosen type) and the event
-    // dialog on the track's events in absolute times (answers 1 after OK). Tests put their own in
+    // dialog on the track (answers 1 after its OK has edited the song). Tests put their own in
     // their place; without them the two buttons are disabled.
     using TypeChooser = std::function<int(char& eventType)>;
-    using EventEditor =
-        std::function<int(IMidiTrack& track, int index, const QString& time, bool edit, char eventType)>;
+    using EventEditor = std::function<int(const IMidiTrack& track, int index, const QString& time, bool edit,
+                                          char eventType)>;
     void setEditors(TypeChooser chooser, EventEditor editor);
 
     IColumnListBox* listBox() const { return m_List; }
@@ -140,13 +141,12 @@ class IEventList : public QWidget, private ISongObserver
     // The selected line's index; 0 when none is selected.
     int selectedIndex() const;
     bool mayEdit() const;
-    void changed();
 
     unsigned long m_Id;
     IMidiPorts* m_Midi;
-    IModifiedFlag* m_Modified;
+    ISongEditor& m_SongEditor;
     ITransportState* m_Transport;
-    IMidiTrack* m_Source = nullptr;
+    const IMidiTrack* m_Source = nullptr;
     // The track's number when its lines were last loaded.
     int m_LoadedNumber = 0;
     int m_Count = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
+#include "services/ISongEditor.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -84,11 +85,11 @@ QString IEventWindow::defaultTitle()
     return QStringLiteral("Event");
 }
 
-IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IMidiTrack* track, int index,
-                           int screenWidth, bool edit, char eventType, const IRectangle& rect,
-                           Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Track(track), m_Index(index), m_Edit(edit),
-      m_EventType(eventType), m_Division(track != nullptr ? track->division() : 480)
+IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song,
+                           const IMidiTrack* track, int index, int screenWidth, bool edit, char eventType,
+                           const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Song(song), m_Track(track), m_Index(index),
+      m_Edit(edit), m_EventType(eventType), m_Division(track != nullptr ? track->division() : 480)
 {
     setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     auto* grid = new QGridLayout(this);
@@ -155,10 +156,12 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
     grid->addWidget(buttons, 5, 0, 1, 4);
 
     if (m_Edit && m_Track != nullptr && m_Index >= 1 &&
-        static_cast<std::size_t>(m_Index) <= m_Track->eventCount())
+        static_cast<std::size_t>(m_Index) <= m_Track->eventCount()) {
         m_Event = m_Track->events().elementAtPosition(static_cast<std::size_t>(m_Index));
-    else
+        m_Event.setTime(static_cast<int>(absoluteTimeOf(*m_Track, static_cast<std::size_t>(m_Index))));
+    } else {
         m_Event = templateOf(eventType);
+    }
     const unsigned char status =
         m_Event.kind() == CEvent::Channel && m_Event.size() >= 1 ? m_Event.byteAt(1) : 0;
     m_EventType = typeOfStatus(status);
@@ -189,8 +192,7 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IM
         if (m_Edit && m_Track != nullptr) {
             if (const std::size_t off = findNoteOff(m_Track->events(), static_cast<std::size_t>(m_Index));
                 off != 0) {
-                const std::uint32_t length =
-                    m_Track->events().elementAtPosition(off).utime() - m_Event.utime();
+                const std::uint32_t length = absoluteTimeOf(*m_Track, off) - m_Event.utime();
                 const auto division = static_cast<std::uint32_t>(std::max(m_Division, 1));
                 m_DurationBeats->setMaximum(std::max<int>(999, static_cast<int>(length / division)));
                 m_DurationBeats->setValue(static_cast<int>(length / division));
@@ -294,10 +296,13 @@ void IEventWindow::setTime(const QString& text)
 
 bool IEventWindow::applyChanges()
 {
-    if (m_Track == nullptr || m_Track->isAbsolute() == 0)
+    if (m_Track == nullptr || !m_Song.tracks().contains(*m_Track))
+        return false;
+    const auto index = static_cast<std::size_t>(std::max(m_Index, 0));
+    if (m_Edit && (index < 1 || index > m_Track->eventCount()))
         return false;
     // A note-on without a note-off of its key cannot be edited as a note.
-    if (m_Edit && m_EventType == 0 && findNoteOff(m_Track->events(), static_cast<std::size_t>(m_Index)) == 0)
+    if (m_Edit && m_EventType == 0 && findNoteOff(m_Track->events(), index) == 0)
         return false;
     const bool timeUnchanged =
         m_Bar->value() == m_ShownBar && m_Beat->value() == m_ShownBeat && m_Tick->value() == m_ShownTick;
@@ -313,5 +318,15 @@ bool IEventWindow::applyChanges()
     fields.durationBeats = m_DurationBeats->value();
     fields.durationTicks = m_DurationTicks->value();
     setEventBytes(event, m_EventType, fields);
-    return placeEvent(*m_Track, static_cast<std::size_t>(m_Index), m_Edit, event, m_EventType, fields) > 0;
+    bool placed = false;
+    m_Song.edit([&](SongWriter& writer) {
+        IMidiTrack& track = writer.events(*m_Track);
+        track.makeAbsolute();
+        placed = placeEvent(track, index, m_Edit, event, m_EventType, fields) > 0;
+        // Nothing was placed, nothing changed: the track goes back as it was.
+        if (!placed)
+            track.makeDelta();
+        return placed;
+    });
+    return placed;
 }

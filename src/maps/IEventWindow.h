@@ -1,7 +1,8 @@
 #pragma once
 // The event dialog: time (bar, beat, tick), channel and the values of one channel event, and a
-// note's duration. On OK the event (and a note's note-off) is taken out of the track and put back
-// from the fields; an OK that changed nothing leaves the event where it was.
+// note's duration. It reads the event from the track as the song holds it; on OK the event (and a
+// note's note-off) is taken out of the track and put back from the fields, in one edit of the
+// song; an OK that changed nothing leaves the event where it was.
 #include "model/CEvent.h"
 #include "model/EventEdit.h"
 #include "model/MusicalTime.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class IMidiTrack;
+class ISongEditor;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -48,16 +50,18 @@ class IEventWindow : public QDialog
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // The track must hold absolute times while the dialog is open; index 0 with edit 0 adds.
-    IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IMidiTrack* track, int index,
-                 int screenWidth, bool edit, char eventType, const IRectangle& rect = defaultFramingSpec(),
-                 Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
+    // A track of the song (the song outlives the dialog); index 0 with edit 0 adds.
+    IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song,
+                 const IMidiTrack* track, int index, int screenWidth, bool edit, char eventType,
+                 const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                 const QString& title = defaultTitle());
     ~IEventWindow() override;
 
     void initializePart();
     // "bar:beat:tick" (the list's time field, blanks allowed).
     void setTime(const QString& text);
-    // OK: writes the event into the track; the dialog stays open when it could not.
+    // OK: writes the event into the track through the song; the dialog stays open when it could
+    // not (a note without its note-off, an event the track no longer holds, the song refusing).
     bool applyChanges();
 
     char eventType() const { return m_EventType; }
@@ -83,10 +87,12 @@ class IEventWindow : public QDialog
     const MeterMap& meters() const;
     void fitBeatRange();
 
-    IMidiTrack* m_Track;
+    ISongEditor& m_Song;
+    const IMidiTrack* m_Track;
     int m_Index;
     bool m_Edit;
     char m_EventType;
+    // The event shown, at its absolute time.
     CEvent m_Event;
     int m_Division;
     // The time the fields were given, and the event's exact time: unchanged fields keep it.

@@ -6,6 +6,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
+#include "services/ISongEditor.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -39,14 +40,14 @@ QString IMapListWindow::barText(int bar)
     return QStringLiteral("%1").arg(bar, 4);
 }
 
-IMapListWindow::IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner,
-                               ISequence<IMidiTrack*>* tracks, int division, const QString& valueColumn,
-                               const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Tracks(tracks), m_Division(division)
+IMapListWindow::IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song,
+                               int division, const QString& valueColumn, const IRectangle& rect,
+                               Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Song(song), m_Division(division)
 {
     setUpFrame(this, id, title, QStringLiteral("WarpSans"));
-    if (m_Tracks != nullptr && m_Tracks->numberOfElements() >= 1)
-        m_Conductor = m_Tracks->elementAtPosition(1);
+    if (!m_Song.tracks().isEmpty())
+        m_Conductor = m_Song.tracks().firstElement();
 
     auto* grid = new QGridLayout(this);
     m_Container = new QTreeWidget(this);

@@ -3,7 +3,9 @@
 // value), Apply and Cancel below it and Add, Edit and Delete beside it. Apply answers 1 and Cancel 0
 // from the modal loop; each button runs its action inside a handler that drops the library's
 // exceptions and leaves the window open.
-#include "platform/ISequence.h"
+//
+// The rows are read from the song's conductor track when the window opens; Add, Edit and Delete
+// change only the rows, and Apply writes them into the song in one edit.
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -14,6 +16,7 @@
 #include <vector>
 
 class IMidiTrack;
+class ISongEditor;
 class QPushButton;
 class QTreeWidget;
 
@@ -47,8 +50,8 @@ class IMapListWindow : public QDialog
     QPushButton* addButton() const { return m_Add; }
     QPushButton* editButton() const { return m_Edit; }
     QPushButton* deleteButton() const { return m_Delete; }
-    // The conductor track (position 1 of the list); null for an empty list.
-    IMidiTrack* conductor() const { return m_Conductor; }
+    // The conductor track (position 1 of the song); null for a song without tracks.
+    const IMidiTrack* conductor() const { return m_Conductor; }
     int division() const { return m_Division; }
 
     // Opens the first selected row's editor; nothing when no row is selected.
@@ -60,8 +63,8 @@ class IMapListWindow : public QDialog
     void ready();
 
   protected:
-    IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                   int division, const QString& valueColumn, const IRectangle& rect, Qt::WindowFlags style,
+    IMapListWindow(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song, int division,
+                   const QString& valueColumn, const IRectangle& rect, Qt::WindowFlags style,
                    const QString& title);
 
     virtual void fillList() = 0;
@@ -73,14 +76,15 @@ class IMapListWindow : public QDialog
 
     // "%4d": the bar right-aligned in four characters.
     static QString barText(int bar);
+    ISongEditor& song() const { return m_Song; }
 
   private:
     class IMapConnection;
     void makeConnections();
 
     unsigned long m_Id;
-    ISequence<IMidiTrack*>* m_Tracks;
-    IMidiTrack* m_Conductor = nullptr;
+    ISongEditor& m_Song;
+    const IMidiTrack* m_Conductor = nullptr;
     int m_Division;
     QTreeWidget* m_Container;
     QPushButton* m_Apply;

@@ -4,13 +4,11 @@
 #include "maps/IMeterMap.h"
 #include "maps/ITempoMap.h"
 #include "model/IMidiTrack.h"
-#include "services/SongChanges.h"
+#include "services/ISongEditor.h"
 
-IMapWindowsOpener::IMapWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IMidiPorts* midi,
-                                     int screenWidth, IModifiedFlag* modified, ITransportState* transport,
-                                     SongChanges* changes)
-    : m_Tracks(tracks), m_Owner(owner), m_Midi(midi), m_ScreenWidth(screenWidth), m_Modified(modified),
-      m_Transport(transport), m_Changes(changes)
+IMapWindowsOpener::IMapWindowsOpener(ISongEditor& song, QWidget* owner, IMidiPorts* midi, int screenWidth,
+                                     ITransportState* transport)
+    : m_Song(song), m_Owner(owner), m_Midi(midi), m_ScreenWidth(screenWidth), m_Transport(transport)
 {
 }
 
@@ -21,51 +19,25 @@ IMapWindowsOpener::~IMapWindowsOpener()
 
 int IMapWindowsOpener::openTempoMap(int division)
 {
-    ITempoMap window(15000, nullptr, m_Owner, &m_Tracks, division);
+    ITempoMap window(15000, nullptr, m_Owner, m_Song, division);
     window.initializePart();
-    const int result = window.exec();
-    // Apply rewrites the conductor's tempo events, even those it leaves as they were.
-    if (result == 1)
-        conductorChanged();
-    return result;
-}
-
-void IMapWindowsOpener::conductorChanged()
-{
-    if (m_Changes != nullptr && !m_Tracks.isEmpty())
-        m_Changes->trackChanged(*m_Tracks.elementAtPosition(1));
+    return window.exec();
 }
 
 int IMapWindowsOpener::openMeterMap(int division)
 {
-    // The event lists' loaders count bars through the meter map that Apply rebuilds: they stop
-    // first and load again with the new bars afterwards.
-    const std::vector<IEventList*> lists = eventLists();
-    for (IEventList* list : lists)
-        list->stopLoading();
-    IMeterMap window(15000, nullptr, m_Owner, &m_Tracks, division);
+    IMeterMap window(15000, nullptr, m_Owner, m_Song, division);
     window.initializePart();
-    const int result = window.exec();
-    if (result == 1)
-        conductorChanged();
-    for (IEventList* list : eventLists())
-        list->resetList();
-    return result;
+    return window.exec();
 }
 
-void IMapWindowsOpener::openEventList(const IMidiTrack& shown)
+void IMapWindowsOpener::openEventList(const IMidiTrack& track)
 {
-    IMidiTrack* own = nullptr;
-    for (IMidiTrack* track : m_Tracks)
-        if (track == &shown)
-            own = track;
-    if (own == nullptr)
+    if (!m_Song.tracks().contains(track))
         return;
-    IMidiTrack& track = *own;
-    auto* list = new IEventList(16500, nullptr, m_Owner, m_Midi, m_ScreenWidth, m_Modified, m_Transport);
+    auto* list = new IEventList(16500, nullptr, m_Owner, m_Midi, m_ScreenWidth, m_Song, m_Transport);
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->initializePart();
-    list->followSong(m_Changes);
     list->setTracks(&track, 1);
     list->show();
     m_EventLists.emplace_back(list);

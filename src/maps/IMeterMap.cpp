@@ -3,6 +3,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "platform/ui/IWaitPointer.h"
+#include "services/ISongEditor.h"
 
 #include <QTreeWidget>
 
@@ -38,9 +39,9 @@ QString IMeterMap::defaultTitle()
     return QStringLiteral("Meter Map");
 }
 
-IMeterMap::IMeterMap(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                     int division, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : IMapListWindow(id, parent, owner, tracks, division, QStringLiteral("Meter"), rect, style, title)
+IMeterMap::IMeterMap(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song, int division,
+                     const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : IMapListWindow(id, parent, owner, song, division, QStringLiteral("Meter"), rect, style, title)
 {
 }
 
@@ -99,9 +100,16 @@ void IMeterMap::openRow(QTreeWidgetItem* row)
 
 void IMeterMap::applyMeterMap()
 {
-    if (conductor() != nullptr) {
+    const IMidiTrack* track = conductor();
+    bool applied = true;
+    if (track != nullptr) {
         IWaitPointer wait;
-        applyMeterRows(*conductor(), rows());
+        const std::vector<MeterRow> written = rows();
+        // Every row is written, also one that stands as it was: Apply is a change of the song.
+        applied = song().edit([&](SongWriter& writer) {
+            applyMeterRows(writer.events(*track), written);
+            return true;
+        });
     }
-    done(1);
+    done(applied ? 1 : 0);
 }

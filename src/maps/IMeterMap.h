@@ -1,8 +1,8 @@
 #pragma once
 // The meter map: the conductor track's time signatures as rows of bar and meter. Add, Edit and
-// Delete change only the rows; Apply writes one time signature per row in place of the track's,
-// rebuilds the meter map and then the tempo map (whose bars depend on it) and answers 1; Cancel
-// leaves the track alone and answers 0.
+// Delete change only the rows; Apply writes one time signature per row in place of the track's, in
+// one edit of the song (which rebuilds the meter map and then the tempo map, whose bars depend on
+// it), and answers 1; Cancel leaves the track alone and answers 0.
 //
 // Rows keep their ticks unless a change of meter before them moves their bar lines.
 #include "maps/IMapListWindow.h"
@@ -31,14 +31,14 @@ class IMeterMap : public IMapListWindow
   public:
     static QString defaultTitle();
 
-    IMeterMap(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks, int division,
+    IMeterMap(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song, int division,
               const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
               const QString& title = defaultTitle());
 
     std::vector<MeterRow> rows() const;
     // Appends bar 1, 4/4, tick 0.
     void addMeter();
-    // Writes the rows into the conductor track and closes with 1.
+    // Writes the rows into the conductor track and closes with 1 (0 when the song took no edit).
     void applyMeterMap();
 
     using RowEditor = std::function<int(MeterStruct&)>;

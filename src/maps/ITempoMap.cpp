@@ -3,6 +3,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "platform/ui/IWaitPointer.h"
+#include "services/ISongEditor.h"
 
 #include <QTreeWidget>
 
@@ -46,9 +47,9 @@ QString ITempoMap::defaultTitle()
     return QStringLiteral("Tempo Map");
 }
 
-ITempoMap::ITempoMap(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                     int division, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : IMapListWindow(id, parent, owner, tracks, division, QStringLiteral("Tempo "), rect, style, title)
+ITempoMap::ITempoMap(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song, int division,
+                     const IRectangle& rect, Qt::WindowFlags style, const QString& title)
+    : IMapListWindow(id, parent, owner, song, division, QStringLiteral("Tempo "), rect, style, title)
 {
 }
 
@@ -90,9 +91,16 @@ void ITempoMap::openRow(QTreeWidgetItem* row)
 
 void ITempoMap::applyTempoMap()
 {
-    if (conductor() != nullptr) {
+    const IMidiTrack* track = conductor();
+    bool applied = true;
+    if (track != nullptr) {
         IWaitPointer wait;
-        applyTempoRows(*conductor(), rows());
+        const std::vector<TempoRow> written = rows();
+        // Every row is written, also one that stands as it was: Apply is a change of the song.
+        applied = song().edit([&](SongWriter& writer) {
+            applyTempoRows(writer.events(*track), written);
+            return true;
+        });
     }
-    done(1);
+    done(applied ? 1 : 0);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The tempo map: the conductor track's tempo changes as rows of bar and tempo in beats per minute.
 // Add, Edit and Delete change only the rows; Apply writes one tempo event per row in place of the
-// track's tempo events and answers 1, Cancel leaves the track alone and answers 0.
+// track's tempo events, in one edit of the song, and answers 1; Cancel leaves the track alone and
+// answers 0.
 //
 // A row keeps its tick and its exact microseconds: an Ok that changed nothing moves and changes
 // nothing, and a tempo that is no whole number of beats per minute survives Apply.
@@ -33,7 +34,7 @@ class ITempoMap : public IMapListWindow
   public:
     static QString defaultTitle();
 
-    ITempoMap(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks, int division,
+    ITempoMap(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor& song, int division,
               const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
               const QString& title = defaultTitle());
 
@@ -41,7 +42,7 @@ class ITempoMap : public IMapListWindow
     std::vector<TempoRow> rows() const;
     // Appends bar 1, 120 beats per minute, tick 0.
     void addTempo();
-    // Writes the rows into the conductor track and closes with 1.
+    // Writes the rows into the conductor track and closes with 1 (0 when the song took no edit).
     void applyTempoMap();
 
     // The dialog a row opens: by default the modal tempo change dialog; it answers 1 when the

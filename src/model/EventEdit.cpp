@@ -36,6 +36,20 @@ std::size_t findNoteOff(const ILinkedSequence<CEvent>& events, std::size_t noteO
     return 0;
 }
 
+std::uint32_t absoluteTimeOf(const IMidiTrack& track, std::size_t position)
+{
+    const ILinkedSequence<CEvent>& events = track.events();
+    if (position < 1 || position > events.numberOfElements())
+        return 0;
+    if (track.isAbsolute() != 0)
+        return events.elementAtPosition(position).utime();
+    // Summed as makeAbsolute sums them.
+    std::uint32_t sum = 0;
+    for (std::size_t at = 1; at <= position; ++at)
+        sum += events.elementAtPosition(at).utime();
+    return sum;
+}
+
 int deleteEventAndNoteOff(IMidiTrack& track, std::size_t position)
 {
     if (position < 1 || position > track.eventCount())
@@ -163,6 +177,5 @@ int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& ev
             track.insertEvent(off, offTime);
         }
     }
-    track.computeLength();
     return position;
 }

@@ -16,6 +16,9 @@ bool isNoteOff(const CEvent& event);
 // The position of the first note-off after the note-on at `noteOn` with its key on its channel;
 // 0 when there is none (or the position holds no note-on).
 std::size_t findNoteOff(const ILinkedSequence<CEvent>& events, std::size_t noteOn);
+// The absolute tick of the event at the position (1-based) of a track in either time mode; 0 for
+// a position outside the track.
+std::uint32_t absoluteTimeOf(const IMidiTrack& track, std::size_t position);
 // Deletes the event at the position (1-based) of a track in any time mode, a note-on together with
 // its note-off; the track's mode is kept. -1 for a position outside the track, else 0.
 int deleteEventAndNoteOff(IMidiTrack& track, std::size_t position);

@@ -153,6 +153,7 @@ void editMeterRow(std::vector<MeterRow>& rows, std::size_t index, int bar, int n
 
 void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows)
 {
+    const bool wasDelta = conductor.isAbsolute() == 0;
     conductor.makeAbsolute();
     conductor.removeEvents(0x51, CEvent::Meta);
     for (const TempoRow& row : rows) {
@@ -163,13 +164,13 @@ void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows)
                             static_cast<unsigned char>(u & 0xFF)});
         conductor.insertEvent(tempo, static_cast<int>(row.tick));
     }
-    conductor.makeDelta();
-    conductor.computeLength();
-    conductor.buildTempoMap();
+    if (wasDelta)
+        conductor.makeDelta();
 }
 
 void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
 {
+    const bool wasDelta = conductor.isAbsolute() == 0;
     conductor.makeAbsolute();
     conductor.removeEvents(0x58, CEvent::Meta);
     for (const MeterRow& row : rows) {
@@ -182,8 +183,6 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
             conductor.setMeterDenominator(row.denominator);
         }
     }
-    conductor.makeDelta();
-    conductor.computeLength();
-    conductor.buildMeterMap();
-    conductor.buildTempoMap();
+    if (wasDelta)
+        conductor.makeDelta();
 }

@@ -60,11 +60,11 @@ void editMeterRow(std::vector<MeterRow>& rows, std::size_t index, int bar, int n
 void retimeMeterRows(std::vector<MeterRow>& rows, int fromBar, int division);
 
 // Replaces every tempo event of the conductor track by one per row (at the row's tick, rows at one
-// tick in list order), leaves the track in delta mode with its length recounted, and rebuilds the
-// tempo map and the play list.
+// tick in list order); the track keeps its time mode. Its length, the maps built from it and its
+// play list are brought up to date by the song's edit that makes the change.
 void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows);
-// The same for the time signatures. The meter map is rebuilt first and then the tempo map, whose
-// bars depend on it; a row at bar 1 becomes the current meter (the last such row wins).
+// The same for the time signatures; a row at bar 1 becomes the current meter (the last such row
+// wins).
 void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows);
 
 // The exponent byte of a time signature for a denominator: log2, rounded down; 0 for 1 or less.

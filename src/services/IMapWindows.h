@@ -1,7 +1,8 @@
 #pragma once
 // How the main window's commands open the windows of the maps, comments and event editing: a
-// modal window answers 1 after OK or Apply and 0 after Cancel. The subsystem's opener gets the
-// track list, the connection and the owner when it is made.
+// modal window answers 1 after OK or Apply and 0 after Cancel; Apply has made its change of the
+// song by then, and the song has told every view. The subsystem's opener gets the song, the
+// connection and the owner when it is made.
 class IMidiTrack;
 
 class IMapWindows

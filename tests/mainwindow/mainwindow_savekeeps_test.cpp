@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QToolButton>
 
 namespace
 {
@@ -242,6 +243,28 @@ TEST_F(SaveKeepsTest, EventsFurtherApartThanADeltaTimeHoldsStillSave)
     for (const CEvent& e : drive(window).tracks().elementAtPosition(2)->events())
         ticks.push_back(tick += e.time());
     EXPECT_EQ(ticks, (std::vector<int>{0, 0x1FFFFFFE}));
+}
+
+// The comments are nothing the engine plays: typed while the song plays they are a change all the
+// same, which the save question guards and a save keeps.
+TEST_F(SaveKeepsTest, CommentsTypedWhileTheSongPlaysAreSaved)
+{
+    seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
+    start();
+    openThroughDialog("three.mid");
+    ASSERT_EQ(drive(window).modified(), 0);
+    drive(window).button(CommandIds::Id::playButton)->click();
+    ASSERT_TRUE(drive(window).hosts().transportState().isTransportRunning());
+    command(CommandIds::commentsItem);
+    drive(window).comments()->editArea()->insertPlainText(QStringLiteral("Bridge twice"));
+    drive(window).button(CommandIds::Id::stopButton)->click();
+    ASSERT_FALSE(drive(window).hosts().transportState().isTransportRunning());
+    EXPECT_EQ(drive(window).modified(), 1) << "the save question would let the comments go";
+
+    command(saveItem);
+    EXPECT_EQ(drive(window).modified(), 0);
+    openThroughDialog("three.mid");
+    EXPECT_EQ(drive(window).comments()->text(), QStringLiteral("Bridge twice"));
 }
 
 } // namespace

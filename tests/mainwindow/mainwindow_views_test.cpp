@@ -106,7 +106,7 @@ TEST_F(ViewsTest, AnEventListShowsItsTracksNewNumberAfterAnEarlierTrackIsDeleted
     ASSERT_NE(later, nullptr);
     ASSERT_NE(earlier, nullptr);
     ASSERT_EQ(trackColumn(*later), QStringList{QStringLiteral("4")});
-    IMidiTrack* shown = later->track();
+    const IMidiTrack* shown = later->track();
 
     clickCell(3, 1);
     boxes.then(IMessageBoxReply::yes);

@@ -1,9 +1,11 @@
 // The comments window through the services: the sequence code reads and replaces its text as
-// ICommentsText, and the user's edits mark a fake main window's modified flag.
+// ICommentsText, and the user's edits are changes of the song in its real document.
 #include "maps/IComments.h"
 #include "services/CommandIds.h"
 #include "services/ICommentsText.h"
-#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+#include "services/SongDocument.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,27 +21,27 @@
 namespace
 {
 
-class FakeModifiedFlag : public IModifiedFlag
-{
-  public:
-    int isModified() const override { return marks > 0 ? 1 : 0; }
-    void markModified() override { ++marks; }
-    int marks = 0;
-};
-
 class CommentsServicesTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
+        song.setTransport(&transport);
+        song.changes().subscribe(notices);
         window = std::make_unique<IComments>(CommandIds::commentsWindowId, nullptr, nullptr);
         window->initializePart();
-        window->setModifiedFlag(&flag);
+        window->setSong(&song);
     }
+    void TearDown() override { song.changes().unsubscribe(notices); }
 
     ICommentsText& text() { return *window; }
 
-    FakeModifiedFlag flag;
+    struct Transport : ITransportState {
+        bool isTransportRunning() const override { return running; }
+        bool running = false;
+    } transport;
+    SongDocument song;
+    fakes::NoticeLog notices;
     std::unique_ptr<IComments> window;
 };
 
@@ -54,37 +56,47 @@ TEST_F(CommentsServicesTest, TheSequenceCodesTextRoundTripsWithoutMarkingAChange
     EXPECT_EQ(window->editArea()->toPlainText(), QString::fromUtf8(comments.c_str()));
     text().setCommentText(std::string());
     EXPECT_EQ(text().commentText(), "");
-    EXPECT_EQ(flag.marks, 0);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
-TEST_F(CommentsServicesTest, EveryKindOfUserEditMarksTheFlag)
+// Each kind of edit is a change of the song, also while the transport runs (the comments are
+// nothing the engine plays): the song is marked modified, and no view is told of a track.
+TEST_F(CommentsServicesTest, EveryKindOfUserEditMarksTheSong)
 {
     text().setCommentText("abc");
     window->showComments();
     ASSERT_TRUE(window->isVisible());
 
-    QTest::keyClicks(window->editArea(), "d");
-    EXPECT_EQ(flag.marks, 1);
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "transport running" : "transport stopped");
+        transport.running = running;
+        song.setModified(0);
+        QTest::keyClicks(window->editArea(), "d");
+        EXPECT_EQ(song.isModified(), 1);
 
-    window->editArea()->selectAll();
-    window->toolButton(IComments::clearOffset)->click();
-    EXPECT_EQ(text().commentText(), "");
-    EXPECT_EQ(flag.marks, 2);
+        song.setModified(0);
+        window->editArea()->selectAll();
+        window->toolButton(IComments::clearOffset)->click();
+        EXPECT_EQ(text().commentText(), "");
+        EXPECT_EQ(song.isModified(), 1);
 
-    QApplication::clipboard()->setText(QStringLiteral("pasted"));
-    window->toolButton(IComments::pasteOffset)->click();
-    EXPECT_EQ(text().commentText(), "pasted");
-    EXPECT_EQ(flag.marks, 3);
+        song.setModified(0);
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        window->toolButton(IComments::pasteOffset)->click();
+        EXPECT_EQ(text().commentText(), "pasted");
+        EXPECT_EQ(song.isModified(), 1);
+    }
+    EXPECT_TRUE(notices.lines.empty());
 }
 
-TEST_F(CommentsServicesTest, WithoutAFlagEditsStillReachTheEditedSignalOnly)
+TEST_F(CommentsServicesTest, WithoutASongEditsStillReachTheEditedSignalOnly)
 {
-    window->setModifiedFlag(nullptr);
+    window->setSong(nullptr);
     QSignalSpy edits(window.get(), &IComments::edited);
     QTest::keyClicks(window->editArea(), "x");
     EXPECT_EQ(text().commentText(), "x");
     EXPECT_EQ(edits.count(), 1);
-    EXPECT_EQ(flag.marks, 0);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(CommentsServicesTest, TheOwnerDeletesTheWindowThroughItsService)

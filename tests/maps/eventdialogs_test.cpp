@@ -1,4 +1,5 @@
-// The event dialog and the event type dialog, on a track in absolute times.
+// The event dialog and the event type dialog, on a track of a song in its real document.
+#include "SongOfTracks.h"
 #include "maps/IAddEvent.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IEventList.h"
@@ -6,8 +7,10 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "platform/ui/Desktop.h"
-#include "services/IModifiedFlag.h"
+#include "services/ITransportState.h"
+#include "services/SongDocument.h"
 #include "support/EventBuilders.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -69,17 +72,37 @@ TEST(AddEventTest, OkGivesTheChosenTypeAndCancelGivesNothing)
     EXPECT_EQ(type, 0);
 }
 
+// The song: a conductor (with the time signatures given) and the track edited at position 2, which
+// holds the events given (absolute ticks, in track order). The song rests in delta times, as a
+// read song does; the events are compared at their absolute ticks.
 class EventWindowTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { track.makeAbsolute(); }
-    std::vector<CEvent> events() const { return {track.events().begin(), track.events().end()}; }
-    IMidiTrack track{2, 480};
+    void SetUp() override
+    {
+        song.setTransport(&transport);
+        arrange({});
+    }
+    void arrange(const std::vector<CEvent>& events, const std::vector<CEvent>& meters = {})
+    {
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
+        tracks.push_back(songs::track(1, -1, meters));
+        tracks.push_back(songs::track(2, 0, events));
+        songs::arrange(song, std::move(tracks));
+    }
+    const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
+    std::vector<CEvent> events() const { return songs::absoluteEvents(track()); }
+
+    struct Transport : ITransportState {
+        bool isTransportRunning() const override { return running; }
+        bool running = false;
+    } transport;
+    SongDocument song;
 };
 
 TEST_F(EventWindowTest, AddingToAnEmptyTrackStartsAtTheTemplate)
 {
-    IEventWindow dialog(16550, nullptr, nullptr, &track, 0, 1024, false, 0);
+    IEventWindow dialog(16550, nullptr, nullptr, song, &track(), 0, 1024, false, 0);
     dialog.initializePart();
     dialog.setTime("001:01:000");
     EXPECT_EQ(dialog.channelSpin()->value(), 1);
@@ -87,20 +110,25 @@ TEST_F(EventWindowTest, AddingToAnEmptyTrackStartsAtTheTemplate)
     EXPECT_EQ(dialog.velocitySpin()->value(), 64);
     EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1);
     EXPECT_EQ(events(), (std::vector<CEvent>{channelEvent(0, 0x90, 64, 64), channelEvent(0, 0x80, 64, 0)}));
+    EXPECT_EQ(track().isAbsolute(), 0);
+    EXPECT_EQ(song.isModified(), 1);
 }
 
 TEST_F(EventWindowTest, UnchangedOkLeavesTheTrackAsItWas)
 {
     // Four events at tick 0, a note whose note-off is a note-on of velocity 0 on its channel.
-    for (const CEvent& event : {channelEvent(0, 0xB3, 7, 100), channelEvent(0, 0x93, 60, 90),
-                                CEvent(0, CEvent::Channel, {0xC3, 5}), channelEvent(0, 0x90, 60, 0),
-                                channelEvent(100, 0x93, 60, 0), CEvent(7, CEvent::Meta, {0x01, 0x01, 'x'})})
-        track.events().add(event);
+    arrange({channelEvent(0, 0xB3, 7, 100), channelEvent(0, 0x93, 60, 90),
+             CEvent(0, CEvent::Channel, {0xC3, 5}), channelEvent(0, 0x90, 60, 0),
+             channelEvent(100, 0x93, 60, 0), CEvent(107, CEvent::Meta, {0x01, 0x01, 'x'})});
     const std::vector<CEvent> before = events();
     for (int index : {1, 2, 3, 6}) {
-        IEventWindow dialog(16550, nullptr, nullptr, &track, index, 1024, true, 0);
+        IEventWindow dialog(16550, nullptr, nullptr, song, &track(), index, 1024, true, 0);
         dialog.initializePart();
-        dialog.setTime(index == 6 ? "01:01:007   " : "01:01:000   ");
+        dialog.setTime(index == 6 ? "01:01:107   " : "01:01:000   ");
+        if (index == 2) {
+            EXPECT_EQ(dialog.durationBeatsSpin()->value(), 0);
+            EXPECT_EQ(dialog.durationTicksSpin()->value(), 100) << "the note lasts to its note-off";
+        }
         EXPECT_EQ(pressLater(dialog, dialog.okButton()), 1) << index;
         EXPECT_EQ(events(), before) << index;
     }
@@ -109,11 +137,10 @@ TEST_F(EventWindowTest, UnchangedOkLeavesTheTrackAsItWas)
 TEST_F(EventWindowTest, TimesConvertThroughTheMeterMap)
 {
     // 4/4, then 3/4 from bar 17: bar 17 beat 2 lies at 16 * 1920 + 480.
-    track.song().meterMap.add(MeterMapEntry{4, 4, 1});
-    track.song().meterMap.add(MeterMapEntry{3, 4, 17});
-    track.events().add(channelEvent(0, 0xB0, 7, 100));
-    track.events().add(channelEvent(40000, 0xB0, 10, 64));
-    IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);
+    arrange({channelEvent(0, 0xB0, 7, 100), channelEvent(40000, 0xB0, 10, 64)},
+            {timeSignature(0, 4, 2), timeSignature(30720, 3, 2)});
+    ASSERT_EQ(track().song().meterMap.numberOfElements(), 2u);
+    IEventWindow dialog(16550, nullptr, nullptr, song, &track(), 1, 1024, true, 0);
     dialog.initializePart();
     dialog.setTime("01:01:000");
     dialog.barSpin()->setValue(17);
@@ -127,37 +154,55 @@ TEST_F(EventWindowTest, TimesConvertThroughTheMeterMap)
 
 TEST_F(EventWindowTest, PitchBendShowsItsAmountAndANoteWithoutNoteOffStaysOpen)
 {
-    track.events().add(channelEvent(0, 0xE1, 0x00, 0x40));
-    track.events().add(channelEvent(10, 0x91, 60, 100));
+    arrange({channelEvent(0, 0xE1, 0x00, 0x40), channelEvent(10, 0x91, 60, 100)});
     {
-        IEventWindow dialog(16550, nullptr, nullptr, &track, 1, 1024, true, 0);
+        IEventWindow dialog(16550, nullptr, nullptr, song, &track(), 1, 1024, true, 0);
         dialog.initializePart();
         EXPECT_EQ(dialog.valueSpin()->value(), 0);
         EXPECT_EQ(dialog.channelSpin()->value(), 2);
         dialog.valueSpin()->setValue(-8192);
         EXPECT_TRUE(dialog.applyChanges());
-        EXPECT_EQ(track.events().elementAtPosition(1), channelEvent(0, 0xE1, 0, 0));
+        EXPECT_EQ(events().front(), channelEvent(0, 0xE1, 0, 0));
     }
-    IEventWindow dialog(16550, nullptr, nullptr, &track, 2, 1024, true, 0);
+    song.setModified(0);
+    IEventWindow dialog(16550, nullptr, nullptr, song, &track(), 2, 1024, true, 0);
     dialog.initializePart();
     EXPECT_FALSE(dialog.applyChanges());
-    EXPECT_EQ(track.eventCount(), 2u);
+    EXPECT_EQ(track().eventCount(), 2u);
+    EXPECT_EQ(track().isAbsolute(), 0);
+    EXPECT_EQ(song.isModified(), 0);
+}
+
+// While the transport runs the song takes no edit: OK changes nothing and the dialog stays open.
+TEST_F(EventWindowTest, OkWhileTheTransportRunsChangesNothing)
+{
+    arrange({channelEvent(0, 0xB1, 7, 100)});
+    const std::vector<CEvent> before = events();
+    IEventWindow dialog(16550, nullptr, nullptr, song, &track(), 1, 1024, true, 0);
+    dialog.initializePart();
+    dialog.setTime("01:01:000");
+    dialog.velocitySpin()->setValue(50);
+    dialog.barSpin()->setValue(2);
+    transport.running = true;
+    EXPECT_FALSE(dialog.applyChanges());
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(track().isAbsolute(), 0);
+    EXPECT_EQ(song.isModified(), 0);
+
+    transport.running = false;
+    EXPECT_TRUE(dialog.applyChanges());
+    EXPECT_EQ(events(), (std::vector<CEvent>{channelEvent(1920, 0xB1, 7, 50)}));
 }
 
 TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
 {
-    track.makeDelta();
-    track.events().add(channelEvent(0, 0x90, 60, 100));
-    track.events().add(channelEvent(480, 0x80, 60, 0));
-    struct Flag : IModifiedFlag {
-        int marks = 0;
-        int isModified() const override { return marks > 0; }
-        void markModified() override { ++marks; }
-    } flag;
-    IEventList list(16500, nullptr, nullptr, nullptr, 1024, &flag);
+    arrange({channelEvent(0, 0x90, 60, 100), channelEvent(480, 0x80, 60, 0)});
+    fakes::NoticeLog notices;
+    song.changes().subscribe(notices);
+    IEventList list(16500, nullptr, nullptr, nullptr, 1024, song);
     list.initializePart();
     QSignalSpy loaded(&list, &IEventList::loaded);
-    list.setTracks(&track, 1);
+    list.setTracks(&track(), 1);
     ASSERT_TRUE(loaded.wait(5000));
     list.listBox()->setCurrentRow(0);
     // The real event dialog: its velocity becomes 80 and OK is pressed.
@@ -168,12 +213,13 @@ TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
         dialog->okButton()->click();
     });
     list.editEvent(true, 0);
-    EXPECT_EQ(track.isAbsolute(), 0);
-    EXPECT_EQ(track.events().elementAtPosition(1), channelEvent(0, 0x90, 60, 80));
-    EXPECT_EQ(track.events().elementAtPosition(2), channelEvent(480, 0x80, 60, 0));
-    EXPECT_EQ(flag.marks, 1);
+    EXPECT_EQ(track().isAbsolute(), 0);
+    EXPECT_EQ(events(), (std::vector<CEvent>{channelEvent(0, 0x90, 60, 80), channelEvent(480, 0x80, 60, 0)}));
+    EXPECT_EQ(song.isModified(), 1);
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 2"})) << "one edit, one notice";
     EXPECT_TRUE(loaded.count() == 2 || loaded.wait(5000));
     EXPECT_EQ(list.listBox()->count(), 1);
+    song.changes().unsubscribe(notices);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
-// The column list box and the event list window against a fake MIDI connection.
+// The column list box, and the event list window on a song in its real document against a fake
+// MIDI connection.
+#include "SongOfTracks.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IEventList.h"
 #include "maps/IMapWindowsOpener.h"
@@ -6,12 +8,13 @@
 #include "model/MusicalTime.h"
 #include "model/TrackEvents.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
+#include "services/SongDocument.h"
 #include "support/EventBuilders.h"
 #include "support/ServiceFakes.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,8 +27,8 @@
 namespace
 {
 
-using fakes::FakeFlag;
 using fakes::FakePorts;
+using fakes::NoticeLog;
 
 class FakeTransport : public ITransportState
 {
@@ -69,29 +72,32 @@ TEST(ColumnListBoxTest, FieldsSplitAtTheSeparatorAndBoundariesLieBetweenColumns)
     EXPECT_EQ(keyed.fieldRect(2, QRect(0, 0, 600, 20)), QRect(100, 0, 50, 20));
 }
 
+// The song: a conductor and the track shown, at position 2 on channel 3. Its document refuses
+// edits while the transport runs.
 class EventListTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        track = std::make_unique<IMidiTrack>(2, 480);
-        track->setChannel(2);
+        song.setTransport(&transport);
+        song.changes().subscribe(notices);
     }
-    // Absolute events into the delta-mode track.
+    void TearDown() override { song.changes().unsubscribe(notices); }
+    // The song with the shown track holding the events (absolute ticks, in track order).
     void fill(const std::vector<CEvent>& events)
     {
-        track->makeAbsolute();
-        for (const CEvent& event : events)
-            track->insertEvent(event, event.time());
-        track->makeDelta();
-        track->computeLength();
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
+        tracks.push_back(songs::track(1, -1, {}));
+        tracks.push_back(songs::track(2, 2, events));
+        songs::arrange(song, std::move(tracks));
     }
+    const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
     std::unique_ptr<IEventList> open()
     {
-        auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, &flag, &transport);
+        auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, song, &transport);
         list->initializePart();
         QSignalSpy loaded(list.get(), &IEventList::loaded);
-        list->setTracks(track.get(), 1);
+        list->setTracks(&track(), 1);
         EXPECT_TRUE(loaded.wait(5000));
         return list;
     }
@@ -119,9 +125,9 @@ class EventListTest : public ::testing::Test
     }
 
     FakePorts ports;
-    FakeFlag flag;
     FakeTransport transport;
-    std::unique_ptr<IMidiTrack> track;
+    SongDocument song;
+    NoticeLog notices;
 };
 
 TEST_F(EventListTest, ListsEveryEventButNoteOffsWithItsIndex)
@@ -179,36 +185,43 @@ TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
     fill({channelEvent(0, 0x92, 60, 100), channelEvent(100, 0x83, 60, 0), channelEvent(200, 0x92, 60, 90),
           channelEvent(300, 0x82, 60, 0), channelEvent(400, 0x82, 60, 0)});
     auto list = open();
+    notices.lines.clear();
     select(*list, 1);
     list->button(IEventList::deleteOffset)->click();
     reloaded(*list);
-    ASSERT_EQ(track->eventCount(), 3u);
-    EXPECT_EQ(track->events().elementAtPosition(1).byteAt(1), 0x83);
-    EXPECT_EQ(track->events().elementAtPosition(2).byteAt(3), 90);
-    EXPECT_EQ(track->events().elementAtPosition(3).time(), 200) << "delta time of the last note-off";
-    EXPECT_EQ(flag.marks, 1);
-    EXPECT_EQ(playListOf(*track).numberOfElements(), 3u) << "the play list follows the edit";
+    ASSERT_EQ(track().eventCount(), 3u);
+    EXPECT_EQ(track().events().elementAtPosition(1).byteAt(1), 0x83);
+    EXPECT_EQ(track().events().elementAtPosition(2).byteAt(3), 90);
+    EXPECT_EQ(track().events().elementAtPosition(3).time(), 200) << "delta time of the last note-off";
+    EXPECT_EQ(track().isAbsolute(), 0);
+    EXPECT_EQ(song.isModified(), 1);
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 2"})) << "one edit, one notice";
+    EXPECT_EQ(playListOf(track()).numberOfElements(), 3u) << "the play list follows the edit";
     EXPECT_EQ(indexes(*list), (std::vector<int>{2}));
 
     // While the transport runs the track is not touched.
     transport.running = true;
     select(*list, 2);
     list->button(IEventList::deleteOffset)->click();
-    EXPECT_EQ(track->eventCount(), 3u);
+    EXPECT_EQ(track().eventCount(), 3u);
+    EXPECT_EQ(notices.lines.size(), 1u);
 }
 
 TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)
 {
-    track->setPort(1);
     fill({CEvent(0, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}),
-          CEvent(0, CEvent::SysEx, {0xF0, 0x7E, 0xF7}), channelEvent(10, 0xC2, 5, 0)});
+          CEvent(0, CEvent::SysEx, {0xF0, 0x7E, 0xF7}), CEvent(10, CEvent::Channel, {0xC2, 5})});
+    song.edit([this](SongWriter& writer) {
+        writer.settings(track()).setPort(1);
+        return true;
+    });
+    song.setModified(0);
     auto list = open();
     for (int index : {1, 2}) {
         select(*list, index);
         list->button(IEventList::transmitOffset)->click();
     }
     EXPECT_TRUE(ports.sent.empty());
-    track->events().elementAtPosition(3) = CEvent(10, CEvent::Channel, {0xC2, 5});
     select(*list, 3);
     list->button(IEventList::transmitOffset)->click();
     list->button(IEventList::silenceOffset)->click();
@@ -218,7 +231,7 @@ TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)
     EXPECT_EQ(ports.sent[0].data1, 5);
     EXPECT_EQ(ports.sent[1].status, 0xB2);
     EXPECT_EQ(ports.sent[1].data1, 120);
-    EXPECT_EQ(flag.marks, 0);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(EventListTest, SilenceNeedsAChannelAndGoesToTheDefaultOutputForAPortNotHere)
@@ -235,8 +248,12 @@ TEST_F(EventListTest, SilenceNeedsAChannelAndGoesToTheDefaultOutputForAPortNotHe
     for (const Case& c : {Case{-1, -1, false, 0}, Case{-1, 1, false, 0}, Case{3, 9, true, 77},
                           Case{3, -1, true, 77}, Case{15, 0, true, 100}}) {
         SCOPED_TRACE(testing::Message() << c.channel << " " << c.port);
-        track->setChannel(c.channel);
-        track->setPort(c.port);
+        song.edit([&](SongWriter& writer) {
+            IMidiTrack& shown = writer.settings(track());
+            shown.setChannel(c.channel);
+            shown.setPort(c.port);
+            return true;
+        });
         ports.sent.clear();
         list->button(IEventList::silenceOffset)->click();
         if (!c.sends) {
@@ -256,37 +273,53 @@ TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
     events.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         events.push_back(channelEvent(i * 10, 0xB2, 7, static_cast<unsigned char>(i % 128)));
-    track->makeAbsolute();
-    for (const CEvent& event : events)
-        track->events().add(event);
-    track->makeDelta();
+    fill(events);
 
-    auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, &flag);
+    auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, song);
     list->initializePart();
-    list->setTracks(track.get(), 1);
+    list->setTracks(&track(), 1);
     list->close();
     EXPECT_FALSE(list->isLoading());
     list.reset();
     QCoreApplication::processEvents();
 
     // Through the opener: the track is about to go, so the lists close first.
-    ISequence<IMidiTrack*> tracks;
-    tracks.add(track.get());
-    IMapWindowsOpener opener(tracks, nullptr, &ports, 1024, &flag);
-    opener.openEventList(*track);
+    IMapWindowsOpener opener(song, nullptr, &ports, 1024);
+    opener.openEventList(track());
     ASSERT_EQ(opener.eventLists().size(), 1u);
     opener.closeEventLists();
     EXPECT_TRUE(opener.eventLists().empty());
-    track.reset();
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(track());
+        return true;
+    });
     QCoreApplication::processEvents();
+
+    // A list that stays open while its track goes closes on the song's notice, mid-load.
+    fill(events);
+    opener.openEventList(track());
+    ASSERT_EQ(opener.eventLists().size(), 1u);
+    const QPointer<IEventList> open = opener.eventLists().front();
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(track());
+        return true;
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_TRUE(opener.eventLists().empty());
+
+    // Nor does the opener open a list on a track the song does not hold.
+    const IMidiTrack stranger(2, 480);
+    opener.openEventList(stranger);
+    EXPECT_TRUE(opener.eventLists().empty());
 }
 
 TEST_F(EventListTest, ALongTrackFillsTheListWhileTheWindowKeepsWorking)
 {
-    track->makeAbsolute();
+    std::vector<CEvent> events;
     for (int i = 0; i < 20000; ++i)
-        track->events().add(channelEvent(i * 10, 0xB2, 7, 1));
-    track->makeDelta();
+        events.push_back(channelEvent(i * 10, 0xB2, 7, 1));
+    fill(events);
     auto list = open();
     EXPECT_EQ(list->listBox()->count(), 20000);
     EXPECT_EQ(IEventList::indexOfLine(list->listBox()->item(19999)->text()), 20000);

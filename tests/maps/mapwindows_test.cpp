@@ -1,11 +1,16 @@
-// The tempo and meter maps and their change dialogs, against a track list of one conductor track.
+// The tempo and meter maps and their change dialogs, on a song of one conductor track in its real
+// document.
+#include "SongOfTracks.h"
 #include "maps/IMeterChange.h"
 #include "maps/IMeterMap.h"
 #include "maps/ITempoChange.h"
 #include "maps/ITempoMap.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "services/ITransportState.h"
+#include "services/SongDocument.h"
 #include "support/EventBuilders.h"
+#include "support/ServiceFakes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +21,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -25,22 +31,31 @@ namespace
 class MapWindowsTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        conductor = std::make_unique<IMidiTrack>(1, 480);
-        tracks.add(conductor.get());
-    }
+    void SetUp() override { song.changes().subscribe(notices); }
+    void TearDown() override { song.changes().unsubscribe(notices); }
+    // The conductor holds the events (absolute ticks, in track order); the song is as read.
     void fill(const std::vector<CEvent>& absolute)
     {
-        conductor->makeAbsolute();
-        for (const CEvent& event : absolute)
-            conductor->insertEvent(event, event.time());
-        conductor->makeDelta();
-        conductor->computeLength();
-        conductor->buildMeterMap();
-        conductor->buildTempoMap();
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
+        tracks.push_back(songs::track(1, -1, absolute));
+        songs::arrange(song, std::move(tracks));
+        conductor = song.tracks().firstElement();
+        notices.lines.clear();
     }
     std::vector<CEvent> events() const { return {conductor->events().begin(), conductor->events().end()}; }
+    // The views heard of Apply's change of the conductor once, and of the new maps (the maps may
+    // be told more than once).
+    ::testing::AssertionResult toldOnce() const
+    {
+        const auto count = [this](const char* line) {
+            return std::count(notices.lines.begin(), notices.lines.end(), line);
+        };
+        if (notices.lines.empty() || notices.lines.front() != "changed 1" || count("changed 1") != 1 ||
+            count("maps") == 0 ||
+            count("changed 1") + count("maps") != static_cast<long>(notices.lines.size()))
+            return ::testing::AssertionFailure() << ::testing::PrintToString(notices.lines);
+        return ::testing::AssertionSuccess();
+    }
     static QStringList texts(QTreeWidget* list)
     {
         QStringList result;
@@ -55,14 +70,15 @@ class MapWindowsTest : public ::testing::Test
         return window.exec();
     }
 
-    std::unique_ptr<IMidiTrack> conductor;
-    ISequence<IMidiTrack*> tracks;
+    SongDocument song;
+    fakes::NoticeLog notices;
+    const IMidiTrack* conductor = nullptr;
 };
 
 TEST_F(MapWindowsTest, TempoMapListsEditsAndAppliesRows)
 {
     fill({timeSignature(0, 6, 3), tempo(0, 500001), tempo(2880, 400000)});
-    ITempoMap window(15000, nullptr, nullptr, &tracks, 480);
+    ITempoMap window(15000, nullptr, nullptr, song, 480);
     window.initializePart();
     EXPECT_EQ(window.windowTitle(), "Tempo Map");
     EXPECT_EQ(window.container()->headerItem()->text(1), "Tempo ");
@@ -111,10 +127,20 @@ TEST_F(MapWindowsTest, TempoMapListsEditsAndAppliesRows)
     window.container()->topLevelItem(2)->setSelected(true);
     window.deleteButton()->click();
 
+    EXPECT_TRUE(notices.lines.empty()) << "the rows change, the song does not";
     EXPECT_EQ(clickModal(window, window.applyButton()), 1);
     const std::vector<TempoRow> written = readTempoRows(*conductor, conductor->song().meterMap, 480);
     EXPECT_EQ(written, (std::vector<TempoRow>{TempoRow{1, 119, 500001, 0}, TempoRow{5, 90, 666666, 5760}}));
     EXPECT_EQ(conductor->isAbsolute(), 0);
+    // Apply is one edit of the song: the conductor's length and the tempo map follow, and every
+    // view is told once.
+    EXPECT_EQ(song.isModified(), 1);
+    EXPECT_TRUE(toldOnce());
+    ASSERT_EQ(conductor->song().tempoMap.numberOfElements(), 2u);
+    EXPECT_EQ(conductor->song().tempoMap.elementAtPosition(2).bar, 5);
+    IMidiTrack recounted(*conductor);
+    recounted.computeLength();
+    EXPECT_EQ(conductor->trackLength(), recounted.trackLength());
 }
 
 TEST_F(MapWindowsTest, CancelLeavesTheConductorAsItWas)
@@ -122,7 +148,7 @@ TEST_F(MapWindowsTest, CancelLeavesTheConductorAsItWas)
     fill({timeSignature(0, 4, 2), tempo(0, 500000)});
     const std::vector<CEvent> before = events();
     {
-        ITempoMap window(15000, nullptr, nullptr, &tracks, 480);
+        ITempoMap window(15000, nullptr, nullptr, song, 480);
         window.initializePart();
         window.addButton()->click();
         window.container()->topLevelItem(0)->setSelected(true);
@@ -130,7 +156,7 @@ TEST_F(MapWindowsTest, CancelLeavesTheConductorAsItWas)
         EXPECT_EQ(clickModal(window, window.cancelButton()), 0);
     }
     {
-        IMeterMap window(15000, nullptr, nullptr, &tracks, 480);
+        IMeterMap window(15000, nullptr, nullptr, song, 480);
         window.initializePart();
         window.addButton()->click();
         window.container()->topLevelItem(0)->setSelected(true);
@@ -138,13 +164,34 @@ TEST_F(MapWindowsTest, CancelLeavesTheConductorAsItWas)
         EXPECT_EQ(clickModal(window, window.cancelButton()), 0);
     }
     EXPECT_EQ(events(), before);
+    EXPECT_EQ(song.isModified(), 0);
+    EXPECT_TRUE(notices.lines.empty());
+}
+
+// The song takes no edit while the transport runs: Apply then answers as Cancel does.
+TEST_F(MapWindowsTest, ApplyWhileTheTransportRunsChangesNothing)
+{
+    fill({timeSignature(0, 4, 2), tempo(0, 500000)});
+    const std::vector<CEvent> before = events();
+    struct Running : ITransportState {
+        bool isTransportRunning() const override { return true; }
+    } running;
+    song.setTransport(&running);
+    IMeterMap window(15000, nullptr, nullptr, song, 480);
+    window.initializePart();
+    window.addButton()->click();
+    EXPECT_EQ(clickModal(window, window.applyButton()), 0);
+    song.setTransport(nullptr);
+    EXPECT_EQ(events(), before);
+    EXPECT_EQ(song.isModified(), 0);
+    EXPECT_TRUE(notices.lines.empty());
 }
 
 TEST_F(MapWindowsTest, MeterMapAddsAThreeFourBarAndRebuildsTheTempoMapToo)
 {
     // A tempo change at bar 9 of 4/4 (tick 15360).
     fill({timeSignature(0, 4, 2), tempo(0, 500000), tempo(15360, 400000)});
-    IMeterMap window(15000, nullptr, nullptr, &tracks, 480);
+    IMeterMap window(15000, nullptr, nullptr, song, 480);
     window.initializePart();
     EXPECT_EQ(texts(window.container()), (QStringList{"   1|4/4"}));
 
@@ -165,6 +212,8 @@ TEST_F(MapWindowsTest, MeterMapAddsAThreeFourBarAndRebuildsTheTempoMapToo)
     EXPECT_EQ(window.rows()[1].tick, 30720u);
 
     EXPECT_EQ(clickModal(window, window.applyButton()), 1);
+    EXPECT_EQ(song.isModified(), 1);
+    EXPECT_TRUE(toldOnce());
     ASSERT_EQ(conductor->song().meterMap.numberOfElements(), 2u);
     EXPECT_EQ(conductor->song().meterMap.elementAtPosition(2), (MeterMapEntry{3, 4, 17}));
     // The tempo change stays at bar 9, and the tempo map was rebuilt with the new meter map.

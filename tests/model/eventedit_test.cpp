@@ -49,6 +49,24 @@ TEST(EventEditTest, BytesFromTheFields)
     EXPECT_EQ(meta, CEvent(5, CEvent::Meta, {0x51, 0x03, 1, 2, 3}));
 }
 
+TEST(EventEditTest, AbsoluteTimesReadTheSameInEitherTimeMode)
+{
+    // Delta times 0, 100, 0, 380; positions outside the track read 0.
+    IMidiTrack track(2, 480);
+    for (const int delta : {0, 100, 0, 380})
+        track.addEvent(channelEvent(delta, 0xB0, 7, 100));
+    struct Case {
+        std::size_t position;
+        std::uint32_t tick;
+    } cases[] = {{0, 0}, {1, 0}, {2, 100}, {3, 100}, {4, 480}, {5, 0}};
+    IMidiTrack absolute = track;
+    absolute.makeAbsolute();
+    for (const Case& c : cases) {
+        EXPECT_EQ(absoluteTimeOf(track, c.position), c.tick) << "delta, position " << c.position;
+        EXPECT_EQ(absoluteTimeOf(absolute, c.position), c.tick) << "absolute, position " << c.position;
+    }
+}
+
 class PlaceEventTest : public ::testing::Test
 {
   protected:

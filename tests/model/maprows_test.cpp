@@ -36,6 +36,13 @@ class MapRowsTest : public ::testing::Test
         track.computeLength();
         return track;
     }
+    // What the song's edit does with the conductor after the rows went in: the meter map first,
+    // then the tempo map, whose bars depend on it.
+    static void rebuildMaps(IMidiTrack& track)
+    {
+        track.buildMeterMap();
+        track.buildTempoMap();
+    }
 };
 
 TEST_F(MapRowsTest, BarsAndTicksConvertThroughTheMeterMap)
@@ -71,9 +78,17 @@ TEST_F(MapRowsTest, TempoRowsKeepExactMicrosecondsThroughAnUnchangedApply)
     editTempoRow(rows[1], 5, 130, MeterMap(), 480);
     EXPECT_EQ(rows[1], (TempoRow{5, 130, 461538, 7680}));
     applyTempoRows(track, rows);
+    EXPECT_EQ(track.isAbsolute(), 0) << "the track keeps its time mode";
     const std::vector<CEvent> after(track.events().begin(), track.events().end());
     EXPECT_EQ(after, before);
+    rebuildMaps(track);
     EXPECT_EQ(track.song().tempoMap.numberOfElements(), 2u);
+
+    // A track in absolute times stays in them.
+    track.makeAbsolute();
+    applyTempoRows(track, rows);
+    EXPECT_EQ(track.isAbsolute(), 1);
+    EXPECT_EQ(track.events().elementAtPosition(3), tempo(7680, 461538));
 }
 
 TEST_F(MapRowsTest, EditingATempoRowMovesOnlyWhatChanged)
@@ -104,6 +119,8 @@ TEST_F(MapRowsTest, TempoRowsAtOneTickKeepTheirListOrderAndNoRowsRemoveAll)
 {
     IMidiTrack track = conductorOf({tempo(0, 500000), CEvent(0, CEvent::Meta, {0x03, 0x01, 'x'})});
     applyTempoRows(track, {TempoRow{1, 100, 600000, 0}, TempoRow{1, 150, 400000, 0}});
+    rebuildMaps(track);
+    ASSERT_EQ(track.song().tempoMap.numberOfElements(), 2u);
     std::vector<std::uint32_t> micros;
     for (const TempoRow& row : readTempoRows(track, MeterMap(), 480))
         micros.push_back(row.micros);
@@ -112,6 +129,7 @@ TEST_F(MapRowsTest, TempoRowsAtOneTickKeepTheirListOrderAndNoRowsRemoveAll)
     applyTempoRows(track, {});
     ASSERT_EQ(track.eventCount(), 1u) << "only the track name stays";
     EXPECT_EQ(track.events().elementAtPosition(1).byteAt(1), 0x03);
+    rebuildMaps(track);
     EXPECT_TRUE(track.song().tempoMap.isEmpty());
 }
 
@@ -146,7 +164,7 @@ TEST_F(MapRowsTest, MeterRowsListThroughTheMapAndRetimeLaterRowsOnEdit)
     EXPECT_EQ(rows[2], (MeterRow{4, 7, 16, 5280}));
 }
 
-TEST_F(MapRowsTest, MeterApplyRebuildsBothMapsAndSetsTheCurrentMeterFromBarOne)
+TEST_F(MapRowsTest, MeterApplyWritesWhatBothMapsFollowAndSetsTheCurrentMeterFromBarOne)
 {
     // A tempo change at bar 9 under 4/4 lies at 15360.
     IMidiTrack track = conductorOf({timeSignature(0, 4, 2), tempo(0, 500000), tempo(15360, 400000)});
@@ -161,6 +179,8 @@ TEST_F(MapRowsTest, MeterApplyRebuildsBothMapsAndSetsTheCurrentMeterFromBarOne)
     retimeMeterRows(rows, 2, 480);
     EXPECT_EQ(rows[1].tick, 1440u);
     applyMeterRows(track, rows);
+    EXPECT_EQ(track.isAbsolute(), 0);
+    rebuildMaps(track);
 
     ASSERT_EQ(track.song().meterMap.numberOfElements(), 2u);
     EXPECT_EQ(track.song().meterMap.elementAtPosition(2), (MeterMapEntry{6, 8, 2}));
