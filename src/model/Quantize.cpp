@@ -155,5 +155,4 @@ void commitEvents(IMidiTrack& track, std::vector<CEvent> events)
     track.makeDelta();
     track.computeLength();
     track.setEventCursor(0);
-    track.buildPlayList();
 }

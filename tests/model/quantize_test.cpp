@@ -169,7 +169,7 @@ TEST(Quantize, StopEndsTheRunAndProgressIsReported)
     EXPECT_EQ(reports, (std::vector<std::size_t>{1, 2, 3}));
 }
 
-TEST(Quantize, CommitTurnsTheResultIntoThePlayingTrack)
+TEST(Quantize, CommitTurnsTheResultIntoTheTrack)
 {
     IMidiTrack track(2, 480);
     track.addEvent(controller(50));
@@ -181,8 +181,6 @@ TEST(Quantize, CommitTurnsTheResultIntoThePlayingTrack)
     commitEvents(track, std::move(events));
     EXPECT_FALSE(track.isAbsolute());
     EXPECT_EQ(timesOf(track.events().elements()), (std::vector<int>{0, 120}));
-    ASSERT_EQ(track.playList().numberOfElements(), 2u);
-    EXPECT_EQ(track.playList().elementAtPosition(2).time, 120u);
     IMidiTrack recount(track);
     recount.computeLength();
     EXPECT_EQ(track.trackLength(), recount.trackLength());
