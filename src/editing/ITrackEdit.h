@@ -142,7 +142,7 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     const std::string& patchListName() const { return m_PatchListName; }
     int row() const override { return m_Row; }
     int column() const override { return m_Column; }
-    IMidiTrack* track() const override { return m_Track; }
+    const IMidiTrack* track() const override { return m_Track; }
     // The names shown for ports 1..portCount.
     const std::vector<std::string>& portNames() const { return m_PortNames; }
 

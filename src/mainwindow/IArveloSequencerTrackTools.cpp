@@ -86,8 +86,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
     TrackToolContext context;
     context.owner = this;
     context.grid = m_TrackGrid;
-    context.tracks = &m_Document.engineTracks();
-    context.modified = &m_Hosts->modifiedFlag();
+    context.song = &m_Document;
     context.transport = &m_Hosts->transportState();
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
@@ -99,11 +98,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
 
 void IArveloSequencer::runTrackTool(bool (*tool)(const TrackToolContext&))
 {
-    if (!tool(trackToolContext()))
-        return;
-    // Copy and Merge write into another track than the selected one: every view may be stale.
-    for (IMidiTrack* track : m_Document.engineTracks())
-        m_Document.changes().trackChanged(*track);
+    tool(trackToolContext());
 }
 
 void IArveloSequencer::openDataFilter()
