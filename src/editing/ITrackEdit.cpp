@@ -483,8 +483,8 @@ void ITrackEdit::apply()
 {
     if (m_Track == nullptr)
         return;
-    // Apply edits the track's events and rebuilds its play list, which the engine reads while
-    // it runs.
+    // Apply edits the track, whose play list the engine reads while it runs: the song takes no
+    // edit then, and the user is told why.
     if (transportRunning()) {
         showMessageBox(this, QString::fromLatin1(productTitle), QString::fromLatin1(busyText),
                        IMessageBoxKind::error);
