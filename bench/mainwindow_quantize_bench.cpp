@@ -9,7 +9,9 @@
 //              until the dialog is closed and its worker joined. Goal: under 100 ms.
 #include "editing/IQuantize.h"
 #include "model/IMidiTrack.h"
+#include "model/Sequence.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/SongDocument.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,11 +24,13 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace
 {
 
-std::unique_ptr<IMidiTrack> trackOf(long count)
+// The song's second track, after an empty conductor, holds `count` events.
+const IMidiTrack& trackOf(SongDocument& song, long count)
 {
     auto track = std::make_unique<IMidiTrack>(2, 480);
     for (long i = 0; i < count; ++i) {
@@ -34,14 +38,22 @@ std::unique_ptr<IMidiTrack> trackOf(long count)
         const auto velocity = static_cast<unsigned char>(i % 2 == 0 ? 100 : 0);
         track->addEvent(CEvent(static_cast<int>(i == 0 ? 5 : 7 + i % 5), 0, {0x90, key, velocity}));
     }
-    track->computeLength();
-    return track;
+    Sequence sequence;
+    sequence.addTrack(std::make_unique<IMidiTrack>(1, 480));
+    sequence.addTrack(std::move(track));
+    song.edit([&sequence](SongWriter& writer) {
+        writer.replaceSong(std::move(sequence));
+        return true;
+    });
+    return *song.tracks().elementAtPosition(2);
 }
 
-std::unique_ptr<IQuantize> openOn(IMidiTrack& track)
+// The commit at the end is one edit of the song, which rebuilds the track's play list.
+std::unique_ptr<IQuantize> openOn(SongDocument& song, const IMidiTrack& track)
 {
-    auto dialog =
-        std::make_unique<IQuantize>(&track, nullptr, 480, EditServices{}, 1024, 15000, nullptr, nullptr);
+    EditServices services;
+    services.song = &song;
+    auto dialog = std::make_unique<IQuantize>(&track, nullptr, 480, services, 1024, 15000, nullptr, nullptr);
     dialog->initializePart();
     dialog->show();
     QApplication::processEvents();
@@ -51,11 +63,12 @@ std::unique_ptr<IQuantize> openOn(IMidiTrack& track)
 void Run(benchmark::State& state)
 {
     IMessageBoxScript boxes;
-    auto track = trackOf(state.range(0));
+    SongDocument song;
+    const IMidiTrack& track = trackOf(song, state.range(0));
     double steps = 0;
     double stall = 0;
     for (auto _ : state) {
-        auto dialog = openOn(*track);
+        auto dialog = openOn(song, track);
         int moves = 0;
         QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged, [&] { ++moves; });
         QElapsedTimer turn;
@@ -81,9 +94,10 @@ void Run(benchmark::State& state)
 void Cancel(benchmark::State& state)
 {
     IMessageBoxScript boxes;
-    auto track = trackOf(state.range(0));
+    SongDocument song;
+    const IMidiTrack& track = trackOf(song, state.range(0));
     for (auto _ : state) {
-        auto dialog = openOn(*track);
+        auto dialog = openOn(song, track);
         dialog->okButton()->click();
         while (dialog->isWorking() && dialog->progressBar()->value() == 0)
             QApplication::processEvents(QEventLoop::AllEvents, 1);

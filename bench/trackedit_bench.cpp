@@ -72,8 +72,12 @@ void merge(benchmark::State& state)
         state.PauseTiming();
         target->clear();
         state.ResumeTiming();
-        if (mergeTracks(tracks, 1, 2, 3) != MergeOutcome::Merged)
+        const MergePlan plan = planMerge(SongTracks(tracks), 1, 2, 3);
+        if (plan.outcome != MergeOutcome::Merged) {
             state.SkipWithError("merge refused");
+            break;
+        }
+        mergeInto(*plan.first, *plan.second, *target);
         benchmark::DoNotOptimize(target->eventCount());
     }
     perEvent(state, events);

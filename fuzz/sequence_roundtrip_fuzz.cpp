@@ -5,6 +5,7 @@
 #include "model/Conversion.h"
 #include "model/EventText.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
 #include "model/ReadBack.h"
 #include "model/SequenceFile.h"
 
@@ -45,17 +46,19 @@ void exercise(Sequence& sequence)
 {
     NullSink sink;
     for (IMidiTrack* t : sequence.tracks()) {
-        t->buildPlayList();
+        PlayList list(*t);
+        list.build(0);
         const int bars = t->barCount();
         if (bars < 0 || t->ticksPerBar() < 1)
             std::abort();
-        t->seekBar(bars);
-        t->rewind();
-        t->startAt();
+        const MeterMap& meters = t->song().meterMap;
+        list.seekBar(meters, bars);
+        list.rewind();
+        list.startAt(meters);
         MidiMessage m;
-        for (int i = 0; i < 4 && t->nextMessage(m) != 0; ++i)
-            t->advance();
-        t->isFinished(bars);
+        for (int i = 0; i < 4 && list.nextMessage(m) != 0; ++i)
+            list.advance();
+        list.isFinished(bars);
         t->eventText(sink);
     }
     if (sequence.fileType == 0)

@@ -10,6 +10,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IDataFilterWindow.h"
+#include "services/ISongEditor.h"
 
 #include <QDialog>
 
@@ -47,7 +48,7 @@ class DataFilterOpener final : public IDataFilterWindow
     {
         return m_Context.filters != nullptr ? *m_Context.filters : EditFilters{};
     }
-    EditServices services() { return EditServices{m_Context.modified, m_Context.transport, this}; }
+    EditServices services() { return EditServices{m_Context.song, m_Context.transport, this}; }
 
   private:
     const BarToolContext& m_Context;
@@ -62,7 +63,7 @@ int lastBarOrRefuse(const BarToolContext& context, const IMidiTrack& track)
     return lastBar;
 }
 
-bool runCutDialog(const BarToolContext& context, IMidiTrack& track, bool deleteMode)
+bool runCutDialog(const BarToolContext& context, const IMidiTrack& track, bool deleteMode)
 {
     const int lastBar = lastBarOrRefuse(context, track);
     if (lastBar == 0)
@@ -78,17 +79,17 @@ bool runCutDialog(const BarToolContext& context, IMidiTrack& track, bool deleteM
 
 } // namespace
 
-bool cutTrackBars(const BarToolContext& context, IMidiTrack& track)
+bool cutTrackBars(const BarToolContext& context, const IMidiTrack& track)
 {
     return runCutDialog(context, track, false);
 }
 
-bool deleteTrackBars(const BarToolContext& context, IMidiTrack& track)
+bool deleteTrackBars(const BarToolContext& context, const IMidiTrack& track)
 {
     return runCutDialog(context, track, true);
 }
 
-void copyTrackBars(const BarToolContext& context, IMidiTrack& track)
+void copyTrackBars(const BarToolContext& context, const IMidiTrack& track)
 {
     const int lastBar = lastBarOrRefuse(context, track);
     if (lastBar == 0)
@@ -100,7 +101,7 @@ void copyTrackBars(const BarToolContext& context, IMidiTrack& track)
     run(context, dialog);
 }
 
-bool pasteIntoTrack(const BarToolContext& context, IMidiTrack& track)
+bool pasteIntoTrack(const BarToolContext& context, const IMidiTrack& track)
 {
     if (context.scrap == nullptr || context.scrap->isEmpty()) {
         refuse(context, "Buffer is empty - Nothing to paste");
@@ -113,18 +114,19 @@ bool pasteIntoTrack(const BarToolContext& context, IMidiTrack& track)
     return run(context, dialog) == 1;
 }
 
-bool quantizeTrackEvents(const BarToolContext& context, IMidiTrack& track)
+bool quantizeTrackEvents(const BarToolContext& context, const IMidiTrack& track)
 {
     if (track.trackLength() == 0) {
         refuse(context, "There are no events to quantize");
         return false;
     }
-    IMidiTrack* conductor = context.tracks == nullptr || context.tracks->isEmpty()
-                                ? nullptr
-                                : context.tracks->elementAtPosition(1);
+    const IMidiTrack* conductor = context.song == nullptr || context.song->tracks().isEmpty()
+                                      ? nullptr
+                                      : context.song->tracks().firstElement();
+    const int division = context.song != nullptr ? static_cast<int>(context.song->sequence().division) : 480;
     DataFilterOpener filter(context);
-    IQuantize dialog(&track, conductor, context.division, filter.services(), context.screenWidth,
-                     toolDialogId, nullptr, context.owner);
+    IQuantize dialog(&track, conductor, division, filter.services(), context.screenWidth, toolDialogId,
+                     nullptr, context.owner);
     dialog.initializePart();
     return run(context, dialog) == 1;
 }

@@ -3,7 +3,6 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IDataFilterWindow.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
 
 #include <algorithm>
@@ -16,12 +15,6 @@ bool refuseWhileRunning(const EditServices& services, QWidget* owner)
                    QStringLiteral("You must stop recording/playing before editing a track"),
                    IMessageBoxKind::error);
     return true;
-}
-
-void markModified(const EditServices& services)
-{
-    if (services.modified != nullptr)
-        services.modified->markModified();
 }
 
 void runDataFilter(const EditServices& services)

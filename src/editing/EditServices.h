@@ -1,8 +1,8 @@
 #pragma once
 // What the bar-range and quantize dialogs need of the main window, each through its service: the
-// modified flag an edit sets, the transport state that refuses edits while the engine holds the
-// tracks, and the data filter. Null services: nothing to mark, a transport that never runs, and
-// the default filters.
+// song, which they change with one edit, the transport state that refuses edits while the engine
+// holds the tracks, and the data filter. Null services: no song to change, a transport that never
+// runs, and the default filters.
 #include "model/FilterSettings.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/IPartConnection.h"
@@ -16,12 +16,12 @@
 #include <utility>
 
 class IDataFilterWindow;
-class IModifiedFlag;
+class ISongEditor;
 class ITransportState;
 class QWidget;
 
 struct EditServices {
-    IModifiedFlag* modified = nullptr;
+    ISongEditor* song = nullptr;
     const ITransportState* transport = nullptr;
     IDataFilterWindow* dataFilter = nullptr;
 };
@@ -30,8 +30,6 @@ struct EditServices {
 // The engine reads the tracks' play lists while it plays or records, and a cut or a quantize that
 // moved or removed a sounding note's end would leave the note hanging.
 bool refuseWhileRunning(const EditServices& services, QWidget* owner);
-// Sets the modified flag when there is one.
-void markModified(const EditServices& services);
 // Shows the data filter dialog when there is one.
 void runDataFilter(const EditServices& services);
 // The filters in force: the data filter's, or the defaults without one.

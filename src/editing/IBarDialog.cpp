@@ -11,8 +11,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-IBarDialog::IBarDialog(IMidiTrack* track, const EditServices& services, int screenWidth, unsigned long id,
-                       QWidget* parent, QWidget* owner, Qt::WindowFlags style, const QString& title)
+IBarDialog::IBarDialog(const IMidiTrack* track, const EditServices& services, int screenWidth,
+                       unsigned long id, QWidget* parent, QWidget* owner, Qt::WindowFlags style,
+                       const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track), m_Services(services),
       m_ScreenWidth(screenWidth)
 {

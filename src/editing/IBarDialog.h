@@ -57,7 +57,7 @@ class IBarDialog : public QDialog
     };
 
     // Sets up the frame and its canvas (m_Client).
-    IBarDialog(IMidiTrack* track, const EditServices& services, int screenWidth, unsigned long id,
+    IBarDialog(const IMidiTrack* track, const EditServices& services, int screenWidth, unsigned long id,
                QWidget* parent, QWidget* owner, Qt::WindowFlags style, const QString& title);
 
     // The Events box (checked) and the Tempo Changes box, children of the canvas.
@@ -81,7 +81,7 @@ class IBarDialog : public QDialog
     QPushButton* m_Cancel = nullptr;
     QLabel* m_InformationArea = nullptr;
 
-    IMidiTrack* m_Track;
+    const IMidiTrack* m_Track;
     EditServices m_Services;
     int m_ScreenWidth;
 

@@ -30,9 +30,9 @@ QString ICopy::defaultTitle()
     return QStringLiteral("Copy");
 }
 
-ICopy::ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
-             unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect, Qt::WindowFlags style,
-             const QString& title)
+ICopy::ICopy(int lastBar, const IMidiTrack* track, Scrap* scrap, const EditServices& services,
+             int screenWidth, unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
+             Qt::WindowFlags style, const QString& title)
     : IBarDialog(track, services, screenWidth, id, parent, owner, style, title), m_Scrap(scrap)
 {
     const int bars = std::min(std::max(lastBar, 1), 9999);
@@ -73,7 +73,8 @@ ICopy::~ICopy() = default;
 
 void ICopy::copyProcedure()
 {
-    // Copying passes the track through absolute times, which the engine must not meet.
+    // Copying only reads the track; like the bar commands that change it, it waits while the
+    // transport runs.
     if (m_Track == nullptr || m_Scrap == nullptr || refuseWhileRunning(m_Services, this))
         return;
     if (m_FilterBox->isChecked())

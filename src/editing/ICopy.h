@@ -39,7 +39,7 @@ class ICopy : public IBarDialog
 
     // lastBar: the bar that holds the track's last event (lastRangeBar), where To starts. One
     // layout for every screen width.
-    ICopy(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
+    ICopy(int lastBar, const IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
           unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
           Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ICopy() override;

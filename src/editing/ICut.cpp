@@ -7,6 +7,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IWaitPointer.h"
+#include "services/ISongEditor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ QString ICut::defaultTitle()
     return QStringLiteral("Cut");
 }
 
-ICut::ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
+ICut::ICut(int lastBar, const IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
            unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect, Qt::WindowFlags style,
            const QString& title)
     : IBarDialog(track, services, screenWidth, id, parent, owner, style, title), m_Scrap(scrap)
@@ -108,7 +109,7 @@ void ICut::setDeleteMode()
 
 void ICut::cutProcedure()
 {
-    if (m_Track == nullptr || refuseWhileRunning(m_Services, this))
+    if (m_Track == nullptr || m_Services.song == nullptr || refuseWhileRunning(m_Services, this))
         return;
     if (m_UseFilter->isChecked())
         runFilterFirst();
@@ -120,13 +121,20 @@ void ICut::cutProcedure()
     options.tempoChanges = m_TempoBox->isChecked();
     options.useFilter = m_UseFilter->isChecked();
     options.keepInScrap = m_DeleteMode == 0;
+    const auto from = static_cast<unsigned>(m_FromSpin->value());
+    const auto thru = static_cast<unsigned>(m_ThruSpin->value());
     int count = 0;
+    bool cut = false;
     {
         IWaitPointer wait;
-        count = cutBars(*m_Track, m_DeleteMode == 0 ? m_Scrap : nullptr,
-                        static_cast<unsigned>(m_FromSpin->value()),
-                        static_cast<unsigned>(m_ThruSpin->value()), options);
+        // A cut that takes nothing may still close a gap: it counts as a change, as every Ok does.
+        cut = m_Services.song->edit([&](SongWriter& song) {
+            count =
+                cutBars(song.events(*m_Track), m_DeleteMode == 0 ? m_Scrap : nullptr, from, thru, options);
+            return true;
+        });
     }
-    markModified(m_Services);
+    if (!cut)
+        return;
     finish(QStringLiteral("%1%2 events").arg(m_DeleteMode == 0 ? "Cut " : "Delete ").arg(count));
 }

@@ -2,8 +2,8 @@
 // The Cut dialog: cuts bars From..Thru of one track into the scrap, or, in its delete mode (the
 // Delete dialog), deletes them and leaves the scrap alone. "Keep Gap", "Close Gap" and "Use Data
 // Filter" are one choice: a filtered cut leaves the gap open, and closing the gap cuts without the
-// filter. The work is cutBars on thread 1; the dialog is modal and the edit is refused while the
-// transport runs.
+// filter. The work is cutBars in one edit of the song on thread 1; the dialog is modal and the edit
+// is refused while the transport runs.
 #include "editing/IBarDialog.h"
 #include "platform/ui/IRectangle.h"
 
@@ -47,7 +47,7 @@ class ICut : public IBarDialog
     // lastBar: the bar that holds the track's last event (lastRangeBar; the range spins run
     // 1..lastBar and Thru starts there, so Ok takes the whole track). The scrap may be null in
     // delete mode. Wider than 800 pixels makes the frame wider.
-    ICut(int lastBar, IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
+    ICut(int lastBar, const IMidiTrack* track, Scrap* scrap, const EditServices& services, int screenWidth,
          unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
          Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ICut() override;

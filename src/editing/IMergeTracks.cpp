@@ -9,6 +9,7 @@
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IWaitPointer.h"
+#include "services/ISongEditor.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -32,14 +33,14 @@ QString IMergeTracks::defaultTitle()
     return QStringLiteral("Merge Tracks");
 }
 
-IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
+IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor* song,
                            int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
                            const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Tracks(tracks), m_ScreenWidth(screenWidth)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Song(song), m_ScreenWidth(screenWidth)
 {
     m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
 
-    const int count = tracks != nullptr ? static_cast<int>(tracks->numberOfElements()) : 0;
+    const int count = song != nullptr ? static_cast<int>(song->tracks().numberOfElements()) : 0;
     const int lastTrack = std::max(1, count - 1);
     auto label = [&](ChildOffset offset, const char* text) {
         auto* widget = new QLabel(QString::fromLatin1(text), m_Client);
@@ -112,25 +113,25 @@ void IMergeTracks::makeConnections()
 
 int IMergeTracks::mergeProcedure()
 {
-    if (m_Tracks == nullptr)
+    if (m_Song == nullptr)
         return 0;
     for (QSpinBox* spin : {m_FirstTrack, m_SecondTrack, m_TargetTrack})
         spin->interpretText();
-    MergeOutcome outcome;
-    {
+    const MergePlan plan =
+        planMerge(m_Song->tracks(), m_FirstTrack->value(), m_SecondTrack->value(), m_TargetTrack->value());
+    if (plan.outcome == MergeOutcome::Merged) {
         IWaitPointer wait;
-        outcome =
-            mergeTracks(*m_Tracks, m_FirstTrack->value(), m_SecondTrack->value(), m_TargetTrack->value());
+        const bool merged = m_Song->edit([&plan](SongWriter& song) {
+            IMidiTrack& target = song.events(*plan.target);
+            mergeInto(*plan.first, *plan.second, target);
+            // The merged track ends where the later of its sources ends, also after their last
+            // events.
+            target.setEndTime(std::max(plan.first->endTime(), plan.second->endTime()));
+            return true;
+        });
+        return merged ? 1 : 0;
     }
-    if (outcome == MergeOutcome::Merged) {
-        // The merged track ends where the later of its sources ends, also after their last events.
-        auto at = [this](const QSpinBox* spin) {
-            return m_Tracks->elementAtPosition(static_cast<std::size_t>(spin->value()) + 1);
-        };
-        at(m_TargetTrack)->setEndTime(std::max(at(m_FirstTrack)->endTime(), at(m_SecondTrack)->endTime()));
-        return 1;
-    }
-    const std::string refusal = mergeRefusalText(outcome);
+    const std::string refusal = mergeRefusalText(plan.outcome);
     if (!refusal.empty())
         showMessageBox(this, QString(), QString::fromStdString(refusal), IMessageBoxKind::error);
     return 0;

@@ -2,8 +2,8 @@
 // "Merge Tracks": the modal dialog that merges the events of two tracks into a third, empty one,
 // each event at its own time; the two sources keep their events and the target its settings.
 // Tracks are chosen by the numbers the grid shows (n is the track at list position n + 1). Ok
-// merges and closes with 1, or says why it refuses and stays open; Cancel closes with 0.
-#include "platform/ISequence.h"
+// merges in one edit of the song and closes with 1, or says why it refuses and stays open; Cancel
+// closes with 0.
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class IMidiTrack;
+class ISongEditor;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -40,10 +40,10 @@ class IMergeTracks : public QDialog
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // The track list stays the caller's; the spins offer 1 .. (tracks - 1).
-    IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, ISequence<IMidiTrack*>* tracks,
-                 int screenWidth, const IRectangle& rect = defaultFramingSpec(),
-                 Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
+    // The song stays the caller's; the spins offer 1 .. (tracks - 1).
+    IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, ISongEditor* song, int screenWidth,
+                 const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                 const QString& title = defaultTitle());
     ~IMergeTracks() override;
 
     void initializePart();
@@ -83,6 +83,6 @@ class IMergeTracks : public QDialog
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
     std::vector<std::unique_ptr<IMergeTracksConnection>> m_Connections;
-    ISequence<IMidiTrack*>* m_Tracks;
+    ISongEditor* m_Song;
     int m_ScreenWidth;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IWaitPointer.h"
+#include "services/ISongEditor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -33,7 +34,7 @@ QString IPaste::defaultTitle()
     return QStringLiteral("Paste");
 }
 
-IPaste::IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& services, int screenWidth,
+IPaste::IPaste(const IMidiTrack* track, const Scrap* scrap, const EditServices& services, int screenWidth,
                unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
                Qt::WindowFlags style, const QString& title)
     : IBarDialog(track, services, screenWidth, id, parent, owner, style, title), m_Scrap(scrap)
@@ -90,15 +91,22 @@ IPaste::~IPaste() = default;
 
 void IPaste::pasteProcedure()
 {
-    if (m_Track == nullptr || m_Scrap == nullptr || m_Scrap->isEmpty() ||
+    if (m_Track == nullptr || m_Scrap == nullptr || m_Scrap->isEmpty() || m_Services.song == nullptr ||
         refuseWhileRunning(m_Services, this))
         return;
+    const int bar = m_FromSpin->value();
+    const auto repetitions = static_cast<unsigned>(m_RepetitionsSpin->value());
+    const bool merge = m_Merge->isChecked();
     int count = 0;
+    bool pasted = false;
     {
         IWaitPointer wait;
-        count = pasteBars(*m_Track, *m_Scrap, m_FromSpin->value(),
-                          static_cast<unsigned>(m_RepetitionsSpin->value()), m_Merge->isChecked());
+        pasted = m_Services.song->edit([&](SongWriter& song) {
+            count = pasteBars(song.events(*m_Track), *m_Scrap, bar, repetitions, merge);
+            return count > 0;
+        });
     }
-    markModified(m_Services);
+    if (!pasted)
+        return;
     finish(QStringLiteral("Pasted %1 events").arg(count));
 }

@@ -42,7 +42,7 @@ class IPaste : public IBarDialog
     static QString defaultTitle();
 
     // The bar spin runs 1..the track's bar count (1..1 for a track without bars).
-    IPaste(IMidiTrack* track, const Scrap* scrap, const EditServices& services, int screenWidth,
+    IPaste(const IMidiTrack* track, const Scrap* scrap, const EditServices& services, int screenWidth,
            unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
            Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~IPaste() override;

@@ -9,6 +9,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/ISongEditor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,7 +38,7 @@ QString IQuantize::defaultTitle()
     return QStringLiteral("Quantize");
 }
 
-IQuantize::IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division,
+IQuantize::IQuantize(const IMidiTrack* track, const IMidiTrack* conductorTrack, int division,
                      const EditServices& services, int screenWidth, unsigned long id, QWidget* parent,
                      QWidget* owner, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Track(track),
@@ -168,7 +169,7 @@ void IQuantize::stopWorker()
 
 void IQuantize::startQuantize()
 {
-    if (m_Worker.joinable() || m_Track == nullptr)
+    if (m_Worker.joinable() || m_Track == nullptr || m_Services.song == nullptr)
         return;
     if (!m_StartTimes->isChecked() && !m_Duration->isChecked()) {
         showMessageBox(this, boxTitle(), QStringLiteral("You must select an event(s) to quantize"),
@@ -243,10 +244,16 @@ void IQuantize::workFinished(bool completed, const QString& failure)
         QDialog::reject();
         return;
     }
-    commitEvents(*m_Track, std::move(m_Work));
+    const bool committed = m_Services.song->edit([this](SongWriter& song) {
+        commitEvents(song.events(*m_Track), std::move(m_Work));
+        return true;
+    });
     m_Work.clear();
+    if (!committed) {
+        QDialog::reject();
+        return;
+    }
     m_Progress->setValue(progressTicks - 1);
-    markModified(m_Services);
     showMessageBox(this, boxTitle(), QStringLiteral("Quantization complete"), IMessageBoxKind::information);
     done(1);
 }

@@ -3,10 +3,10 @@
 // options and the data filter and a copy of the track's events to a worker thread of the dialog,
 // which runs the quantize rule over the copy while the dialog stays responsive; its progress
 // reaches the progress bar through the dialog's thread. When the worker completes, the result
-// replaces the track's events on the dialog's thread, "Quantization complete" is said and the
-// dialog closes with 1. Cancel and closing the window while it works stop the worker, wait for
-// it and leave the track as it was (result 0); a failure of the worker is shown and nothing is
-// committed.
+// replaces the track's events in one edit of the song on the dialog's thread, "Quantization
+// complete" is said and the dialog closes with 1. Cancel and closing the window while it works stop the
+// worker, wait for it and leave the track as it was (result 0); a failure of the worker is shown and nothing
+// is committed.
 #include "editing/EditServices.h"
 #include "model/CEvent.h"
 #include "platform/ui/IRectangle.h"
@@ -56,10 +56,10 @@ class IQuantize : public QDialog
 
     // conductorTrack is kept for the owner's sake; nothing is read from it. division: the
     // sequence's ticks per quarter note.
-    IQuantize(IMidiTrack* track, IMidiTrack* conductorTrack, int division, const EditServices& services,
-              int screenWidth, unsigned long id, QWidget* parent, QWidget* owner,
-              const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
-              const QString& title = defaultTitle());
+    IQuantize(const IMidiTrack* track, const IMidiTrack* conductorTrack, int division,
+              const EditServices& services, int screenWidth, unsigned long id, QWidget* parent,
+              QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
+              Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     // Stops and joins a worker that still runs; the track is then left as it was.
     ~IQuantize() override;
 
@@ -114,8 +114,8 @@ class IQuantize : public QDialog
     QProgressBar* m_Progress;
     std::vector<std::unique_ptr<IQuantizeConnection>> m_Connections;
 
-    IMidiTrack* m_Track;
-    IMidiTrack* m_ConductorTrack;
+    const IMidiTrack* m_Track;
+    const IMidiTrack* m_ConductorTrack;
     int m_Division;
     EditServices m_Services;
     int m_ScreenWidth;

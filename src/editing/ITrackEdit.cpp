@@ -13,7 +13,7 @@
 #include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
+#include "services/ISongEditor.h"
 #include "services/ITransportState.h"
 
 #include <QCheckBox>
@@ -120,11 +120,11 @@ QString ITrackEdit::defaultTitle()
     return QStringLiteral("Track Edit");
 }
 
-ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*>* tracks,
-                       IModifiedFlag* modified, int screenWidth, unsigned long id, QWidget* parent,
-                       QWidget* owner, const IRectangle& rect, Qt::WindowFlags style, const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Grid(grid),
-      m_Tracks(tracks), m_Modified(modified), m_Ports(ports)
+ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, int screenWidth,
+                       unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
+                       Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Grid(grid), m_Song(song),
+      m_Ports(ports)
 {
     m_Client = makeDialogClient(this, id, title, clientId, {.flush = true});
     // The track editor stays open beside the main window.
@@ -250,6 +250,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*
     if (screenWidth > 800)
         frame = IRectangle::fromSize(rect.left, rect.bottom, 401, 358);
     desktop::placeFrame(this, frame);
+    m_Subscription.attach(&song.changes(), *this);
 }
 
 ITrackEdit::~ITrackEdit()
@@ -357,7 +358,7 @@ void ITrackEdit::setParams(int row, int column)
     if (m_Grid == nullptr)
         return;
     if (isVisible())
-        restoreLiveSettings();
+        restoreLiveSettings(false);
     m_Row = row;
     m_Column = column;
     findTrackOfRow(row);
@@ -375,9 +376,9 @@ void ITrackEdit::findTrackOfRow(int row)
     const std::string number = m_Grid->cellText(row, numberColumn);
     setWindowTitle(QStringLiteral("Track: %1").arg(qt(number)));
     const long position = static_cast<long>(tp::leadingNumber(number)) + 1;
-    if (m_Tracks != nullptr && position >= 1 &&
-        static_cast<std::size_t>(position) <= m_Tracks->numberOfElements())
-        m_Track = m_Tracks->elementAtPosition(static_cast<std::size_t>(position));
+    const SongTracks& tracks = m_Song.tracks();
+    if (position >= 1 && static_cast<std::size_t>(position) <= tracks.numberOfElements())
+        m_Track = tracks.elementAtPosition(static_cast<std::size_t>(position));
 }
 
 // Name, channel, program, bank and transposition, each remembered as the row had it.
@@ -482,8 +483,8 @@ void ITrackEdit::apply()
 {
     if (m_Track == nullptr)
         return;
-    // Apply edits the track's events and rebuilds its play list, which the engine reads while
-    // it runs.
+    // Apply edits the track, whose play list the engine reads while it runs: the song takes no
+    // edit then, and the user is told why.
     if (transportRunning()) {
         showMessageBox(this, QString::fromLatin1(productTitle), QString::fromLatin1(busyText),
                        IMessageBoxKind::error);
@@ -491,60 +492,93 @@ void ITrackEdit::apply()
     }
     updateTrack();
     hide();
-    if (m_Modified != nullptr)
-        m_Modified->markModified();
-    // The program and bank are events of the track: the views of its events follow, then those
-    // of its settings.
-    if (m_Song.changes() != nullptr) {
-        IMidiTrack& track = *m_Track;
-        m_Song.changes()->trackChanged(track, this);
-        m_Song.changes()->trackSettingsChanged(track, this);
-    }
 }
 
 void ITrackEdit::updateTrack()
 {
     if (m_Track == nullptr)
         return;
-    m_Track->setName(m_NameField->text().toStdString());
+    const std::string name = m_NameField->text().toStdString();
     const int channel = m_ChannelSpin->value();
-    m_Track->setChannel(channel - 1);
-
-    // Only a program or bank the user chose is written, and only at the track's start: the changes
-    // later in the song stay, and so does a start that the dialog shows as it is.
     const int bank = shownNumber(*m_BankSpin);
-    if (bank != m_CapturedBank)
-        m_Track->setStartBank(bank);
     const int program = shownNumber(*m_ProgramSpin);
-    if (program != m_CapturedProgram)
-        m_Track->setStartProgram(program == -1 ? -1 : tp::storedProgram(program, m_RangeType));
-
-    m_Track->setTransposition(m_TransposeSpin->value());
-    m_Track->setMute(m_MuteBox->isChecked() ? 1 : 0);
-    m_Track->setLoopCount(m_LoopSpin->value());
+    const int transposition = m_TransposeSpin->value();
+    const int mute = m_MuteBox->isChecked() ? 1 : 0;
+    const int loopCount = m_LoopSpin->value();
     // A port the spin cannot show stays unless the user chose another.
     const int port = chosenPort();
-    setTrackPort(port);
+
+    // Only a program or bank the user chose is written, and only at the track's start: the changes
+    // later in the song stay, and so does a start that the dialog shows as it is. They are events
+    // of the track; everything else is a setting.
+    const bool bankChosen = bank != m_CapturedBank;
+    const bool programChosen = program != m_CapturedProgram;
+    const IMidiTrack& edited = *m_Track;
+    const bool applied = m_Song.edit(
+        [&](SongWriter& song) {
+            IMidiTrack& track = bankChosen || programChosen ? song.events(edited) : song.settings(edited);
+            track.setName(name);
+            track.setChannel(channel - 1);
+            if (bankChosen)
+                track.setStartBank(bank);
+            if (programChosen)
+                track.setStartProgram(program == -1 ? -1 : tp::storedProgram(program, m_RangeType));
+            track.setTransposition(transposition);
+            track.setMute(mute);
+            track.setLoopCount(loopCount);
+            track.setPort(port, playListInstance(port));
+            return true;
+        },
+        this);
+    if (!applied)
+        return;
 
     // Captured values now are the applied ones, so that a later close of the dialog keeps them.
-    m_CapturedName = m_NameField->text().toStdString();
+    m_CapturedName = name;
     m_CapturedChannel = channel;
     m_CapturedProgram = program;
     m_CapturedBank = bank;
-    m_CapturedTransposition = m_TransposeSpin->value();
-    m_CapturedLoopCount = m_LoopSpin->value();
+    m_CapturedTransposition = transposition;
+    m_CapturedLoopCount = loopCount;
     m_CapturedPort = port;
     m_FilledPortItem = shownNumber(*m_PortSpin);
 }
 
-void ITrackEdit::restoreLiveSettings()
+bool ITrackEdit::changeSettings(const std::function<void(IMidiTrack&)>& change)
+{
+    const IMidiTrack& track = *m_Track;
+    return m_Song.edit(
+        [&](SongWriter& song) {
+            change(song.settings(track));
+            return true;
+        },
+        this);
+}
+
+void ITrackEdit::restoreLiveSettings(bool loopCount)
 {
     if (m_Track == nullptr)
         return;
-    if (m_Track->channel() != m_CapturedChannel - 1 && !transportRunning())
-        m_Track->setChannel(m_CapturedChannel - 1);
-    setTrackPort(m_CapturedPort);
-    tellSettingsChanged();
+    const IMidiTrack& track = *m_Track;
+    const int channel = m_CapturedChannel - 1;
+    const int port = m_CapturedPort;
+    const int loops = m_CapturedLoopCount;
+    // The engine reads the record track's channel while the transport runs.
+    const bool channelBack = track.channel() != channel && !transportRunning();
+    const bool portBack = track.port() != port;
+    // The loop fields belong to the engine while it plays; only Apply changes them, so they
+    // normally hold the captured count already.
+    const bool loopsBack = loopCount && track.loopCount() != loops;
+    if (!channelBack && !portBack && !loopsBack)
+        return;
+    changeSettings([&](IMidiTrack& restored) {
+        if (channelBack)
+            restored.setChannel(channel);
+        if (portBack)
+            restored.setPort(port, playListInstance(port));
+        if (loopsBack)
+            restored.setLoopCount(loops);
+    });
 }
 
 int ITrackEdit::chosenPort() const
@@ -555,9 +589,9 @@ int ITrackEdit::chosenPort() const
     return shown == -1 ? -1 : shown - 1;
 }
 
-void ITrackEdit::setTrackPort(int port)
+std::uint32_t ITrackEdit::playListInstance(int port) const
 {
-    m_Track->setPort(port, m_Ports != nullptr ? m_Ports->playListInstance(port) : 0);
+    return m_Ports != nullptr ? m_Ports->playListInstance(port) : 0;
 }
 
 void ITrackEdit::revert()
@@ -565,11 +599,7 @@ void ITrackEdit::revert()
     hide();
     if (m_Track == nullptr)
         return;
-    // The loop fields belong to the engine while it plays; only Apply changes them, so they
-    // normally hold the captured count already.
-    if (m_Track->loopCount() != m_CapturedLoopCount)
-        m_Track->setLoopCount(m_CapturedLoopCount);
-    restoreLiveSettings();
+    restoreLiveSettings(true);
 
     // What the previews played is undone by sending the track's bank and program again.
     if (m_Ports == nullptr)
@@ -579,12 +609,6 @@ void ITrackEdit::revert()
         send(instance, true, m_CapturedBank, m_Track->channel());
     if (m_CapturedProgram != -1)
         send(instance, false, tp::storedProgram(m_CapturedProgram, m_RangeType), m_Track->channel());
-}
-
-void ITrackEdit::tellSettingsChanged()
-{
-    if (m_Song.changes() != nullptr && m_Track != nullptr)
-        m_Song.changes()->trackSettingsChanged(*m_Track, this);
 }
 
 void ITrackEdit::showHelp()
@@ -609,15 +633,16 @@ void ITrackEdit::reject()
     systemCommand(closeCommand);
 }
 
+// The tracks go in an edit of the song: there is nothing to put back, and no edit to put it with.
 void ITrackEdit::tracksReplaced()
 {
-    reset();
+    letGo();
 }
 
 void ITrackEdit::trackDeleting(IMidiTrack& track)
 {
     if (&track == m_Track)
-        reset();
+        letGo();
 }
 
 void ITrackEdit::trackChanged(IMidiTrack& track)
@@ -653,7 +678,12 @@ void ITrackEdit::trackSettingsChanged(IMidiTrack& track)
 void ITrackEdit::reset()
 {
     if (isVisible())
-        restoreLiveSettings();
+        restoreLiveSettings(false);
+    letGo();
+}
+
+void ITrackEdit::letGo()
+{
     hide();
     m_Track = nullptr;
     m_Row = -1;

@@ -17,12 +17,12 @@
 // offered (one a file names but this machine lacks) shows "-" and keeps its port until the user
 // chooses another.
 //
-// The dialog follows the song: it hides and lets go of its track when the track is deleted or the
-// track list replaced, its program and bank follow the track's events when another window (a
-// merge, a paste, an event list) changes them, and its mute box follows the track when another
-// window (the grid's mute column) mutes it. Apply tells the song that the track's events (program
-// and bank) and settings changed.
-#include "platform/ISequence.h"
+// Every change of the track (an Apply, a live change of channel or port, the Cancel that puts them
+// back) is one edit of the song, whose document rebuilds what the engine plays, marks the song
+// modified and tells the other windows. The dialog follows the song: it hides and lets go of its
+// track when the track is deleted or the track list replaced, its program and bank follow the
+// track's events when another window (a merge, a paste, an event list) changes them, and its mute
+// box follows the track when another window (the grid's mute column) mutes it.
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
 #include "services/ITrackPropertiesWindow.h"
@@ -32,6 +32,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ class ICellGrid;
 class IHelpWindow;
 class IMidiTrack;
 class IMidiPorts;
-class IModifiedFlag;
+class ISongEditor;
 class ITransportState;
 class IListSpinButton;
 class QCheckBox;
@@ -92,12 +93,11 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     static QString defaultTitle();
 
     // The main window passes its track grid, its MIDI ports (null without MIDI: nothing is then
-    // sent and only the default port is offered), its track list, its modified flag (set by
-    // Apply) and the screen width; wider than 800 pixels makes the frame larger.
-    ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
-               int screenWidth, unsigned long id, QWidget* parent, QWidget* owner,
-               const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
-               const QString& title = defaultTitle());
+    // sent and only the default port is offered), the song (which must outlive the dialog) and the
+    // screen width; wider than 800 pixels makes the frame larger.
+    ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, int screenWidth, unsigned long id,
+               QWidget* parent, QWidget* owner, const IRectangle& rect = defaultFramingSpec(),
+               Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ITrackEdit() override;
 
     unsigned long id() const { return m_Id; }
@@ -115,8 +115,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // double-clicked. Filling sends nothing and changes no track. When the dialog was still open
     // on another track, that track first gets back the channel and port it had.
     void setParams(int row, int column) override;
-    // Writes the controls into the track (without the checks Apply makes); the program, bank and
-    // port only when the user changed them.
+    // Writes the controls into the track in one edit of the song (without the checks Apply makes);
+    // the program, bank and port only when the user changed them.
     void updateTrack();
     // The close box (closeCommand) cancels like the Cancel button; true when handled.
     bool systemCommand(unsigned long command);
@@ -124,14 +124,13 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // Call before any track leaves the track list (Track Delete, New, Open, the conversions),
     // while the tracks are still there: the track being edited gets back the channel and port it
     // had when the dialog was filled, the dialog hides and forgets its row and track, and its
-    // actions change no grid row and no track until setParams fills it again.
+    // actions change no grid row and no track until setParams fills it again. From inside an edit
+    // of the song (a notice) nothing can be given back: the dialog only lets go.
     void reset() override;
-    // Apply is refused while the transport runs (playing, recording or paused); a track's channel
-    // is then not changed live either, since the engine reads the record track's channel. Null:
-    // the transport never runs.
+    // Apply is refused while the transport runs (playing, recording or paused), and so is every
+    // edit of the song; a track's channel is then not changed live either, since the engine reads
+    // the record track's channel. Null: the transport never runs.
     void setTransportState(const ITransportState* transport);
-    // Tells the song of every Apply and follows its changes (null: neither).
-    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
 
     // The dialog as the main window sees it.
     void showDialog() override;
@@ -142,7 +141,7 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     const std::string& patchListName() const { return m_PatchListName; }
     int row() const override { return m_Row; }
     int column() const override { return m_Column; }
-    IMidiTrack* track() const override { return m_Track; }
+    const IMidiTrack* track() const override { return m_Track; }
     // The names shown for ports 1..portCount.
     const std::vector<std::string>& portNames() const { return m_PortNames; }
 
@@ -198,12 +197,17 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     bool transportRunning() const;
     // The instance that sends for the port the spin shows.
     std::uint32_t previewInstance() const;
+    // The instance a track's play list names for the port (0-based, -1 the default output).
+    std::uint32_t playListInstance(int port) const;
     // The number a text spin shows, or -1 for "-".
     static int shownNumber(const IListSpinButton& spin);
-    // Gives the track back the channel and port it had when the dialog was filled.
-    void restoreLiveSettings();
-    // The track's port := port (0-based, -1 the default output), with the instance behind it.
-    void setTrackPort(int port);
+    // One edit of the track's settings; the dialog, which shows them already, is not told.
+    bool changeSettings(const std::function<void(IMidiTrack&)>& change);
+    // Gives the track back, in one edit, the channel and port it had when the dialog was filled
+    // (and its loop count too when asked); nothing when it has them.
+    void restoreLiveSettings(bool loopCount);
+    // Hides and forgets the row and the track, which is going: nothing is put back.
+    void letGo();
     // The 0-based port the spin stands for: the captured one while it shows what it showed when
     // filled (which is "-" for a port it does not offer), else the port it shows.
     int chosenPort() const;
@@ -217,8 +221,6 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // The port spin's items: "-" and the numbers of the ports that can play.
     void offerPorts();
     void send(std::uint32_t instance, bool bank, int number, int channel);
-    // Tells the song that the track's settings changed (its grid row follows).
-    void tellSettingsChanged();
 
     unsigned long m_Id;
     QWidget* m_Client;
@@ -250,9 +252,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     int m_FilledPortItem = -1;
     std::string m_CapturedName;
     std::unique_ptr<IHelpWindow> m_HelpWindow;
-    ISequence<IMidiTrack*>* m_Tracks;
-    IMidiTrack* m_Track = nullptr;
-    IModifiedFlag* m_Modified;
+    ISongEditor& m_Song;
+    const IMidiTrack* m_Track = nullptr;
     IMidiPorts* m_Ports;
     int m_Row = -1;
     int m_Column = -1;
@@ -263,5 +264,5 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     const ITransportState* m_Transport = nullptr;
     // Set while the dialog fills its own controls: their notifications then do nothing.
     bool m_Filling = false;
-    SongSubscription m_Song;
+    SongSubscription m_Subscription;
 };

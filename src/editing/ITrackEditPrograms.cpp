@@ -25,18 +25,19 @@ void ITrackEdit::portChanged()
         m_PortName->setText(index < m_PortNames.size() ? QString::fromStdString(m_PortNames[index])
                                                        : QString());
     }
-    if (m_Track != nullptr) {
-        setTrackPort(chosenPort());
-        tellSettingsChanged();
-    }
+    // The track plays on the chosen port at once, unless the transport holds it.
+    const int port = chosenPort();
+    if (m_Track != nullptr && m_Track->port() != port)
+        changeSettings([this, port](IMidiTrack& track) { track.setPort(port, playListInstance(port)); });
 }
 
 void ITrackEdit::channelChanged()
 {
     if (m_Filling || m_Track == nullptr || transportRunning())
         return;
-    m_Track->setChannel(m_ChannelSpin->value() - 1);
-    tellSettingsChanged();
+    const int channel = m_ChannelSpin->value() - 1;
+    if (m_Track->channel() != channel)
+        changeSettings([channel](IMidiTrack& track) { track.setChannel(channel); });
 }
 
 void ITrackEdit::showProgramInList()

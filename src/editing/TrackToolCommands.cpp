@@ -9,7 +9,7 @@
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
-#include "services/IModifiedFlag.h"
+#include "services/ISongEditor.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
 
@@ -40,24 +40,18 @@ int run(const TrackToolContext& context, QDialog& dialog)
     return context.runDialog ? context.runDialog(dialog) : dialog.exec();
 }
 
-IMidiTrack* trackAt(const TrackToolContext& context, int position)
+const IMidiTrack* trackAt(const TrackToolContext& context, int position)
 {
-    if (context.tracks == nullptr || position < 1 ||
-        static_cast<std::size_t>(position) > context.tracks->numberOfElements())
+    if (context.song == nullptr || position < 1 ||
+        static_cast<std::size_t>(position) > context.song->tracks().numberOfElements())
         return nullptr;
-    return context.tracks->elementAtPosition(static_cast<std::size_t>(position));
+    return context.song->tracks().elementAtPosition(static_cast<std::size_t>(position));
 }
 
 void letGoOf(const TrackToolContext& context, const IMidiTrack* track)
 {
     if (context.trackEdit != nullptr && context.trackEdit->track() == track)
         context.trackEdit->reset();
-}
-
-void markModified(const TrackToolContext& context)
-{
-    if (context.modified != nullptr)
-        context.modified->markModified();
 }
 
 } // namespace
@@ -73,18 +67,18 @@ bool copySelectedTrack(const TrackToolContext& context)
         refuse(context, "Cannot copy track in Type 0 MIDI file");
         return false;
     }
-    if (transportRunning(context) || context.tracks == nullptr)
+    if (transportRunning(context) || context.song == nullptr)
         return false;
 
     int destination = 0;
-    const int lastTrack = static_cast<int>(context.tracks->numberOfElements()) - 1;
+    const int lastTrack = static_cast<int>(context.song->tracks().numberOfElements()) - 1;
     ITrackCopy dialog(15000, nullptr, context.owner, lastTrack, destination);
     dialog.initializePart();
     if (run(context, dialog) != 1)
         return false;
 
-    IMidiTrack* source = trackAt(context, context.selectedRow);
-    IMidiTrack* target = trackAt(context, destination + 1);
+    const IMidiTrack* source = trackAt(context, context.selectedRow);
+    const IMidiTrack* target = trackAt(context, destination + 1);
     if (source == nullptr || target == nullptr)
         return false;
     if (target->eventCount() > 0 &&
@@ -92,22 +86,24 @@ bool copySelectedTrack(const TrackToolContext& context)
                    QStringLiteral("     This track has events!!\nAre you sure you want to copy over them?")))
         return false;
 
-    if (target != source) {
+    if (target != source)
         letGoOf(context, target);
-        copyTrack(*source, *target);
-        // The name as the file held it and the time the track ends after its last event go with
-        // the content, so that a save writes the copy as the source would be written.
-        target->setNameBytes(source->nameBytes());
-        target->setEndTime(source->endTime());
-    } else {
-        copyTrack(*source, *target);
-    }
-    // The settings the source's row shows go with it; the rows follow the song's notice.
-    target->setName(source->name());
-    target->setTransposition(source->transposition());
-    target->setPort(source->port(), source->portInstance());
-    markModified(context);
-    return true;
+    // A copy onto the track itself changes nothing, and counts as a change all the same.
+    return context.song->edit([source, target](SongWriter& song) {
+        IMidiTrack& copy = song.events(*target);
+        if (target != source) {
+            copyTrack(*source, copy);
+            // The name as the file held it and the time the track ends after its last event go
+            // with the content, so that a save writes the copy as the source would be written.
+            copy.setNameBytes(source->nameBytes());
+            copy.setEndTime(source->endTime());
+        }
+        // The settings the source's row shows go with it; the rows follow the song's notice.
+        copy.setName(source->name());
+        copy.setTransposition(source->transposition());
+        copy.setPort(source->port(), source->portInstance());
+        return true;
+    });
 }
 
 bool rechannelSelectedTrack(const TrackToolContext& context)
@@ -118,7 +114,7 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
     }
     if (transportRunning(context))
         return false;
-    IMidiTrack* track = nullptr;
+    const IMidiTrack* track = nullptr;
     if (context.fileType != 0) {
         track = trackAt(context, context.selectedRow);
     } else {
@@ -139,10 +135,10 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
 
     IWaitPointer wait;
     letGoOf(context, track);
-    if (!rechannelTrack(*track, newChannel - 1))
-        return false;
-    markModified(context);
-    return true;
+    // The channel the track already has is rechannelled too, and counts as a change.
+    return context.song->edit([track, newChannel](SongWriter& song) {
+        return rechannelTrack(song.events(*track), newChannel - 1);
+    });
 }
 
 bool mergeSelectedTracks(const TrackToolContext& context)
@@ -153,14 +149,12 @@ bool mergeSelectedTracks(const TrackToolContext& context)
         refuse(context, "Cannot merge tracks in Type 0 MIDI file");
         return false;
     }
-    if (context.tracks == nullptr || transportRunning(context))
+    if (context.song == nullptr || transportRunning(context))
         return false;
-    IMergeTracks dialog(15700, nullptr, context.owner, context.tracks, context.screenWidth);
+    // The dialog's Ok merges, in one edit of the song.
+    IMergeTracks dialog(15700, nullptr, context.owner, context.song, context.screenWidth);
     dialog.initializePart();
-    if (run(context, dialog) != 1)
-        return false;
-    markModified(context);
-    return true;
+    return run(context, dialog) == 1;
 }
 
 void editDataFilter(const TrackToolContext& context)

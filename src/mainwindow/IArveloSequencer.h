@@ -449,10 +449,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // What the editing commands of src/editing reach of the window.
     BarToolContext barToolContext();
     TrackToolContext trackToolContext();
-    // Runs a bar command on the selected track (or refuses without one); a changed track is told.
-    void runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, IMidiTrack&));
-    // Runs a track command; when it changed a track, every track is told (it may have written
-    // into another track than the selected one) and the bar counter updates.
+    // Runs a bar command on the selected track (or refuses without one).
+    void runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, const IMidiTrack&));
+    // Runs a track command.
     void runTrackTool(bool (*tool)(const TrackToolContext&));
     void makePopUpMenu(const QPoint& position);
 

@@ -1,7 +1,7 @@
 // The editing commands that live with the editing windows (src/editing): the bar-range commands,
 // Quantize and the scrap viewer, Track > Copy and Merge, Edit > Rechannel and Options > Data
-// Filter. The main window hands them what they reach of it and the selected track, and tells the
-// views of the song what they changed.
+// Filter. The main window hands them what they reach of it and the selected track; each changes
+// the song through its document, which tells the views.
 #include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/IArveloSequencerHosts.h"
 
@@ -30,9 +30,7 @@ BarToolContext IArveloSequencer::barToolContext()
     BarToolContext context;
     context.owner = this;
     context.scrap = &scrap;
-    context.tracks = &m_Document.engineTracks();
-    context.division = static_cast<int>(m_Document.sequence().division);
-    context.modified = &m_Hosts->modifiedFlag();
+    context.song = &m_Document;
     context.transport = &m_Hosts->transportState();
     context.openDataFilter = [this] { openDataFilter(); };
     context.filters = &m_EditFilters;
@@ -40,11 +38,10 @@ BarToolContext IArveloSequencer::barToolContext()
     return context;
 }
 
-void IArveloSequencer::runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, IMidiTrack&))
+void IArveloSequencer::runBarTool(const char* refusal, bool (*tool)(const BarToolContext&, const IMidiTrack&))
 {
-    const IMidiTrack* track = selectedTrackOrRefuse(refusal);
-    if (track != nullptr && tool(barToolContext(), *legacyWritable(track)))
-        m_Document.changes().trackChanged(*legacyWritable(track));
+    if (const IMidiTrack* track = selectedTrackOrRefuse(refusal))
+        tool(barToolContext(), *track);
 }
 
 IMidiTrack* IArveloSequencer::legacyWritable(const IMidiTrack* track)
@@ -66,7 +63,7 @@ void IArveloSequencer::deleteBars()
 void IArveloSequencer::copyBars()
 {
     if (const IMidiTrack* track = selectedTrackOrRefuse(selectFirst))
-        copyTrackBars(barToolContext(), *legacyWritable(track));
+        copyTrackBars(barToolContext(), *track);
 }
 
 void IArveloSequencer::paste()
@@ -89,8 +86,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
     TrackToolContext context;
     context.owner = this;
     context.grid = m_TrackGrid;
-    context.tracks = &m_Document.engineTracks();
-    context.modified = &m_Hosts->modifiedFlag();
+    context.song = &m_Document;
     context.transport = &m_Hosts->transportState();
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
@@ -102,11 +98,7 @@ TrackToolContext IArveloSequencer::trackToolContext()
 
 void IArveloSequencer::runTrackTool(bool (*tool)(const TrackToolContext&))
 {
-    if (!tool(trackToolContext()))
-        return;
-    // Copy and Merge write into another track than the selected one: every view may be stale.
-    for (IMidiTrack* track : m_Document.engineTracks())
-        m_Document.changes().trackChanged(*track);
+    tool(trackToolContext());
 }
 
 void IArveloSequencer::openDataFilter()

@@ -43,9 +43,8 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog =
-        new ITrackEdit(m_TrackGrid, midiPorts(), &m_Document.engineTracks(), &m_Hosts->modifiedFlag(),
-                       m_ScreenWidth, CommandIds::trackEditWindowId, nullptr, this);
+    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), m_Document, m_ScreenWidth,
+                                  CommandIds::trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();
@@ -53,7 +52,6 @@ void IArveloSequencer::createTrackEdit()
                       colorOf(m_Settings, SequencerSettings::TitleFore));
     dialog->initializePart();
     dialog->setTransportState(&m_Hosts->transportState());
-    dialog->followSong(&songChanges());
 }
 
 void IArveloSequencer::buildPatchFile()

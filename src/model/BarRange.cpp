@@ -236,10 +236,17 @@ int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const
     return removed;
 }
 
-int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, const CopyOptions& options)
+int copyBars(const IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, const CopyOptions& options)
 {
-    track.makeAbsolute();
-    const std::vector<CEvent>& events = track.events().elements();
+    // A copy in absolute times: the track itself stays as it is (the events are small values).
+    std::vector<CEvent> events = track.events().elements();
+    if (track.isAbsolute() == 0) {
+        std::uint32_t sum = 0;
+        for (CEvent& event : events) {
+            sum += event.utime();
+            event.setTime(static_cast<int>(sum));
+        }
+    }
     const BarTable bars(track.song().meterMap, track.division());
     const RangeWalk walk = findRange(events, bars, from, thru);
 
@@ -251,9 +258,7 @@ int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, cons
     std::vector<CEvent> tempoChanges;
     if (options.tempoChanges)
         tempoChanges = tempoChangesOf(events, track.song().tempoMap, bars, walk, from, thru);
-    const int count = fillScrap(scrap, track.division(), events, walk, rule, std::move(tempoChanges));
-    track.makeDelta();
-    return count;
+    return fillScrap(scrap, track.division(), events, walk, rule, std::move(tempoChanges));
 }
 
 // ---- paste -------------------------------------------------------------------------------------

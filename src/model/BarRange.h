@@ -4,10 +4,10 @@
 // bar k covers the absolute ticks S(k) <= t < S(k + 1), S(1) = 0, so an event exactly on a bar
 // line belongs to the bar that starts there.
 //
-// Each operation builds its bar-start table once, reads the track in one pass (plus one for the
-// data filter, plus one stable merge for paste) and leaves the track in delta times with its chunk
-// length recounted. None rebuilds the play list: the caller does, as it does after every edit.
-// Thread 1 only, while the engine is stopped.
+// Each operation builds its bar-start table once and reads the track in one pass (plus one for
+// the data filter, plus one stable merge for paste). Cut and paste leave the track in delta times
+// with its chunk length recounted; copy only reads it. None rebuilds the play list: whoever made
+// the edit does. Thread 1 only; cut and paste while the engine is stopped.
 #include "model/CEvent.h"
 #include "model/FilterSettings.h"
 #include "model/IMidiTrack.h"
@@ -101,9 +101,9 @@ int lastRangeBar(const IMidiTrack& track);
 // of track events removed (tempo changes copied from the tempo map are not counted).
 int cutBars(IMidiTrack& track, Scrap* scrap, unsigned from, unsigned thru, const CutOptions& options);
 
-// Empties the scrap and copies bars from..thru into it; the track keeps its events. Returns the
+// Empties the scrap and copies bars from..thru into it; the track is only read. Returns the
 // number of track events copied (tempo changes from the tempo map not counted).
-int copyBars(IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, const CopyOptions& options);
+int copyBars(const IMidiTrack& track, Scrap& scrap, unsigned from, unsigned thru, const CopyOptions& options);
 
 // Pastes the scrap into the track at the start of `bar` (below 1 counts as 1), `repetitions`
 // times, one copy after the other. Each copy takes the whole bars that reach its last event

@@ -64,5 +64,5 @@ QuantizeStatus quantizeEvents(std::vector<CEvent>& events, const QuantizeOptions
 std::vector<CEvent> absoluteEventsOf(const IMidiTrack& track);
 
 // Thread 1, engine stopped: the track takes the events (absolute times, in time order), goes back
-// to delta times, recounts its chunk length and rebuilds its play list.
+// to delta times and recounts its chunk length. Its play list is rebuilt by whoever made the edit.
 void commitEvents(IMidiTrack& track, std::vector<CEvent> events);

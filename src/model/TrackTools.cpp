@@ -22,7 +22,7 @@ std::vector<CEvent> deltaCopy(const IMidiTrack& track)
     return events;
 }
 
-IMidiTrack* trackNumbered(ISequence<IMidiTrack*>& tracks, int number)
+const IMidiTrack* trackNumbered(const SongTracks& tracks, int number)
 {
     if (number < 1 || static_cast<std::size_t>(number) + 1 > tracks.numberOfElements())
         return nullptr;
@@ -99,28 +99,35 @@ std::string mergeRefusalText(MergeOutcome outcome)
     }
 }
 
-MergeOutcome mergeTracks(ISequence<IMidiTrack*>& tracks, int first, int second, int target)
+MergePlan planMerge(const SongTracks& tracks, int first, int second, int target)
 {
-    IMidiTrack* a = trackNumbered(tracks, first);
-    IMidiTrack* b = trackNumbered(tracks, second);
-    IMidiTrack* t = trackNumbered(tracks, target);
+    MergePlan plan;
+    const IMidiTrack* a = trackNumbered(tracks, first);
+    const IMidiTrack* b = trackNumbered(tracks, second);
+    const IMidiTrack* t = trackNumbered(tracks, target);
     if (a == nullptr || b == nullptr || t == nullptr)
-        return MergeOutcome::NoSuchTrack;
-    if (first == second)
-        return MergeOutcome::SameSources;
-    if (target == first || target == second)
-        return MergeOutcome::TargetIsSource;
-    if (t->eventCount() != 0)
-        return MergeOutcome::TargetNotEmpty;
+        plan.outcome = MergeOutcome::NoSuchTrack;
+    else if (first == second)
+        plan.outcome = MergeOutcome::SameSources;
+    else if (target == first || target == second)
+        plan.outcome = MergeOutcome::TargetIsSource;
+    else if (t->eventCount() != 0)
+        plan.outcome = MergeOutcome::TargetNotEmpty;
     // One list may appear at two positions of the track list; reading it twice is harmless, but
     // the target must be a track of its own.
-    if (t == a || t == b)
-        return MergeOutcome::TargetIsSource;
+    else if (t == a || t == b)
+        plan.outcome = MergeOutcome::TargetIsSource;
+    else
+        plan = MergePlan{MergeOutcome::Merged, a, b, t};
+    return plan;
+}
 
+void mergeInto(const IMidiTrack& first, const IMidiTrack& second, IMidiTrack& target)
+{
     std::vector<CEvent> merged;
-    merged.reserve(a->eventCount() + b->eventCount());
-    AbsoluteReader ra(*a);
-    AbsoluteReader rb(*b);
+    merged.reserve(first.eventCount() + second.eventCount());
+    AbsoluteReader ra(first);
+    AbsoluteReader rb(second);
     while (!ra.done() || !rb.done()) {
         // The first track wins equal ticks.
         const bool takeFirst = !ra.done() && (rb.done() || ra.time() <= rb.time());
@@ -130,10 +137,9 @@ MergeOutcome mergeTracks(ISequence<IMidiTrack*>& tracks, int first, int second, 
         from.next();
     }
 
-    t->makeAbsolute();
-    t->events().elements() = std::move(merged);
-    t->makeDelta();
-    t->computeLength();
-    t->setEventCursor(0);
-    return MergeOutcome::Merged;
+    target.makeAbsolute();
+    target.events().elements() = std::move(merged);
+    target.makeDelta();
+    target.computeLength();
+    target.setEventCursor(0);
 }

@@ -27,5 +27,5 @@ class ITrackPropertiesWindow
     // The row and cell it was filled from (-1 when none) and its track (null when none).
     virtual int row() const = 0;
     virtual int column() const = 0;
-    virtual IMidiTrack* track() const = 0;
+    virtual const IMidiTrack* track() const = 0;
 };

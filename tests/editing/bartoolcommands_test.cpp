@@ -1,6 +1,9 @@
 // The bar-range, quantize and scrap commands on their own: what each refuses before a dialog
 // opens, and that each says the track changed only when its dialog closed with Ok. The dialogs
-// are answered by the test in place of their event loop, the message boxes by a script.
+// are answered by the test in place of their event loop, the message boxes by a script. The song
+// is a real song document.
+#include "EditingSong.h"
+
 #include "editing/BarToolCommands.h"
 #include "editing/ICut.h"
 #include "model/BarRange.h"
@@ -14,38 +17,46 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
 
-using TrackCommand = bool (*)(const BarToolContext&, IMidiTrack&);
+using TrackCommand = bool (*)(const BarToolContext&, const IMidiTrack&);
 
 class BarToolCommandsTest : public ::testing::Test
 {
   protected:
+    // The conductor and one empty track.
     void SetUp() override
     {
-        tracks.add(&conductor);
-        tracks.add(&track);
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
+        tracks.push_back(std::make_unique<IMidiTrack>(1, 480));
+        tracks.push_back(std::make_unique<IMidiTrack>(2, 480));
+        arrangeSong(song, std::move(tracks));
     }
-    void TearDown() override { tracks.removeAll(); }
+
+    const IMidiTrack& track() const { return songTrack(song, 2); }
 
     // A note in each of the first two bars (4/4 at 480).
     void fillTwoBars()
     {
-        track.addEvent(CEvent(0, 0, {0x90, 60, 100}));
-        track.addEvent(CEvent(480, 0, {0x80, 60, 0}));
-        track.addEvent(CEvent(1440, 0, {0x90, 62, 100}));
-        track.addEvent(CEvent(480, 0, {0x80, 62, 0}));
-        track.computeLength();
+        editTrack(song, track(), [](IMidiTrack& t) {
+            t.clear();
+            t.addEvent(CEvent(0, 0, {0x90, 60, 100}));
+            t.addEvent(CEvent(480, 0, {0x80, 60, 0}));
+            t.addEvent(CEvent(1440, 0, {0x90, 62, 100}));
+            t.addEvent(CEvent(480, 0, {0x80, 62, 0}));
+        });
     }
 
     BarToolContext context(const std::function<int(QDialog&)>& answer)
     {
         BarToolContext c;
         c.scrap = &scrap;
-        c.tracks = &tracks;
-        c.division = 480;
+        c.song = &song;
         c.openDataFilter = [this] { ++filterShown; };
         c.screenWidth = 1024;
         c.runDialog = [this, answer](QDialog& dialog) {
@@ -57,9 +68,7 @@ class BarToolCommandsTest : public ::testing::Test
 
     static int cancel(QDialog&) { return 0; }
 
-    IMidiTrack conductor{1, 480};
-    IMidiTrack track{2, 480};
-    ISequence<IMidiTrack*> tracks;
+    SongDocument song;
     Scrap scrap;
     int dialogs = 0;
     int filterShown = 0;
@@ -72,7 +81,7 @@ TEST_F(BarToolCommandsTest, EachCommandRefusesWhatItCannotActOnBeforeItsDialogOp
     // The track and the scrap are empty.
     const struct {
         const char* name;
-        std::function<void(const BarToolContext&, IMidiTrack&)> run;
+        std::function<void(const BarToolContext&, const IMidiTrack&)> run;
         const char* refusal;
     } cases[] = {
         {"cut", cutTrackBars, "Track is empty"},
@@ -80,12 +89,12 @@ TEST_F(BarToolCommandsTest, EachCommandRefusesWhatItCannotActOnBeforeItsDialogOp
         {"copy", copyTrackBars, "Track is empty"},
         {"paste", pasteIntoTrack, "Buffer is empty - Nothing to paste"},
         {"quantize", quantizeTrackEvents, "There are no events to quantize"},
-        {"scrap", [](const BarToolContext& c, IMidiTrack&) { viewScrap(c); }, "Scrap buffer is empty"},
+        {"scrap", [](const BarToolContext& c, const IMidiTrack&) { viewScrap(c); }, "Scrap buffer is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         IMessageBoxScript boxes;
-        c.run(context(cancel), track);
+        c.run(context(cancel), track());
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
         EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.refusal));
@@ -109,10 +118,10 @@ TEST_F(BarToolCommandsTest, TheTrackChangedOnlyWhenTheDialogClosedWithOk)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         IMessageBoxScript boxes;
-        const std::size_t events = track.eventCount();
-        EXPECT_FALSE(c.run(context(cancel), track));
-        EXPECT_EQ(track.eventCount(), events);
-        EXPECT_TRUE(c.run(context([](QDialog&) { return 1; }), track));
+        const std::size_t events = track().eventCount();
+        EXPECT_FALSE(c.run(context(cancel), track()));
+        EXPECT_EQ(track().eventCount(), events);
+        EXPECT_TRUE(c.run(context([](QDialog&) { return 1; }), track()));
     }
     EXPECT_EQ(dialogs, 8);
 }
@@ -122,7 +131,6 @@ TEST_F(BarToolCommandsTest, CutKeepsTheBarsInTheScrapAndDeleteLetsThemGo)
     for (const bool deleting : {false, true}) {
         SCOPED_TRACE(deleting ? "delete" : "cut");
         IMessageBoxScript boxes;
-        track.clear();
         fillTwoBars();
         scrap.clear();
         const bool changed =
@@ -133,9 +141,9 @@ TEST_F(BarToolCommandsTest, CutKeepsTheBarsInTheScrapAndDeleteLetsThemGo)
                                                             cut.okButton()->click();
                                                             return cut.result();
                                                         }),
-                                                        track);
+                                                        track());
         EXPECT_TRUE(changed);
-        EXPECT_EQ(track.eventCount(), 2u);
+        EXPECT_EQ(track().eventCount(), 2u);
         EXPECT_EQ(scrap.size(), deleting ? 0u : 2u);
     }
 }
@@ -151,6 +159,6 @@ TEST_F(BarToolCommandsTest, TheDialogsUseDataFilterOpensTheWindowsDataFilter)
                      cut.okButton()->click();
                      return cut.result();
                  }),
-                 track);
+                 track());
     EXPECT_EQ(filterShown, 1);
 }

@@ -1,6 +1,8 @@
 // The bar-range dialogs (Cut, Delete, Copy, Paste), the scrap viewer and the Quantize dialog on
-// their own, against a fake main window (modified flag, transport, data filter dialog). The
-// message boxes are answered by a script that records them.
+// their own, on a real song document, against a fake main window (transport, data filter dialog).
+// The message boxes are answered by a script that records them.
+#include "EditingSong.h"
+
 #include "editing/ICopy.h"
 #include "editing/ICut.h"
 #include "editing/IPaste.h"
@@ -12,9 +14,9 @@
 #include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/IDataFilterWindow.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
 #include "support/EventBuilders.h"
+#include "support/ServiceFakes.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,11 +39,17 @@ namespace
 
 constexpr int kBar = 1920; // 4/4 at 480 ticks per quarter
 
-class FakeMainWindow : public IModifiedFlag, public ITransportState, public IDataFilterWindow
+// The main window's side: the song's document (which refuses edits while the transport runs, as
+// the main window's does), the transport and the data filter dialog.
+class FakeMainWindow : public ITransportState, public IDataFilterWindow
 {
   public:
-    int isModified() const override { return modified; }
-    void markModified() override { modified = 1; }
+    FakeMainWindow()
+    {
+        song.setTransport(this);
+        song.changes().subscribe(notices);
+    }
+    ~FakeMainWindow() override { song.changes().unsubscribe(notices); }
     bool isTransportRunning() const override { return running; }
     // Applies one filter, as the dialog does when only its first pass is used.
     void showDataFilter() override
@@ -51,9 +60,23 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState, public IDat
     }
     EditFilters filters() const override { return applied; }
 
-    EditServices services() { return EditServices{this, this, this}; }
+    EditServices services() { return EditServices{&song, this, this}; }
 
-    int modified = 0;
+    // Makes the track the song's only track after an empty conductor; returns it as the song
+    // holds it.
+    const IMidiTrack* arrange(std::unique_ptr<IMidiTrack> track)
+    {
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
+        tracks.push_back(std::make_unique<IMidiTrack>(1, track->division()));
+        tracks.push_back(std::move(track));
+        arrangeSong(song, std::move(tracks));
+        notices.lines.clear();
+        return &songTrack(song, 2);
+    }
+
+    SongDocument song;
+    // What another open window hears of the song.
+    fakes::NoticeLog notices;
     bool running = false;
     int filterShown = 0;
     FilterSettings filterToApply;
@@ -100,7 +123,7 @@ std::unique_ptr<IMidiTrack> fourBars()
 
 // Cut, Copy, Paste and Quantize on one track and scrap, started as the main window starts them.
 struct EveryEdit {
-    EveryEdit(IMidiTrack& track, Scrap& scrap, const EditServices& services)
+    EveryEdit(const IMidiTrack& track, Scrap& scrap, const EditServices& services)
         : cut(track.barCount(), &track, &scrap, services, 1024, 15450, nullptr, nullptr),
           copy(track.barCount(), &track, &scrap, services, 1024, 15550, nullptr, nullptr),
           paste(&track, &scrap, services, 1024, 15650, nullptr, nullptr),
@@ -136,9 +159,9 @@ class BarTools : public ::testing::Test
 
 TEST_F(BarTools, CutStartsOnTheWholeTrackAndClosesTheGap)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
-    ICut dialog(track->barCount(), track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
+    ICut dialog(track->barCount(), track, &scrap, window.services(), 1024, 15450, nullptr, nullptr);
     dialog.initializePart();
     EXPECT_EQ(dialog.windowTitle(), "Cut");
     EXPECT_TRUE(dialog.eventsBox()->isChecked());
@@ -153,21 +176,24 @@ TEST_F(BarTools, CutStartsOnTheWholeTrackAndClosesTheGap)
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
 
     EXPECT_EQ(dialog.result(), 1);
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(window.song.isModified(), 1);
     ASSERT_EQ(boxes.count(), 1U);
     EXPECT_EQ(boxes.last().text, "Cut 2 events");
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
     EXPECT_EQ(contentOf(*track), (std::vector<std::pair<int, int>>{{10, 1}, {kBar + 10, 4}}));
     EXPECT_EQ(contentOf(scrap), (std::vector<std::pair<int, int>>{{10, 2}, {kBar + 10, 3}}));
     EXPECT_EQ(scrap.division, 480);
+    // The song plays what the track now holds, and the other windows heard of the one change.
+    EXPECT_EQ(playTimes(*track), (std::vector<std::uint32_t>{10, kBar + 10}));
+    EXPECT_EQ(window.notices.lines, (std::vector<std::string>{"changed 2"}));
 }
 
 TEST_F(BarTools, DeleteHidesTheBoxesAndLeavesTheScrapAlone)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
     scrap.events.add(noteOn(0, 99));
-    ICut dialog(track->barCount(), track.get(), &scrap, window.services(), 640, 15450, nullptr, nullptr);
+    ICut dialog(track->barCount(), track, &scrap, window.services(), 640, 15450, nullptr, nullptr);
     dialog.initializePart();
     dialog.setDeleteMode();
     EXPECT_EQ(dialog.windowTitle(), "Delete");
@@ -187,10 +213,10 @@ TEST_F(BarTools, DeleteHidesTheBoxesAndLeavesTheScrapAlone)
 
 TEST_F(BarTools, FilteredCutAsksForTheFilterAndKeepsTheGap)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
     window.filterToApply.noteLow = 3; // keys 3 and up pass
-    ICut dialog(track->barCount(), track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
+    ICut dialog(track->barCount(), track, &scrap, window.services(), 1024, 15450, nullptr, nullptr);
     dialog.initializePart();
     dialog.useFilterButton()->setChecked(true);
     dialog.cutProcedure();
@@ -204,8 +230,8 @@ TEST_F(BarTools, FilteredCutAsksForTheFilterAndKeepsTheGap)
 // Every edit waits while the engine holds the tracks: a box says so and nothing changes.
 TEST_F(BarTools, EditsAreRefusedWhileTheTransportRuns)
 {
+    const IMidiTrack* track = window.arrange(fourBars());
     window.running = true;
-    auto track = fourBars();
     const auto before = contentOf(*track);
     Scrap scrap;
     scrap.events.add(noteOn(0, 99));
@@ -220,7 +246,8 @@ TEST_F(BarTools, EditsAreRefusedWhileTheTransportRuns)
         EXPECT_EQ(box.text, "You must stop recording/playing before editing a track");
     EXPECT_EQ(contentOf(*track), before);
     EXPECT_EQ(contentOf(scrap), (std::vector<std::pair<int, int>>{{0, 99}}));
-    EXPECT_EQ(window.modified, 0);
+    EXPECT_EQ(window.song.isModified(), 0);
+    EXPECT_TRUE(window.notices.lines.empty());
     for (QDialog* dialog :
          std::initializer_list<QDialog*>{&edits.cut, &edits.copy, &edits.paste, &edits.quantize})
         EXPECT_EQ(dialog->result(), 0);
@@ -229,7 +256,7 @@ TEST_F(BarTools, EditsAreRefusedWhileTheTransportRuns)
 // The boxes that tell what an edit did carry the system's name, not the program file's.
 TEST_F(BarTools, ResultBoxesAreTitledWithTheSystemsName)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
     EveryEdit edits(*track, scrap, window.services());
     edits.quantize.startTimesBox()->setChecked(false);
@@ -248,12 +275,12 @@ TEST_F(BarTools, ResultBoxesAreTitledWithTheSystemsName)
 // at the foot of the frame, and nothing once the pointer leaves it.
 TEST_F(BarTools, TheInformationAreaShowsTheLongHelpOfTheControlUnderThePointer)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
     scrap.events.add(noteOn(0, 99));
-    ICut cut(4, track.get(), &scrap, window.services(), 1024, 15450, nullptr, nullptr);
-    ICopy copy(4, track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
-    IPaste paste(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
+    ICut cut(4, track, &scrap, window.services(), 1024, 15450, nullptr, nullptr);
+    ICopy copy(4, track, &scrap, window.services(), 1024, 15550, nullptr, nullptr);
+    IPaste paste(track, &scrap, window.services(), 1024, 15650, nullptr, nullptr);
     const struct {
         QDialog* dialog;
         QLabel* area;
@@ -288,17 +315,18 @@ TEST_F(BarTools, TheInformationAreaShowsTheLongHelpOfTheControlUnderThePointer)
 
 TEST_F(BarTools, CopyTakesTheWholeTrackWithoutModifying)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
     scrap.events.add(noteOn(0, 99));
-    ICopy dialog(track->barCount(), track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
+    ICopy dialog(track->barCount(), track, &scrap, window.services(), 1024, 15550, nullptr, nullptr);
     dialog.initializePart();
     EXPECT_EQ(dialog.toSpin()->value(), 4);
     dialog.copyProcedure();
 
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(boxes.last().text, "Copied 4 events");
-    EXPECT_EQ(window.modified, 0);
+    EXPECT_EQ(window.song.isModified(), 0);
+    EXPECT_TRUE(window.notices.lines.empty());
     EXPECT_EQ(window.filterShown, 0);
     EXPECT_EQ(contentOf(scrap), contentOf(*track));
     EXPECT_EQ(track->eventCount(), 4U);
@@ -306,10 +334,10 @@ TEST_F(BarTools, CopyTakesTheWholeTrackWithoutModifying)
 
 TEST_F(BarTools, CopyWithTheFilterCopiesWhatPasses)
 {
-    auto track = fourBars();
+    const IMidiTrack* track = window.arrange(fourBars());
     Scrap scrap;
     window.filterToApply.noteHigh = 2;
-    ICopy dialog(track->barCount(), track.get(), &scrap, window.services(), 1024, 15550, nullptr, nullptr);
+    ICopy dialog(track->barCount(), track, &scrap, window.services(), 1024, 15550, nullptr, nullptr);
     dialog.initializePart();
     dialog.filterBox()->setChecked(true);
     dialog.copyProcedure();
@@ -351,12 +379,12 @@ TEST_F(BarTools, PasteMergesOrOpensAGapAndCountsEveryCopy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto track = fourBars();
+        const IMidiTrack* track = window.arrange(fourBars());
         Scrap scrap;
         scrap.events.add(noteOn(0, 10));
         scrap.events.add(noteOn(480, 11));
         scrap.division = 480;
-        IPaste dialog(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
+        IPaste dialog(track, &scrap, window.services(), 1024, 15650, nullptr, nullptr);
         dialog.initializePart();
         EXPECT_TRUE(dialog.mergeButton()->isChecked());
         EXPECT_EQ(dialog.fromSpin()->maximum(), 4);
@@ -369,17 +397,17 @@ TEST_F(BarTools, PasteMergesOrOpensAGapAndCountsEveryCopy)
         EXPECT_EQ(contentOf(*track), c.content);
         EXPECT_EQ(scrap.size(), 2U);
     }
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(window.song.isModified(), 1);
 }
 
 // A scrap copied from a sequence of 96 ticks per quarter keeps its musical length in one of 480.
 TEST_F(BarTools, PasteRescalesAScrapOfAnotherDivision)
 {
-    auto track = trackOf({}, 480);
+    const IMidiTrack* track = window.arrange(trackOf({}, 480));
     Scrap scrap;
     scrap.events.add(noteOn(96, 10));
     scrap.division = 96;
-    IPaste dialog(track.get(), &scrap, window.services(), 1024, 15650, nullptr, nullptr);
+    IPaste dialog(track, &scrap, window.services(), 1024, 15650, nullptr, nullptr);
     dialog.initializePart();
     EXPECT_EQ(dialog.fromSpin()->maximum(), 1);
     dialog.pasteProcedure();
@@ -422,7 +450,7 @@ TEST_F(BarTools, ScrapViewerListsTheScrapAndClearsIt)
 class QuantizeDialog : public BarTools
 {
   protected:
-    std::unique_ptr<IQuantize> open(IMidiTrack& track)
+    std::unique_ptr<IQuantize> open(const IMidiTrack& track)
     {
         auto dialog = std::make_unique<IQuantize>(&track, nullptr, 480, window.services(), 1024, 15000,
                                                   nullptr, nullptr);
@@ -460,7 +488,8 @@ class QuantizeDialog : public BarTools
 
 TEST_F(QuantizeDialog, MovesTheEventsAndSaysSo)
 {
-    auto track = trackOf({noteOn(50, 1), noteOn(60, 2), noteOn(70, 3), noteOn(130, 4)});
+    const IMidiTrack* track =
+        window.arrange(trackOf({noteOn(50, 1), noteOn(60, 2), noteOn(70, 3), noteOn(130, 4)}));
     auto dialog = open(*track);
     EXPECT_EQ(dialog->percentageSpin()->value(), 100);
     EXPECT_TRUE(dialog->startTimesBox()->isChecked());
@@ -470,17 +499,19 @@ TEST_F(QuantizeDialog, MovesTheEventsAndSaysSo)
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     ASSERT_TRUE(finishes(*dialog));
     EXPECT_EQ(dialog->result(), 1);
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(window.song.isModified(), 1);
     ASSERT_EQ(boxes.count(), 1U);
     EXPECT_EQ(boxes.last().text, "Quantization complete");
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
     EXPECT_EQ(dialog->progressBar()->value(), IQuantize::progressTicks - 1);
     EXPECT_EQ(contentOf(*track), (std::vector<std::pair<int, int>>{{0, 1}, {60, 2}, {120, 3}, {120, 4}}));
+    EXPECT_EQ(playTimes(*track), (std::vector<std::uint32_t>{0, 60, 120, 120}));
+    EXPECT_EQ(window.notices.lines, (std::vector<std::string>{"changed 2"}));
 }
 
 TEST_F(QuantizeDialog, EighthsAtHalfStrengthWithTheFilter)
 {
-    auto track = trackOf({noteOn(50, 1), noteOn(200, 70)});
+    const IMidiTrack* track = window.arrange(trackOf({noteOn(50, 1), noteOn(200, 70)}));
     window.filterToApply.noteLow = 64; // only key 70 passes
     auto dialog = open(*track);
     dialog->percentageSpin()->setValue(50);
@@ -495,7 +526,7 @@ TEST_F(QuantizeDialog, EighthsAtHalfStrengthWithTheFilter)
 
 TEST_F(QuantizeDialog, NeedsStartTimesOrDurations)
 {
-    auto track = trackOf({noteOn(50, 1)});
+    const IMidiTrack* track = window.arrange(trackOf({noteOn(50, 1)}));
     auto dialog = open(*track);
     dialog->startTimesBox()->setChecked(false);
     dialog->startQuantize();
@@ -513,7 +544,7 @@ TEST_F(QuantizeDialog, StoppingMidRunLeavesTheTrackAlone)
     enum class Stop { cancel, closeBox, destroy };
     for (Stop how : {Stop::cancel, Stop::closeBox, Stop::destroy}) {
         SCOPED_TRACE(static_cast<int>(how));
-        auto track = longTrack();
+        const IMidiTrack* track = window.arrange(longTrack());
         const std::vector<CEvent> before = absoluteEventsOf(*track);
         auto dialog = open(*track);
         startLongRun(*dialog);
@@ -537,7 +568,7 @@ TEST_F(QuantizeDialog, StoppingMidRunLeavesTheTrackAlone)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(boxes.count(), 0U);
-        EXPECT_EQ(window.modified, 0);
+        EXPECT_EQ(window.song.isModified(), 0);
         const std::vector<CEvent> after = absoluteEventsOf(*track);
         ASSERT_EQ(after.size(), before.size());
         EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin(),
@@ -547,7 +578,7 @@ TEST_F(QuantizeDialog, StoppingMidRunLeavesTheTrackAlone)
 
 TEST_F(QuantizeDialog, ALongRunMovesTheProgressAndCompletes)
 {
-    auto track = longTrack();
+    const IMidiTrack* track = window.arrange(longTrack());
     auto dialog = open(*track);
     std::vector<int> ticks;
     QObject::connect(dialog->progressBar(), &QProgressBar::valueChanged,

@@ -1,6 +1,8 @@
-// The track properties dialog on its own: fake MIDI ports, a fake main window (modified flag and
-// transport) and a real cell grid, without the main window or a MIDI service. The fakes record
-// what the dialog asks of them.
+// The track properties dialog on its own: fake MIDI ports, a fake main window (its transport), a
+// real song document and a real cell grid, without the main window or a MIDI service. The fakes
+// record what the dialog asks of them.
+#include "EditingSong.h"
+
 #include "editing/ITrackEdit.h"
 #include "model/IMidiTrack.h"
 #include "platform/IProfile.h"
@@ -8,13 +10,13 @@
 #include "platform/ui/IListSpinButton.h"
 #include "services/CommandIds.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -39,19 +41,11 @@ struct FakeMidiPorts : fakes::FakePorts {
     }
 };
 
-class FakeMainWindow : public IModifiedFlag, public ITransportState
+class FakeMainWindow : public ITransportState
 {
   public:
-    int isModified() const override { return modified; }
-    void markModified() override
-    {
-        ++marks;
-        modified = 1;
-    }
     bool isTransportRunning() const override { return running; }
 
-    int modified = 0;
-    int marks = 0;
     bool running = false;
 };
 
@@ -67,22 +61,26 @@ class TrackEditServicesTest : public InTempFolder
 
         grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 3, 12, IPair{5, 0},
                                            IPair{0, 0});
-        for (int number = 1; number <= 2; ++number) {
-            auto* track = new IMidiTrack(number, 480);
-            track->setChannel(number == 1 ? -1 : 2);
-            tracks.add(track);
-        }
         // Track 2 (grid row 2) on channel 3, program 5, bank 1, port 2.
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
+        for (int number = 1; number <= 2; ++number) {
+            tracks.push_back(std::make_unique<IMidiTrack>(number, 480));
+            tracks.back()->setChannel(number == 1 ? -1 : 2);
+        }
+        IMidiTrack& lead = *tracks.back();
+        lead.setName("Lead");
+        lead.setStartProgram(4);
+        lead.setStartBank(1);
+        lead.setPort(1);
+        arrangeSong(song, std::move(tracks));
+        song.setTransport(&window);
+        song.changes().subscribe(notices);
         const std::vector<std::string> row{"1", "", "Lead", "3", "5", "1", "0", "        ", "0", "2"};
         for (int column = 1; column <= static_cast<int>(row.size()); ++column)
             grid->setCellText(2, column, row[static_cast<std::size_t>(column - 1)]);
-        track().setName("Lead");
-        track().setStartProgram(4);
-        track().setStartBank(1);
-        track().setPort(1);
 
-        dialog = std::make_unique<ITrackEdit>(grid.get(), &ports, &tracks, &window, 1024,
-                                              CommandIds::trackEditWindowId, nullptr, nullptr);
+        dialog = std::make_unique<ITrackEdit>(grid.get(), &ports, song, 1024, CommandIds::trackEditWindowId,
+                                              nullptr, nullptr);
         dialog->initializePart();
         dialog->setTransportState(&window);
         dialog->setRangeType(1, "Numeric");
@@ -91,13 +89,12 @@ class TrackEditServicesTest : public InTempFolder
     void TearDown() override
     {
         dialog.reset();
-        for (IMidiTrack* track : tracks)
-            delete track;
+        song.changes().unsubscribe(notices);
         grid.reset();
         InTempFolder::TearDown();
     }
 
-    IMidiTrack& track() { return *tracks.elementAtPosition(2); }
+    const IMidiTrack& track() const { return songTrack(song, 2); }
     // The dialog as the main window holds it.
     ITrackPropertiesWindow& view() { return *dialog; }
     void openRow()
@@ -110,7 +107,9 @@ class TrackEditServicesTest : public InTempFolder
     FakeMidiPorts ports;
     FakeMainWindow window;
     std::unique_ptr<ICellGrid> grid;
-    ISequence<IMidiTrack*> tracks;
+    SongDocument song;
+    // What another window hears of the song.
+    fakes::NoticeLog notices;
     std::unique_ptr<ITrackEdit> dialog;
 };
 
@@ -157,6 +156,7 @@ TEST_F(TrackEditServicesTest, CancelSendsTheRowsBankAndProgramBackToTheCapturedP
     dialog->portSpin()->spinTo(QStringLiteral("1"));
     dialog->programSpin()->spinTo(QStringLiteral("20"));
     ports.sent.clear();
+    notices.lines.clear();
     dialog->cancelButton()->click();
 
     ASSERT_EQ(ports.sent.size(), 2u);
@@ -167,21 +167,40 @@ TEST_F(TrackEditServicesTest, CancelSendsTheRowsBankAndProgramBackToTheCapturedP
     EXPECT_EQ(ports.sent[1].status, 0xC2);
     EXPECT_EQ(ports.sent[1].data1, 4);
     EXPECT_EQ(track().port(), 1);
-    EXPECT_EQ(window.marks, 0);
+    // The port goes back in one edit; the program the spin showed was never the track's.
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"settings 2"}));
 }
 
-TEST_F(TrackEditServicesTest, ApplyMarksTheMainWindowModifiedOnlyWhenTheTransportIsStopped)
+// A Cancel or close that finds the track as it was filled changes nothing: no edit, no mark.
+TEST_F(TrackEditServicesTest, CancelWithoutALiveChangeLeavesTheSongUnmodified)
+{
+    openRow();
+    dialog->nameField()->setText(QStringLiteral("Typed"));
+    dialog->loopSpin()->setValue(5);
+    dialog->cancelButton()->click();
+    openRow();
+    dialog->close();
+    EXPECT_EQ(song.isModified(), 0);
+    EXPECT_TRUE(notices.lines.empty());
+    EXPECT_EQ(track().name(), "Lead");
+    EXPECT_EQ(track().loopCount(), 0);
+}
+
+TEST_F(TrackEditServicesTest, TheChannelChangesAndApplyMarksTheSongOnlyWhenTheTransportIsStopped)
 {
     openRow();
     window.running = true;
     dialog->channelSpin()->setValue(9);
     EXPECT_EQ(track().channel(), 2); // the engine reads the channel while it runs
+    EXPECT_EQ(song.isModified(), 0);
     window.running = false;
     dialog->channelSpin()->setValue(10);
     EXPECT_EQ(track().channel(), 9);
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"settings 2"}));
 
+    song.setModified(0);
     dialog->applyButton()->click();
-    EXPECT_EQ(window.marks, 1);
+    EXPECT_EQ(song.isModified(), 1);
     EXPECT_FALSE(view().isDialogShown());
     EXPECT_EQ(track().channel(), 9);
 }
@@ -206,8 +225,7 @@ TEST_F(TrackEditServicesTest, ResetThroughTheMainWindowsViewGivesBackTheLiveSett
 
 TEST_F(TrackEditServicesTest, WithoutPortsNothingIsSentAndOnlyTheDefaultPortIsOffered)
 {
-    ITrackEdit alone(grid.get(), nullptr, &tracks, &window, 1024, CommandIds::trackEditWindowId, nullptr,
-                     nullptr);
+    ITrackEdit alone(grid.get(), nullptr, song, 1024, CommandIds::trackEditWindowId, nullptr, nullptr);
     alone.initializePart();
     alone.setRangeType(1, "Numeric");
     alone.setParams(2, 3);

@@ -1,12 +1,13 @@
-// The track properties dialog on real tracks and a real track grid that follows them as the main
-// window's does, with the virtual MIDI service recording what the previews send. Each test runs in
-// a folder of its own: PATCHES.INI and SEQUENCE.INI are opened by their bare names.
+// The track properties dialog on a real song document and a real track grid that follows it as the
+// main window's does, with the virtual MIDI service recording what the previews send. Each test
+// runs in a folder of its own: PATCHES.INI and SEQUENCE.INI are opened by their bare names.
 
 // The service's headers come before Qt's, whose "emit" macro would spoil their driver interface.
 #include "model/TrackEvents.h"
 #include "services/CommandIds.h"
 #include "support/VirtualMidiRig.h"
 
+#include "EditingSong.h"
 #include "editing/ITrackEdit.h"
 #include "mainwindow/TrackGridView.h"
 #include "model/IMidiTrack.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/IHelpWindow.h"
 #include "platform/ui/IListSpinButton.h"
 #include "platform/ui/IMessageBox.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
 #include "support/ServiceFakes.h"
@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +60,7 @@ struct Row {
     std::string port = "-";
 };
 
-class TrackEditTest : public ::testing::Test,
-                      protected VirtualMidiRig,
-                      public IModifiedFlag,
-                      public ITransportState
+class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public ITransportState
 {
   protected:
     static constexpr int trackCount = 4; // the conductor and tracks 2 to 4 (grid rows 2 to 4)
@@ -80,32 +78,37 @@ class TrackEditTest : public ::testing::Test,
 
         grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 33, 12, IPair{5, 0},
                                            IPair{0, 0});
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
         for (int number = 1; number <= trackCount; ++number) {
-            auto* track = new IMidiTrack(number, 480);
-            track->setChannel(number == 1 ? -1 : 1);
-            tracks.add(track);
+            tracks.push_back(std::make_unique<IMidiTrack>(number, 480));
+            tracks.back()->setChannel(number == 1 ? -1 : 1);
         }
+        arrangeSong(song, std::move(tracks));
+        song.setTransport(this);
         ports = std::make_unique<RealTimeMidiPorts>(*connection);
         view = std::make_unique<TrackGridView>(
             *grid,
             [this](int row) -> const IMidiTrack* {
-                return row <= static_cast<int>(tracks.numberOfElements())
-                           ? tracks.elementAtPosition(static_cast<std::size_t>(row))
+                return row <= static_cast<int>(song.tracks().numberOfElements())
+                           ? &songTrack(song, static_cast<std::size_t>(row))
                            : nullptr;
             },
             [] {}, numbering);
-        view->follow(&changes);
+        view->follow(&song.changes());
+        song.changes().subscribe(other);
         for (int row = 2; row <= trackCount; ++row)
             writeRow(row, Row{});
         makeDialog(ports.get());
+        // The rows as a song just read shows them.
+        song.setModified(0);
+        other.lines.clear();
     }
 
     void TearDown() override
     {
         dialog.reset();
         view.reset();
-        for (IMidiTrack* track : tracks)
-            delete track;
+        song.changes().unsubscribe(other);
         grid.reset();
         stopMidi();
         fs::current_path(m_Previous);
@@ -113,37 +116,35 @@ class TrackEditTest : public ::testing::Test,
         fs::remove_all(m_Folder, ignored);
     }
 
-    // The main window's side: its modified flag and transport.
-    int isModified() const override { return modified; }
-    void markModified() override { modified = 1; }
+    // The main window's side: its transport.
     bool isTransportRunning() const override { return running; }
 
     void makeDialog(IMidiPorts* midi)
     {
-        dialog = std::make_unique<ITrackEdit>(grid.get(), midi, &tracks, this, 1024,
-                                              CommandIds::trackEditWindowId, nullptr, nullptr);
+        dialog = std::make_unique<ITrackEdit>(grid.get(), midi, song, 1024, CommandIds::trackEditWindowId,
+                                              nullptr, nullptr);
         dialog->initializePart();
         dialog->setTransportState(this);
         dialog->setRangeType(1, "General MIDI");
-        dialog->followSong(&changes);
     }
 
     // Gives the track of the row the settings and shows them in the row, in the row's spelling
     // (programs numbered from 1).
     void writeRow(int row, const Row& r)
     {
-        IMidiTrack& t = track(row);
         auto number = [](const std::string& text) { return trackproperties::leadingNumber(text); };
         auto isNone = [](const std::string& text) { return text.find('-') != std::string::npos; };
-        t.setName(r.name);
-        if (number(r.channel) >= 1)
-            t.setChannel(number(r.channel) - 1);
-        t.setStartProgram(isNone(r.program) ? -1 : number(r.program) - 1);
-        t.setStartBank(isNone(r.bank) ? -1 : number(r.bank));
-        t.setTransposition(number(r.transpose));
-        t.setMute(r.mute.size() > 2 && r.mute[2] == 'X' ? 1 : 0);
-        t.setLoopCount(number(r.loop));
-        t.setPort(isNone(r.port) ? -1 : number(r.port) - 1);
+        editTrack(song, track(row), [&](IMidiTrack& t) {
+            t.setName(r.name);
+            if (number(r.channel) >= 1)
+                t.setChannel(number(r.channel) - 1);
+            t.setStartProgram(isNone(r.program) ? -1 : number(r.program) - 1);
+            t.setStartBank(isNone(r.bank) ? -1 : number(r.bank));
+            t.setTransposition(number(r.transpose));
+            t.setMute(r.mute.size() > 2 && r.mute[2] == 'X' ? 1 : 0);
+            t.setLoopCount(number(r.loop));
+            t.setPort(isNone(r.port) ? -1 : number(r.port) - 1);
+        });
         grid->setCellText(row, 1, std::to_string(row - 1));
         grid->setCellText(row, 3, r.name);
         grid->setCellText(row, 4, r.channel);
@@ -153,7 +154,10 @@ class TrackEditTest : public ::testing::Test,
         grid->setCellText(row, 8, r.mute);
         grid->setCellText(row, 9, r.loop);
         grid->setCellText(row, 10, r.port);
-        view->showTrack(t);
+        view->showTrack(track(row));
+        // As if the song had just been read with the row so.
+        song.setModified(0);
+        other.lines.clear();
     }
     std::string cell(int row, int column) const { return grid->cellText(row, column); }
 
@@ -178,7 +182,12 @@ class TrackEditTest : public ::testing::Test,
         return out;
     }
 
-    IMidiTrack& track(int number) { return *tracks.elementAtPosition(static_cast<std::size_t>(number)); }
+    const IMidiTrack& track(int number) const { return songTrack(song, static_cast<std::size_t>(number)); }
+    // Changes a track's events and settings as another window does.
+    void change(int number, const std::function<void(IMidiTrack&)>& what)
+    {
+        editTrack(song, track(number), what);
+    }
     QString spinText(const IListSpinButton* spin) const { return spin->currentItem(); }
     // Chooses the program list entry with this text, as the user does.
     void chooseEntry(const QString& text)
@@ -190,11 +199,11 @@ class TrackEditTest : public ::testing::Test,
 
     std::unique_ptr<RealTimeMidiPorts> ports;
     std::unique_ptr<ICellGrid> grid;
-    ISequence<IMidiTrack*> tracks;
-    int modified = 0;
     bool running = false;
     // What the dialog and the grid follow; it goes after them.
-    SongChanges changes;
+    SongDocument song;
+    // Another window that shows the song: what it hears.
+    fakes::NoticeLog other;
     int numbering = 1;
     std::unique_ptr<TrackGridView> view;
     std::unique_ptr<ITrackEdit> dialog;
@@ -309,7 +318,7 @@ TEST_F(TrackEditTest, TheMuteBoxShowsTheTracksFlagWhateverTheCellSays)
         Row r;
         r.mute = c.cell;
         writeRow(2, r);
-        track(2).setMute(c.trackMute);
+        change(2, [&c](IMidiTrack& t) { t.setMute(c.trackMute); });
         dialog->setParams(2, 3);
         EXPECT_EQ(dialog->muteBox()->isChecked(), c.checked);
     }
@@ -329,14 +338,14 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
     dialog->applyButton()->click();
 
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(song.isModified(), 1);
     const std::vector<std::pair<int, std::string>> cells = {
         {3, "Lead"}, {4, "  5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText},
         {9, "4"},    {10, "1"}};
     for (const auto& [column, text] : cells)
         EXPECT_EQ(cell(2, column), text) << "column " << column;
 
-    IMidiTrack& edited = track(2);
+    const IMidiTrack& edited = track(2);
     EXPECT_EQ(edited.channel(), 4);
     EXPECT_EQ(edited.program(), 4); // shown 5 in the 1..128 numbering
     EXPECT_EQ(edited.bank(), 3);
@@ -355,8 +364,10 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
 
 TEST_F(TrackEditTest, ApplyWithNoneRemovesProgramAndBank)
 {
-    track(2).setProgram(10);
-    track(2).setBank(2);
+    change(2, [](IMidiTrack& t) {
+        t.setProgram(10);
+        t.setBank(2);
+    });
     writeRow(2, Row{"Bass", "2", "11", "2", "0", "     ", "0", "-"});
     open(2);
     dialog->programSpin()->spinTo(QStringLiteral("-"));
@@ -384,7 +395,8 @@ TEST_F(TrackEditTest, ApplyIsRefusedWhileTheTransportRuns)
               QStringLiteral("You must stop recording/playing before applying track changes"));
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(song.isModified(), 0);
+    EXPECT_TRUE(other.lines.empty());
     EXPECT_EQ(cell(2, 3), "Bass");
     EXPECT_EQ(track(2).program(), 33);
 
@@ -450,8 +462,8 @@ TEST_F(TrackEditTest, PreviewsGoToTheChosenPortAndNoneSendsNothing)
 TEST_F(TrackEditTest, CancelPutsRowAndTrackBackAndSendsTheCapturedBankAndProgram)
 {
     writeRow(2, Row{"Bass", "2", "34", "5", "0", "     ", "3", "2"});
-    track(2).setPort(1);
-    track(2).setLoopCount(3);
+    ASSERT_EQ(track(2).port(), 1);
+    ASSERT_EQ(track(2).loopCount(), 3);
     open(2);
     dialog->nameField()->setText(QStringLiteral("Other"));
     dialog->channelSpin()->setValue(6);
@@ -462,10 +474,13 @@ TEST_F(TrackEditTest, CancelPutsRowAndTrackBackAndSendsTheCapturedBankAndProgram
     EXPECT_EQ(track(2).channel(), 5);
     EXPECT_EQ(track(2).port(), 0);
     service->clearEmitted();
+    other.lines.clear();
     dialog->cancelButton()->click();
 
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(modified, 0);
+    // The channel and port go back in one edit of the song, as they went, one edit each.
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2"}));
+    EXPECT_EQ(song.isModified(), 1);
     EXPECT_EQ(cell(2, 3), "Bass");
     EXPECT_EQ(cell(2, 4), "  2");
     EXPECT_EQ(cell(2, 5), "34");
@@ -490,6 +505,7 @@ TEST_F(TrackEditTest, TheCloseBoxAndEscapeCancelToo)
         dialog->channelSpin()->setValue(8);
         dialog->portSpin()->spinTo(QStringLiteral("2"));
         dialog->nameField()->setText(QStringLiteral("typed"));
+        other.lines.clear();
         switch (how) {
         case How::closeBox:
             dialog->close();
@@ -505,7 +521,7 @@ TEST_F(TrackEditTest, TheCloseBoxAndEscapeCancelToo)
         EXPECT_EQ(track(2).channel(), 1);
         EXPECT_EQ(track(2).port(), -1);
         EXPECT_EQ(cell(2, 3), "Bass");
-        EXPECT_EQ(modified, 0);
+        EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2"}));
     }
     EXPECT_FALSE(dialog->systemCommand(0x8001));
 }
@@ -524,9 +540,12 @@ TEST_F(TrackEditTest, ResetBeforeATrackGoesLeavesNothingPointingAtIt)
     EXPECT_EQ(track(3).port(), -1);
 
     // The track goes (Track Delete); whatever reaches the hidden dialog now touches nothing.
-    delete tracks.elementAtPosition(3);
-    tracks.removeAtPosition(3);
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(track(3));
+        return true;
+    });
     grid->deleteRow(3);
+    other.lines.clear();
     dialog->show();
     dialog->channelSpin()->setValue(3);
     dialog->portSpin()->spinTo(QStringLiteral("1"));
@@ -534,14 +553,14 @@ TEST_F(TrackEditTest, ResetBeforeATrackGoesLeavesNothingPointingAtIt)
     dialog->cancelButton()->click();
     dialog->close();
     dialog->reset();
-    EXPECT_EQ(modified, 0);
+    EXPECT_TRUE(other.lines.empty());
 
     // Filled again from the renumbered row, it works on the track now in that row.
     writeRow(3, Row{});
     open(3);
     EXPECT_EQ(dialog->track(), &track(3));
     dialog->applyButton()->click();
-    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(song.isModified(), 1);
 }
 
 TEST_F(TrackEditTest, OpeningAnotherRowGivesTheFirstTrackItsSettingsBack)
@@ -635,8 +654,7 @@ TEST_F(TrackEditTest, WithoutMidiOnlyTheDefaultPortAndNothingIsSent)
 
 TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
 {
-    ITrackEdit fresh(grid.get(), ports.get(), &tracks, this, 640, CommandIds::trackEditWindowId, nullptr,
-                     nullptr);
+    ITrackEdit fresh(grid.get(), ports.get(), song, 640, CommandIds::trackEditWindowId, nullptr, nullptr);
     QSignalSpy freshReady(&fresh, &ITrackEdit::ready);
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Track Edit"));
     EXPECT_EQ(fresh.rangeType(), -1);
@@ -670,41 +688,58 @@ TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
     IHelpWindow::setLibraryRoot(root);
 }
 
-// The dialog follows the song: its track deleted or the list replaced, it hides and lets go; the
-// track muted elsewhere, its box follows, so that Apply does not unmute it. Apply tells the song.
-TEST_F(TrackEditTest, TheDialogFollowsTheSongAndTellsItOfAnApply)
+// The dialog follows the song: its track deleted or the song replaced, it hides and lets go; the
+// track muted elsewhere, its box follows, so that Apply does not unmute it. An Apply is one edit of
+// the song: of the track's settings, or of its events when a program or bank was chosen.
+TEST_F(TrackEditTest, TheDialogFollowsTheSongAndItsApplyIsOneEdit)
 {
-    fakes::NoticeLog other;
-    changes.subscribe(other);
-    dialog->followSong(&changes);
+    auto mute = [this](int number) {
+        song.editPlaySettings([this, number](SongWriter& writer) {
+            writer.playSettings(track(number)).setMute(1);
+            return true;
+        });
+    };
     open(3);
     ASSERT_EQ(dialog->track(), &track(3));
 
     // Muted from the grid's column.
-    track(3).setMute(1);
-    changes.trackSettingsChanged(track(3));
+    mute(3);
     EXPECT_TRUE(dialog->muteBox()->isChecked());
-    // Another track's change is not this dialog's.
-    track(2).setMute(1);
-    changes.trackSettingsChanged(track(2));
-    changes.trackDeleting(track(2));
+    // Another track's change, or its deletion, is not this dialog's.
+    mute(2);
+    const IMidiTrack* shown = &track(3);
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(track(4));
+        return true;
+    });
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->track(), &track(3));
+    EXPECT_EQ(dialog->track(), shown);
 
     other.lines.clear();
     dialog->applyButton()->click();
     EXPECT_EQ(track(3).isMuted(), 1);
-    EXPECT_EQ(other.lines, (std::vector<std::string>{"changed 3", "settings 3"}));
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 3"}));
+    open(3);
+    ASSERT_TRUE(dialog->programSpin()->spinTo(QStringLiteral("7")));
+    other.lines.clear();
+    dialog->applyButton()->click();
+    EXPECT_EQ(other.lines, (std::vector<std::string>{"changed 3"}));
+    EXPECT_EQ(track(3).startProgram(), 6);
 
     open(3);
-    changes.trackDeleting(track(3));
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(track(3));
+        return true;
+    });
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->track(), nullptr);
-    open(4);
-    changes.tracksReplaced();
+    open(2);
+    ASSERT_EQ(dialog->track(), &track(2));
+    std::vector<std::unique_ptr<IMidiTrack>> next;
+    next.push_back(std::make_unique<IMidiTrack>(1, 480));
+    arrangeSong(song, std::move(next));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->track(), nullptr);
-    changes.unsubscribe(other);
 }
 
 // Another window changes the track's events while the dialog shows it: the dialog shows the
@@ -732,10 +767,11 @@ TEST_F(TrackEditTest, TheProgramAndBankFollowTheTracksEventsButKeepAChoice)
         }
         service->clearEmitted();
         // A paste puts a bank select and a program change at the start, and a note after them.
-        track(2).setStartProgram(60);
-        track(2).setStartBank(2);
-        track(2).addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
-        changes.trackChanged(track(2));
+        change(2, [](IMidiTrack& t) {
+            t.setStartProgram(60);
+            t.setStartBank(2);
+            t.addEvent(CEvent(0, CEvent::Channel, {0x91, 60, 100}));
+        });
         EXPECT_EQ(spinText(dialog->programSpin()), QString::fromLatin1(c.shownProgram));
         EXPECT_EQ(spinText(dialog->bankSpin()), QStringLiteral("2"));
         EXPECT_TRUE(sent().empty()) << "following the track plays nothing";
@@ -743,7 +779,7 @@ TEST_F(TrackEditTest, TheProgramAndBankFollowTheTracksEventsButKeepAChoice)
         EXPECT_EQ(track(2).startProgram(), c.appliedProgram);
         EXPECT_EQ(track(2).startBank(), 2);
         EXPECT_EQ(track(2).eventCount(), c.appliedProgram == -1 ? 2u : 3u);
-        track(2).clear();
+        change(2, [](IMidiTrack& t) { t.clear(); });
     }
 }
 

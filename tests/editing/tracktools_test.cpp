@@ -1,6 +1,8 @@
-// Track copy, rechannel, merge and the data filter dialog on their own: a real cell grid and track
-// list, a fake main window (modified flag, transport, track properties dialog), the message boxes
-// answered by a script and each modal dialog answered by the test in place of its event loop.
+// Track copy, rechannel, merge and the data filter dialog on their own: a real cell grid and song
+// document, a fake main window (transport, track properties dialog), the message boxes answered by
+// a script and each modal dialog answered by the test in place of its event loop.
+#include "EditingSong.h"
+
 #include "editing/IDataFilter.h"
 #include "editing/IMergeTracks.h"
 #include "editing/IRechannel.h"
@@ -11,10 +13,10 @@
 #include "model/TrackEvents.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
 #include "support/EventBuilders.h"
+#include "support/ServiceFakes.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -33,11 +35,9 @@ namespace
 
 using Reply = IMessageBoxReply;
 
-class FakeMainWindow : public IModifiedFlag, public ITransportState, public ITrackPropertiesWindow
+class FakeMainWindow : public ITransportState, public ITrackPropertiesWindow
 {
   public:
-    int isModified() const override { return modified; }
-    void markModified() override { modified = 1; }
     bool isTransportRunning() const override { return running; }
 
     void setParams(int, int) override {}
@@ -52,12 +52,11 @@ class FakeMainWindow : public IModifiedFlag, public ITransportState, public ITra
     void setRangeType(int, const std::string&) override {}
     int row() const override { return -1; }
     int column() const override { return -1; }
-    IMidiTrack* track() const override { return edited; }
+    const IMidiTrack* track() const override { return edited; }
 
-    int modified = 0;
     bool running = false;
     int resets = 0;
-    IMidiTrack* edited = nullptr;
+    const IMidiTrack* edited = nullptr;
 };
 
 // A conductor and four tracks (numbers 1..4 in grid rows 2..5). Track 1 plays two notes on
@@ -68,20 +67,31 @@ class TrackToolsTest : public ::testing::Test
     void SetUp() override
     {
         grid = std::make_unique<ICellGrid>(15018, nullptr, nullptr, 5, 12, IPair{5, 0}, IPair{0, 0});
+        std::vector<std::unique_ptr<IMidiTrack>> tracks;
         for (int number = 1; number <= 5; ++number) {
-            auto* track = new IMidiTrack(number, 480);
-            track->setChannel(number == 1 ? -1 : 0);
-            tracks.add(track);
+            tracks.push_back(std::make_unique<IMidiTrack>(number, 480));
+            tracks.back()->setChannel(number == 1 ? -1 : 0);
         }
-        track(1).setChannel(9);
-        track(1).addEvent(CEvent(0, 0, {0xC9, 5}));
-        track(1).addEvent(channelEvent(0, 0x99, 36, 100));
-        track(1).addEvent(channelEvent(480, 0x89, 36, 0));
-        track(1).addEvent(channelEvent(0, 0x99, 38, 100));
-        track(1).addEvent(channelEvent(480, 0x89, 38, 0));
-        track(2).setChannel(1);
-        track(2).addEvent(channelEvent(480, 0x91, 60, 90));
-        track(2).addEvent(channelEvent(480, 0x81, 60, 0));
+        IMidiTrack& drums = *tracks[1];
+        drums.setChannel(9);
+        drums.addEvent(CEvent(0, 0, {0xC9, 5}));
+        drums.addEvent(channelEvent(0, 0x99, 36, 100));
+        drums.addEvent(channelEvent(480, 0x89, 36, 0));
+        drums.addEvent(channelEvent(0, 0x99, 38, 100));
+        drums.addEvent(channelEvent(480, 0x89, 38, 0));
+        drums.setLoopCount(4);
+        drums.setPort(1);
+        drums.setName("Drums");
+        drums.setTransposition(3);
+        tracks[2]->setChannel(1);
+        tracks[2]->addEvent(channelEvent(480, 0x91, 60, 90));
+        tracks[2]->addEvent(channelEvent(480, 0x81, 60, 0));
+        tracks[3]->setMute(1);
+        tracks[3]->setName("Old");
+        tracks[3]->setVolume(60);
+        arrangeSong(song, std::move(tracks));
+        song.setTransport(&window);
+        song.changes().subscribe(notices);
         // Row 2 (track 1) and row 4 (track 3) as the grid shows them.
         const std::vector<std::string> row2{"1", "  ",       "Drums", " 10", "6", "2",
                                             "3", "        ", "4",     "2",   "",  "100"};
@@ -91,31 +101,22 @@ class TrackToolsTest : public ::testing::Test
             grid->setCellText(2, column, row2[static_cast<std::size_t>(column - 1)]);
             grid->setCellText(4, column, row4[static_cast<std::size_t>(column - 1)]);
         }
-        track(1).setLoopCount(4);
-        track(1).setPort(1);
-        track(1).setName("Drums");
-        track(1).setTransposition(3);
-        track(3).setMute(1);
-        track(3).setName("Old");
-        track(3).setVolume(60);
     }
     void TearDown() override
     {
-        for (IMidiTrack* t : tracks)
-            delete t;
+        song.changes().unsubscribe(notices);
         grid.reset();
     }
 
     // The track shown as number n.
-    IMidiTrack& track(int n) { return *tracks.elementAtPosition(static_cast<std::size_t>(n) + 1); }
+    const IMidiTrack& track(int n) const { return songTrack(song, static_cast<std::size_t>(n) + 1); }
     std::string cell(int row, int column) const { return grid->cellText(row, column); }
 
     TrackToolContext context(int row, const std::function<int(QDialog&)>& answer)
     {
         TrackToolContext c;
         c.grid = grid.get();
-        c.tracks = &tracks;
-        c.modified = &window;
+        c.song = &song;
         c.transport = &window;
         c.trackEdit = &window;
         c.selectedRow = row;
@@ -129,8 +130,10 @@ class TrackToolsTest : public ::testing::Test
     }
 
     std::unique_ptr<ICellGrid> grid;
-    ISequence<IMidiTrack*> tracks;
     FakeMainWindow window;
+    SongDocument song;
+    // Another window that shows the song.
+    fakes::NoticeLog notices;
     int dialogs = 0;
 };
 
@@ -151,7 +154,7 @@ TEST_F(TrackToolsTest, CopyRefusesWithoutARowAndInAType0Sequence)
         EXPECT_EQ(boxes.last().text, QString::fromLatin1(text));
     }
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(window.modified, 0);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(TrackToolsTest, MergeInAType0SequenceIsRefused)
@@ -169,7 +172,10 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
 {
     IMessageBoxScript boxes;
     window.edited = &track(3);
-    track(1).setEndTime(1500); // the source's file ended it after its last event
+    // The source's file ended it after its last event.
+    editTrack(song, track(1), [](IMidiTrack& t) { t.setEndTime(1500); });
+    song.setModified(0);
+    notices.lines.clear();
     const bool copied = copySelectedTrack(context(2, [](QDialog& dialog) {
         auto& copy = static_cast<ITrackCopy&>(dialog);
         EXPECT_EQ(copy.windowTitle(), QStringLiteral("Track Copy"));
@@ -188,7 +194,9 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
     EXPECT_EQ(track(3).port(), 1);
     EXPECT_EQ(track(3).isMuted(), 1);
     EXPECT_EQ(track(3).endTime(), 1500u);
-    EXPECT_FALSE(playListOf(track(3)).isEmpty());
+    // The copy plays: the document rebuilt what the engine plays of it and told the windows.
+    EXPECT_EQ(playTimes(track(3)), (std::vector<std::uint32_t>{0, 0, 480, 480, 960}));
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 4"}));
     // Name and transposition come with channel, program, loop and port; volume stays. The rows
     // follow the song's notice of the copy, not the command.
     EXPECT_EQ(track(3).name(), "Drums");
@@ -196,10 +204,10 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
     EXPECT_EQ(track(3).program(), 5);
     EXPECT_EQ(track(3).volume(), 60);
     EXPECT_EQ(cell(4, 3), "Old");
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(song.isModified(), 1);
     EXPECT_EQ(window.resets, 1); // the properties dialog let go of the overwritten track
     // Later edits of one track do not reach the other: the copy is deep.
-    track(1).events().removeAll();
+    editTrack(song, track(1), [](IMidiTrack& t) { t.events().removeAll(); });
     EXPECT_EQ(track(3).eventCount(), 5u);
 }
 
@@ -228,14 +236,14 @@ TEST_F(TrackToolsTest, CopyOverEventsAsksAndCancelChangesNothing)
         EXPECT_EQ(boxes.count(), 0u);
     }
     EXPECT_EQ(track(2).events().elements(), before);
-    EXPECT_EQ(window.modified, 0);
+    EXPECT_EQ(song.isModified(), 0);
     {
         IMessageBoxScript boxes{Reply::yes};
         EXPECT_TRUE(copySelectedTrack(context(2, chooseTrack2(1))));
     }
     EXPECT_EQ(track(2).events().elements(), track(1).events().elements());
     EXPECT_EQ(track(2).name(), "Drums");
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(song.isModified(), 1);
 }
 
 // ---- Rechannel -----------------------------------------------------------------------------------
@@ -256,8 +264,10 @@ TEST_F(TrackToolsTest, RechannelMovesEveryChannelMessageAndMarksTheSequence)
     for (const CEvent& event : track(1).events())
         EXPECT_EQ(event.firstByte() & 0x0F, 2);
     EXPECT_EQ(track(1).channel(), 2);
+    EXPECT_EQ(playListOf(track(1)).elementAtPosition(1).status, 0xC2);
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 2"}));
     EXPECT_EQ(cell(2, 4), " 10") << "the row follows the song's notice, not the command";
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(song.isModified(), 1);
     EXPECT_EQ(window.resets, 1);
 }
 
@@ -279,7 +289,7 @@ TEST_F(TrackToolsTest, RechannelRefusesWithoutARowAndCancelChangesNothing)
     })));
     EXPECT_EQ(track(1).events().elements(), before);
     EXPECT_EQ(track(1).channel(), 9);
-    EXPECT_EQ(window.modified, 0);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRow)
@@ -293,7 +303,7 @@ TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRo
     TrackToolContext c = context(4, ok5);
     c.fileType = 0;
     // In a type 0 sequence the only track sits at list position 1.
-    tracks.elementAtPosition(1)->addEvent(channelEvent(0, 0x90, 60, 90));
+    editTrack(song, songTrack(song, 1), [](IMidiTrack& t) { t.addEvent(channelEvent(0, 0x90, 60, 90)); });
     {
         IMessageBoxScript boxes{Reply::no};
         EXPECT_FALSE(rechannelSelectedTrack(c));
@@ -306,7 +316,7 @@ TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRo
     }
     IMessageBoxScript boxes{Reply::yes};
     EXPECT_TRUE(rechannelSelectedTrack(c));
-    EXPECT_EQ(tracks.elementAtPosition(1)->events().elements().front().firstByte(), 0x94);
+    EXPECT_EQ(songTrack(song, 1).events().elements().front().firstByte(), 0x94);
     EXPECT_EQ(track(3).channel(), 0);
 }
 
@@ -314,7 +324,7 @@ TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRo
 
 TEST_F(TrackToolsTest, MergeRefusesInOrderAndStaysOpen)
 {
-    track(4).addEvent(channelEvent(0, 0x90, 60, 90));
+    editTrack(song, track(4), [](IMidiTrack& t) { t.addEvent(channelEvent(0, 0x90, 60, 90)); });
     struct Case {
         int first, second, target;
         const char* text;
@@ -323,7 +333,7 @@ TEST_F(TrackToolsTest, MergeRefusesInOrderAndStaysOpen)
                           {1, 2, 2, "Merged track cannot be same number as other tracks"},
                           {2, 1, 1, "Merged track cannot be same number as other tracks"},
                           {1, 2, 4, "Merged track is not empty"}};
-    IMergeTracks dialog(15700, nullptr, nullptr, &tracks, 1024);
+    IMergeTracks dialog(15700, nullptr, nullptr, &song, 1024);
     dialog.initializePart();
     EXPECT_EQ(dialog.firstTrack()->value(), 1);
     EXPECT_EQ(dialog.secondTrack()->value(), 1);
@@ -350,8 +360,10 @@ TEST_F(TrackToolsTest, MergeFillsTheTargetInTimeOrderAndMarksTheSequence)
     IMessageBoxScript boxes;
     const auto first = track(1).events().elements();
     const auto second = track(2).events().elements();
-    track(1).setEndTime(1000);
-    track(2).setEndTime(1920);
+    editTrack(song, track(1), [](IMidiTrack& t) { t.setEndTime(1000); });
+    editTrack(song, track(2), [](IMidiTrack& t) { t.setEndTime(1920); });
+    song.setModified(0);
+    notices.lines.clear();
     EXPECT_TRUE(mergeSelectedTracks(context(-1, [](QDialog& dialog) {
         auto& merge = static_cast<IMergeTracks&>(dialog);
         merge.firstTrack()->setValue(1);
@@ -375,16 +387,17 @@ TEST_F(TrackToolsTest, MergeFillsTheTargetInTimeOrderAndMarksTheSequence)
     EXPECT_EQ(track(1).events().elements(), first);
     EXPECT_EQ(track(2).events().elements(), second);
     EXPECT_EQ(track(3).endTime(), 1920u); // where the later source ends
-    EXPECT_FALSE(playListOf(track(3)).isEmpty());
-    EXPECT_EQ(window.modified, 1);
+    EXPECT_EQ(playTimes(track(3)), (std::vector<std::uint32_t>{0, 0, 480, 480, 480, 960, 960}));
+    EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 4"}));
+    EXPECT_EQ(song.isModified(), 1);
 
     // Cancel changes nothing.
-    window.modified = 0;
+    song.setModified(0);
     EXPECT_FALSE(mergeSelectedTracks(context(-1, [](QDialog& dialog) {
         static_cast<IMergeTracks&>(dialog).cancelButton()->click();
         return dialog.result();
     })));
-    EXPECT_EQ(window.modified, 0);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(TrackToolsTest, CommandsDoNothingWhileTheTransportRuns)

@@ -181,6 +181,33 @@ TEST_F(BarToolsTest, CutDeleteAndQuantizeChangeTheSelectedTrack)
     EXPECT_EQ(drive(window).modified(), 1);
 }
 
+// The engine plays a looping track pass after pass, each pass as long as the track's bars, which
+// it reads from the track (its cached bar count). A cut or a paste changes that length at once:
+// a track cut down to two bars no longer waits out four before its next pass, and one pasted
+// longer no longer starts its next pass on its last note.
+TEST_F(BarToolsTest, ALoopingTracksPassesTakeTheLengthOfACutOrAPaste)
+{
+    addBars(4, 4);
+    arrangeTrack(4, [](IMidiTrack& track) { track.setLoopCount(2); });
+    ASSERT_EQ(drive(window).playedBars(4), 4);
+    clickCell(4, 3);
+    chooseAndAct<ICut>(cutItem, [](ICut& dialog) {
+        dialog.fromSpin()->setValue(3);
+        dialog.thruSpin()->setValue(4);
+        dialog.okButton()->click();
+    });
+    ASSERT_EQ(track(4).barCount(), 2);
+    EXPECT_EQ(drive(window).playedBars(4), 2);
+
+    chooseAndAct<IPaste>(pasteItem, [](IPaste& dialog) {
+        dialog.repetitionsSpin()->setValue(3);
+        dialog.gapButton()->setChecked(true);
+        dialog.okButton()->click();
+    });
+    ASSERT_EQ(track(4).barCount(), 8);
+    EXPECT_EQ(drive(window).playedBars(4), 8);
+}
+
 } // namespace
 
 // "Use Data Filter" in a bar-range dialog shows the same data filter dialog as Options > Data

@@ -57,6 +57,35 @@ TEST_F(TrackToolsWindowTest, CopyGoesToTheChosenTrackAndMarksTheSequence)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+// A looping track's pass is as long as its bars, which the engine reads from the track: a track
+// filled by a copy or a merge plays its passes at the length of what it now holds.
+TEST_F(TrackToolsWindowTest, ACopiedOrMergedLoopingTrackPassesAtItsNewLength)
+{
+    arrangeTrack(3, [](IMidiTrack& track) {
+        track.addEvent(CEvent(0, 0, {0x91, 60, 100}));
+        track.addEvent(CEvent(3 * 1920, 0, {0x81, 60, 0})); // a note through three bars
+        track.setLoopCount(2);
+    });
+    ASSERT_EQ(drive(window).playedBars(3), 3);
+    clickCell(3, 1);
+    chooseAndAct<ITrackCopy>(copyItem, [](ITrackCopy& dialog) {
+        dialog.trackSpin()->setValue(5);
+        dialog.okButton()->click();
+    });
+    ASSERT_EQ(track(6).loopCount(), 2);
+    EXPECT_EQ(drive(window).playedBars(6), 3);
+
+    arrangeTrack(8, [](IMidiTrack& track) { track.setLoopCount(2); });
+    chooseAndAct<IMergeTracks>(mergeItem, [](IMergeTracks& merge) {
+        merge.firstTrack()->setValue(2);
+        merge.secondTrack()->setValue(5);
+        merge.targetTrack()->setValue(7);
+        merge.okButton()->click();
+    });
+    ASSERT_EQ(track(8).eventCount(), 4u);
+    EXPECT_EQ(drive(window).playedBars(8), 3);
+}
+
 TEST_F(TrackToolsWindowTest, CopyInAType0SequenceIsRefusedLikeTheOtherTrackCommands)
 {
     clickCell(2, 1);

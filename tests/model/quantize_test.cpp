@@ -1,5 +1,4 @@
 #include "model/Quantize.h"
-#include "model/TrackEvents.h"
 #include "support/EventBuilders.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +169,7 @@ TEST(Quantize, StopEndsTheRunAndProgressIsReported)
     EXPECT_EQ(reports, (std::vector<std::size_t>{1, 2, 3}));
 }
 
-TEST(Quantize, CommitTurnsTheResultIntoThePlayingTrack)
+TEST(Quantize, CommitTurnsTheResultIntoTheTrack)
 {
     IMidiTrack track(2, 480);
     track.addEvent(controller(50));
@@ -182,8 +181,6 @@ TEST(Quantize, CommitTurnsTheResultIntoThePlayingTrack)
     commitEvents(track, std::move(events));
     EXPECT_FALSE(track.isAbsolute());
     EXPECT_EQ(timesOf(track.events().elements()), (std::vector<int>{0, 120}));
-    ASSERT_EQ(playListOf(track).numberOfElements(), 2u);
-    EXPECT_EQ(playListOf(track).elementAtPosition(2).time, 120u);
     IMidiTrack recount(track);
     recount.computeLength();
     EXPECT_EQ(track.trackLength(), recount.trackLength());

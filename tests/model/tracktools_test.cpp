@@ -1,4 +1,3 @@
-#include "model/TrackEvents.h"
 #include "model/TrackTools.h"
 #include "support/EventBuilders.h"
 
@@ -38,14 +37,6 @@ std::vector<std::pair<int, int>> content(const IMidiTrack& track)
     return result;
 }
 
-std::vector<std::uint32_t> playTimes(const IMidiTrack& track)
-{
-    std::vector<std::uint32_t> times;
-    for (const MidiMessage& m : playListOf(track))
-        times.push_back(m.time);
-    return times;
-}
-
 TEST(CopyTrack, DestinationTakesADeepCopyAndTheCopiedSettings)
 {
     auto source = trackAt(2, {0, 480, 960});
@@ -72,8 +63,6 @@ TEST(CopyTrack, DestinationTakesADeepCopyAndTheCopiedSettings)
     EXPECT_EQ(destination->volume(), 80);
     EXPECT_EQ(destination->isMuted(), 0);
     EXPECT_EQ(destination->number(), 5);
-    // The destination plays what it now holds.
-    EXPECT_EQ(playTimes(*destination), (std::vector<std::uint32_t>{0, 480, 960}));
 
     // Two tracks, not one: an edit of the copy leaves the source alone.
     destination->events().removeAll();
@@ -92,11 +81,10 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
 
     copyTrack(destination, destination);
     EXPECT_EQ(content(destination), (std::vector<std::pair<int, int>>{{100, 0}, {200, 1}}));
-    EXPECT_EQ(playTimes(destination), (std::vector<std::uint32_t>{100, 200}));
 }
 
-// The track grid shows the new channel from the track (mainwindow/TrackGridView.h).
-TEST(RechannelTrack, MovesChannelEventsAndRebuildsThePlayList)
+// The grid row shows the new channel through the song's notice (services/TrackRow.h).
+TEST(RechannelTrack, MovesChannelEventsAndTheTracksChannel)
 {
     IMidiTrack track(4, 480);
     track.addEvent(noteOn(0, 60, 100, 9));
@@ -107,8 +95,6 @@ TEST(RechannelTrack, MovesChannelEventsAndRebuildsThePlayList)
     EXPECT_EQ(track.events().elementAtPosition(1).firstByte(), 0x92);
     EXPECT_EQ(track.events().elementAtPosition(2).firstByte(), 0x01);
     EXPECT_EQ(track.events().elementAtPosition(3).firstByte(), 0xB2);
-    ASSERT_EQ(playListOf(track).numberOfElements(), 3u);
-    EXPECT_EQ(playListOf(track).elementAtPosition(1).status, 0x92);
 
     EXPECT_FALSE(rechannelTrack(track, 16));
     EXPECT_FALSE(rechannelTrack(track, -1));
@@ -128,6 +114,18 @@ class MergeTracks : public ::testing::Test
         owned.push_back(trackAt(5, {5}, 40));
         for (auto& t : owned)
             tracks.add(t.get());
+    }
+    // The plan, and the merge it allows into the target (list position target + 1).
+    MergeOutcome merge(int a, int b, int t)
+    {
+        const MergePlan plan = planMerge(SongTracks(tracks), a, b, t);
+        if (plan.outcome == MergeOutcome::Merged) {
+            EXPECT_EQ(plan.target, owned[static_cast<std::size_t>(t)].get());
+            mergeInto(*plan.first, *plan.second, *owned[static_cast<std::size_t>(t)]);
+        } else {
+            EXPECT_EQ(plan.target, nullptr);
+        }
+        return plan.outcome;
     }
     std::vector<std::unique_ptr<IMidiTrack>> owned;
     ISequence<IMidiTrack*> tracks;
@@ -150,7 +148,7 @@ TEST_F(MergeTracks, RefusalsInOrderChangeNothing)
         {0, 2, 3, MergeOutcome::NoSuchTrack, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mergeTracks(tracks, c.a, c.b, c.t), c.outcome) << c.a << c.b << c.t;
+        EXPECT_EQ(merge(c.a, c.b, c.t), c.outcome) << c.a << c.b << c.t;
         EXPECT_EQ(mergeRefusalText(c.outcome), c.text);
     }
     EXPECT_EQ(owned[3]->eventCount(), 0u);
@@ -165,7 +163,7 @@ TEST_F(MergeTracks, StableMergeKeepsEachSourcesOrderFirstTrackFirst)
     owned[3]->setChannel(7);
     owned[3]->setVolume(60);
 
-    ASSERT_EQ(mergeTracks(tracks, 1, 2, 3), MergeOutcome::Merged);
+    ASSERT_EQ(merge(1, 2, 3), MergeOutcome::Merged);
 
     const IMidiTrack& target = *owned[3];
     EXPECT_FALSE(target.isAbsolute());
@@ -176,7 +174,6 @@ TEST_F(MergeTracks, StableMergeKeepsEachSourcesOrderFirstTrackFirst)
     EXPECT_EQ(target.events().elementAtPosition(4).firstByte(), 0x93);
     EXPECT_EQ(target.channel(), 7);
     EXPECT_EQ(target.volume(), 60);
-    EXPECT_EQ(playTimes(target), (std::vector<std::uint32_t>{0, 480, 480, 480, 480, 960, 1000}));
     IMidiTrack recount(target);
     recount.computeLength();
     EXPECT_EQ(target.trackLength(), recount.trackLength());
@@ -188,7 +185,7 @@ TEST_F(MergeTracks, StableMergeKeepsEachSourcesOrderFirstTrackFirst)
 
     // Swapping the sources swaps the order at equal ticks.
     owned[3]->clear();
-    ASSERT_EQ(mergeTracks(tracks, 2, 1, 3), MergeOutcome::Merged);
+    ASSERT_EQ(merge(2, 1, 3), MergeOutcome::Merged);
     EXPECT_EQ(content(*owned[3]),
               (std::vector<std::pair<int, int>>{
                   {0, 10}, {480, 20}, {480, 21}, {480, 11}, {480, 12}, {960, 13}, {1000, 22}}));
@@ -198,7 +195,7 @@ TEST_F(MergeTracks, EmptySourcesGiveAnEmptyTarget)
 {
     owned[1]->clear();
     owned[2]->clear();
-    ASSERT_EQ(mergeTracks(tracks, 1, 2, 3), MergeOutcome::Merged);
+    ASSERT_EQ(merge(1, 2, 3), MergeOutcome::Merged);
     EXPECT_EQ(owned[3]->eventCount(), 0u);
     EXPECT_EQ(owned[3]->trackLength(), 0u);
 }

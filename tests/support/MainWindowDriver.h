@@ -66,6 +66,11 @@ class MainWindowDriver
         const IMidiTimerServices* front = m_Window.engineFront();
         return front != nullptr && front->engine().status().recordTrack == &track ? 1 : 0;
     }
+    // The bars the engine counts for the track at the position (a looping track's pass).
+    int playedBars(std::size_t position) const
+    {
+        return m_Window.engineFront()->playLists()[position - 1].barCount();
+    }
     // What the engine plays of the track at the position (the engine front's play list).
     const ILinkedSequence<MidiMessage>& playListOf(std::size_t position) const
     {
