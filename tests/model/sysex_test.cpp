@@ -285,9 +285,12 @@ class SongMessages : public ::testing::Test
     std::string key;
     std::string comments;
     Sequence sequence;
-    // The song as the librarian sees it, and its tracks for writing, as the song's edit hands them out.
+    // The song as the librarian sees it, and its tracks for writing, as the song's edit hands them
+    // out: a track asked for counts as changed (the song recounts it, rebuilds it and tells of it).
     SongTracks tracks{sequence.tracks()};
+    std::vector<int> asked;
     SysExLibrary::TrackForWriting write = [this](const IMidiTrack& track) -> IMidiTrack& {
+        asked.push_back(track.number());
         return sequence.track(tracks.positionOf(track));
     };
     SysExLibrary library;
@@ -304,6 +307,7 @@ TEST_F(SongMessages, AreListedAtTheirPlacesAndSavedThere)
     // A library message goes to tick 0 of track 1; the song's stay where they were.
     library.add();
     ASSERT_TRUE(library.replace(0, {0xF0, 0x43, 0xF7}, "mine", &tracks, write));
+    EXPECT_TRUE(asked.empty()); // no track changes
     const auto kept = keptEvents(save());
     ASSERT_TRUE(kept.has_value());
     const auto before = keptEvents(file);
@@ -325,6 +329,7 @@ TEST_F(SongMessages, AnEditChangesTheEventInItsTrackAndADeleteKeepsTheNextEvents
     EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{184, {0xF0, 0x41, 0x12, 0x13, 0xF7}}}));
 
     ASSERT_TRUE(library.remove({1}, &tracks, write));
+    EXPECT_EQ(asked, (std::vector<int>{2, 2}));
     EXPECT_EQ(library.count(), 1u);
     kept = keptEvents(save());
     EXPECT_TRUE((*kept)[1].events.empty());
@@ -342,6 +347,9 @@ TEST_F(SongMessages, AStalePlaceIsRefusedAndChangesNothing)
     const ILinkedSequence<CEvent> before = setup.events();
     EXPECT_FALSE(library.replace(1, {0xF0, 0x01, 0xF7}, "", &tracks, write));
     EXPECT_FALSE(library.remove({0, 1}, &tracks, write));
+    // Without a writer a song message is not changed either.
+    EXPECT_FALSE(library.remove({0}, &tracks));
+    EXPECT_TRUE(asked.empty()); // a refusal changes no track
     EXPECT_TRUE(setup.events() == before);
     EXPECT_EQ(library.count(), 2u);
     EXPECT_TRUE(library.refreshSong(&tracks));
