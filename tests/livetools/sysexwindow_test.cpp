@@ -418,10 +418,11 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
     EXPECT_EQ(Bytes(event.begin(), event.end()), (Bytes{0xF0, 0x41, 0x12, 0xF7}));
     EXPECT_EQ(event.time(), 184);
     EXPECT_EQ(song.isModified(), 1);
-    // What playback sends follows the track.
-    const auto played = std::find_if(setupTrack.playList().begin(), setupTrack.playList().end(),
+    // The track's play list is rebuilt from the changed event.
+    const auto listed = std::find_if(setupTrack.playList().begin(), setupTrack.playList().end(),
                                      [](const MidiMessage& m) { return m.status == 0xF0; });
-    EXPECT_NE(played, setupTrack.playList().end());
+    ASSERT_NE(listed, setupTrack.playList().end());
+    EXPECT_EQ(listed->data2, 0x12);
 
     // Cancel changes nothing and leaves the sequence unmodified.
     song.setModified(0);
