@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
 #include "services/IMidiPorts.h"
+#include "services/ISongEditor.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -80,9 +81,9 @@ QString ITrackMixer::defaultTitle()
 }
 
 ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QWidget* owner,
-                         ISequence<IMidiTrack*>* tracks, IEngineControl* engine, const IRectangle& rect,
+                         ISongEditor* song, IEngineControl* engine, const IRectangle& rect,
                          Qt::WindowFlags style, const QString& title)
-    : QMainWindow(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_Tracks(tracks),
+    : QMainWindow(owner != nullptr ? owner : parent, style | Qt::Window), m_Id(id), m_SongEditor(song),
       m_Midi(midi), m_Engine(engine)
 {
     setWindowTitle(title);
@@ -127,6 +128,7 @@ ITrackMixer::ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QW
     showEngineEchoSettings();
     if (!rect.isEmpty())
         desktop::placeFrame(this, rect);
+    m_Song.attach(song != nullptr ? &song->changes() : nullptr, *this);
 }
 
 ITrackMixer::~ITrackMixer()
@@ -251,16 +253,13 @@ IMixerStrip* ITrackMixer::makeStrip(std::size_t index)
 {
     IVolumeBar* stripBar = index < static_cast<std::size_t>(barCount) ? m_Bars[index] : nullptr;
     auto* made = new IMixerStrip(IMixerStrip::stripId, m_SetCanvas, m_SetCanvas, static_cast<int>(index + 1),
-                                 m_Tracks, stripBar, m_Midi);
-    made->setChangeListener([this](IMidiTrack& track) { stripChanged(track); });
+                                 m_SongEditor, stripBar, m_Midi);
+    // The mixer shows what its strips change: the song tells the others.
+    made->setView(this);
     made->setGeometry(cellOf(index));
     m_Strips[index] = made;
-    if (IMidiTrack* track = made->drivenTrack()) {
-        m_Following = true;
-        made->volumeKnob()->setValue(track->volume());
-        made->echoBox()->setChecked(track->echo() != 0);
-        m_Following = false;
-    }
+    if (const IMidiTrack* track = made->drivenTrack())
+        showTrack(*made, *track);
     // A child made after its parent was shown stays hidden until shown itself.
     if (m_SetCanvas->isVisible())
         made->show();
@@ -339,11 +338,6 @@ bool ITrackMixer::makeConnections()
     return true;
 }
 
-void ITrackMixer::followSong(SongChanges* changes)
-{
-    m_Song.attach(changes, *this);
-}
-
 void ITrackMixer::tracksReplaced()
 {
     updateSoon();
@@ -381,19 +375,25 @@ void ITrackMixer::updateSoon()
     });
 }
 
-void ITrackMixer::showVolume(IMidiTrack& track)
+void ITrackMixer::showTrack(IMixerStrip& strip, const IMidiTrack& track)
+{
+    strip.volumeKnob()->setValue(track.volume());
+    strip.echoBox()->setChecked(track.echo() != 0);
+}
+
+void ITrackMixer::showVolume(const IMidiTrack& track)
 {
     // A track's number is its position in the list; a strip drives the track after the conductor
     // (the only track when there is one). Looked for only when the numbers are out of step.
-    const std::size_t tracks = m_Tracks != nullptr ? m_Tracks->numberOfElements() : 0;
-    if (tracks > 1 && m_Tracks->elementAtPosition(1) == &track)
+    const std::size_t tracks = m_SongEditor != nullptr ? m_SongEditor->tracks().numberOfElements() : 0;
+    if (tracks > 1 && m_SongEditor->tracks().elementAtPosition(1) == &track)
         return; // the conductor track has no strip
     const int n = tracks > 1 ? track.number() - 1 : track.number();
     // The number gives the strip unless the list is being renumbered.
     std::size_t index = static_cast<std::size_t>(std::max(n, 1) - 1);
     const auto drives = [&](std::size_t at) {
         const std::size_t position = tracks > 1 ? at + 2 : at + 1;
-        return position <= tracks && m_Tracks->elementAtPosition(position) == &track;
+        return position <= tracks && m_SongEditor->tracks().elementAtPosition(position) == &track;
     };
     if (index >= m_Strips.size() || !drives(index)) {
         index = 0;
@@ -408,21 +408,12 @@ void ITrackMixer::showVolume(IMidiTrack& track)
         showLevel(index, track.volume());
         return;
     }
-    m_Following = true;
-    shown->volumeKnob()->setValue(track.volume());
-    shown->echoBox()->setChecked(track.echo() != 0);
-    m_Following = false;
-}
-
-void ITrackMixer::stripChanged(IMidiTrack& track)
-{
-    if (!m_Following && m_Song.changes() != nullptr)
-        m_Song.changes()->trackSettingsChanged(track, this);
+    showTrack(*shown, track);
 }
 
 void ITrackMixer::updateVolumeList()
 {
-    const std::size_t tracks = m_Tracks != nullptr ? m_Tracks->numberOfElements() : 0;
+    const std::size_t tracks = m_SongEditor != nullptr ? m_SongEditor->tracks().numberOfElements() : 0;
     const std::size_t wanted = tracks > 1 ? tracks - 1 : tracks;
     dropStrips(wanted);
     m_Strips.resize(wanted, nullptr);
@@ -430,19 +421,15 @@ void ITrackMixer::updateVolumeList()
     // Each strip shows its track as it is: an echo box cleared over a track that still echoes
     // would take two clicks to turn the echo off. Strips not made yet read their tracks when they
     // are; the bars show their volumes now.
-    m_Following = true;
     for (IMixerStrip* strip : m_Strips) {
         if (strip == nullptr)
             continue;
-        if (IMidiTrack* track = strip->drivenTrack()) {
-            strip->volumeKnob()->setValue(track->volume());
-            strip->echoBox()->setChecked(track->echo() != 0);
-        }
+        if (const IMidiTrack* track = strip->drivenTrack())
+            showTrack(*strip, *track);
     }
-    m_Following = false;
     for (std::size_t index = 0; index < std::min<std::size_t>(wanted, barCount); ++index) {
         const std::size_t position = tracks > 1 ? index + 2 : index + 1;
-        showLevel(index, m_Tracks->elementAtPosition(position)->volume());
+        showLevel(index, m_SongEditor->tracks().elementAtPosition(position)->volume());
     }
     makeVisibleStrips();
     // Bars without a strip keep their last level and show that they follow nothing.

@@ -1,21 +1,21 @@
 #pragma once
 // The mixer: one strip per sequence track after the conductor track (volume knob, pan knob, echo
 // box), a row of 32 level bars that follow the volume knobs, and a panel with the engine's note
-// echo settings. The volume knob and the echo box change the track; the pan knob sends a pan
-// control change to the track's output at once and keeps it nowhere; the echo panel writes the
-// engine's echo settings.
+// echo settings. The volume knob and the echo box change the track's play settings through the
+// song (not a change that marks the song modified; it runs while the transport runs too); the pan
+// knob sends a pan control change to the track's output at once and keeps it nowhere; the echo
+// panel writes the engine's echo settings.
 //
 // The main window makes the mixer once and only hides it on close. Without MIDI there is no engine
 // and no MIDI ports: the echo panel is then disabled and the pan knobs send nothing, while the
 // volume knobs and echo boxes still set the tracks.
 //
 // The mixer follows the song: its strips follow the track list as it grows, shrinks or is
-// replaced, and a knob follows its track's volume when another window changes it. A change made
-// at a knob or an echo box is told to the song as a change of the track's settings.
+// replaced, and a knob follows its track's volume when another window changes it. The song tells
+// the other windows of a change made at a knob or an echo box, as a change of the track's settings.
 //
 // A song may have thousands of tracks: the strips' canvas has the room of all of them, but a strip
 // is made only when it comes into sight (or is asked for), and takes its track's settings then.
-#include "platform/ISequence.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 #include "services/IEngineControl.h"
@@ -33,6 +33,7 @@ class IEngineControl;
 class IMidiPorts;
 class IMidiTrack;
 class IMixerStrip;
+class ISongEditor;
 class IVolumeBar;
 class QCheckBox;
 class QCloseEvent;
@@ -54,19 +55,16 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // midi and engine may be null (no MIDI): see above. The track list, the ports and the engine
-    // outlive the mixer.
-    ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QWidget* owner,
-                ISequence<IMidiTrack*>* tracks, IEngineControl* engine,
-                const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
-                const QString& title = defaultTitle());
+    // midi and engine may be null (no MIDI): see above; song may be null (no strips). The mixer
+    // follows the song from the start. The song, the ports and the engine outlive the mixer.
+    ITrackMixer(IMidiPorts* midi, unsigned long id, QWidget* parent, QWidget* owner, ISongEditor* song,
+                IEngineControl* engine, const IRectangle& rect = defaultFramingSpec(),
+                Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ITrackMixer() override;
 
     // Wires the connections and announces the part (ready()).
     ITrackMixer& initializePart();
     bool makeConnections();
-    // Tells the song of every change at a strip and follows its changes (null: neither).
-    void followSong(SongChanges* changes);
 
     // One strip per track after the conductor track (one strip for a list of one track), each
     // volume knob at its track's volume and each echo box at its track's echo.
@@ -117,11 +115,11 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     // The strips follow the track list once the event loop runs again: the list is still
     // changing when the notice comes.
     void updateSoon();
-    // The knob and the echo box of the track's strip show its volume and echo, the change told to
-    // no one.
-    void showVolume(IMidiTrack& track);
-    // A strip changed its track's settings.
-    void stripChanged(IMidiTrack& track);
+    // The knob and the echo box of the track's strip show its volume and echo.
+    void showVolume(const IMidiTrack& track);
+    // A strip shows its track's volume and echo (a knob that shows its track's volume changes
+    // nothing).
+    static void showTrack(IMixerStrip& strip, const IMidiTrack& track);
 
     void buildEchoPanel();
     void buildBars();
@@ -142,7 +140,7 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     void writeEcho(int IEngineControl::EchoParameters::*field, int value);
 
     unsigned long m_Id;
-    ISequence<IMidiTrack*>* m_Tracks;
+    ISongEditor* m_SongEditor;
     IMidiPorts* m_Midi;
     IEngineControl* m_Engine;
     std::uint32_t m_DefaultPort = 0;
@@ -167,6 +165,4 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
     std::vector<std::unique_ptr<IPartConnection<ITrackMixer>>> m_Connections;
     SongSubscription m_Song;
     bool m_UpdatePosted = false;
-    // Set while a knob is moved to follow the song, so that the move is not told back.
-    bool m_Following = false;
 };

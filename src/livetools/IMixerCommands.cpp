@@ -6,13 +6,12 @@
 namespace livetools
 {
 
-std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISequence<IMidiTrack*>* tracks,
-                                       IEngineControl* engine, const IRectangle& rect, SongChanges* changes)
+std::unique_ptr<QMainWindow> makeMixer(IMidiPorts* midi, ISongEditor* song, IEngineControl* engine,
+                                       const IRectangle& rect)
 {
-    auto mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, tracks, engine,
+    auto mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, song, engine,
                                                rect.isEmpty() ? ITrackMixer::defaultFramingSpec() : rect);
     mixer->initializePart();
-    mixer->followSong(changes);
     return mixer;
 }
 

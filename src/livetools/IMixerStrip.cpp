@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/ui/Fonts.h"
 #include "services/IMidiPorts.h"
+#include "services/ISongEditor.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -29,10 +30,9 @@ void paintGreenOnBlack(QWidget* widget)
 
 } // namespace
 
-IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number,
-                         ISequence<IMidiTrack*>* tracks, IVolumeBar* bar, IMidiPorts* midi)
-    : QWidget(parent != nullptr ? parent : owner), m_Tracks(tracks), m_Midi(midi), m_Bar(bar),
-      m_Number(number)
+IMixerStrip::IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number, ISongEditor* song,
+                         IVolumeBar* bar, IMidiPorts* midi)
+    : QWidget(parent != nullptr ? parent : owner), m_Song(song), m_Midi(midi), m_Bar(bar), m_Number(number)
 {
     setObjectName(QStringLiteral("strip%1").arg(m_Number));
     setProperty("windowId", QVariant::fromValue(static_cast<qulonglong>(id)));
@@ -129,39 +129,42 @@ QWidget* IMixerStrip::knobWithCaption(QDial* knob, const QString& caption)
     return box;
 }
 
-IMidiTrack* IMixerStrip::drivenTrack() const
+const IMidiTrack* IMixerStrip::drivenTrack() const
 {
-    if (m_Tracks == nullptr)
+    if (m_Song == nullptr)
         return nullptr;
-    const std::size_t count = m_Tracks->numberOfElements();
+    const SongTracks& tracks = m_Song->tracks();
+    const std::size_t count = tracks.numberOfElements();
     if (m_Number < 1)
         return nullptr;
     const std::size_t number = static_cast<std::size_t>(m_Number);
     const std::size_t position = count > 1 ? number + 1 : number;
     if (position > count)
         return nullptr;
-    return m_Tracks->elementAtPosition(position);
+    return tracks.elementAtPosition(position);
 }
 
 void IMixerStrip::volumeChanged()
 {
     const int value = m_Volume->value();
-    IMidiTrack* track = drivenTrack();
-    const bool changed = track != nullptr && track->volume() != value;
     // The grid's row follows the song's notice of the change.
-    if (track != nullptr)
-        track->setVolume(value);
+    if (const IMidiTrack* track = drivenTrack(); track != nullptr && track->volume() != value) {
+        m_Song->editPlaySettings(
+            [&](SongWriter& song) {
+                song.playSettings(*track).setVolume(value);
+                return true;
+            },
+            m_View);
+    }
     if (m_Bar != nullptr && m_Bar->level() != value) {
         m_Bar->setLevel(value);
         m_Bar->repaint();
     }
-    if (changed && m_Changed)
-        m_Changed(*track);
 }
 
 void IMixerStrip::panChanged()
 {
-    IMidiTrack* track = drivenTrack();
+    const IMidiTrack* track = drivenTrack();
     if (track == nullptr || m_Midi == nullptr)
         return;
     // The pan goes out at once and is kept nowhere: playback does not send it again.
@@ -172,9 +175,14 @@ void IMixerStrip::panChanged()
 
 void IMixerStrip::echoSelected()
 {
-    if (IMidiTrack* track = drivenTrack()) {
-        track->setEcho(m_Echo->isChecked() ? 1 : 0);
-        if (m_Changed)
-            m_Changed(*track);
-    }
+    const IMidiTrack* track = drivenTrack();
+    if (track == nullptr)
+        return;
+    const int echo = m_Echo->isChecked() ? 1 : 0;
+    m_Song->editPlaySettings(
+        [&](SongWriter& song) {
+            song.playSettings(*track).setEcho(echo);
+            return true;
+        },
+        m_View);
 }

@@ -3,18 +3,19 @@
 // level bar that follows its volume knob (none beyond the 32nd strip). Strip n drives the track at
 // position n + 1 of the track list (position 1 is the conductor track), or the track at position
 // n when the list holds a single track. The track is looked up at each action, so a strip never
-// holds on to a track that the list no longer has.
-#include "platform/ISequence.h"
+// holds on to a track that the list no longer has. The volume knob and the echo box change the
+// track through the song's edit of the play settings, which runs also while the transport runs.
 #include "platform/ui/IPartConnection.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 class IMidiPorts;
 class IMidiTrack;
+class ISongEditor;
+class ISongObserver;
 class IVolumeBar;
 class QCheckBox;
 class QDial;
@@ -28,9 +29,9 @@ class IMixerStrip : public QWidget
     static constexpr unsigned long stripId = 15672;
     static constexpr unsigned long panKnobId = 15628;
 
-    // `number` from 1: the strip's place in the mixer. bar may be null; midi may be null (the pan
-    // knob then sends nothing).
-    IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number, ISequence<IMidiTrack*>* tracks,
+    // `number` from 1: the strip's place in the mixer. song may be null (no track to drive); bar
+    // may be null; midi may be null (the pan knob then sends nothing).
+    IMixerStrip(unsigned long id, QWidget* parent, QWidget* owner, int number, ISongEditor* song,
                 IVolumeBar* bar, IMidiPorts* midi);
     ~IMixerStrip() override;
     IMixerStrip(const IMixerStrip&) = delete;
@@ -43,10 +44,10 @@ class IMixerStrip : public QWidget
     QLabel* label() const { return m_Label; }
     IVolumeBar* bar() const { return m_Bar; }
     // The track the strip drives; null when the list has no track at that position.
-    IMidiTrack* drivenTrack() const;
+    const IMidiTrack* drivenTrack() const;
 
-    // Called after the volume knob or the echo box changed the driven track.
-    void setChangeListener(std::function<void(IMidiTrack&)> listener) { m_Changed = std::move(listener); }
+    // The window that shows the strip's changes already, and is not told of them (may be null).
+    void setView(ISongObserver* view) { m_View = view; }
 
     // Actions of the controls.
     void volumeChanged();
@@ -56,7 +57,8 @@ class IMixerStrip : public QWidget
   private:
     QWidget* knobWithCaption(QDial* knob, const QString& caption);
 
-    ISequence<IMidiTrack*>* m_Tracks;
+    ISongEditor* m_Song;
+    ISongObserver* m_View = nullptr;
     IMidiPorts* m_Midi;
     IVolumeBar* m_Bar;
     int m_Number;
@@ -65,5 +67,4 @@ class IMixerStrip : public QWidget
     QDial* m_Pan;
     QCheckBox* m_Echo;
     std::vector<std::unique_ptr<IPartConnection<IMixerStrip>>> m_Connections;
-    std::function<void(IMidiTrack&)> m_Changed;
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IPartConnection.h"
+#include "services/ISongEditor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,17 +63,16 @@ QString IStepRecord::defaultTitle()
 }
 
 IStepRecord::IStepRecord(unsigned long id, QWidget* parent, QWidget* owner, IRealTimeMidi* midi,
-                         IMidiTrack* track, int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
-                         const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Midi(midi), m_Track(track),
+                         ISongEditor* song, const IMidiTrack* track, int screenWidth, const IRectangle& rect,
+                         Qt::WindowFlags style, const QString& title)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Midi(midi), m_Song(song), m_Track(track),
       m_ScreenWidth(screenWidth)
 {
-    if (m_Track == nullptr)
+    if (m_Song == nullptr || m_Track == nullptr)
         throw IInvalidParameter("IStepRecord: no track");
     setUpFrame(this, id, title, QStringLiteral("WarpSans"));
     m_Position = std::make_unique<StepPosition>(*m_Track);
     m_Take = std::make_unique<StepTake>(*m_Position, m_Track->channel());
-    m_Track->makeAbsolute();
     buildControls(id);
     connect(this, &IStepRecord::positionMoved, this, &IStepRecord::showPosition, Qt::QueuedConnection);
     showPosition();
@@ -86,10 +86,6 @@ IStepRecord::~IStepRecord()
     for (const QMetaObject::Connection& link : m_RadioLinks)
         disconnect(link);
     stopRecording();
-    // Back on thread 1 with the record thread gone: the track leaves absolute times.
-    m_Track->makeDelta();
-    m_Track->computeLength();
-    // The rebuilt play list plays from the track's play index, as the other tracks do.
 }
 
 void IStepRecord::buildControls(unsigned long id)
@@ -289,11 +285,20 @@ void IStepRecord::goTo()
 
 void IStepRecord::commit()
 {
+    // The notes recorded until now; the record thread may still add to the take meanwhile.
+    ILinkedSequence<CEvent> notes;
     {
         std::lock_guard lock(m_Lock);
-        StepTake::insertInto(*m_Track, m_Take->events());
+        notes = m_Take->events();
     }
-    done(1);
+    // An Ok without notes still counts as a change of the track: the song is then modified.
+    const bool kept = m_Song->tracks().contains(*m_Track) && m_Song->edit([&](SongWriter& song) {
+        IMidiTrack& track = song.events(*m_Track);
+        track.makeAbsolute();
+        StepTake::insertInto(track, notes);
+        return true;
+    });
+    done(kept ? 1 : 0);
 }
 
 std::string IStepRecord::positionText() const

@@ -2,15 +2,16 @@
 // The step recorder: a modal dialog that records notes played on a MIDI keyboard into one track,
 // one step at a time. Every note-on on the track's channel goes to the current step position with
 // the chosen duration; the position moves by the chosen note value on "Advance >>" or, with "Auto
-// Advance", when a new chord begins. Ok inserts the notes into the track, Cancel drops them.
+// Advance", when a new chord begins. The notes are collected apart from the track: Ok hands them
+// to the song in one edit, which inserts them into the track; Cancel drops them, and the track
+// stays as it was throughout.
 //
 // Recording is live for the whole life of the dialog. Threads: thread 1 builds the dialog, makes
 // its own instance of the MIDI service and links the track's input to it before the record thread
 // starts; the record thread only receives, records into the shared position and take under one
 // lock, and asks thread 1 to show the new position (it touches no control). The destructor stops
 // the thread (a flag, then a wake-up message from the Stop Instance), joins it, and only then
-// unlinks and deletes the instance and returns the track to delta times with its length and play
-// list rebuilt. While the dialog exists the track's events are in absolute times.
+// unlinks and deletes the instance.
 #include "model/CEvent.h"
 #include "platform/IThread.h"
 #include "platform/ui/IRectangle.h"
@@ -28,6 +29,7 @@
 
 class IMidiTrack;
 class IRealTimeMidi;
+class ISongEditor;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -61,10 +63,10 @@ class IStepRecord : public QDialog
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // The connection and the track belong to the caller and outlive the dialog; the connection's
-    // service must be open.
-    IStepRecord(unsigned long id, QWidget* parent, QWidget* owner, IRealTimeMidi* midi, IMidiTrack* track,
-                int screenWidth, const IRectangle& rect = defaultFramingSpec(),
+    // The connection and the song, which holds the track, belong to the caller and outlive the
+    // dialog; the connection's service must be open.
+    IStepRecord(unsigned long id, QWidget* parent, QWidget* owner, IRealTimeMidi* midi, ISongEditor* song,
+                const IMidiTrack* track, int screenWidth, const IRectangle& rect = defaultFramingSpec(),
                 Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~IStepRecord() override;
 
@@ -77,7 +79,8 @@ class IStepRecord : public QDialog
     void updateTime();
     // "Go to": asks for a bar and a beat and moves there.
     void goTo();
-    // "Ok": the recorded notes into the track, then the dialog answers 1.
+    // "Ok": the recorded notes into the track in one edit of the song, then the dialog answers 1
+    // (0 when the song no longer holds the track or takes no edit).
     void commit();
     void advancePressed() { advance(); }
     void backUpPressed() { backUp(); }
@@ -120,7 +123,8 @@ class IStepRecord : public QDialog
     void showPosition();
 
     IRealTimeMidi* m_Midi;
-    IMidiTrack* m_Track;
+    ISongEditor* m_Song;
+    const IMidiTrack* m_Track;
     int m_ScreenWidth;
 
     // Guards the position and the take, shared by thread 1 and the record thread.

@@ -11,7 +11,6 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
-#include "services/IModifiedFlag.h"
 #include "services/ITransportState.h"
 
 #include <QCloseEvent>
@@ -180,10 +179,15 @@ ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IR
     grid->setColumnStretch(0, 1);
     setCentralWidget(client);
     desktop::placeFrame(this, rect);
+
+    m_MarkRetry = new QTimer(this);
+    m_MarkRetry->setInterval(250);
+    connect(m_MarkRetry, &QTimer::timeout, this, [this] { markSongForLibrary(); });
 }
 
 ISysExWindow::~ISysExWindow()
 {
+    m_Subscription.detach();
     m_Connections.clear();
 }
 
@@ -225,12 +229,13 @@ void ISysExWindow::makeConnections()
     m_Connections.push_back(std::move(open));
 }
 
-void ISysExWindow::setSong(ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
-                           ITransportState* transport)
+void ISysExWindow::setSong(ISongEditor* song, ITransportState* transport)
 {
-    m_Tracks = tracks;
-    m_Modified = modified;
+    m_Song = song;
     m_Transport = transport;
+    m_Subscription.attach(song != nullptr ? &song->changes() : nullptr, *this);
+    if (m_Song == nullptr)
+        m_MarkRetry->stop();
     refreshSong();
 }
 
@@ -266,35 +271,60 @@ std::vector<std::size_t> ISysExWindow::selectedIndices() const
     return indices;
 }
 
-void ISysExWindow::changed()
+void ISysExWindow::libraryChanged()
 {
-    if (m_Modified != nullptr)
-        m_Modified->markModified();
-    showMessages();
+    m_MarkRetry->start();
+    markSongForLibrary();
+}
+
+void ISysExWindow::markSongForLibrary()
+{
+    // The library is written into the conductor track with the song, as the comments are: the
+    // song's mark for what a window keeps for the save.
+    if (m_Song == nullptr || m_Song->edit([](SongWriter& song) {
+            song.commentsChanged();
+            return true;
+        }))
+        m_MarkRetry->stop();
+}
+
+bool ISysExWindow::editSong(
+    const std::function<bool(const SongTracks&, const SysExLibrary::TrackForWriting&)>& change)
+{
+    if (m_Song == nullptr)
+        return false;
+    bool ran = false;
+    m_Song->edit(
+        [&](SongWriter& song) {
+            ran = true;
+            return change(m_Song->tracks(),
+                          [&song](const IMidiTrack& track) -> IMidiTrack& { return song.events(track); });
+        },
+        this);
+    return ran;
 }
 
 void ISysExWindow::refreshSong()
 {
     // The list is rebuilt only when the song changed, so that a click that activates the window
     // stays on the message it hit (and a double click opens it).
-    if (m_Library.refreshSong(m_Tracks))
+    if (m_Library.refreshSong(m_Song != nullptr ? &m_Song->tracks() : nullptr))
         showMessages();
 }
 
 bool ISysExWindow::songMayChange(const std::vector<std::size_t>& indices)
 {
-    if (m_Transport == nullptr || !m_Transport->isTransportRunning())
+    if (m_Transport == nullptr || !m_Transport->isTransportRunning() || !m_Library.anySong(indices))
         return true;
-    for (const std::size_t i : indices) {
-        if (i < m_Library.count() && m_Library.at(i).isSong()) {
-            showMessageBox(
-                this, defaultTitle(),
-                QStringLiteral("You must stop recording/playing before changing the song's messages"),
-                IMessageBoxKind::error);
-            return false;
-        }
-    }
-    return true;
+    sayTransportRuns();
+    return false;
+}
+
+void ISysExWindow::sayTransportRuns()
+{
+    showMessageBox(this, defaultTitle(),
+                   QStringLiteral("You must stop recording/playing before changing the song's messages"),
+                   IMessageBoxKind::error);
 }
 
 void ISysExWindow::songChangedMeanwhile()
@@ -313,6 +343,8 @@ void ISysExWindow::storeToTrack(ILinkedSequence<CEvent>& events, int description
 
 void ISysExWindow::clearAll()
 {
+    // The library goes with the song it came with; a mark still owed was for that song.
+    m_MarkRetry->stop();
     m_Library.clearAll();
     showMessages();
     // The sequence that replaces the old one is in the track list once its reader is done.
@@ -321,6 +353,7 @@ void ISysExWindow::clearAll()
 
 void ISysExWindow::loadFromTrack(ILinkedSequence<CEvent>& list)
 {
+    m_MarkRetry->stop();
     m_Library.loadFromTrack(list);
     showMessages();
     QTimer::singleShot(0, this, [this] { refreshSong(); });
@@ -358,7 +391,8 @@ void ISysExWindow::sendAll()
 void ISysExWindow::addMessage()
 {
     const std::size_t at = m_Library.add();
-    changed();
+    libraryChanged();
+    showMessages();
     m_Container->clearSelection();
     if (at < m_Library.count())
         m_Container->setCurrentIndex(m_List->index(static_cast<int>(at), 0));
@@ -389,13 +423,24 @@ void ISysExWindow::openMessage(std::size_t index)
     // A Cancel changes nothing, so it leaves the sequence unmodified.
     if (result != 1)
         return;
-    const std::vector<IMidiTrack*> tracks = songTracksOf({index});
-    if (!m_Library.replace(index, bytes, description, m_Tracks)) {
-        songChangedMeanwhile();
+    if (!song) {
+        if (!m_Library.replace(index, bytes, description, nullptr))
+            return;
+        libraryChanged();
+        showMessages();
         return;
     }
-    changed();
-    songChanged(tracks);
+    bool there = true;
+    const bool edited = editSong([&](const SongTracks& tracks, const SysExLibrary::TrackForWriting& write) {
+        there = m_Library.replace(index, bytes, description, &tracks, write);
+        return there;
+    });
+    if (!edited)
+        sayTransportRuns();
+    else if (!there)
+        songChangedMeanwhile();
+    else
+        showMessages();
 }
 
 void ISysExWindow::deleteMessages()
@@ -403,13 +448,25 @@ void ISysExWindow::deleteMessages()
     const std::vector<std::size_t> selected = selectedIndices();
     if (selected.empty() || !songMayChange(selected))
         return;
-    const std::vector<IMidiTrack*> tracks = songTracksOf(selected);
-    if (!m_Library.remove(selected, m_Tracks)) {
-        songChangedMeanwhile();
+    if (!m_Library.anySong(selected)) {
+        if (!m_Library.remove(selected, nullptr))
+            return;
+        libraryChanged();
+        showMessages();
         return;
     }
-    changed();
-    songChanged(tracks);
+    // The library messages among them go in the same edit: all or nothing.
+    bool there = true;
+    const bool edited = editSong([&](const SongTracks& tracks, const SysExLibrary::TrackForWriting& write) {
+        there = m_Library.remove(selected, &tracks, write);
+        return there;
+    });
+    if (!edited)
+        sayTransportRuns();
+    else if (!there)
+        songChangedMeanwhile();
+    else
+        showMessages();
 }
 
 void ISysExWindow::tracksReplaced()
@@ -437,31 +494,6 @@ void ISysExWindow::refreshSoon()
         m_RefreshPosted = false;
         refreshSong();
     });
-}
-
-std::vector<IMidiTrack*> ISysExWindow::songTracksOf(const std::vector<std::size_t>& indices) const
-{
-    std::vector<IMidiTrack*> tracks;
-    for (const std::size_t i : indices) {
-        if (m_Tracks == nullptr || i >= m_Library.count() || !m_Library.at(i).isSong())
-            continue;
-        const std::size_t position = m_Library.at(i).song->track;
-        if (position < 1 || position > m_Tracks->numberOfElements())
-            continue;
-        IMidiTrack* track = m_Tracks->elementAtPosition(position);
-        if (std::find(tracks.begin(), tracks.end(), track) == tracks.end())
-            tracks.push_back(track);
-    }
-    return tracks;
-}
-
-void ISysExWindow::songChanged(const std::vector<IMidiTrack*>& tracks)
-{
-    for (IMidiTrack* track : tracks) {
-        // Playback sends what the play list holds, not the events.
-        if (m_Song.changes() != nullptr)
-            m_Song.changes()->trackChanged(*track, this);
-    }
 }
 
 std::optional<QString> ISysExWindow::chooseFile(bool save, const QString& title)
@@ -502,7 +534,8 @@ void ISysExWindow::openFile()
                        IMessageBoxKind::question) != IMessageBoxReply::yes)
         return;
     m_Library.takeSyx(read.result, true);
-    changed();
+    libraryChanged();
+    showMessages();
     if (read.result.skippedAny())
         showMessageBox(this, defaultTitle(), QString::fromStdString(read.result.report()),
                        IMessageBoxKind::information);

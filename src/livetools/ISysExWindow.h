@@ -6,11 +6,13 @@
 //
 // The list shows the song's messages as the tracks hold them: it reads them anew whenever the
 // window is shown or becomes active, and whenever the song tells of a change to the tracks (an
-// edit elsewhere, a deleted track, a sequence read or replaced). A change to a song message is
-// refused while the transport holds the tracks, and is told to the song, so that the other views
-// of the track follow.
+// edit elsewhere, a deleted track, a sequence read or replaced). A change to song messages is one
+// edit of the song (refused while the transport holds the tracks), which the other views of the
+// track follow. The library's messages and its modified flag are the librarian's own; the library
+// is saved with the song, so a change of it also counts as an unsaved change of the song.
 #include "model/SysExLibrary.h"
 #include "platform/ui/IRectangle.h"
+#include "services/ISongEditor.h"
 #include "services/ISysExLibrary.h"
 #include "services/SongChanges.h"
 
@@ -23,11 +25,11 @@
 #include <optional>
 #include <vector>
 
-class IModifiedFlag;
 class IRealTimeMidi;
 class ITransportState;
 class QAction;
 class QPushButton;
+class QTimer;
 class QTreeView;
 template <class Part> class IPartConnection;
 
@@ -84,11 +86,10 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
 
     ISysExWindow& initializePart();
 
-    // The song whose messages the list shows, the flag that a change of the library or the song
-    // sets, and the transport that must be stopped before a song message changes (each may be null).
-    void setSong(ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified, ITransportState* transport);
-    // Tells the song of every change to a song message and follows its changes (null: neither).
-    void followSong(SongChanges* changes) { m_Song.attach(changes, *this); }
+    // The song whose messages the list shows and follows, and the transport that must be stopped
+    // before a song message changes (each may be null; the song must outlive the window or be
+    // unset first).
+    void setSong(ISongEditor* song, ITransportState* transport);
 
     // ISysExLibrary.
     int libraryModified() const override { return m_Library.modified(); }
@@ -135,18 +136,21 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
     // Reads the song's messages once the event loop runs again: the tracks may still be changing
     // when the notice comes, and one read serves a run of notices.
     void refreshSoon();
-    // The tracks that hold the song messages at the indices.
-    std::vector<IMidiTrack*> songTracksOf(const std::vector<std::size_t>& indices) const;
-    // The song messages of the tracks changed here: their play lists follow, and the song is told.
-    void songChanged(const std::vector<IMidiTrack*>& tracks);
+    // Runs `change` on the library inside one edit of the song, giving it the song's tracks for
+    // writing; the song then does the rest. False when the song refused the edit (nothing ran).
+    bool editSong(const std::function<bool(const SongTracks&, const SysExLibrary::TrackForWriting&)>& change);
+    // The library alone changed: the song it is saved with counts as modified. While the song
+    // takes no edit (the transport runs), the mark waits and is tried again until it is taken.
+    void libraryChanged();
+    void markSongForLibrary();
 
     void makeConnections();
     void showMessages();
     void sendMessage(const SysExBytes& bytes);
     std::vector<std::size_t> selectedIndices() const;
-    void changed();
     // False (after saying so) while the transport holds the tracks and a song message would change.
     bool songMayChange(const std::vector<std::size_t>& indices);
+    void sayTransportRuns();
     void songChangedMeanwhile();
     std::optional<QString> chooseFile(bool save, const QString& title);
 
@@ -154,8 +158,7 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
     IRealTimeMidi* m_Midi;
     int m_ScreenWidth;
     SysExLibrary m_Library;
-    ISequence<IMidiTrack*>* m_Tracks = nullptr;
-    IModifiedFlag* m_Modified = nullptr;
+    ISongEditor* m_Song = nullptr;
     ITransportState* m_Transport = nullptr;
     ISysExListModel* m_List = nullptr;
     QTreeView* m_Container = nullptr;
@@ -168,6 +171,8 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
     QAction* m_Save = nullptr;
     QAction* m_Exit = nullptr;
     std::vector<std::unique_ptr<QObject>> m_Connections;
-    SongSubscription m_Song;
+    SongSubscription m_Subscription;
     bool m_RefreshPosted = false;
+    // Tries the song's modified mark for a library change again while the song takes no edit.
+    QTimer* m_MarkRetry = nullptr;
 };

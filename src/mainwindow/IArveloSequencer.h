@@ -226,7 +226,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IVolumeList* openMixer();
     void openControllers();
     ISysExLibrary* openSysExLibrary();
-    int openStepRecorder(IMidiTrack& track);
+    int openStepRecorder(const IMidiTrack& track);
     QMainWindow* mixerWindow() const { return m_Mixer.get(); }
     QMainWindow* controllersWindow() const { return m_Controllers.get(); }
     // The bar-range, quantize and scrap commands on the selected track, and Options > Data

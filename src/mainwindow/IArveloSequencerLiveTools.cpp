@@ -14,8 +14,7 @@ IVolumeList* IArveloSequencer::openMixer()
     if (m_Mixer == nullptr) {
         // Without MIDI there is neither engine nor ports: the mixer then sets volumes and echo
         // flags only, its echo panel disabled.
-        m_Mixer = livetools::makeMixer(midiPorts(), &m_Document.engineTracks(), engineControl(), m_MixerRect,
-                                       &songChanges());
+        m_Mixer = livetools::makeMixer(midiPorts(), &m_Document, engineControl(), m_MixerRect);
         m_WindowServices.mixer = livetools::volumeListOf(m_Mixer.get());
         addWindowItem(CommandIds::mixerItem);
     }

@@ -9,11 +9,11 @@
 
 void IArveloSequencer::stepRecordCommand()
 {
-    // The recorder holds the track in absolute times and rebuilds its play list, which a running
-    // engine reads.
+    // The recorder's Ok is an edit of the track, which the song takes only while the transport
+    // stands.
     if (transportRunning() || m_Transport.engine() == nullptr)
         return;
-    IMidiTrack* track = legacyWritable(trackOfRow(m_ArmedRow));
+    const IMidiTrack* track = trackOfRow(m_ArmedRow);
     if (track == nullptr) {
         // A selected row is not yet a target: say how it becomes one.
         const QString text = trackOfRow(m_SelectedRow) != nullptr
@@ -23,15 +23,13 @@ void IArveloSequencer::stepRecordCommand()
         showMessageBox(this, QStringLiteral("Step Recording"), text, IMessageBoxKind::error);
         return;
     }
-    if (openStepRecorder(*track) == 1) {
-        markModified();
-        m_Document.changes().trackChanged(*track);
-    }
+    // Ok hands the notes to the song, which marks itself modified and tells the views.
+    openStepRecorder(*track);
 }
 
-int IArveloSequencer::openStepRecorder(IMidiTrack& track)
+int IArveloSequencer::openStepRecorder(const IMidiTrack& track)
 {
-    IStepRecord dialog(15900, nullptr, this, m_RealTimeMidi.get(), &track, m_ScreenWidth);
+    IStepRecord dialog(15900, nullptr, this, m_RealTimeMidi.get(), &m_Document, &track, m_ScreenWidth);
     dialog.initializePart();
     return dialog.exec();
 }

@@ -9,13 +9,11 @@ namespace
 {
 
 ISysExWindow* makeLibrarian(std::unique_ptr<ISysExLibrary>& kept, IRealTimeMidi* midi, int screenWidth,
-                            ISequence<IMidiTrack*>* tracks, IModifiedFlag* modified,
-                            ITransportState* transport, SongChanges* changes)
+                            ISongEditor* song, ITransportState* transport)
 {
     auto window = std::make_unique<ISysExWindow>(CommandIds::windowId, nullptr, nullptr, midi, screenWidth);
     window->initializePart();
-    window->setSong(tracks, modified, transport);
-    window->followSong(changes);
+    window->setSong(song, transport);
     ISysExWindow* made = window.get();
     kept = std::move(window);
     return made;
@@ -26,9 +24,8 @@ ISysExWindow* makeLibrarian(std::unique_ptr<ISysExLibrary>& kept, IRealTimeMidi*
 ISysExWindow* IArveloSequencer::librarian()
 {
     if (m_SysExWindow == nullptr) {
-        m_WindowServices.sysExLibrary =
-            makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth, &m_Document.engineTracks(),
-                          &m_Hosts->modifiedFlag(), &m_Hosts->transportState(), &songChanges());
+        m_WindowServices.sysExLibrary = makeLibrarian(m_SysExWindow, m_RealTimeMidi.get(), m_ScreenWidth,
+                                                      &m_Document, &m_Hosts->transportState());
         addWindowItem(CommandIds::sysExItem);
     }
     return static_cast<ISysExWindow*>(m_SysExWindow.get());

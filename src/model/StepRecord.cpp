@@ -36,7 +36,7 @@ int noteValueTicks(int kind, int ticksPerBar)
     return static_cast<int>(triplet ? value * 2 / 3 : value);
 }
 
-StepPosition::StepPosition(IMidiTrack& track) : m_Track(track)
+StepPosition::StepPosition(const IMidiTrack& track) : m_Track(track)
 {
     m_TicksPerBar = barTicks(1);
     m_Step = m_TicksPerBar;
@@ -218,5 +218,4 @@ void StepTake::insertInto(IMidiTrack& track, const ILinkedSequence<CEvent>& even
     }
     std::move(old, list.end(), std::back_inserter(merged));
     list = std::move(merged);
-    track.computeLength();
 }

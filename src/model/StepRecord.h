@@ -46,7 +46,7 @@ class StepPosition
     // Bar 1, position 0; the step a whole bar, the duration the step less one; the meter of bar 1
     // gives the beats per bar and the beat unit (the Go To dialog's bound) for the life of the
     // object.
-    explicit StepPosition(IMidiTrack& track);
+    explicit StepPosition(const IMidiTrack& track);
 
     // Back to bar 1, beat 1, position 0; the step and duration chosen stay.
     void reset();
@@ -84,7 +84,7 @@ class StepPosition
     void move(int sign);
     int barTicks(int bar);
 
-    IMidiTrack& m_Track;
+    const IMidiTrack& m_Track;
     int m_Bar = 1;
     int m_Beat = 1;
     int m_BeatsPerBar = 4;
@@ -119,7 +119,7 @@ class StepTake
     // Inserts recorded events into an absolute-time track: each note-on after the events already at
     // its tick, each note-off after the note-offs there but before everything else, so that at one
     // tick a note ends before the next begins. One merge, linear in the track and the take; a track
-    // in delta times is left alone.
+    // in delta times is left alone. The track's length is the caller's to recount.
     static void insertInto(IMidiTrack& track, const ILinkedSequence<CEvent>& events);
 
   private:

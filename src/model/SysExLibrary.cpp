@@ -91,7 +91,13 @@ std::size_t SysExLibrary::add()
     return at;
 }
 
-bool SysExLibrary::songEventIsThere(const SysExMessage& message, ISequence<IMidiTrack*>* tracks) const
+bool SysExLibrary::anySong(const std::vector<std::size_t>& indices) const
+{
+    return std::any_of(indices.begin(), indices.end(),
+                       [this](std::size_t i) { return i < m_Messages.size() && m_Messages[i].isSong(); });
+}
+
+bool SysExLibrary::songEventIsThere(const SysExMessage& message, const SongTracks* tracks) const
 {
     if (!message.song)
         return true;
@@ -117,18 +123,20 @@ void removeTrackEvent(IMidiTrack& track, std::size_t position)
         next.setTime(static_cast<int>(next.utime() + events.elementAtPosition(position).utime()));
     }
     events.removeAtPosition(position);
-    track.computeLength();
 }
 
 } // namespace
 
-bool SysExLibrary::remove(std::vector<std::size_t> indices, ISequence<IMidiTrack*>* tracks)
+bool SysExLibrary::remove(std::vector<std::size_t> indices, const SongTracks* tracks,
+                          const TrackForWriting& write)
 {
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     for (const std::size_t i : indices)
         if (i >= m_Messages.size() || !songEventIsThere(m_Messages[i], tracks))
             return false;
+    if (!write && anySong(indices))
+        return false;
     // From the back, so that the places still to remove keep their positions.
     std::vector<std::size_t> byPlace(indices);
     std::sort(byPlace.begin(), byPlace.end(), [this](std::size_t a, std::size_t b) {
@@ -142,7 +150,7 @@ bool SysExLibrary::remove(std::vector<std::size_t> indices, ISequence<IMidiTrack
     });
     for (const std::size_t i : byPlace)
         if (const auto& place = m_Messages[i].song)
-            removeTrackEvent(*tracks->elementAtPosition(place->track), place->event);
+            removeTrackEvent(write(*tracks->elementAtPosition(place->track)), place->event);
     for (auto it = indices.rbegin(); it != indices.rend(); ++it)
         m_Messages.erase(m_Messages.begin() + static_cast<std::ptrdiff_t>(*it));
     // The song messages after a removed one in its track moved up by one.
@@ -153,13 +161,15 @@ bool SysExLibrary::remove(std::vector<std::size_t> indices, ISequence<IMidiTrack
 }
 
 bool SysExLibrary::replace(std::size_t index, const SysExBytes& bytes, const std::string& description,
-                           ISequence<IMidiTrack*>* tracks)
+                           const SongTracks* tracks, const TrackForWriting& write)
 {
     if (index >= m_Messages.size() || !songEventIsThere(m_Messages[index], tracks))
         return false;
     SysExMessage& m = m_Messages[index];
     if (m.song) {
-        IMidiTrack& track = *tracks->elementAtPosition(m.song->track);
+        if (!write)
+            return false;
+        IMidiTrack& track = write(*tracks->elementAtPosition(m.song->track));
         if (bytes.empty()) {
             // An event without bytes would vanish from the file, so it leaves the track now.
             removeTrackEvent(track, m.song->event);
@@ -173,7 +183,6 @@ bool SysExLibrary::replace(std::size_t index, const SysExBytes& bytes, const std
             return true;
         }
         track.events().elementAtPosition(m.song->event).setBytes(bytes.data(), bytes.size());
-        track.computeLength();
     } else {
         m.description = description;
     }
@@ -189,11 +198,11 @@ void SysExLibrary::clearAll()
     m_Modified = 0;
 }
 
-bool SysExLibrary::refreshSong(const ISequence<IMidiTrack*>* tracks)
+bool SysExLibrary::refreshSong(const SongTracks* tracks)
 {
     std::vector<SysExMessage> song;
     if (tracks != nullptr)
-        song = songSysExMessages(SongTracks(*tracks));
+        song = songSysExMessages(*tracks);
     const std::size_t first = libraryCount();
     const bool same =
         m_Messages.size() - first == song.size() &&

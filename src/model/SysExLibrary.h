@@ -9,6 +9,10 @@
 //   in its track.
 // Library messages come first, then the song's in track and time order; the event numbers are the
 // positions in the list (1, 2, ...).
+//
+// The list reads the song's tracks through a read-only view; a change of a song message asks for
+// its track for writing (the song's own edit hands it out) and leaves recounting the track, and
+// everything else an edit of the song brings, to whoever hands it out.
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/SongTracks.h"
@@ -17,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +47,9 @@ struct SysExMessage {
 class SysExLibrary
 {
   public:
+    // The song's own track for writing, for a track the view shows.
+    using TrackForWriting = std::function<IMidiTrack&(const IMidiTrack&)>;
+
     const std::vector<SysExMessage>& messages() const { return m_Messages; }
     std::size_t count() const { return m_Messages.size(); }
     std::size_t libraryCount() const;
@@ -52,20 +60,24 @@ class SysExLibrary
 
     // An empty library message after the other library messages; its index.
     std::size_t add();
+    // Whether any of the messages at the indices is one of the song's.
+    bool anySong(const std::vector<std::size_t>& indices) const;
     // Removes the messages at the indices (0-based, any order). A song message leaves its track
     // too, when the track still holds it there; false when one did not (nothing was removed then:
-    // refresh the song messages and ask again).
-    bool remove(std::vector<std::size_t> indices, ISequence<IMidiTrack*>* tracks);
+    // refresh the song messages and ask again). `write` is asked only for the tracks that change;
+    // without it a song message is not changed (false).
+    bool remove(std::vector<std::size_t> indices, const SongTracks* tracks,
+                const TrackForWriting& write = {});
     // New bytes (and, for a library message, a new description) for a message; the size follows.
     // A song message's event changes in its track, and one emptied leaves the track and becomes an
     // empty library message. False when the track no longer holds it there.
     bool replace(std::size_t index, const SysExBytes& bytes, const std::string& description,
-                 ISequence<IMidiTrack*>* tracks);
+                 const SongTracks* tracks, const TrackForWriting& write = {});
     // Removes every library message; the song messages stay. Modified 0.
     void clearAll();
     // Lists the tracks' system-exclusive events anew (none without tracks); false when the list
     // already showed them so.
-    bool refreshSong(const ISequence<IMidiTrack*>* tracks);
+    bool refreshSong(const SongTracks* tracks);
 
     // Appends each library message that has bytes beginning with F0 as events at time 0: with
     // `descriptions` 1 first a sequencer-specific meta event FF 7F "SYSX" + description (its length
@@ -87,7 +99,7 @@ class SysExLibrary
     static std::string placeText(int gridTrack, std::uint32_t tick);
 
   private:
-    bool songEventIsThere(const SysExMessage& message, ISequence<IMidiTrack*>* tracks) const;
+    bool songEventIsThere(const SysExMessage& message, const SongTracks* tracks) const;
     std::vector<SysExMessage> m_Messages;
     int m_Modified = 0;
 };

@@ -1,11 +1,14 @@
 #pragma once
 // The live MIDI tools on the virtual MIDI service: a connection with its two ports (port 0 the
 // loopback, port 1 the sink), the default output on the sink, a virtual clock, and the windows'
-// view of the connection. What a window sends is read from the service's emission log.
+// view of the connection. What a window sends is read from the service's emission log. The song
+// the windows show is the real document's.
 #include "support/VirtualMidiRig.h"
 
 #include "services/IEngineControl.h"
+#include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
+#include "services/SongDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -68,4 +71,21 @@ class FakeEngine : public IEngineControl
     EchoParameters echo; // the engine's own defaults
     std::vector<int> echoCalls;
     int parameterWrites = 0;
+};
+
+// The song in the document, as a file read or File > New puts it in place: not modified.
+inline void putSong(SongDocument& song, Sequence&& sequence)
+{
+    song.edit([&](SongWriter& writer) {
+        writer.replaceSong(std::move(sequence));
+        return true;
+    });
+}
+
+// Whether the transport runs, as the main window tells the song and the windows.
+class FakeTransport : public ITransportState
+{
+  public:
+    bool isTransportRunning() const override { return running; }
+    bool running = false;
 };

@@ -1,6 +1,6 @@
-// The mixer on the virtual MIDI service with a fake engine: its strips and the tracks they drive,
-// what the knobs and boxes change, what the pan knob sends (bytes, port and time from the
-// service's log), the level bars and the echo panel.
+// The mixer on the virtual MIDI service with a fake engine and the real song document: its strips
+// and the tracks they drive, what the knobs and boxes change, what the pan knob sends (bytes, port
+// and time from the service's log), the level bars and the echo panel.
 #include "LiveToolsFixture.h"
 
 #include "livetools/IMixer.h"
@@ -16,6 +16,8 @@
 #include <QDial>
 #include <QSpinBox>
 
+#include <functional>
+
 namespace
 {
 
@@ -25,29 +27,65 @@ class MixerTest : public LiveToolsTest
     void TearDown() override
     {
         mixer.reset();
-        for (IMidiTrack* track : tracks)
-            delete track;
-        tracks.removeAll();
         LiveToolsTest::TearDown();
     }
 
     // Track 1 the conductor track (channel -1), the others on channels 0, 1, 2, ...
-    void makeTracks(int count)
+    static std::unique_ptr<IMidiTrack> newTrack(int number)
     {
-        for (int number = 1; number <= count; ++number) {
-            auto* track = new IMidiTrack(number, 480);
-            track->setChannel(number == 1 ? -1 : (number - 2) % 16);
-            tracks.addAsLast(track);
-        }
+        auto track = std::make_unique<IMidiTrack>(number, 480);
+        track->setChannel(number == 1 ? -1 : (number - 2) % 16);
+        return track;
+    }
+    static Sequence songOf(int count)
+    {
+        Sequence sequence;
+        for (int number = 1; number <= count; ++number)
+            sequence.addTrack(newTrack(number));
+        return sequence;
+    }
+    void makeTracks(int count) { putSong(song, songOf(count)); }
+    // Tracks from `first` to `last` after the others, in one edit.
+    void addTracks(int first, int last)
+    {
+        song.edit([&](SongWriter& writer) {
+            for (int number = first; number <= last; ++number)
+                writer.addTrack(newTrack(number));
+            return true;
+        });
+    }
+    // The tracks after the first `count` go, in one edit.
+    void keepTracks(std::size_t count)
+    {
+        song.edit([&](SongWriter& writer) {
+            while (song.tracks().numberOfElements() > count)
+                writer.deleteTrack(*song.tracks().lastElement());
+            return true;
+        });
+    }
+    // A change of a track's settings as another window makes it.
+    void setTrack(std::size_t position, const std::function<void(IMidiTrack&)>& change)
+    {
+        song.edit([&](SongWriter& writer) {
+            change(writer.settings(track(position)));
+            return true;
+        });
+    }
+    void setPlay(std::size_t position, const std::function<void(IMidiTrack&)>& change)
+    {
+        song.editPlaySettings([&](SongWriter& writer) {
+            change(writer.playSettings(track(position)));
+            return true;
+        });
     }
     void open(IMidiPorts* midi, IEngineControl* withEngine)
     {
-        mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, &tracks, withEngine);
+        mixer = std::make_unique<ITrackMixer>(midi, 15625, nullptr, nullptr, &song, withEngine);
         mixer->initializePart();
         mixer->updateVolumeList();
     }
     void open() { open(ports.get(), &engine); }
-    IMidiTrack& track(std::size_t position) { return *tracks.elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position) const { return *song.tracks().elementAtPosition(position); }
     // A knob turned and let go: the knob acts once, on release.
     static void turn(QDial* knob, int value)
     {
@@ -56,10 +94,9 @@ class MixerTest : public LiveToolsTest
         knob->setSliderDown(false);
     }
 
-    ISequence<IMidiTrack*> tracks;
     FakeEngine engine;
-    // What the mixer follows; it goes after the mixer.
-    SongChanges changes;
+    // What the mixer shows and changes; it goes after the mixer.
+    SongDocument song;
     std::unique_ptr<ITrackMixer> mixer;
 };
 
@@ -77,7 +114,7 @@ TEST_F(MixerTest, StripsFollowTheTrackListAndDriveTheTrackAfterTheConductor)
         ASSERT_EQ(mixer->numberOfStrips(), c.strips);
         EXPECT_EQ(mixer->strip(1)->drivenTrack(), &track(static_cast<std::size_t>(c.firstDriven)));
         EXPECT_EQ(mixer->strip(c.strips)->number(), c.strips);
-        EXPECT_EQ(mixer->strip(c.strips)->drivenTrack(), &track(tracks.numberOfElements()));
+        EXPECT_EQ(mixer->strip(c.strips)->drivenTrack(), &track(song.tracks().numberOfElements()));
         EXPECT_EQ(mixer->strip(1)->label()->text(), QStringLiteral("Track 1"));
         // Bars belong to the first 32 strips; the others have none, and bars beyond the strips
         // are disabled.
@@ -86,9 +123,6 @@ TEST_F(MixerTest, StripsFollowTheTrackListAndDriveTheTrackAfterTheConductor)
         for (int n = 1; n <= 32; ++n)
             EXPECT_EQ(mixer->bar(n)->isEnabled(), n <= c.strips) << n;
         mixer.reset();
-        for (IMidiTrack* t : tracks)
-            delete t;
-        tracks.removeAll();
     }
 }
 
@@ -96,14 +130,16 @@ TEST_F(MixerTest, AShorterOrLongerTrackListTrimsOrAddsStrips)
 {
     makeTracks(33);
     open();
-    delete tracks.elementAtPosition(33);
-    tracks.removeAtPosition(33);
+    keepTracks(32);
     mixer->updateVolumeList();
     EXPECT_EQ(mixer->numberOfStrips(), 31);
     EXPECT_FALSE(mixer->bar(32)->isEnabled());
-    auto* added = new IMidiTrack(33, 480);
-    tracks.addAsLast(added);
-    added->setVolume(40);
+    song.edit([](SongWriter& writer) {
+        auto added = std::make_unique<IMidiTrack>(33, 480);
+        added->setVolume(40);
+        writer.addTrack(std::move(added));
+        return true;
+    });
     mixer->updateVolumeList();
     ASSERT_EQ(mixer->numberOfStrips(), 32);
     EXPECT_EQ(mixer->strip(32)->bar(), mixer->bar(32));
@@ -146,10 +182,7 @@ TEST_F(MixerTest, ManyStripsFillTheRowsInTrackOrderAndAShorterListShrinksTheCanv
     inOrder();
     const int full = canvasHeight();
 
-    while (tracks.numberOfElements() > 101) {
-        delete tracks.elementAtPosition(tracks.numberOfElements());
-        tracks.removeLast();
-    }
+    keepTracks(101);
     mixer->updateVolumeList();
     ASSERT_EQ(mixer->numberOfStrips(), 100);
     // The scroll area takes the canvas's new size over a few rounds of events.
@@ -161,13 +194,12 @@ TEST_F(MixerTest, ManyStripsFillTheRowsInTrackOrderAndAShorterListShrinksTheCanv
                                   mixer->strip(1)->mapTo(mixer.get(), QPoint()).y() +
                                   mixer->strip(100)->height());
 
-    for (int number = 102; number <= 301; ++number)
-        tracks.addAsLast(new IMidiTrack(number, 480));
+    addTracks(102, 301);
     mixer->updateVolumeList();
     QApplication::processEvents();
     ASSERT_EQ(mixer->numberOfStrips(), 300);
     inOrder();
-    EXPECT_EQ(mixer->strip(300)->drivenTrack(), tracks.elementAtPosition(301));
+    EXPECT_EQ(mixer->strip(300)->drivenTrack(), &track(301));
 }
 
 TEST_F(MixerTest, PanKnobSendsAPanChangeToTheTracksOutputAtOnce)
@@ -195,8 +227,10 @@ TEST_F(MixerTest, PanKnobSendsAPanChangeToTheTracksOutputAtOnce)
     int value = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        track(2).setChannel(c.channel);
-        track(2).setPort(c.port);
+        setTrack(2, [&c](IMidiTrack& t) {
+            t.setChannel(c.channel);
+            t.setPort(c.port);
+        });
         service->clearEmitted();
         service->advanceClock(250);
         const std::uint32_t now = service->now();
@@ -231,9 +265,6 @@ TEST_F(MixerTest, PanKnobActsOnceWhenLetGoAndAStripOfTheConductorAloneSendsNothi
 
     // A list of the conductor track alone: its one strip drives it, and it has no channel.
     mixer.reset();
-    for (IMidiTrack* t : tracks)
-        delete t;
-    tracks.removeAll();
     makeTracks(1);
     open();
     service->clearEmitted();
@@ -259,10 +290,12 @@ TEST_F(MixerTest, VolumeKnobSetsTheTrackAndItsBarAndTheEchoBoxSetsTheTracksEcho)
 
     // A new sequence: the knobs take the tracks' volumes and the echo boxes the tracks' echo.
     strip.echoBox()->click();
-    track(4).setVolume(80);
-    track(10).setVolume(20);
-    track(10).setEcho(1);
-    track(5).setEcho(0);
+    setPlay(4, [](IMidiTrack& t) { t.setVolume(80); });
+    setPlay(10, [](IMidiTrack& t) {
+        t.setVolume(20);
+        t.setEcho(1);
+    });
+    setPlay(5, [](IMidiTrack& t) { t.setEcho(0); });
     mixer->updateVolumeList();
     EXPECT_TRUE(strip.echoBox()->isChecked());
     EXPECT_EQ(track(4).echo(), 1);
@@ -281,8 +314,7 @@ TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
     makeTracks(4);
     open();
     fakes::NoticeLog other;
-    changes.subscribe(other);
-    mixer->followSong(&changes);
+    song.changes().subscribe(other);
 
     // A knob let go and an echo box clicked tell the song; the mixer is not told back.
     turn(mixer->strip(1)->volumeKnob(), 70);
@@ -292,48 +324,74 @@ TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
     // Another window changed a volume, or erased a track and its volume with it: the knob follows
     // and tells no one.
     other.lines.clear();
-    track(3).setVolume(30);
-    changes.trackSettingsChanged(track(3));
+    setPlay(3, [](IMidiTrack& t) { t.setVolume(30); });
     EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 30);
     EXPECT_EQ(mixer->bar(2)->level(), 30);
-    track(2).clear();
-    changes.trackChanged(track(2));
+    song.edit([this](SongWriter& writer) {
+        writer.events(track(2)).clear();
+        return true;
+    });
     EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), 100);
     EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 3", "changed 2"}));
 
     // A track added gets its strip at once; a deleted one takes its strip with it once the list
     // is shorter, and the strips after it drive the tracks that moved up.
-    auto* added = new IMidiTrack(5, 480);
-    added->setVolume(60);
-    tracks.addAsLast(added);
-    changes.trackAdded(*added);
+    song.edit([](SongWriter& writer) {
+        auto added = std::make_unique<IMidiTrack>(5, 480);
+        added->setVolume(60);
+        writer.addTrack(std::move(added));
+        return true;
+    });
     ASSERT_EQ(mixer->numberOfStrips(), 4);
     EXPECT_EQ(mixer->strip(4)->volumeKnob()->value(), 60);
-    IMidiTrack* going = &track(3);
-    changes.trackDeleting(*going);
-    tracks.removeAtPosition(3);
-    delete going;
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(track(3));
+        return true;
+    });
     QCoreApplication::processEvents();
     ASSERT_EQ(mixer->numberOfStrips(), 3);
     EXPECT_EQ(mixer->strip(2)->drivenTrack(), &track(3));
     EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), track(3).volume());
 
-    // A replaced list: the strips follow the new one.
-    changes.tracksReplaced();
-    for (IMidiTrack* track : tracks)
-        delete track;
-    tracks.removeAll();
-    makeTracks(3);
-    track(3).setVolume(10);
+    // A replaced song: the strips follow the new one.
+    Sequence next = songOf(3);
+    next.track(3).setVolume(10);
+    putSong(song, std::move(next));
     QCoreApplication::processEvents();
     ASSERT_EQ(mixer->numberOfStrips(), 2);
     EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 10);
 
     // A mixer that goes leaves the song: what it is told after would reach a freed window.
-    changes.unsubscribe(other);
+    song.changes().unsubscribe(other);
     mixer.reset();
-    track(2).setVolume(20);
-    changes.trackSettingsChanged(track(2));
+    setPlay(2, [](IMidiTrack& t) { t.setVolume(20); });
+}
+
+// The knobs and the echo boxes are how the song is heard while it plays: they change the track
+// while the transport runs (when the song takes no other edit), and leave the song unmodified.
+TEST_F(MixerTest, KnobsAndEchoBoxesWorkWhilePlayingAndLeaveTheSongUnmodified)
+{
+    FakeTransport transport;
+    song.setTransport(&transport);
+    makeTracks(4);
+    open();
+    fakes::NoticeLog other;
+    song.changes().subscribe(other);
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "playing" : "stopped");
+        transport.running = running;
+        other.lines.clear();
+        const int volume = running ? 45 : 55;
+        turn(mixer->strip(3)->volumeKnob(), volume);
+        mixer->strip(3)->echoBox()->click();
+        EXPECT_EQ(track(4).volume(), volume);
+        EXPECT_EQ(track(4).echo(), running ? 1 : 0);
+        EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 4", "settings 4"}));
+        EXPECT_EQ(song.isModified(), 0);
+    }
+    song.changes().unsubscribe(other);
+    mixer.reset();
+    song.setTransport(nullptr);
 }
 
 TEST_F(MixerTest, LevelBarsDrawOneBandPerStepUpToTheLevel)
@@ -402,6 +460,7 @@ TEST_F(MixerTest, WithoutEngineOrPortsTheEchoPanelIsDisabledAndThePanSendsNothin
     // The volumes are still the tracks'.
     turn(mixer->strip(2)->volumeKnob(), 33);
     EXPECT_EQ(track(3).volume(), 33);
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(MixerTest, ClosingOnlyHidesAndTheDefaultPortIsTheOutput)

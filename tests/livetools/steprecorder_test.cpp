@@ -1,16 +1,18 @@
-// The step recorder and its Go To dialog on the virtual MIDI service: notes played into the
-// service's loopback port reach the recorder's own instance, what lands in the track is read back
-// from the track, and what the recorder sent is read from the service's emission log.
+// The step recorder and its Go To dialog on the virtual MIDI service and the real song document:
+// notes played into the service's loopback port reach the recorder's own instance, what lands in
+// the track is read back from the song, and what the recorder sent is read from the service's
+// emission log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
 #include "model/TrackEvents.h"
-#include "support/VirtualMidiRig.h"
+#include "LiveToolsFixture.h"
 
 #include "livetools/IGoTo.h"
 #include "livetools/IStepRecord.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "support/EventBuilders.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,20 +48,31 @@ class StepRecorderTest : public ::testing::Test, protected VirtualMidiRig
         setup.startTimer = true;
         setup.input = "MPU Virtual Loopback";
         ASSERT_NO_FATAL_FAILURE(startMidi(setup));
-        track = std::make_unique<IMidiTrack>(2, 480);
-        track->setChannel(0);
+        makeSong({});
         service->clearEmitted();
     }
-    void TearDown() override
-    {
-        track.reset();
-        stopMidi();
-    }
+    void TearDown() override { stopMidi(); }
 
+    // The conductor track with these events, and the track recorded into on channel 0.
+    void makeSong(const std::vector<CEvent>& conductorEvents)
+    {
+        Sequence sequence;
+        auto conductor = std::make_unique<IMidiTrack>(1, 480);
+        conductor->setChannel(-1);
+        for (const CEvent& event : conductorEvents)
+            conductor->addEvent(event);
+        conductor->computeLength();
+        sequence.addTrack(std::move(conductor));
+        auto recorded = std::make_unique<IMidiTrack>(2, 480);
+        recorded->setChannel(0);
+        sequence.addTrack(std::move(recorded));
+        putSong(song, std::move(sequence));
+    }
+    const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
     std::unique_ptr<IStepRecord> open()
     {
         auto dialog =
-            std::make_unique<IStepRecord>(15900, nullptr, nullptr, connection.get(), track.get(), 1024);
+            std::make_unique<IStepRecord>(15900, nullptr, nullptr, connection.get(), &song, &track(), 1024);
         dialog->initializePart();
         return dialog;
     }
@@ -81,18 +94,21 @@ class StepRecorderTest : public ::testing::Test, protected VirtualMidiRig
             },
             10000);
     }
-    std::vector<Note> trackNotes()
+    // The track's events at their absolute ticks; the track at rest holds delta times.
+    std::vector<Note> trackNotes() const
     {
         std::vector<Note> notes;
-        track->makeAbsolute();
-        for (const CEvent& event : track->events())
-            notes.emplace_back(event.time(), event.byteAt(1), event.byteAt(2),
+        EXPECT_FALSE(track().isAbsolute());
+        std::uint32_t now = 0;
+        for (const CEvent& event : track().events()) {
+            now += event.utime();
+            notes.emplace_back(static_cast<int>(now), event.byteAt(1), event.byteAt(2),
                                event.size() > 2 ? event.byteAt(3) : -1);
-        track->makeDelta();
+        }
         return notes;
     }
 
-    std::unique_ptr<IMidiTrack> track;
+    SongDocument song;
 };
 
 TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
@@ -102,6 +118,8 @@ TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
         service->instanceCount(&count);
         return count;
     }();
+    fakes::NoticeLog views;
+    song.changes().subscribe(views);
     auto dialog = open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Step Record"));
     EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:01:0000"));
@@ -128,11 +146,16 @@ TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
     ASSERT_TRUE(waitForEvents(*dialog, 10));
     EXPECT_EQ(dialog->positionField()->text(), QStringLiteral("001:03:0960"));
 
+    EXPECT_TRUE(views.lines.empty()); // nothing reaches the song before Ok
+    EXPECT_EQ(track().eventCount(), 0u);
     dialog->okButton()->click();
     EXPECT_EQ(dialog->result(), 1);
     dialog.reset();
 
-    EXPECT_FALSE(track->isAbsolute());
+    // One edit of the song: the views are told once, and the song is modified.
+    EXPECT_EQ(views.lines, (std::vector<std::string>{"changed 2"}));
+    EXPECT_EQ(song.isModified(), 1);
+    song.changes().unsubscribe(views);
     EXPECT_EQ(trackNotes(), (std::vector<Note>{{0, 0x90, 60, 100},
                                                {0, 0x90, 64, 90},
                                                {479, 0x90, 60, 0},
@@ -143,10 +166,9 @@ TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
                                                {960, 0x90, 71, 70},
                                                {1439, 0x90, 69, 0},
                                                {1439, 0x90, 71, 0}}));
-    EXPECT_EQ(playListOf(*track).numberOfElements(), 10u);
-    // The next playback starts with the first note (no rewind needed first).
-    ASSERT_FALSE(playListOf(*track).isEmpty());
-    EXPECT_EQ(playListOf(*track).firstElement().data1, 60);
+    // What playback sends follows the track, the first note first.
+    ASSERT_EQ(playListOf(track()).numberOfElements(), 10u);
+    EXPECT_EQ(playListOf(track()).elementAtPosition(1).data1, 60);
     // The recorder sends nothing to any port (its wake-up goes only to its own instance), and its
     // instance is gone.
     EXPECT_TRUE(service->emitted().empty());
@@ -157,24 +179,33 @@ TEST_F(StepRecorderTest, NotesPlayedGoToTheStepsAndOkPutsThemIntoTheTrack)
 
 TEST_F(StepRecorderTest, CancelLeavesTheTrackAsItWas)
 {
-    track->addEvent(CEvent(0, CEvent::Channel, {0xC0, 5}));
-    track->addEvent(CEvent(960, CEvent::Channel, {0x90, 50, 100}));
-    track->addEvent(CEvent(480, CEvent::Channel, {0x90, 50, 0}));
-    track->computeLength();
+    song.edit([this](SongWriter& writer) {
+        IMidiTrack& events = writer.events(track());
+        events.addEvent(CEvent(0, CEvent::Channel, {0xC0, 5}));
+        events.addEvent(CEvent(960, CEvent::Channel, {0x90, 50, 100}));
+        events.addEvent(CEvent(480, CEvent::Channel, {0x90, 50, 0}));
+        return true;
+    });
+    song.setModified(0);
     const std::vector<Note> before = trackNotes();
-    const std::uint32_t length = track->trackLength();
+    const std::uint32_t length = track().trackLength();
+    fakes::NoticeLog views;
+    song.changes().subscribe(views);
 
+    // The recorder leaves the track alone while it records.
     auto dialog = open();
-    EXPECT_TRUE(track->isAbsolute());
     play(0x90, 60, 100);
     ASSERT_TRUE(waitForEvents(*dialog, 2));
+    EXPECT_EQ(trackNotes(), before);
     dialog->cancelButton()->click();
     EXPECT_EQ(dialog->result(), 0);
     dialog.reset();
 
     EXPECT_EQ(trackNotes(), before);
-    EXPECT_EQ(track->trackLength(), length);
-    EXPECT_FALSE(track->isAbsolute());
+    EXPECT_EQ(track().trackLength(), length);
+    EXPECT_TRUE(views.lines.empty());
+    EXPECT_EQ(song.isModified(), 0);
+    song.changes().unsubscribe(views);
 }
 
 TEST_F(StepRecorderTest, ANoteEndingWhereTheNextBeginsEndsFirst)
@@ -195,7 +226,10 @@ TEST_F(StepRecorderTest, ANoteEndingWhereTheNextBeginsEndsFirst)
 TEST_F(StepRecorderTest, ATrackOnAPortRecordsFromThatPort)
 {
     // Port 3 is the keys; notes arriving on the loopback (the input port) are not for this track.
-    track->setPort(2);
+    song.edit([this](SongWriter& writer) {
+        writer.settings(track()).setPort(2);
+        return true;
+    });
     auto dialog = open();
     play(0x90, 60, 100);
     service->advanceClock(10);
@@ -238,8 +272,8 @@ TEST_F(StepRecorderTest, ClosingWhileNotesPourInEndsCleanly)
     }
     feeding.store(false);
     feeder.join();
-    EXPECT_FALSE(track->isAbsolute());
-    EXPECT_EQ(track->eventCount(), 0u);
+    EXPECT_FALSE(track().isAbsolute());
+    EXPECT_EQ(track().eventCount(), 0u);
 }
 
 TEST_F(StepRecorderTest, GoToMovesByBeatsOfTheBar)
@@ -277,12 +311,7 @@ TEST_F(StepRecorderTest, GoToMovesByBeatsOfTheBar)
 // Advance after it.
 TEST_F(StepRecorderTest, AfterAMeterChangeWholeStepsGoFromBarLineToBarLine)
 {
-    IMidiTrack conductor(1, 480);
-    conductor.setChannel(-1);
-    conductor.addEvent(timeSignature(0, 1, 4));
-    conductor.addEvent(timeSignature(120, 7, 4));
-    conductor.buildMeterMap();
-    track->setSong(conductor.songState());
+    makeSong({timeSignature(0, 1, 4), timeSignature(120, 7, 4)});
 
     auto dialog = open();
     ASSERT_TRUE(dialog->stepRadio(0)->isChecked());

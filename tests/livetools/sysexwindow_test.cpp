@@ -1,8 +1,9 @@
-// The system-exclusive librarian and its message editor, headless, on the virtual MIDI service:
-// what they send is read from the service's log.
+// The system-exclusive librarian and its message editor, headless, on the virtual MIDI service
+// and the real song document: what they send is read from the service's log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
-#include "support/VirtualMidiRig.h"
+#include "model/TrackEvents.h"
+#include "LiveToolsFixture.h"
 
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"
@@ -10,8 +11,6 @@
 #include "model/SequenceFile.h"
 #include "model/SmfBuilder.h"
 #include "platform/ui/IMessageBox.h"
-#include "services/IModifiedFlag.h"
-#include "services/ITransportState.h"
 #include "support/ServiceFakes.h"
 
 #include <QApplication>
@@ -54,21 +53,6 @@ void readSong(const Bytes& bytes, Sequence& song)
     ASSERT_TRUE(read.status.ok()) << read.status.message;
     song = std::move(read.sequence);
 }
-
-class Flag : public IModifiedFlag
-{
-  public:
-    int isModified() const override { return marks > 0 ? 1 : 0; }
-    void markModified() override { ++marks; }
-    int marks = 0;
-};
-
-class Transport : public ITransportState
-{
-  public:
-    bool isTransportRunning() const override { return running; }
-    bool running = false;
-};
 
 // --- the message editor ---------------------------------------------------------------------
 
@@ -178,9 +162,10 @@ class SysExWindowTest : public ::testing::Test, protected VirtualMidiRig
         VirtualMidiSetup setup;
         setup.startTimer = true;
         ASSERT_NO_FATAL_FAILURE(startMidi(setup));
+        song.setTransport(&transport);
         window = std::make_unique<ISysExWindow>(15000, nullptr, nullptr, connection.get(), 1024);
         window->initializePart();
-        window->setSong(&tracks, &flag, &transport);
+        window->setSong(&song, &transport);
         previousChooser = ISysExWindow::setFileChooser([this](bool save, const QString& title) {
             chosen.push_back({save, title});
             std::optional<QString> reply;
@@ -195,6 +180,7 @@ class SysExWindowTest : public ::testing::Test, protected VirtualMidiRig
     {
         ISysExWindow::setFileChooser(previousChooser);
         window.reset();
+        song.setTransport(nullptr);
         stopMidi();
     }
     std::vector<Bytes> sent() const
@@ -229,10 +215,10 @@ class SysExWindowTest : public ::testing::Test, protected VirtualMidiRig
         window->menuItem(ISysExWindow::openOffset)->trigger();
     }
 
+    // The song the library is saved with; the document goes after the window.
     QTemporaryDir folder;
-    ISequence<IMidiTrack*> tracks;
-    Flag flag;
-    Transport transport;
+    FakeTransport transport;
+    SongDocument song;
     std::unique_ptr<ISysExWindow> window;
     std::vector<std::pair<bool, QString>> chosen;
     std::vector<QString> replies;
@@ -273,7 +259,7 @@ TEST_F(SysExWindowTest, ReadingAFileNumbersItsMessagesReportsWhatItSkippedAndMar
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
     EXPECT_TRUE(boxes.last().text.startsWith("Skipped 4 bytes")) << boxes.last().text.toStdString();
-    EXPECT_EQ(flag.marks, 1); // the library is saved with the sequence
+    EXPECT_EQ(song.isModified(), 1); // the library is saved with the sequence
     window->button(ISysExWindow::addOffset)->click();
     EXPECT_EQ(row(3), (QStringList{"4", "", "0"}));
 
@@ -299,7 +285,7 @@ TEST_F(SysExWindowTest, OverwriteReplacesTheOldMessagesAndTheirDescriptionsAndNo
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().text, "Overwrite current events?");
         EXPECT_EQ(rows(), 2);
-        EXPECT_EQ(flag.marks, 0);
+        EXPECT_EQ(song.isModified(), 0);
     }
     IMessageBoxScript boxes{IMessageBoxReply::yes};
     openSyx({0xF0, 0x09, 0xF7});
@@ -311,7 +297,8 @@ TEST_F(SysExWindowTest, OverwriteReplacesTheOldMessagesAndTheirDescriptionsAndNo
 TEST_F(SysExWindowTest, AFileWithoutAWholeMessageChangesNothingAndAsksNothing)
 {
     openSyx({0xF0, 0x01, 0xF7, 0xF0, 0x02, 0xF7});
-    const int marks = flag.marks;
+    ASSERT_EQ(song.isModified(), 1);
+    song.setModified(0); // saved
     const struct {
         const char* name;
         Bytes file;
@@ -333,7 +320,7 @@ TEST_F(SysExWindowTest, AFileWithoutAWholeMessageChangesNothingAndAsksNothing)
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
         ASSERT_EQ(rows(), 2);
         EXPECT_EQ(window->library().at(1).bytes, (Bytes{0xF0, 0x02, 0xF7}));
-        EXPECT_EQ(flag.marks, marks);
+        EXPECT_EQ(song.isModified(), 0);
     }
 }
 
@@ -341,12 +328,12 @@ TEST_F(SysExWindowTest, SavingWritesEveryMessageAtomicallyAndReportsAFailure)
 {
     openSyx({0xF0, 0x41, 0xF7, 0xF0, 0x42, 0xF7});
     window->button(ISysExWindow::addOffset)->click(); // empty: written as nothing
-    const int marks = flag.marks;
+    song.setModified(0);                              // the sequence saved
     choose(path("out.syx"));
     window->menuItem(ISysExWindow::saveOffset)->trigger();
     EXPECT_EQ(chosen.back(), (std::pair<bool, QString>{true, "Save MIDIEX file"}));
     EXPECT_EQ(fileBytes(path("out.syx")), (Bytes{0xF0, 0x41, 0xF7, 0xF0, 0x42, 0xF7}));
-    EXPECT_EQ(flag.marks, marks); // writing a copy of the library leaves the sequence as it was
+    EXPECT_EQ(song.isModified(), 0); // writing a copy of the library leaves the sequence as it was
     EXPECT_EQ(window->libraryModified(), 1);
 
     // An existing file: No leaves it alone.
@@ -396,8 +383,7 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
     Sequence sequence;
     ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, setup}), sequence));
-    for (IMidiTrack* t : sequence.tracks())
-        tracks.addAsLast(t);
+    putSong(song, std::move(sequence));
     window->refreshSong();
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 184", "4"}));
@@ -424,36 +410,45 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().text, "You must stop recording/playing before changing the song's messages");
     }
+    EXPECT_EQ(song.isModified(), 0);
     transport.running = false;
     editTo("F0 41 12 F7");
     window->button(ISysExWindow::editOffset)->click();
-    const CEvent& event = sequence.track(2).events().elementAtPosition(2);
+    const IMidiTrack& setupTrack = *song.tracks().elementAtPosition(2);
+    const CEvent& event = setupTrack.events().elementAtPosition(2);
     EXPECT_EQ(Bytes(event.begin(), event.end()), (Bytes{0xF0, 0x41, 0x12, 0xF7}));
     EXPECT_EQ(event.time(), 184);
-    EXPECT_EQ(flag.marks, 1);
+    EXPECT_EQ(song.isModified(), 1);
+    // What the engine plays of the track has the changed event.
+    const ILinkedSequence<MidiMessage> played = playListOf(setupTrack);
+    const auto listed =
+        std::find_if(played.begin(), played.end(), [](const MidiMessage& m) { return m.status == 0xF0; });
+    ASSERT_NE(listed, played.end());
+    EXPECT_EQ(listed->data2, 0x12);
 
     // Cancel changes nothing and leaves the sequence unmodified.
+    song.setModified(0);
     QTimer::singleShot(0, [] {
         auto* editor = qobject_cast<ISysExEvent*>(QApplication::activeModalWidget());
         ASSERT_NE(editor, nullptr);
         editor->cancelButton()->click();
     });
     emit window->container()->activated(window->container()->model()->index(0, 0));
-    EXPECT_EQ(flag.marks, 1);
+    EXPECT_EQ(song.isModified(), 0);
 
     // The track's event goes with Delete; the library stored with the sequence holds none of them.
     select({0});
     window->button(ISysExWindow::deleteOffset)->click();
-    EXPECT_EQ(sequence.track(2).eventCount(), 1u);
+    EXPECT_EQ(setupTrack.eventCount(), 1u);
     EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(song.isModified(), 1);
     ILinkedSequence<CEvent> stored;
     window->storeToTrack(stored, 1);
     EXPECT_TRUE(stored.isEmpty());
-    tracks.removeAll();
 }
 
 // The list follows the song without being activated: an edit elsewhere, a deleted track, a
-// replaced song; a change to a song message here is told to the song for the other views.
+// replaced song; a change to a song message here is one edit of the song, told to the other views.
 TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
 {
     const Bytes first = cat({{0x00, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
@@ -461,21 +456,19 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x43, 0x11, 0xF7}, kEndOfTrack});
     Sequence sequence;
     ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, first, second}), sequence));
-    for (IMidiTrack* t : sequence.tracks())
-        tracks.addAsLast(t);
-    SongChanges changes;
+    putSong(song, std::move(sequence));
     fakes::NoticeLog other;
-    changes.subscribe(other);
-    window->followSong(&changes);
+    song.changes().subscribe(other);
     window->refreshSong();
     ASSERT_EQ(rows(), 2);
 
     // Another window removed the message of the track at position 3.
-    IMidiTrack& third = sequence.track(3);
-    third.makeAbsolute();
-    third.deleteEvent(2, 0);
-    third.makeDelta();
-    changes.trackChanged(third);
+    song.edit([this](SongWriter& writer) {
+        IMidiTrack& third = writer.events(*song.tracks().elementAtPosition(3));
+        third.makeAbsolute();
+        third.deleteEvent(2, 0);
+        return true;
+    });
     QCoreApplication::processEvents();
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 0", "4"}));
@@ -487,26 +480,35 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(other.lines, (std::vector<std::string>{"changed 2"}));
 
-    // A deleted track and a replaced song are read once they are gone.
-    tracks.removeAll();
-    window->followSong(nullptr);
+    // A replaced song and a deleted track are read once the edit is done.
     Sequence again;
     ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, second, first}), again));
-    for (IMidiTrack* t : again.tracks())
-        tracks.addAsLast(t);
-    window->followSong(&changes);
-    changes.trackDeleting(*tracks.elementAtPosition(2));
-    tracks.removeAtPosition(2);
-    tracks.elementAtPosition(2)->setNumber(2); // the track that moved up, as Track Delete renumbers
+    putSong(song, std::move(again));
     EXPECT_EQ(rows(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(row(1), (QStringList{"2", "Track 2 at tick 0", "4"}));
+    song.edit([this](SongWriter& writer) {
+        writer.deleteTrack(*song.tracks().elementAtPosition(2));
+        return true;
+    });
+    EXPECT_EQ(rows(), 2);
     QCoreApplication::processEvents();
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 0", "4"}));
-    changes.tracksReplaced();
-    tracks.removeAll();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rows(), 0);
-    window->followSong(nullptr);
+    song.changes().unsubscribe(other);
+}
+
+// The library is saved with the song: a change of it while the song takes no edit (the transport
+// runs) is made at once, and the song counts as modified as soon as it takes edits again.
+TEST_F(SysExWindowTest, ALibraryChangeWhilePlayingMarksTheSongOnceItStops)
+{
+    transport.running = true;
+    window->button(ISysExWindow::addOffset)->click();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(song.isModified(), 0);
+    transport.running = false;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return song.isModified() == 1; }, 10000));
 }
 
 } // namespace

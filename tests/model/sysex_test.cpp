@@ -266,8 +266,6 @@ class SongMessages : public ::testing::Test
         sequence = std::move(read.sequence);
         key = read.key;
         comments = read.comments;
-        for (IMidiTrack* t : sequence.tracks())
-            tracks.addAsLast(t);
         library.refreshSong(&tracks);
     }
     Bytes save()
@@ -287,7 +285,14 @@ class SongMessages : public ::testing::Test
     std::string key;
     std::string comments;
     Sequence sequence;
-    ISequence<IMidiTrack*> tracks;
+    // The song as the librarian sees it, and its tracks for writing, as the song's edit hands them
+    // out: a track asked for counts as changed (the song recounts it, rebuilds it and tells of it).
+    SongTracks tracks{sequence.tracks()};
+    std::vector<int> asked;
+    SysExLibrary::TrackForWriting write = [this](const IMidiTrack& track) -> IMidiTrack& {
+        asked.push_back(track.number());
+        return sequence.track(tracks.positionOf(track));
+    };
     SysExLibrary library;
 };
 
@@ -301,7 +306,8 @@ TEST_F(SongMessages, AreListedAtTheirPlacesAndSavedThere)
 
     // A library message goes to tick 0 of track 1; the song's stay where they were.
     library.add();
-    ASSERT_TRUE(library.replace(0, {0xF0, 0x43, 0xF7}, "mine", &tracks));
+    ASSERT_TRUE(library.replace(0, {0xF0, 0x43, 0xF7}, "mine", &tracks, write));
+    EXPECT_TRUE(asked.empty()); // no track changes
     const auto kept = keptEvents(save());
     ASSERT_TRUE(kept.has_value());
     const auto before = keptEvents(file);
@@ -315,14 +321,15 @@ TEST_F(SongMessages, AreListedAtTheirPlacesAndSavedThere)
 
 TEST_F(SongMessages, AnEditChangesTheEventInItsTrackAndADeleteKeepsTheNextEventsTime)
 {
-    ASSERT_TRUE(library.replace(1, {0xF0, 0x41, 0x12, 0x13, 0xF7}, "ignored", &tracks));
+    ASSERT_TRUE(library.replace(1, {0xF0, 0x41, 0x12, 0x13, 0xF7}, "ignored", &tracks, write));
     EXPECT_EQ(library.at(1).description, "Track 1 at tick 184");
     EXPECT_EQ(library.at(1).size, "5");
     auto kept = keptEvents(save());
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ((*kept)[1].events, (std::vector<KeptEvent>{{184, {0xF0, 0x41, 0x12, 0x13, 0xF7}}}));
 
-    ASSERT_TRUE(library.remove({1}, &tracks));
+    ASSERT_TRUE(library.remove({1}, &tracks, write));
+    EXPECT_EQ(asked, (std::vector<int>{2, 2}));
     EXPECT_EQ(library.count(), 1u);
     kept = keptEvents(save());
     EXPECT_TRUE((*kept)[1].events.empty());
@@ -338,19 +345,22 @@ TEST_F(SongMessages, AStalePlaceIsRefusedAndChangesNothing)
     IMidiTrack& setup = sequence.track(2);
     setup.events().addAsFirst(CEvent(0, CEvent::Channel, {0xC0, 0x05}));
     const ILinkedSequence<CEvent> before = setup.events();
-    EXPECT_FALSE(library.replace(1, {0xF0, 0x01, 0xF7}, "", &tracks));
-    EXPECT_FALSE(library.remove({0, 1}, &tracks));
+    EXPECT_FALSE(library.replace(1, {0xF0, 0x01, 0xF7}, "", &tracks, write));
+    EXPECT_FALSE(library.remove({0, 1}, &tracks, write));
+    // Without a writer a song message is not changed either.
+    EXPECT_FALSE(library.remove({0}, &tracks));
+    EXPECT_TRUE(asked.empty()); // a refusal changes no track
     EXPECT_TRUE(setup.events() == before);
     EXPECT_EQ(library.count(), 2u);
     EXPECT_TRUE(library.refreshSong(&tracks));
     EXPECT_FALSE(library.refreshSong(&tracks));
     EXPECT_EQ(library.at(1).song, (SysExSongPlace{2, 3, 184}));
-    EXPECT_TRUE(library.replace(1, {0xF0, 0x01, 0xF7}, "", &tracks));
+    EXPECT_TRUE(library.replace(1, {0xF0, 0x01, 0xF7}, "", &tracks, write));
 }
 
 TEST_F(SongMessages, AnEmptiedSongMessageLeavesItsTrackAndClearAllKeepsTheSong)
 {
-    ASSERT_TRUE(library.replace(1, {}, "", &tracks));
+    ASSERT_TRUE(library.replace(1, {}, "", &tracks, write));
     EXPECT_EQ(sequence.track(2).eventCount(), 2u);
     ASSERT_EQ(library.count(), 2u);
     EXPECT_FALSE(library.at(0).isSong()); // an empty library message now
@@ -389,9 +399,7 @@ TEST(SongMessagePlaces, NameTheTrackAsTheGridNumbersIt)
         SCOPED_TRACE(c.name);
         SequenceReadResult read = readSequence(c.file);
         ASSERT_TRUE(read.status.ok());
-        ISequence<IMidiTrack*> tracks;
-        for (IMidiTrack* t : read.sequence.tracks())
-            tracks.addAsLast(t);
+        const SongTracks tracks(read.sequence.tracks());
         SysExLibrary library;
         library.refreshSong(&tracks);
         std::vector<std::string> descriptions;
