@@ -201,9 +201,6 @@ int fillPattern(const IMidiTrack& pattern, IMidiTrack& destination, int fromBar,
         }
     }
     destination.makeDelta();
-    destination.buildPlayList();
-    destination.rewind();
-    destination.startAt();
     return inserted;
 }
 

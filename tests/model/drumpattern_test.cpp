@@ -315,14 +315,15 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
     }
 }
 
-TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)
+// What the engine plays of the filled track is the song edit's to rebuild (the rhythm editor's
+// tests play it).
+TEST(DrumFill, KeepsTheDestinationsEvents)
 {
     IMidiTrack pattern = patternWithNotesAt({0});
     IMidiTrack destination(3, 480);
     destination.addEvent(CEvent(100, CEvent::Channel, {0x90, 60, 100}));
     EXPECT_EQ(fillPattern(pattern, destination, 1, 2), 2);
     EXPECT_EQ(noteOnTimes(destination), (std::vector<int>{0, 100, kBar}));
-    EXPECT_EQ(destination.playList().numberOfElements(), 3u);
 }
 
 TEST(DrumFill, AnEmptyPatternInsertsNothing)
