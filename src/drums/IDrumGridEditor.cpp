@@ -13,7 +13,7 @@
 #include "platform/ui/IMessageBox.h"
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
+#include "services/ISongEditor.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -115,11 +115,11 @@ QString IDrumGridEditor::defaultTitle()
 }
 
 IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* owner, IEngineControl* engine,
-                                 ISequence<IMidiTrack*>* tracks, IMidiPorts* ports, IModifiedFlag* modified,
+                                 ISongEditor* song, IEngineTrackLoan* loan, IMidiPorts* ports,
                                  int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
                                  const QString& title)
-    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Engine(engine), m_Tracks(tracks),
-      m_Ports(ports), m_SequenceModified(modified), m_ScreenWidth(screenWidth)
+    : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Engine(engine), m_Song(song),
+      m_Loan(loan), m_Ports(ports), m_ScreenWidth(screenWidth)
 {
     setObjectId(this, id);
     setWindowTitle(title);
@@ -152,13 +152,13 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
 
     m_Header = DrumPatternHeader{};
     m_FirstBar = 1;
-    const int trackCount = m_Tracks != nullptr ? static_cast<int>(m_Tracks->numberOfElements()) : 0;
+    const int trackCount = m_Song != nullptr ? static_cast<int>(m_Song->tracks().numberOfElements()) : 0;
     m_Pattern = std::make_unique<IMidiTrack>(trackCount + 1, 480);
     // The pattern's bars follow the song's meter.
-    if (trackCount > 0 && m_Tracks->elementAtPosition(1) != nullptr)
-        m_Pattern->setSong(m_Tracks->elementAtPosition(1)->songState());
+    if (trackCount > 0)
+        m_Pattern->setSong(m_Song->tracks().firstElement()->songState());
     m_Pattern->makeAbsolute();
-    m_Playback = std::make_unique<PatternPlayback>(m_Engine, m_Tracks, *m_Pattern);
+    m_Playback = std::make_unique<PatternPlayback>(m_Engine, m_Song, m_Loan, *m_Pattern);
     m_Notices = std::make_unique<EngineNotices>(*this);
     if (m_Engine != nullptr)
         m_Engine->addListener(m_Notices.get());
@@ -169,7 +169,7 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
 
 IDrumGridEditor::~IDrumGridEditor()
 {
-    // The pattern leaves the track list before it goes.
+    // The pattern's copy is taken back from the engine before it goes.
     try {
         m_Playback->stop();
     } catch (const IException&) {

@@ -5,9 +5,11 @@
 // keeps the pattern in .dpf files, plays it through the sequence's engine, fills it into a
 // sequence track and opens the drum map editor.
 //
-// The pattern is a track of its own, kept apart from the sequence in absolute times; while it
-// plays a copy at the song's division is lent to the track list (PatternPlayback), and the
-// commands that would rewrite it or a sequence track (New, Open, Clear, Fill) are disabled.
+// The pattern is a track of its own, kept apart from the song in absolute times, with a modified
+// flag of its own; while it plays a copy at the song's division is lent to the song's engine
+// (PatternPlayback), and the commands that would rewrite it or a song track (New, Open, Clear,
+// Fill) are disabled. A Fill is one edit of the song, which marks the song modified and tells
+// every view of the filled track.
 //
 // The grid's bars are the pattern's bars under the song's meter: a bar shorter than 4/4 greys the
 // steps beyond its end. A velocity typed into the open field counts as entered before any tool-bar
@@ -16,7 +18,6 @@
 #include "drums/PatternPlayback.h"
 #include "model/DrumPattern.h"
 #include "model/DrumPatternFile.h"
-#include "platform/ISequence.h"
 #include "platform/ui/ICommandHandler.h"
 #include "platform/ui/IRectangle.h"
 
@@ -29,12 +30,12 @@
 
 class ICellGrid;
 class IEngineControl;
+class IEngineTrackLoan;
 class IMidiPorts;
 class IMidiTrack;
-class IModifiedFlag;
 class IProfile;
+class ISongEditor;
 class QLabel;
-class SongChanges;
 class QMenu;
 class QScrollArea;
 class QToolBar;
@@ -75,17 +76,14 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // engine, tracks, ports and modified may be null: without an engine or a track
-    // list Play and Fill do nothing, without ports the audition sends nothing.
+    // engine, song, loan and ports may be null: without a song Fill does nothing, without an
+    // engine, a song or a loan Play does nothing, without ports the audition sends nothing.
+    // Everything given outlives the editor.
     IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* owner, IEngineControl* engine,
-                    ISequence<IMidiTrack*>* tracks, IMidiPorts* ports, IModifiedFlag* modified,
-                    int screenWidth, const IRectangle& rect = defaultFramingSpec(),
-                    Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
+                    ISongEditor* song, IEngineTrackLoan* loan, IMidiPorts* ports, int screenWidth,
+                    const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
+                    const QString& title = defaultTitle());
     ~IDrumGridEditor() override;
-
-    // Where a Fill is told, so that every open view of the filled track follows (null: nowhere).
-    // The editor is modal: nothing else changes the song while it is open.
-    void setSongChanges(SongChanges* changes) { m_SongChanges = changes; }
 
     void makeConnections();
     // Runs makeConnections, then announces the part (ready).
@@ -179,10 +177,9 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     int m_ModifiedFlag = 0;
     std::unique_ptr<IMidiTrack> m_Pattern;
     IEngineControl* m_Engine;
-    ISequence<IMidiTrack*>* m_Tracks;
+    ISongEditor* m_Song;
+    IEngineTrackLoan* m_Loan;
     IMidiPorts* m_Ports;
-    IModifiedFlag* m_SequenceModified;
-    SongChanges* m_SongChanges = nullptr;
     int m_ScreenWidth;
     std::unique_ptr<IProfile> m_Drums;
     DrumPatternHeader m_Header;

@@ -1,5 +1,5 @@
-// The rhythm editor's pattern: its .dpf files, its playback through the sequence's engine, and
-// filling it into a sequence track.
+// The rhythm editor's pattern: its .dpf files, its playback through the song's engine, and
+// filling it into a track of the song.
 #include "drums/IDrumFill.h"
 #include "drums/IDrumGridEditor.h"
 #include "drums/IDrumMapper.h"
@@ -7,8 +7,7 @@
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
-#include "services/IModifiedFlag.h"
-#include "services/SongChanges.h"
+#include "services/ISongEditor.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -140,10 +139,10 @@ void IDrumGridEditor::stopPattern()
 
 void IDrumGridEditor::openDrumFill()
 {
-    if (m_Playback->isPlaying() || m_Tracks == nullptr)
+    if (m_Playback->isPlaying() || m_Song == nullptr)
         return;
     DrumFillRange range;
-    const int count = static_cast<int>(m_Tracks->numberOfElements());
+    const int count = static_cast<int>(m_Song->tracks().numberOfElements());
     range.track = count <= 1 ? 1 : count - 1;
     range.fromBar = 1;
     range.toBar = 999;
@@ -161,28 +160,32 @@ void IDrumGridEditor::openDrumFill()
 
 void IDrumGridEditor::fillTrack(DrumFillRange* range)
 {
-    if (m_Playback->isPlaying() || m_Tracks == nullptr || range == nullptr)
+    if (m_Playback->isPlaying() || m_Song == nullptr || range == nullptr)
         return;
     if (m_Pattern->eventCount() == 0) {
         showMessage(QStringLiteral("Pattern is empty"));
         return;
     }
-    const std::size_t count = m_Tracks->numberOfElements();
+    const SongTracks& tracks = m_Song->tracks();
+    const std::size_t count = tracks.numberOfElements();
     const std::size_t position = count == 1 ? 1 : static_cast<std::size_t>(std::max(range->track, 0)) + 1;
-    if (count == 0 || position > count || m_Tracks->elementAtPosition(position) == nullptr)
+    if (count == 0 || position > count)
         return; // no such track
-    IMidiTrack& destination = *m_Tracks->elementAtPosition(position);
+    const IMidiTrack& destination = *tracks.elementAtPosition(position);
     if (destination.eventCount() != 0 &&
         showMessageBox(this, QStringLiteral("Rhythm Editor"),
                        QStringLiteral("This track has events - Do you want to overwrite?"),
                        IMessageBoxKind::question) != IMessageBoxReply::yes)
         return;
+    // The range and the answer are in: the fill is one edit of the song. A range that holds no
+    // note (its first bar after its last) still counts as a fill made.
+    const int fromBar = range->fromBar;
+    const int toBar = range->toBar;
     IWaitPointer wait;
-    fillPattern(*m_Pattern, destination, range->fromBar, range->toBar);
-    if (m_SequenceModified != nullptr)
-        m_SequenceModified->markModified();
-    if (m_SongChanges != nullptr)
-        m_SongChanges->trackChanged(destination);
+    m_Song->edit([&](SongWriter& writer) {
+        fillPattern(*m_Pattern, writer.events(destination), fromBar, toBar);
+        return true;
+    });
 }
 
 void IDrumGridEditor::openDrumMap()

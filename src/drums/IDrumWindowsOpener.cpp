@@ -2,19 +2,18 @@
 
 #include "drums/IDrumGridEditor.h"
 
-IDrumWindowsOpener::IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
-                                       IMidiPorts* ports, IModifiedFlag* modified, int screenWidth,
-                                       SongChanges* changes)
-    : m_Tracks(tracks), m_Owner(owner), m_Engine(engine), m_Ports(ports), m_Modified(modified),
-      m_ScreenWidth(screenWidth), m_Changes(changes)
+IDrumWindowsOpener::IDrumWindowsOpener(ISongEditor& song, std::unique_ptr<IEngineTrackLoan> loan,
+                                       QWidget* owner, IEngineControl* engine, IMidiPorts* ports,
+                                       int screenWidth)
+    : m_Song(song), m_Loan(std::move(loan)), m_Owner(owner), m_Engine(engine), m_Ports(ports),
+      m_ScreenWidth(screenWidth)
 {
 }
 
 void IDrumWindowsOpener::openRhythmEditor()
 {
-    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, m_Owner, m_Engine, &m_Tracks, m_Ports,
-                           m_Modified, m_ScreenWidth);
-    editor.setSongChanges(m_Changes);
+    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, m_Owner, m_Engine, &m_Song, m_Loan.get(),
+                           m_Ports, m_ScreenWidth);
     editor.initializePart();
     editor.exec();
 }

@@ -1,32 +1,30 @@
 #pragma once
 // Opens the rhythm editor for the main window's command: a new editor each time, shown modally and
 // deleted when it closes.
-#include "platform/ISequence.h"
 #include "services/IDrumWindows.h"
+
+#include <memory>
 
 class IEngineControl;
 class IMidiPorts;
-class IMidiTrack;
-class IModifiedFlag;
+class ISongEditor;
 class QWidget;
-class SongChanges;
 
 class IDrumWindowsOpener : public IDrumWindows
 {
   public:
-    // Everything outlives the opener; engine and ports may be null (no MIDI): the editor then
-    // edits and saves patterns but does not play them. A Fill is told to changes (may be null).
-    IDrumWindowsOpener(ISequence<IMidiTrack*>& tracks, QWidget* owner, IEngineControl* engine,
-                       IMidiPorts* ports, IModifiedFlag* modified, int screenWidth,
-                       SongChanges* changes = nullptr);
+    // The song, the owner, the engine and the ports outlive the opener; the opener keeps the loan
+    // through which the editor's pattern plays. Engine, ports and loan may be null (no MIDI): the
+    // editor then edits, saves and fills patterns but does not play them.
+    IDrumWindowsOpener(ISongEditor& song, std::unique_ptr<IEngineTrackLoan> loan, QWidget* owner,
+                       IEngineControl* engine, IMidiPorts* ports, int screenWidth);
     void openRhythmEditor() override;
 
   private:
-    ISequence<IMidiTrack*>& m_Tracks;
+    ISongEditor& m_Song;
+    std::unique_ptr<IEngineTrackLoan> m_Loan;
     QWidget* m_Owner;
     IEngineControl* m_Engine;
     IMidiPorts* m_Ports;
-    IModifiedFlag* m_Modified;
     int m_ScreenWidth;
-    SongChanges* m_Changes;
 };

@@ -3,7 +3,9 @@
 #include "model/DrumPattern.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "services/IDrumWindows.h"
 #include "services/IEngineControl.h"
+#include "services/ISongEditor.h"
 
 #include <algorithm>
 
@@ -51,14 +53,15 @@ std::uint64_t barLineAfterLastEvent(const IMidiTrack& track)
 
 } // namespace
 
-PatternPlayback::PatternPlayback(IEngineControl* engine, ISequence<IMidiTrack*>* tracks, IMidiTrack& pattern)
-    : m_Engine(engine), m_Tracks(tracks), m_Pattern(pattern)
+PatternPlayback::PatternPlayback(IEngineControl* engine, ISongEditor* song, IEngineTrackLoan* loan,
+                                 IMidiTrack& pattern)
+    : m_Engine(engine), m_Song(song), m_Loan(loan), m_Pattern(pattern)
 {
 }
 
 PatternPlayback::~PatternPlayback()
 {
-    // The copy must not stay in the track list once it is gone.
+    // The copy must not stay lent once it is gone.
     stop();
 }
 
@@ -67,14 +70,9 @@ bool PatternPlayback::play()
     if (m_Playing || !canPlay())
         return false;
     int division = m_Pattern.division();
-    const IMidiTrack* first = nullptr;
-    for (const IMidiTrack* track : *m_Tracks) {
-        if (track != nullptr) {
-            first = track;
-            division = track->division();
-            break;
-        }
-    }
+    const IMidiTrack* first = m_Song->tracks().isEmpty() ? nullptr : m_Song->tracks().firstElement();
+    if (first != nullptr)
+        division = first->division();
     m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), division);
     // It plays among the song's tracks, under the song's meter.
     if (first != nullptr)
@@ -82,16 +80,19 @@ bool PatternPlayback::play()
     m_Lent->setChannel(m_Pattern.channel());
     m_Lent->setPort(m_Pattern.port(), m_Pattern.portInstance());
     copyPatternScaled(m_Pattern, *m_Lent);
-    for (IMidiTrack* track : *m_Tracks) {
-        if (track == nullptr)
-            continue;
-        track->saveMute();
-        track->setMute(1);
-    }
+    // How the song is heard, not what it holds: nothing to mark, nobody to tell.
+    m_Song->editPlaySettings([this](SongWriter& writer) {
+        for (const IMidiTrack* track : m_Song->tracks()) {
+            IMidiTrack& own = writer.playSettings(*track);
+            own.saveMute();
+            own.setMute(1);
+        }
+        return false;
+    });
     m_Lent->setMute(0);
     m_Lent->saveMute();
     m_EndTick = barLineAfterLastEvent(*m_Lent);
-    m_Tracks->add(m_Lent.get());
+    m_Loan->lend(*m_Lent);
     m_Engine->reset();
     m_Engine->play();
     m_Playing = true;
@@ -102,17 +103,14 @@ void PatternPlayback::stop()
 {
     if (!m_Playing)
         return;
-    // The engine first: it plays the track list until it has stopped.
+    // The engine first: it plays the lent track until it has stopped.
     m_Engine->stop();
-    for (std::size_t position = m_Tracks->numberOfElements(); position >= 1; --position) {
-        if (m_Tracks->elementAtPosition(position) == m_Lent.get()) {
-            m_Tracks->removeAtPosition(position);
-            break;
-        }
-    }
-    for (IMidiTrack* track : *m_Tracks)
-        if (track != nullptr)
-            track->restoreMute();
+    m_Loan->takeBack(*m_Lent);
+    m_Song->editPlaySettings([this](SongWriter& writer) {
+        for (const IMidiTrack* track : m_Song->tracks())
+            writer.playSettings(*track).restoreMute();
+        return false;
+    });
     m_Playing = false;
     m_Lent.reset();
 }

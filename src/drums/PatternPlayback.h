@@ -1,9 +1,14 @@
 #pragma once
-// Lends the rhythm editor's pattern to the sequence's playback engine: Play mutes every sequence
-// track, appends a copy of the pattern at the song's division to the track list and starts the
-// engine; Stop, or the end of the data, stops the engine before the track list changes again (the
-// engine reads it while it plays), takes the copy out and gives every track back the mute it had
-// when Play was pressed.
+// Lends the rhythm editor's pattern to the song's playback engine: Play mutes every track of the
+// song, lends the engine a copy of the pattern at the song's division (IEngineTrackLoan) and starts
+// it; Stop, or the end of the data, stops the engine before the loan ends (the engine reads the
+// lent track while it plays), takes the copy back and gives every track of the song the mute it
+// had when Play was pressed.
+//
+// The mutes are how the song is heard while the pattern plays alone, not what it holds: they go
+// through the song's edit of its play settings, which marks nothing, and no view is told of them,
+// so the grid and the track properties go on showing the song's own mutes, which the tracks have
+// again once the pattern stops. The editor is modal: no other window changes a mute in between.
 //
 // The engine counts the song's ticks, and the pattern keeps its own division whatever the song's:
 // the copy scales its times as Fill does, so that the pattern plays whole at any division. The
@@ -17,24 +22,24 @@
 // ends the pattern too. After the end the position stays where the pattern ended.
 //
 // Thread 1 only.
-#include "platform/ISequence.h"
-
 #include <cstdint>
 #include <memory>
 
 class IEngineControl;
+class IEngineTrackLoan;
 class IMidiTrack;
+class ISongEditor;
 
 class PatternPlayback
 {
   public:
-    // engine may be null: the pattern then does not play.
-    PatternPlayback(IEngineControl* engine, ISequence<IMidiTrack*>* tracks, IMidiTrack& pattern);
+    // engine, song and loan may be null: the pattern then does not play. All outlive the playback.
+    PatternPlayback(IEngineControl* engine, ISongEditor* song, IEngineTrackLoan* loan, IMidiTrack& pattern);
     PatternPlayback(const PatternPlayback&) = delete;
     PatternPlayback& operator=(const PatternPlayback&) = delete;
     ~PatternPlayback();
 
-    bool canPlay() const { return m_Engine != nullptr && m_Tracks != nullptr; }
+    bool canPlay() const { return m_Engine != nullptr && m_Song != nullptr && m_Loan != nullptr; }
     bool isPlaying() const { return m_Playing; }
     // Nothing while playing or without an engine; true when it started.
     bool play();
@@ -48,12 +53,13 @@ class PatternPlayback
     bool followEngine();
     // The song tick of the bar line at which the pattern ends (while playing).
     std::uint64_t endTick() const { return m_EndTick; }
-    // The track in the track list while playing, else null.
+    // The track lent to the engine while playing, else null.
     const IMidiTrack* lentTrack() const { return m_Playing ? m_Lent.get() : nullptr; }
 
   private:
     IEngineControl* m_Engine;
-    ISequence<IMidiTrack*>* m_Tracks;
+    ISongEditor* m_Song;
+    IEngineTrackLoan* m_Loan;
     IMidiTrack& m_Pattern;
     std::unique_ptr<IMidiTrack> m_Lent;
     bool m_Playing = false;

@@ -98,8 +98,9 @@ long long scaleTicks(long long tick, int from, int to);
 // Copies the pattern into the destination from the start of bar fromBar, one pass after another,
 // until a note would fall after bar toBar. Each pass covers the whole bars from its first bar to
 // the bar of the pattern's last event. Times are scaled by destination division / pattern division.
-// The destination's own events stay; it is left in delta times with its play list rebuilt and
-// rewound. Returns the number of events inserted. The pattern is not changed.
+// The destination's own events stay; it is left in delta times. Its length and play list are left
+// to the caller (the song's edit brings them up to date). Returns the number of events inserted.
+// The pattern is not changed.
 int fillPattern(const IMidiTrack& pattern, IMidiTrack& destination, int fromBar, int toBar);
 
 // Empties the destination and puts the pattern's events into it at the destination's division

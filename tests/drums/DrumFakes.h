@@ -1,11 +1,11 @@
 #pragma once
 // Small stand-ins for the services the drum windows use, a scratch folder that the windows'
 // profiles (DRUMS.INI, SEQUENCE.INI, opened by bare name) live in for one test, and the drum map
-// editor opened there.
+// editor opened there. The song is always the real document (services/SongDocument.h).
 #include "drums/IDrumMapper.h"
+#include "services/IDrumWindows.h"
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
 #include "support/ServiceFakes.h"
 #include "support/TempFolder.h"
 
@@ -23,7 +23,6 @@
 namespace drumtest
 {
 
-using fakes::FakeFlag;
 using fakes::FakePorts;
 
 // Records the transport calls; the listener list is kept so that a test can post to it. It plays
@@ -62,6 +61,15 @@ class FakeEngine : public IEngineControl
     std::vector<IEngineListener*> listeners;
     bool playing = false;
     std::uint64_t tick = 0;
+};
+
+// Keeps the tracks lent to a fake engine, which plays none of them.
+class FakeLoan : public IEngineTrackLoan
+{
+  public:
+    void lend(IMidiTrack& track) override { lent.push_back(&track); }
+    void takeBack(const IMidiTrack& track) override { std::erase(lent, &track); }
+    std::vector<const IMidiTrack*> lent;
 };
 
 // Makes a fresh folder the current directory for the test's lifetime.

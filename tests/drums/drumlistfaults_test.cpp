@@ -11,6 +11,7 @@
 #include "platform/IProfile.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/SongDocument.h"
 #include "support/DamagedProfiles.h"
 #include "support/ScratchMount.h"
 
@@ -85,12 +86,12 @@ TEST_F(DrumListFaultsTest, AnUnreadableDrumsFileIsNamedAndTheBuiltInListOffered)
         EXPECT_EQ(listNames(), QStringList{builtIn});
         m_Mapper.reset();
 
-        ISequence<IMidiTrack*> tracks;
+        SongDocument song;
         FakeEngine engine;
-        FakeFlag flag;
+        FakeLoan loan;
         boxes.clear();
-        IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &engine, &tracks, &m_Ports,
-                               &flag, 1024);
+        IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &engine, &song, &loan, &m_Ports,
+                               1024);
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
         EXPECT_TRUE(boxes.last().text.contains(QString::fromStdString(path)))

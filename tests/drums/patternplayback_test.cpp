@@ -1,6 +1,7 @@
-// The pattern played through the real engine on the virtual MIDI service: the sequence is muted
-// while it plays, and Stop or the end of the data gives the track list and the mutes back with no
-// note left sounding. The rhythm editor plays a pattern whole inside a real song.
+// The pattern played through the real engine on the virtual MIDI service, the song in the real
+// document: the song is muted while the pattern plays, and Stop or the end of the data takes the
+// lent pattern back and gives the mutes back with no note left sounding, nothing marked and no
+// view told. The rhythm editor plays a pattern whole inside a real song.
 #include "drums/PatternPlayback.h"
 
 #include "drums/DrumFakes.h"
@@ -12,6 +13,9 @@
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "services/EngineFrontControl.h"
+#include "services/IDrumWindows.h"
+#include "services/SongDocument.h"
+#include "support/ServiceFakes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -30,16 +34,54 @@ namespace
 
 using enginetest::note;
 
+// A track on the channel (-1 for the conductor) with the events at their absolute ticks.
+std::unique_ptr<IMidiTrack> trackOf(int number, int channel, std::vector<enginetest::At> events,
+                                    int division = 480)
+{
+    auto track = std::make_unique<IMidiTrack>(number, division);
+    track->setChannel(channel);
+    std::uint32_t previous = 0;
+    for (const enginetest::At& at : events) {
+        track->addEvent(
+            CEvent(static_cast<int>(at.tick - previous), at.kind, at.bytes.data(), at.bytes.size()));
+        previous = at.tick;
+    }
+    return track;
+}
+
+void replaceSong(SongDocument& document, Sequence&& song)
+{
+    document.edit([&](SongWriter& writer) {
+        writer.replaceSong(std::move(song));
+        return true;
+    });
+}
+
+// The engine wired as the main window wires it: the front plays the song's own track list, at rest
+// at bar 1, and the rhythm editor's pattern joins that list through the loan returned.
+std::unique_ptr<IEngineTrackLoan> playTheSongOn(enginetest::Rig& rig, SongDocument& document, int division)
+{
+    ISequence<IMidiTrack*>& played = document.engineTracks();
+    rig.front = std::make_unique<IMidiTimerServices>(played, *rig.connection, rig.owner, rig.window,
+                                                     IMidiTimerEngine::Threads::manual);
+    rig.front->setDivision(division);
+    rig.front->reset();
+    return std::make_unique<EngineTrackListLoan>(played);
+}
+
 class PatternPlaybackTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        rig.addTrack(-1, {});
-        // A sequence track with a long note on channel 1, and a muted one on channel 2.
-        rig.addTrack(0, {note(0, 0x90, 60, 100), note(7680, 0x80, 60, 0)});
-        rig.addTrack(1, {note(0, 0x91, 62, 100), note(7680, 0x81, 62, 0)}).setMute(1);
-        rig.makeFront();
+        Sequence song;
+        song.addTrack(trackOf(1, -1, {}));
+        // A song track with a long note on channel 1, and a muted one on channel 2.
+        song.addTrack(trackOf(2, 0, {note(0, 0x90, 60, 100), note(7680, 0x80, 60, 0)}));
+        song.addTrack(trackOf(3, 1, {note(0, 0x91, 62, 100), note(7680, 0x81, 62, 0)}));
+        song.track(3).setMute(1);
+        replaceSong(document, std::move(song));
+        loan = playTheSongOn(rig, document, 480);
         control = std::make_unique<EngineFrontControl>(*rig.front);
         control->addListener(&editor);
         pattern = std::make_unique<IMidiTrack>(4, 480);
@@ -57,14 +99,19 @@ class PatternPlaybackTest : public ::testing::Test
                 drumpattern::enterNote(*pattern, 1, 9,
                                        drumgrid::stepColumns[static_cast<std::size_t>(first + step - 1)], 80);
         }
-        playback = std::make_unique<PatternPlayback>(control.get(), &rig.tracks, *pattern);
+        subscription.attach(&document.changes(), views);
+        playback = std::make_unique<PatternPlayback>(control.get(), &document, loan.get(), *pattern);
     }
     void TearDown() override
     {
         playback->stop();
-        ASSERT_EQ(rig.tracks.numberOfElements(), 3u); // the rig deletes its tracks, not the pattern
+        ASSERT_EQ(document.tracks().numberOfElements(), 3u);
     }
 
+    const IMidiTrack& track(std::size_t position) const
+    {
+        return *document.tracks().elementAtPosition(position);
+    }
     std::vector<enginetest::Out> notesOn(int status) const
     {
         std::vector<enginetest::Out> out;
@@ -73,20 +120,27 @@ class PatternPlaybackTest : public ::testing::Test
                 out.push_back(m);
         return out;
     }
-    void expectSequenceAsBefore()
+    void expectSongAsBefore()
     {
-        EXPECT_EQ(rig.tracks.numberOfElements(), 3u);
-        EXPECT_EQ(rig.tracks.elementAtPosition(1)->isMuted(), 0);
-        EXPECT_EQ(rig.tracks.elementAtPosition(2)->isMuted(), 0);
-        EXPECT_EQ(rig.tracks.elementAtPosition(3)->isMuted(), 1);
+        EXPECT_EQ(document.tracks().numberOfElements(), 3u);
+        EXPECT_EQ(track(1).isMuted(), 0);
+        EXPECT_EQ(track(2).isMuted(), 0);
+        EXPECT_EQ(track(3).isMuted(), 1);
+        EXPECT_EQ(document.isModified(), 0);
+        EXPECT_TRUE(views.lines.empty());
         EXPECT_FALSE(playback->isPlaying());
         EXPECT_FALSE(rig.front->status().playing);
         EXPECT_TRUE(rig.noNoteSounds());
     }
 
-    // The editor's place on the engine's listener list (made before the engine, gone after it).
+    // The song outlives the engine that plays it; the editor's place on the engine's listener list
+    // is made before the engine and gone after it.
+    SongDocument document;
+    fakes::NoticeLog views;
+    SongSubscription subscription;
     enginetest::RecordingWindow editor;
     enginetest::Rig rig;
+    std::unique_ptr<IEngineTrackLoan> loan;
     std::unique_ptr<EngineFrontControl> control;
     std::unique_ptr<IMidiTrack> pattern;
     std::unique_ptr<PatternPlayback> playback;
@@ -96,14 +150,16 @@ TEST_F(PatternPlaybackTest, PlaysThePatternAloneUntilStop)
 {
     ASSERT_TRUE(playback->play());
     EXPECT_FALSE(playback->play());
-    ASSERT_EQ(rig.tracks.numberOfElements(), 4u);
-    EXPECT_EQ(rig.tracks.elementAtPosition(2)->isMuted(), 1);
+    // The engine plays the song's tracks, then the lent one.
+    ASSERT_EQ(document.tracks().numberOfElements(), 4u);
+    EXPECT_EQ(document.tracks().elementAtPosition(4), playback->lentTrack());
+    EXPECT_EQ(track(2).isMuted(), 1);
     rig.cycles(200); // one second: the first half of bar 1 at 120 beats per minute
     EXPECT_EQ(notesOn(0x99).size(), 6u);
     EXPECT_TRUE(notesOn(0x90).empty());
     EXPECT_TRUE(notesOn(0x91).empty());
     playback->stop();
-    expectSequenceAsBefore();
+    expectSongAsBefore();
 }
 
 TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndGivesTheTracksBack)
@@ -117,7 +173,7 @@ TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndGivesTheTracksBack)
     // stop before the track list changes under it, or it goes on posting the end every cycle.
     ASSERT_TRUE(rig.front->status().playing);
     playback->endOfData();
-    expectSequenceAsBefore();
+    expectSongAsBefore();
     const int ends = editor.count(EngineCommand::endOfData);
     rig.cycles(20);
     EXPECT_EQ(editor.count(EngineCommand::endOfData), ends);
@@ -135,21 +191,24 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
     for (const Case c :
          {Case{96, 4}, Case{192, 4}, Case{480, 4}, Case{960, 4}, Case{96, 3}, Case{480, 3}, Case{960, 3}}) {
         SCOPED_TRACE(std::to_string(c.division) + " ticks, " + std::to_string(c.numerator) + "/4");
+        SongDocument document;
         enginetest::RecordingWindow editor;
         enginetest::Rig rig;
         const auto n = static_cast<unsigned char>(c.numerator);
-        rig.addTrack(-1, {enginetest::meta(0, {0x58, 0x04, n, 2, 24, 8})}, c.division).buildMeterMap();
         const auto songEnd = static_cast<std::uint32_t>(2 * c.numerator * c.division);
-        rig.addTrack(0, {note(0, 0x90, 60, 100), note(songEnd, 0x80, 60, 0)}, c.division);
-        rig.makeFront();
-        rig.front->setDivision(c.division);
+        Sequence song;
+        song.division = static_cast<unsigned>(c.division);
+        song.addTrack(trackOf(1, -1, {enginetest::meta(0, {0x58, 0x04, n, 2, 24, 8})}, c.division));
+        song.addTrack(trackOf(2, 0, {note(0, 0x90, 60, 100), note(songEnd, 0x80, 60, 0)}, c.division));
+        replaceSong(document, std::move(song));
+        const std::unique_ptr<IEngineTrackLoan> loan = playTheSongOn(rig, document, c.division);
         EngineFrontControl control(*rig.front);
         control.addListener(&editor);
 
         // A kick on every beat of the two bars, typed into the grid as the editor does.
         IMidiTrack pattern(3, 480);
         // The editor's pattern is in the song.
-        pattern.setSong(rig.song);
+        pattern.setSong(document.sequence().songState());
         pattern.makeAbsolute();
         int beats = 0;
         for (int step = 1; step <= drumgrid::kSteps; step += 4)
@@ -158,7 +217,7 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
                 ++beats;
         ASSERT_EQ(beats, 2 * c.numerator);
 
-        PatternPlayback playback(&control, &rig.tracks, pattern);
+        PatternPlayback playback(&control, &document, loan.get(), pattern);
         ASSERT_TRUE(playback.play());
         for (int i = 0; i < 4000 && editor.count(EngineCommand::endOfData) == 0; ++i)
             rig.cycle();
@@ -173,7 +232,7 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
                         5.0)
                 << "beat " << k + 1;
         playback.endOfData();
-        EXPECT_EQ(rig.tracks.numberOfElements(), 2u);
+        EXPECT_EQ(document.tracks().numberOfElements(), 2u);
         EXPECT_EQ(pattern.division(), 480);
         EXPECT_EQ(pattern.eventCount(), static_cast<std::size_t>(2 * beats));
         EXPECT_TRUE(rig.noNoteSounds());
@@ -225,24 +284,25 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
         ASSERT_TRUE(read.status.ok()) << path;
         const int division = static_cast<int>(read.sequence.division);
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(division));
-        ASSERT_EQ(meterAt(read.sequence.song().meterMap, 1).numerator, c.numerator);
+        SongDocument document;
+        replaceSong(document, std::move(read.sequence));
+        ASSERT_EQ(meterAt(document.sequence().song().meterMap, 1).numerator, c.numerator);
         std::vector<int> mutes;
         std::size_t songEvents = 0;
-        for (IMidiTrack* track : read.sequence.tracks()) {
+        for (const IMidiTrack* track : document.tracks()) {
             mutes.push_back(track->isMuted());
             songEvents += track->eventCount();
         }
         ASSERT_GT(songEvents, 2000u);
+        fakes::NoticeLog views;
+        SongSubscription subscription(&document.changes(), views);
 
         enginetest::Rig rig;
-        rig.front = std::make_unique<IMidiTimerServices>(read.sequence.tracks(), *rig.connection, rig.owner,
-                                                         rig.window, IMidiTimerEngine::Threads::manual);
-        rig.front->setDivision(division);
-        rig.front->reset();
+        const std::unique_ptr<IEngineTrackLoan> loan = playTheSongOn(rig, document, division);
         EngineFrontControl control(*rig.front);
         {
-            IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &control,
-                                   &read.sequence.tracks(), nullptr, nullptr, 1024);
+            IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &control, &document,
+                                   loan.get(), nullptr, 1024);
             editor.initializePart();
             editor.show();
             // A kick (key 36, row 3) on every beat of the two bars the grid shows.
@@ -300,9 +360,11 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
             EXPECT_EQ(rig.front->status().beat, 1);
 
             // The song is as it was.
-            ASSERT_EQ(read.sequence.trackCount(), mutes.size());
+            ASSERT_EQ(document.tracks().numberOfElements(), mutes.size());
             for (std::size_t n = 1; n <= mutes.size(); ++n)
-                EXPECT_EQ(read.sequence.track(n).isMuted(), mutes[n - 1]) << "track " << n;
+                EXPECT_EQ(document.tracks().elementAtPosition(n)->isMuted(), mutes[n - 1]) << "track " << n;
+            EXPECT_EQ(document.isModified(), 0);
+            EXPECT_TRUE(views.lines.empty());
             EXPECT_TRUE(editor.button(IDrumGridEditor::playOffset)->isEnabled());
             IMessageBoxScript boxes{IMessageBoxReply::no};
             editor.close();

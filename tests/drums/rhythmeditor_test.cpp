@@ -1,4 +1,5 @@
-// The rhythm editor against fakes of its services, in a scratch folder of its own.
+// The rhythm editor on the real song document, against fakes of the engine and the ports, in a
+// scratch folder of its own.
 #include "drums/IDrumGridEditor.h"
 
 #include "drums/DrumFakes.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ICellEditField.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/SongDocument.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -58,36 +61,51 @@ class RhythmEditorTest : public ::testing::Test
         makeSong(480);
         makeEditor();
     }
-    void TearDown() override
+    void TearDown() override { m_Editor.reset(); }
+    // Three tracks at the division in a new song; the conductor's time signatures (numerator, at
+    // the bar) make the meter map.
+    void makeSong(int division, const std::vector<std::pair<int, int>>& meters = {})
     {
         m_Editor.reset();
-        for (IMidiTrack* track : m_Tracks)
-            delete track;
-    }
-    // Three tracks at the division, in a new song.
-    void makeSong(int division)
-    {
-        for (IMidiTrack* track : m_Tracks)
-            delete track;
-        m_Tracks.removeAll();
-        m_Song = std::make_shared<SongState>();
-        for (int i = 0; i < 3; ++i) {
-            m_Tracks.add(new IMidiTrack(i + 1, division));
-            m_Tracks.lastElement()->setSong(m_Song);
+        Sequence song;
+        song.division = static_cast<unsigned>(division);
+        for (int i = 0; i < 3; ++i)
+            song.addTrack(std::make_unique<IMidiTrack>(i + 1, division));
+        int previous = 0;
+        for (const auto& [numerator, bar] : meters) {
+            const int at = (bar - 1) * 4 * division;
+            song.track(1).addEvent(CEvent(at - previous, CEvent::Meta,
+                                          {0x58, 0x04, static_cast<unsigned char>(numerator), 2, 24, 8}));
+            previous = at;
         }
+        m_Document.edit([&](SongWriter& writer) {
+            writer.replaceSong(std::move(song));
+            return true;
+        });
     }
     // A new editor, opened as the main window opens it.
     void makeEditor()
     {
         m_Editor.reset();
         m_Editor = std::make_unique<IDrumGridEditor>(IDrumGridEditor::defaultId, nullptr, nullptr, &m_Engine,
-                                                     &m_Tracks, &m_Ports, &m_Flag, 1024);
+                                                     &m_Document, &m_Loan, &m_Ports, 1024);
         m_Editor->initializePart();
         m_Editor->setFileChooser([this](const QString& title) {
             m_Dialogs.push_back(title);
             return m_ChosenPath;
         });
         m_Editor->show();
+    }
+    const IMidiTrack& track(std::size_t position) const
+    {
+        return *m_Document.tracks().elementAtPosition(position);
+    }
+    void setMute(std::size_t position, int mute)
+    {
+        m_Document.editPlaySettings([&](SongWriter& writer) {
+            writer.playSettings(track(position)).setMute(mute);
+            return true;
+        });
     }
 
     ICellGrid& grid() { return *m_Editor->grid(); }
@@ -127,11 +145,10 @@ class RhythmEditorTest : public ::testing::Test
     }
 
     ScratchFolder m_Folder;
-    ISequence<IMidiTrack*> m_Tracks;
-    std::shared_ptr<SongState> m_Song;
+    SongDocument m_Document;
     FakeEngine m_Engine;
+    FakeLoan m_Loan;
     FakePorts m_Ports;
-    FakeFlag m_Flag;
     std::unique_ptr<IDrumGridEditor> m_Editor;
     std::vector<QString> m_Dialogs;
     std::string m_ChosenPath;
@@ -354,22 +371,29 @@ TEST_F(RhythmEditorTest, OpeningAFolderOrAFifoSaysWhyAtOnce)
     }
 }
 
+// The mutes of the song while the pattern plays alone are how it is heard, not what it holds:
+// nothing is marked and no view is told, and the tracks have their own mutes again after it.
 TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
 {
     type(2, 2, "100");
-    m_Tracks.elementAtPosition(3)->setMute(1);
+    setMute(3, 1);
+    fakes::NoticeLog views;
+    SongSubscription subscription(&m_Document.changes(), views);
     click(IDrumGridEditor::playOffset);
     EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "play"}));
-    ASSERT_EQ(m_Tracks.numberOfElements(), 4u);
-    EXPECT_EQ(eventsOf(*m_Tracks.elementAtPosition(4)), eventsOf(m_Editor->pattern()));
-    for (int position = 1; position <= 3; ++position)
-        EXPECT_EQ(m_Tracks.elementAtPosition(static_cast<std::size_t>(position))->isMuted(), 1);
+    ASSERT_EQ(m_Loan.lent.size(), 1u);
+    EXPECT_EQ(eventsOf(*m_Loan.lent.front()), eventsOf(m_Editor->pattern()));
+    EXPECT_EQ(m_Loan.lent.front()->isMuted(), 0);
+    EXPECT_EQ(m_Document.tracks().numberOfElements(), 3u);
+    for (std::size_t position = 1; position <= 3; ++position)
+        EXPECT_EQ(track(position).isMuted(), 1) << position;
     for (int offset : {IDrumGridEditor::newOffset, IDrumGridEditor::openOffset, IDrumGridEditor::clearOffset,
                        IDrumGridEditor::fillOffset, IDrumGridEditor::playOffset})
         EXPECT_FALSE(m_Editor->button(offset)->isEnabled()) << offset;
     // Play again does nothing.
     m_Editor->playPattern();
     EXPECT_EQ(m_Engine.calls.size(), 2u);
+    EXPECT_EQ(m_Loan.lent.size(), 1u);
     // An end of data while the engine still plays before the pattern's end is a dry play queue,
     // not the end: the pattern goes on.
     m_Engine.tick = 100;
@@ -384,11 +408,14 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     QTest::qWait(50);
     QApplication::processEvents();
     EXPECT_EQ(m_Engine.calls.back(), "stop");
-    EXPECT_EQ(m_Tracks.numberOfElements(), 3u);
-    EXPECT_EQ(m_Tracks.elementAtPosition(1)->isMuted(), 0);
-    EXPECT_EQ(m_Tracks.elementAtPosition(3)->isMuted(), 1);
+    EXPECT_TRUE(m_Loan.lent.empty());
+    EXPECT_EQ(track(1).isMuted(), 0);
+    EXPECT_EQ(track(2).isMuted(), 0);
+    EXPECT_EQ(track(3).isMuted(), 1);
     EXPECT_EQ(m_Editor->isPlaying(), 0);
     EXPECT_TRUE(m_Editor->button(IDrumGridEditor::newOffset)->isEnabled());
+    EXPECT_TRUE(views.lines.empty());
+    EXPECT_EQ(m_Document.isModified(), 0);
     // Stop while not playing does nothing.
     const std::size_t calls = m_Engine.calls.size();
     click(IDrumGridEditor::stopOffset);
@@ -413,13 +440,13 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAtTheSongsDivision)
         type(2, 2, "100");
         typeOnly(4, 22, "90"); // still in the field when Play is pressed
         click(IDrumGridEditor::playOffset);
-        ASSERT_EQ(m_Tracks.numberOfElements(), 4u) << c.division;
-        const IMidiTrack& lent = *m_Tracks.elementAtPosition(4);
+        ASSERT_EQ(m_Loan.lent.size(), 1u) << c.division;
+        const IMidiTrack& lent = *m_Loan.lent.front();
         EXPECT_EQ(lent.division(), c.division);
         EXPECT_EQ(eventsOf(lent), c.lent) << c.division;
         EXPECT_EQ(m_Editor->pattern().division(), 480);
         click(IDrumGridEditor::stopOffset);
-        EXPECT_EQ(m_Tracks.numberOfElements(), 3u);
+        EXPECT_TRUE(m_Loan.lent.empty());
         IMessageBoxScript boxes{IMessageBoxReply::no};
         m_Editor.reset();
     }
@@ -429,8 +456,7 @@ TEST_F(RhythmEditorTest, TheGridsBarsFollowTheSongsMeter)
 {
     IMessageBoxScript boxes;
     // Bar 1 in 4/4, then 3/4.
-    m_Song->meterMap.add(MeterMapEntry{4, 4, 1});
-    m_Song->meterMap.add(MeterMapEntry{3, 4, 2});
+    makeSong(480, {{4, 1}, {3, 2}});
     makeEditor();
     const IColor outside(160, 160, 160);
     EXPECT_EQ(grid().cellText(1, 17), "4");
@@ -581,15 +607,13 @@ TEST_F(RhythmEditorTest, AnUnsavedPatternIsAskedAboutWithCancelBeforeItIsReplace
     }
 }
 
+// A fill is one edit of the song: the document marks it modified, rebuilds what the engine plays
+// of the filled track and tells every view once; the pattern's own modified flag is not the fill's.
 TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
 {
     IMessageBoxScript boxes;
-    FakeFlag flag;
-    // The views of the filled track hear of it.
-    SongChanges changes;
     fakes::NoticeLog views;
-    changes.subscribe(views);
-    m_Editor->setSongChanges(&changes);
+    SongSubscription subscription(&m_Document.changes(), views);
     // An empty pattern.
     m_Editor->setFillDialog([](DrumFillRange& range) {
         range.track = 2;
@@ -599,6 +623,7 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
     });
     click(IDrumGridEditor::fillOffset);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Pattern is empty"));
+    EXPECT_TRUE(views.lines.empty());
     type(2, 2, "100");
     type(4, 22, "80"); // bar 2
     int offered = 0;
@@ -611,20 +636,72 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
     });
     click(IDrumGridEditor::fillOffset);
     EXPECT_EQ(offered, 2); // the last track of three
-    IMidiTrack& destination = *m_Tracks.elementAtPosition(3);
+    const IMidiTrack& destination = track(3);
     EXPECT_EQ(destination.eventCount(), 16u); // four passes of two notes
     EXPECT_FALSE(destination.isAbsolute());
-    EXPECT_EQ(m_Flag.marks, 1);
+    EXPECT_EQ(destination.playList().numberOfElements(), 16u);
+    EXPECT_EQ(m_Document.isModified(), 1);
     EXPECT_EQ(views.lines, (std::vector<std::string>{"changed 3"}));
     EXPECT_EQ(m_Editor->isModified(), 1); // the pattern's own flag is not the fill's
     // No to the overwrite question.
+    m_Document.setModified(0);
     boxes.then(IMessageBoxReply::no);
     click(IDrumGridEditor::fillOffset);
     EXPECT_EQ(boxes.last().text, QStringLiteral("This track has events - Do you want to overwrite?"));
     EXPECT_EQ(destination.eventCount(), 16u);
-    EXPECT_EQ(m_Flag.marks, 1);
+    EXPECT_EQ(m_Document.isModified(), 0);
     EXPECT_EQ(views.lines.size(), 1u);
-    m_Editor->setSongChanges(nullptr);
+}
+
+// Where a fill lands and what it tells: the only track of a song is its conductor, whose maps
+// follow; a range whose first bar is after its last fills nothing and still counts as a fill.
+TEST_F(RhythmEditorTest, FillIntoTheConductorOrOverAnEmptyRange)
+{
+    struct Case {
+        const char* what;
+        std::size_t tracks;
+        int fromBar;
+        int toBar;
+        std::size_t filled;
+        std::size_t notes;
+        const char* told; // the notice of the filled track
+        bool maps;        // the maps are told to have changed
+    };
+    const Case cases[] = {
+        {"the only track", 1, 1, 2, 1, 4, "changed 1", true},
+        {"from bar 5 to bar 3", 3, 5, 3, 3, 0, "changed 3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Editor.reset();
+        Sequence song;
+        for (std::size_t i = 0; i < c.tracks; ++i)
+            song.addTrack(std::make_unique<IMidiTrack>(static_cast<int>(i) + 1, 480));
+        m_Document.edit([&](SongWriter& writer) {
+            writer.replaceSong(std::move(song));
+            return true;
+        });
+        makeEditor();
+        IMessageBoxScript boxes;
+        type(2, 2, "100");
+        m_Editor->setFillDialog([&](DrumFillRange& range) {
+            range.fromBar = c.fromBar;
+            range.toBar = c.toBar;
+            return 1;
+        });
+        fakes::NoticeLog views;
+        SongSubscription subscription(&m_Document.changes(), views);
+        click(IDrumGridEditor::fillOffset);
+        EXPECT_EQ(track(c.filled).eventCount(), c.notes);
+        ASSERT_FALSE(views.lines.empty());
+        EXPECT_EQ(views.lines.front(), c.told);
+        EXPECT_EQ(std::count(views.lines.begin(), views.lines.end(), c.told), 1);
+        EXPECT_EQ(std::count(views.lines.begin(), views.lines.end(), "maps") > 0, c.maps);
+        EXPECT_EQ(m_Document.isModified(), 1);
+        EXPECT_EQ(boxes.count(), 0u);
+        IMessageBoxScript leave{IMessageBoxReply::no};
+        m_Editor.reset();
+    }
 }
 
 TEST_F(RhythmEditorTest, TheGridShowsTheListNamedAsDefault)

@@ -315,7 +315,9 @@ TEST(DrumFill, RepeatsThePatternOverTheBarRange)
     }
 }
 
-TEST(DrumFill, KeepsTheDestinationsEventsAndPlaysTheResult)
+// What the engine plays of the filled track is the song edit's to rebuild (the rhythm editor's
+// tests play it).
+TEST(DrumFill, KeepsTheDestinationsEvents)
 {
     IMidiTrack pattern = patternWithNotesAt({0});
     IMidiTrack destination(3, 480);
