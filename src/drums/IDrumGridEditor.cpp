@@ -115,11 +115,10 @@ QString IDrumGridEditor::defaultTitle()
 }
 
 IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* owner, IEngineControl* engine,
-                                 ISongEditor* song, IEngineTrackLoan* loan, IMidiPorts* ports,
-                                 int screenWidth, const IRectangle& rect, Qt::WindowFlags style,
-                                 const QString& title)
+                                 ISongEditor* song, IMidiPorts* ports, int screenWidth,
+                                 const IRectangle& rect, Qt::WindowFlags style, const QString& title)
     : QDialog(owner != nullptr ? owner : parent, style), m_Id(id), m_Engine(engine), m_Song(song),
-      m_Loan(loan), m_Ports(ports), m_ScreenWidth(screenWidth)
+      m_Ports(ports), m_ScreenWidth(screenWidth)
 {
     setObjectId(this, id);
     setWindowTitle(title);
@@ -158,7 +157,7 @@ IDrumGridEditor::IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* own
     if (trackCount > 0)
         m_Pattern->setSong(m_Song->tracks().firstElement()->songState());
     m_Pattern->makeAbsolute();
-    m_Playback = std::make_unique<PatternPlayback>(m_Engine, m_Song, m_Loan, *m_Pattern);
+    m_Playback = std::make_unique<PatternPlayback>(m_Engine, m_Song, *m_Pattern);
     m_Notices = std::make_unique<EngineNotices>(*this);
     if (m_Engine != nullptr)
         m_Engine->addListener(m_Notices.get());

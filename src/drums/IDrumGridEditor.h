@@ -30,7 +30,6 @@
 
 class ICellGrid;
 class IEngineControl;
-class IEngineTrackLoan;
 class IMidiPorts;
 class IMidiTrack;
 class IProfile;
@@ -76,11 +75,11 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     static Qt::WindowFlags defaultStyle();
     static QString defaultTitle();
 
-    // engine, song, loan and ports may be null: without a song Fill does nothing, without an
-    // engine, a song or a loan Play does nothing, without ports the audition sends nothing.
+    // engine, song and ports may be null: without a song Fill does nothing, without an engine or a
+    // song Play does nothing, without ports the audition sends nothing.
     // Everything given outlives the editor.
     IDrumGridEditor(unsigned long id, QWidget* parent, QWidget* owner, IEngineControl* engine,
-                    ISongEditor* song, IEngineTrackLoan* loan, IMidiPorts* ports, int screenWidth,
+                    ISongEditor* song, IMidiPorts* ports, int screenWidth,
                     const IRectangle& rect = defaultFramingSpec(), Qt::WindowFlags style = defaultStyle(),
                     const QString& title = defaultTitle());
     ~IDrumGridEditor() override;
@@ -178,7 +177,6 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     std::unique_ptr<IMidiTrack> m_Pattern;
     IEngineControl* m_Engine;
     ISongEditor* m_Song;
-    IEngineTrackLoan* m_Loan;
     IMidiPorts* m_Ports;
     int m_ScreenWidth;
     std::unique_ptr<IProfile> m_Drums;

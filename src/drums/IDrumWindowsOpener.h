@@ -3,8 +3,6 @@
 // deleted when it closes.
 #include "services/IDrumWindows.h"
 
-#include <memory>
-
 class IEngineControl;
 class IMidiPorts;
 class ISongEditor;
@@ -13,16 +11,14 @@ class QWidget;
 class IDrumWindowsOpener : public IDrumWindows
 {
   public:
-    // The song, the owner, the engine and the ports outlive the opener; the opener keeps the loan
-    // through which the editor's pattern plays. Engine, ports and loan may be null (no MIDI): the
-    // editor then edits, saves and fills patterns but does not play them.
-    IDrumWindowsOpener(ISongEditor& song, std::unique_ptr<IEngineTrackLoan> loan, QWidget* owner,
-                       IEngineControl* engine, IMidiPorts* ports, int screenWidth);
+    // The song, the owner, the engine and the ports outlive the opener. Engine and ports may be
+    // null (no MIDI): the editor then edits, saves and fills patterns but does not play them.
+    IDrumWindowsOpener(ISongEditor& song, QWidget* owner, IEngineControl* engine, IMidiPorts* ports,
+                       int screenWidth);
     void openRhythmEditor() override;
 
   private:
     ISongEditor& m_Song;
-    std::unique_ptr<IEngineTrackLoan> m_Loan;
     QWidget* m_Owner;
     IEngineControl* m_Engine;
     IMidiPorts* m_Ports;

@@ -3,7 +3,6 @@
 #include "model/DrumPattern.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
-#include "services/IDrumWindows.h"
 #include "services/IEngineControl.h"
 #include "services/ISongEditor.h"
 
@@ -53,9 +52,8 @@ std::uint64_t barLineAfterLastEvent(const IMidiTrack& track)
 
 } // namespace
 
-PatternPlayback::PatternPlayback(IEngineControl* engine, ISongEditor* song, IEngineTrackLoan* loan,
-                                 IMidiTrack& pattern)
-    : m_Engine(engine), m_Song(song), m_Loan(loan), m_Pattern(pattern)
+PatternPlayback::PatternPlayback(IEngineControl* engine, ISongEditor* song, IMidiTrack& pattern)
+    : m_Engine(engine), m_Song(song), m_Pattern(pattern)
 {
 }
 
@@ -74,26 +72,15 @@ bool PatternPlayback::play()
     if (first != nullptr)
         division = first->division();
     m_Lent = std::make_unique<IMidiTrack>(m_Pattern.number(), division);
-    // It plays among the song's tracks, under the song's meter.
+    // It plays under the song's meter.
     if (first != nullptr)
         m_Lent->setSong(first->songState());
     m_Lent->setChannel(m_Pattern.channel());
     m_Lent->setPort(m_Pattern.port(), m_Pattern.portInstance());
     copyPatternScaled(m_Pattern, *m_Lent);
-    // How the song is heard, not what it holds: nothing to mark, nobody to tell.
-    m_Song->editPlaySettings([this](SongWriter& writer) {
-        for (const IMidiTrack* track : m_Song->tracks()) {
-            IMidiTrack& own = writer.playSettings(*track);
-            own.saveMute();
-            own.setMute(1);
-        }
-        return false;
-    });
-    m_Lent->setMute(0);
-    m_Lent->saveMute();
     m_EndTick = barLineAfterLastEvent(*m_Lent);
-    m_Loan->lend(*m_Lent);
     m_Engine->reset();
+    m_Engine->lend(*m_Lent);
     m_Engine->play();
     m_Playing = true;
     return true;
@@ -105,12 +92,7 @@ void PatternPlayback::stop()
         return;
     // The engine first: it plays the lent track until it has stopped.
     m_Engine->stop();
-    m_Loan->takeBack(*m_Lent);
-    m_Song->editPlaySettings([this](SongWriter& writer) {
-        for (const IMidiTrack* track : m_Song->tracks())
-            writer.playSettings(*track).restoreMute();
-        return false;
-    });
+    m_Engine->takeBack();
     m_Playing = false;
     m_Lent.reset();
 }

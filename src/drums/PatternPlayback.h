@@ -1,45 +1,35 @@
 #pragma once
-// Lends the rhythm editor's pattern to the song's playback engine: Play mutes every track of the
-// song, lends the engine a copy of the pattern at the song's division (IEngineTrackLoan) and starts
-// it; Stop, or the end of the data, stops the engine before the loan ends (the engine reads the
-// lent track while it plays), takes the copy back and gives every track of the song the mute it
-// had when Play was pressed.
-//
-// The mutes are how the song is heard while the pattern plays alone, not what it holds: they go
-// through the song's edit of its play settings, which marks nothing, and no view is told of them,
-// so the grid and the track properties go on showing the song's own mutes, which the tracks have
-// again once the pattern stops. The editor is modal: no other window changes a mute in between.
+// Lends the rhythm editor's pattern to the song's playback engine: Play lends the engine a copy of
+// the pattern at the song's division, which it plays alone in place of the song, and starts it;
+// Stop, or the end of the data, stops the engine before the copy is taken back (the engine reads
+// the lent track while it plays). The song and its tracks' settings stay as they are.
 //
 // The engine counts the song's ticks, and the pattern keeps its own division whatever the song's:
 // the copy scales its times as Fill does, so that the pattern plays whole at any division. The
 // song's division is that of its tracks (every track of a song has it); with no track the pattern
 // plays at its own.
 //
-// The pattern ends at the bar line after its last event. The engine's end-of-data post is no end:
-// the engine posts it in every cycle whose play queue is empty, and the muted song tracks, which
-// move on silently with the music, are filled only a sixteenth ahead, so the queue runs dry again
-// and again while the pattern still has notes to play. The song's own end stops the engine, which
-// ends the pattern too. After the end the position stays where the pattern ended.
+// The pattern ends at the bar line after its last event, or when the engine stops at the end of its
+// data, whichever comes first. After the end the position stays where the pattern ended.
 //
 // Thread 1 only.
 #include <cstdint>
 #include <memory>
 
 class IEngineControl;
-class IEngineTrackLoan;
 class IMidiTrack;
 class ISongEditor;
 
 class PatternPlayback
 {
   public:
-    // engine, song and loan may be null: the pattern then does not play. All outlive the playback.
-    PatternPlayback(IEngineControl* engine, ISongEditor* song, IEngineTrackLoan* loan, IMidiTrack& pattern);
+    // engine and song may be null: the pattern then does not play. Both outlive the playback.
+    PatternPlayback(IEngineControl* engine, ISongEditor* song, IMidiTrack& pattern);
     PatternPlayback(const PatternPlayback&) = delete;
     PatternPlayback& operator=(const PatternPlayback&) = delete;
     ~PatternPlayback();
 
-    bool canPlay() const { return m_Engine != nullptr && m_Song != nullptr && m_Loan != nullptr; }
+    bool canPlay() const { return m_Engine != nullptr && m_Song != nullptr; }
     bool isPlaying() const { return m_Playing; }
     // Nothing while playing or without an engine; true when it started.
     bool play();
@@ -59,7 +49,6 @@ class PatternPlayback
   private:
     IEngineControl* m_Engine;
     ISongEditor* m_Song;
-    IEngineTrackLoan* m_Loan;
     IMidiTrack& m_Pattern;
     std::unique_ptr<IMidiTrack> m_Lent;
     bool m_Playing = false;

@@ -312,6 +312,28 @@ void IMidiTimerServices::followTracks()
     }
 }
 
+void IMidiTimerServices::lend(const IMidiTrack& track)
+{
+    if (m_Playing.load() == 1 || m_Recording.load() == 1)
+        return;
+    m_Engine->halt();
+    m_Lent.clear();
+    PlayList& list = m_Lent.emplace_back(track);
+    list.build(connectionports::playListInstance(m_Connection, track.port()));
+    list.rewind();
+    list.startAt(track.song().meterMap);
+    m_Engine->setPlayLists(&m_Lent);
+}
+
+void IMidiTimerServices::takeBack()
+{
+    if (m_Lent.empty())
+        return;
+    m_Engine->halt();
+    m_Engine->setPlayLists(&m_PlayLists);
+    m_Lent.clear();
+}
+
 void IMidiTimerServices::rebuild(const IMidiTrack& track)
 {
     if (m_Playing.load() == 1 || m_Recording.load() == 1)

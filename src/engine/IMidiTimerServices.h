@@ -75,6 +75,11 @@ class IMidiTimerServices
     void followTracks();
     // The play lists, one per track in track order.
     const std::vector<PlayList>& playLists() const { return m_PlayLists; }
+    // A track that is no track of the song (the rhythm editor's pattern) plays alone, in place of
+    // the song, until it is taken back: the engine plays its list only, from its start, and the
+    // song's tracks and their settings stay as they are. Thread 1, while the transport is stopped.
+    void lend(const IMidiTrack& track);
+    void takeBack();
     // The song's tempo or meter map changed while the transport is stopped: the front takes the
     // song's opening tempo and meter (its first tempo and time signature; 120 and 4/4 without) as
     // its own, as a file read gives them, and enters the tempo and meter in force at the bar it
@@ -199,8 +204,10 @@ class IMidiTimerServices
     const SongTracks m_Tracks;
     IRealTimeMidi& m_Connection;
     const IMidiTrack* m_RecordTrack = nullptr;
-    // What the engine plays of each track, handed to the engine while its threads are parked.
+    // What the engine plays of each track, handed to the engine while its threads are parked, or
+    // the one list of a lent track, which it plays instead while it is lent.
     std::vector<PlayList> m_PlayLists;
+    std::vector<PlayList> m_Lent;
     IFrontOwner& m_Owner;
     IFrontWindow& m_Window;
     std::unique_ptr<IMidiTimerEngine> m_Engine;

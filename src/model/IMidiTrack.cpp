@@ -79,10 +79,10 @@ IMidiTrack::IMidiTrack(const IMidiTrack& other)
     : m_Number(other.m_Number), m_TrackLength(other.m_TrackLength), m_Events(other.m_Events),
       m_Absolute(other.m_Absolute), m_Text(other.m_Text), m_NameBytes(other.m_NameBytes),
       m_Name(other.m_Name), m_Transposition(other.m_Transposition), m_EndTime(other.m_EndTime),
-      m_Mute(other.isMuted()), m_SavedMute(other.m_SavedMute.load(std::memory_order_relaxed)),
-      m_Volume(other.volume()), m_Loop(other.m_Loop), m_Echo(other.echo()), m_Division(other.m_Division),
-      m_Channel(other.m_Channel), m_LoopCount(other.m_LoopCount), m_Port(other.m_Port),
-      m_PortInstance(other.m_PortInstance), m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
+      m_Mute(other.isMuted()), m_Volume(other.volume()), m_Loop(other.m_Loop), m_Echo(other.echo()),
+      m_Division(other.m_Division), m_Channel(other.m_Channel), m_LoopCount(other.m_LoopCount),
+      m_Port(other.m_Port), m_PortInstance(other.m_PortInstance), m_TicksPerBar(other.ticksPerBar()),
+      m_Song(other.m_Song)
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
 }
@@ -482,7 +482,6 @@ void IMidiTrack::clear()
     m_LoopCount = 0;
     m_Volume.store(100, std::memory_order_relaxed);
     m_Mute.store(0, std::memory_order_relaxed);
-    m_SavedMute.store(0, std::memory_order_relaxed);
     m_Echo.store(0, std::memory_order_relaxed);
 }
 

@@ -12,7 +12,7 @@
 //
 // Threads. The engine's fill thread reads the track through its play list while the engine plays:
 // the rule that keeps this race-free:
-//   - mute, saved mute, volume and echo are atomic words: thread 1 may change them at any time
+//   - mute, volume and echo are atomic words: thread 1 may change them at any time
 //     (mixer, rhythm editor) and the change applies to the next message handed out;
 //   - thread 1 edits events only while the engine is stopped (the song's document refuses edits
 //     while the transport runs), and the engine's start and stop hand the track over with a
@@ -94,8 +94,6 @@ class IMidiTrack
     int volume() const { return m_Volume.load(std::memory_order_relaxed); }
     int isMuted() const { return m_Mute.load(std::memory_order_relaxed); }
     void setMute(int mute) { m_Mute.store(mute, std::memory_order_relaxed); }
-    void saveMute() { m_SavedMute.store(isMuted(), std::memory_order_relaxed); }
-    void restoreMute() { setMute(m_SavedMute.load(std::memory_order_relaxed)); }
     // Read by the fill thread with each message it takes, so a change counts from the next note on.
     int echo() const { return m_Echo.load(std::memory_order_relaxed); }
     void setEcho(int echo) { m_Echo.store(echo, std::memory_order_relaxed); }
@@ -246,7 +244,6 @@ class IMidiTrack
     int m_Transposition = 0;
     std::uint32_t m_EndTime = 0;
     std::atomic<int> m_Mute{0};
-    std::atomic<int> m_SavedMute{0};
     std::atomic<int> m_Volume{100};
     int m_Loop = 0;
     std::atomic<int> m_Echo{0};

@@ -28,16 +28,13 @@ bool isBankSelect(const CEvent& event)
 
 } // namespace
 
-HeldTrackSettings HeldTrackSettings::of(IMidiTrack& track)
+HeldTrackSettings HeldTrackSettings::of(const IMidiTrack& track)
 {
     HeldTrackSettings settings;
     settings.volume = track.volume();
     settings.mute = track.isMuted();
     settings.loopCount = track.loopCount();
     settings.echo = track.echo();
-    track.restoreMute();
-    settings.savedMute = track.isMuted();
-    track.setMute(settings.mute);
     settings.program = firstChannelEvent(track, isProgramChange);
     settings.bank = firstChannelEvent(track, isBankSelect);
     return settings;
@@ -45,8 +42,6 @@ HeldTrackSettings HeldTrackSettings::of(IMidiTrack& track)
 
 void HeldTrackSettings::restoreTo(IMidiTrack& track) const
 {
-    track.setMute(savedMute);
-    track.saveMute();
     track.setMute(mute);
     track.setVolume(volume);
     track.setLoopCount(loopCount);

@@ -18,6 +18,16 @@ void EngineFrontControl::reset()
     m_Front.reset();
 }
 
+void EngineFrontControl::lend(const IMidiTrack& track)
+{
+    m_Front.lend(track);
+}
+
+void EngineFrontControl::takeBack()
+{
+    m_Front.takeBack();
+}
+
 bool EngineFrontControl::isPlaying() const
 {
     const IMidiTimerServices::Status status = m_Front.status();

@@ -12,6 +12,8 @@ class EngineFrontControl final : public IEngineControl
     void play() override;
     void stop() override;
     void reset() override;
+    void lend(const IMidiTrack& track) override;
+    void takeBack() override;
     bool isPlaying() const override;
     std::uint64_t songTick() const override;
     void setEcho(int on) override;

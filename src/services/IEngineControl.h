@@ -7,6 +7,7 @@
 #include <string>
 
 class IEngineListener;
+class IMidiTrack;
 
 class IEngineControl
 {
@@ -24,6 +25,10 @@ class IEngineControl
     virtual void stop() = 0;
     // Rebuilds every track's play list and puts the position at bar 1, beat 1, tick 0.
     virtual void reset() = 0;
+    // A track that is no track of the song (the rhythm editor's pattern) plays alone, in place of
+    // the song, until it is taken back (while the transport is stopped).
+    virtual void lend(const IMidiTrack& track) = 0;
+    virtual void takeBack() = 0;
     // Whether the transport runs: false once Stop or the end of the song stopped it.
     virtual bool isPlaying() const = 0;
     // The song tick the playback has reached since bar 1 (the count-in not counted).

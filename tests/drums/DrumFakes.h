@@ -3,7 +3,6 @@
 // profiles (DRUMS.INI, SEQUENCE.INI, opened by bare name) live in for one test, and the drum map
 // editor opened there. The song is always the real document (services/SongDocument.h).
 #include "drums/IDrumMapper.h"
-#include "services/IDrumWindows.h"
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
 #include "support/ServiceFakes.h"
@@ -45,6 +44,17 @@ class FakeEngine : public IEngineControl
         calls.push_back("reset");
         tick = 0;
     }
+    // The tracks lent to it, which it plays none of.
+    void lend(const IMidiTrack& track) override
+    {
+        calls.push_back("lend");
+        lent.push_back(&track);
+    }
+    void takeBack() override
+    {
+        calls.push_back("takeBack");
+        lent.clear();
+    }
     bool isPlaying() const override { return playing; }
     std::uint64_t songTick() const override { return tick; }
     void setEcho(int) override {}
@@ -59,17 +69,9 @@ class FakeEngine : public IEngineControl
     void removeListener(IEngineListener* listener) override { std::erase(listeners, listener); }
     std::vector<std::string> calls;
     std::vector<IEngineListener*> listeners;
+    std::vector<const IMidiTrack*> lent;
     bool playing = false;
     std::uint64_t tick = 0;
-};
-
-// Keeps the tracks lent to a fake engine, which plays none of them.
-class FakeLoan : public IEngineTrackLoan
-{
-  public:
-    void lend(IMidiTrack& track) override { lent.push_back(&track); }
-    void takeBack(const IMidiTrack& track) override { std::erase(lent, &track); }
-    std::vector<const IMidiTrack*> lent;
 };
 
 // Makes a fresh folder the current directory for the test's lifetime.

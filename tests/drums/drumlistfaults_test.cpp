@@ -88,10 +88,8 @@ TEST_F(DrumListFaultsTest, AnUnreadableDrumsFileIsNamedAndTheBuiltInListOffered)
 
         SongDocument song;
         FakeEngine engine;
-        FakeLoan loan;
         boxes.clear();
-        IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &engine, &song, &loan, &m_Ports,
-                               1024);
+        IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &engine, &song, &m_Ports, 1024);
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
         EXPECT_TRUE(boxes.last().text.contains(QString::fromStdString(path)))

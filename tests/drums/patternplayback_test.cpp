@@ -57,16 +57,15 @@ void replaceSong(SongDocument& document, Sequence&& song)
     });
 }
 
-// The engine wired as the main window wires it: the front plays the song's own track list, at rest
-// at bar 1, and the rhythm editor's pattern joins that list through the loan returned.
-std::unique_ptr<IEngineTrackLoan> playTheSongOn(enginetest::Rig& rig, SongDocument& document, int division)
+// The engine wired as the main window wires it: the front plays the song's tracks, at rest at
+// bar 1; the rhythm editor's pattern is lent to it.
+void playTheSongOn(enginetest::Rig& rig, SongDocument& document, int division)
 {
-    ISequence<IMidiTrack*>& played = document.engineTracks();
-    rig.front = std::make_unique<IMidiTimerServices>(played, *rig.connection, rig.owner, rig.window,
-                                                     IMidiTimerEngine::Threads::manual);
+    rig.front = std::make_unique<IMidiTimerServices>(document.tracks(), *rig.connection, rig.owner,
+                                                     rig.window, IMidiTimerEngine::Threads::manual);
+    document.setPlayLists(nullptr);
     rig.front->setDivision(division);
     rig.front->reset();
-    return std::make_unique<EngineTrackListLoan>(played);
 }
 
 class PatternPlaybackTest : public ::testing::Test
@@ -81,7 +80,7 @@ class PatternPlaybackTest : public ::testing::Test
         song.addTrack(trackOf(3, 1, {note(0, 0x91, 62, 100), note(7680, 0x81, 62, 0)}));
         song.track(3).setMute(1);
         replaceSong(document, std::move(song));
-        loan = playTheSongOn(rig, document, 480);
+        playTheSongOn(rig, document, 480);
         control = std::make_unique<EngineFrontControl>(*rig.front);
         control->addListener(&editor);
         pattern = std::make_unique<IMidiTrack>(4, 480);
@@ -100,7 +99,7 @@ class PatternPlaybackTest : public ::testing::Test
                                        drumgrid::stepColumns[static_cast<std::size_t>(first + step - 1)], 80);
         }
         subscription.attach(&document.changes(), views);
-        playback = std::make_unique<PatternPlayback>(control.get(), &document, loan.get(), *pattern);
+        playback = std::make_unique<PatternPlayback>(control.get(), &document, *pattern);
     }
     void TearDown() override
     {
@@ -140,7 +139,6 @@ class PatternPlaybackTest : public ::testing::Test
     SongSubscription subscription;
     enginetest::RecordingWindow editor;
     enginetest::Rig rig;
-    std::unique_ptr<IEngineTrackLoan> loan;
     std::unique_ptr<EngineFrontControl> control;
     std::unique_ptr<IMidiTrack> pattern;
     std::unique_ptr<PatternPlayback> playback;
@@ -150,10 +148,10 @@ TEST_F(PatternPlaybackTest, PlaysThePatternAloneUntilStop)
 {
     ASSERT_TRUE(playback->play());
     EXPECT_FALSE(playback->play());
-    // The engine plays the song's tracks, then the lent one.
-    ASSERT_EQ(document.tracks().numberOfElements(), 4u);
-    EXPECT_EQ(document.tracks().elementAtPosition(4), playback->lentTrack());
-    EXPECT_EQ(track(2).isMuted(), 1);
+    // The engine plays the lent pattern alone; the song keeps its tracks and their mutes.
+    ASSERT_EQ(document.tracks().numberOfElements(), 3u);
+    ASSERT_NE(playback->lentTrack(), nullptr);
+    EXPECT_EQ(track(2).isMuted(), 0);
     rig.cycles(200); // one second: the first half of bar 1 at 120 beats per minute
     EXPECT_EQ(notesOn(0x99).size(), 6u);
     EXPECT_TRUE(notesOn(0x90).empty());
@@ -201,7 +199,7 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
         song.addTrack(trackOf(1, -1, {enginetest::meta(0, {0x58, 0x04, n, 2, 24, 8})}, c.division));
         song.addTrack(trackOf(2, 0, {note(0, 0x90, 60, 100), note(songEnd, 0x80, 60, 0)}, c.division));
         replaceSong(document, std::move(song));
-        const std::unique_ptr<IEngineTrackLoan> loan = playTheSongOn(rig, document, c.division);
+        playTheSongOn(rig, document, c.division);
         EngineFrontControl control(*rig.front);
         control.addListener(&editor);
 
@@ -217,7 +215,7 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
                 ++beats;
         ASSERT_EQ(beats, 2 * c.numerator);
 
-        PatternPlayback playback(&control, &document, loan.get(), pattern);
+        PatternPlayback playback(&control, &document, pattern);
         ASSERT_TRUE(playback.play());
         for (int i = 0; i < 4000 && editor.count(EngineCommand::endOfData) == 0; ++i)
             rig.cycle();
@@ -248,11 +246,11 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
 }
 
 // Real songs of other programs, read as the application reads them and played by the real engine
-// front on the virtual clock, every track of them sounding until the rhythm editor's Play mutes
-// them. The pattern, a kick on every beat of two bars typed into the grid, plays whole: every kick
+// front on the virtual clock. The rhythm editor's Play plays its pattern alone in their place: the
+// pattern, a kick on every beat of two bars typed into the grid, plays whole: every kick
 // goes out, and the pattern ends at the bar line after its last note, however dense the song, at
-// any division and meter. The song's tracks get their mutes back and the position stays where
-// the pattern ended.
+// any division and meter. The song's tracks keep their mutes and the position stays where the
+// pattern ended.
 TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
 {
     const std::filesystem::path folder = "/usr/share/games/openttd/baseset/openmsx";
@@ -298,11 +296,11 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
         SongSubscription subscription(&document.changes(), views);
 
         enginetest::Rig rig;
-        const std::unique_ptr<IEngineTrackLoan> loan = playTheSongOn(rig, document, division);
+        playTheSongOn(rig, document, division);
         EngineFrontControl control(*rig.front);
         {
-            IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &control, &document,
-                                   loan.get(), nullptr, 1024);
+            IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &control, &document, nullptr,
+                                   1024);
             editor.initializePart();
             editor.show();
             // A kick (key 36, row 3) on every beat of the two bars the grid shows.
@@ -351,13 +349,13 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
             EXPECT_TRUE(rig.noNoteSounds());
 
             // It ended at the end of bar 2, within the sixteenth that crossed the bar line, and the
-            // position shows the bar after it.
+            // position shows the last beat of bar 2, as at the end of any playback.
             const std::uint64_t end = 2u * static_cast<std::uint64_t>(ticksPerBar(c.numerator, 4, division));
             const std::uint64_t stoppedAt = rig.front->engine().songTick();
             EXPECT_GE(stoppedAt, end);
             EXPECT_LT(stoppedAt, end + static_cast<std::uint64_t>(division / 4));
-            EXPECT_EQ(rig.front->status().bar, 3);
-            EXPECT_EQ(rig.front->status().beat, 1);
+            EXPECT_EQ(rig.front->status().bar, 2);
+            EXPECT_EQ(rig.front->status().beat, c.numerator);
 
             // The song is as it was.
             ASSERT_EQ(document.tracks().numberOfElements(), mutes.size());

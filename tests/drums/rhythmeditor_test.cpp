@@ -7,6 +7,7 @@
 #include "model/DrumLists.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/PlayList.h"
 #include "platform/IProfile.h"
 #include "platform/ui/ICellEditField.h"
 #include "platform/ui/ICellGrid.h"
@@ -88,7 +89,7 @@ class RhythmEditorTest : public ::testing::Test
     {
         m_Editor.reset();
         m_Editor = std::make_unique<IDrumGridEditor>(IDrumGridEditor::defaultId, nullptr, nullptr, &m_Engine,
-                                                     &m_Document, &m_Loan, &m_Ports, 1024);
+                                                     &m_Document, &m_Ports, 1024);
         m_Editor->initializePart();
         m_Editor->setFileChooser([this](const QString& title) {
             m_Dialogs.push_back(title);
@@ -147,7 +148,6 @@ class RhythmEditorTest : public ::testing::Test
     ScratchFolder m_Folder;
     SongDocument m_Document;
     FakeEngine m_Engine;
-    FakeLoan m_Loan;
     FakePorts m_Ports;
     std::unique_ptr<IDrumGridEditor> m_Editor;
     std::vector<QString> m_Dialogs;
@@ -371,8 +371,8 @@ TEST_F(RhythmEditorTest, OpeningAFolderOrAFifoSaysWhyAtOnce)
     }
 }
 
-// The mutes of the song while the pattern plays alone are how it is heard, not what it holds:
-// nothing is marked and no view is told, and the tracks have their own mutes again after it.
+// The pattern plays alone, lent to the engine in place of the song: the song and its tracks' mutes
+// stay as they are, nothing is marked and no view is told.
 TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
 {
     type(2, 2, "100");
@@ -380,20 +380,20 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     fakes::NoticeLog views;
     SongSubscription subscription(&m_Document.changes(), views);
     click(IDrumGridEditor::playOffset);
-    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "play"}));
-    ASSERT_EQ(m_Loan.lent.size(), 1u);
-    EXPECT_EQ(eventsOf(*m_Loan.lent.front()), eventsOf(m_Editor->pattern()));
-    EXPECT_EQ(m_Loan.lent.front()->isMuted(), 0);
+    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "lend", "play"}));
+    ASSERT_EQ(m_Engine.lent.size(), 1u);
+    EXPECT_EQ(eventsOf(*m_Engine.lent.front()), eventsOf(m_Editor->pattern()));
+    EXPECT_EQ(m_Engine.lent.front()->isMuted(), 0);
     EXPECT_EQ(m_Document.tracks().numberOfElements(), 3u);
     for (std::size_t position = 1; position <= 3; ++position)
-        EXPECT_EQ(track(position).isMuted(), 1) << position;
+        EXPECT_EQ(track(position).isMuted(), position == 3 ? 1 : 0) << position;
     for (int offset : {IDrumGridEditor::newOffset, IDrumGridEditor::openOffset, IDrumGridEditor::clearOffset,
                        IDrumGridEditor::fillOffset, IDrumGridEditor::playOffset})
         EXPECT_FALSE(m_Editor->button(offset)->isEnabled()) << offset;
     // Play again does nothing.
     m_Editor->playPattern();
-    EXPECT_EQ(m_Engine.calls.size(), 2u);
-    EXPECT_EQ(m_Loan.lent.size(), 1u);
+    EXPECT_EQ(m_Engine.calls.size(), 3u);
+    EXPECT_EQ(m_Engine.lent.size(), 1u);
     // An end of data while the engine still plays before the pattern's end is a dry play queue,
     // not the end: the pattern goes on.
     m_Engine.tick = 100;
@@ -407,8 +407,8 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     m_Engine.listeners.front()->postCommand(EngineCommand::sixteenthTick);
     QTest::qWait(50);
     QApplication::processEvents();
-    EXPECT_EQ(m_Engine.calls.back(), "stop");
-    EXPECT_TRUE(m_Loan.lent.empty());
+    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "lend", "play", "stop", "takeBack"}));
+    EXPECT_TRUE(m_Engine.lent.empty());
     EXPECT_EQ(track(1).isMuted(), 0);
     EXPECT_EQ(track(2).isMuted(), 0);
     EXPECT_EQ(track(3).isMuted(), 1);
@@ -440,13 +440,13 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAtTheSongsDivision)
         type(2, 2, "100");
         typeOnly(4, 22, "90"); // still in the field when Play is pressed
         click(IDrumGridEditor::playOffset);
-        ASSERT_EQ(m_Loan.lent.size(), 1u) << c.division;
-        const IMidiTrack& lent = *m_Loan.lent.front();
+        ASSERT_EQ(m_Engine.lent.size(), 1u) << c.division;
+        const IMidiTrack& lent = *m_Engine.lent.front();
         EXPECT_EQ(lent.division(), c.division);
         EXPECT_EQ(eventsOf(lent), c.lent) << c.division;
         EXPECT_EQ(m_Editor->pattern().division(), 480);
         click(IDrumGridEditor::stopOffset);
-        EXPECT_TRUE(m_Loan.lent.empty());
+        EXPECT_TRUE(m_Engine.lent.empty());
         IMessageBoxScript boxes{IMessageBoxReply::no};
         m_Editor.reset();
     }
@@ -639,7 +639,9 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
     const IMidiTrack& destination = track(3);
     EXPECT_EQ(destination.eventCount(), 16u); // four passes of two notes
     EXPECT_FALSE(destination.isAbsolute());
-    EXPECT_EQ(destination.playList().numberOfElements(), 16u);
+    PlayList played(destination);
+    played.build(0);
+    EXPECT_EQ(played.messages().numberOfElements(), 16u);
     EXPECT_EQ(m_Document.isModified(), 1);
     EXPECT_EQ(views.lines, (std::vector<std::string>{"changed 3"}));
     EXPECT_EQ(m_Editor->isModified(), 1); // the pattern's own flag is not the fill's
@@ -709,8 +711,7 @@ TEST_F(RhythmEditorTest, TheGridShowsTheListNamedAsDefault)
     IProfile drums("DRUMS.INI");
     drums.addOrReplaceElementWithKey("36", "Kick", "Kit 2");
     IProfile("SEQUENCE.INI").addOrReplaceElementWithKey("Default", "Kit 2", "Drum Grid");
-    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                           800);
+    IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, nullptr, nullptr, nullptr, 800);
     EXPECT_EQ(editor.grid()->cellText(2, 1), "Kick");
     EXPECT_EQ(editor.grid()->cellData(2, 1), "36");
     EXPECT_EQ(editor.grid()->columnWidth(1), 105);

@@ -51,6 +51,8 @@ class FakeEngine : public IEngineControl
     void play() override {}
     void stop() override {}
     void reset() override {}
+    void lend(const IMidiTrack&) override {}
+    void takeBack() override {}
     bool isPlaying() const override { return false; }
     std::uint64_t songTick() const override { return 0; }
     void setEcho(int on) override { echoCalls.push_back(on); }

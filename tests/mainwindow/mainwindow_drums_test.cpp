@@ -191,10 +191,11 @@ TEST_F(MainWindowTest, RhythmEditorPlayLeavesTheSongsMutesAsTheGridShowsThem)
         editor->button(IDrumGridEditor::playOffset)->click();
         played = editor->isPlaying() == 1;
         if (played) {
-            // The engine plays the song's tracks, muted, and then the lent pattern.
-            EXPECT_EQ(tracks.numberOfElements(), count + 1);
+            // The engine plays the lent pattern alone; the song keeps its tracks and their mutes.
+            EXPECT_EQ(tracks.numberOfElements(), count);
             for (std::size_t position = 1; position <= count; ++position)
-                EXPECT_EQ(tracks.elementAtPosition(position)->isMuted(), 1) << "track " << position;
+                EXPECT_EQ(tracks.elementAtPosition(position)->isMuted(), mutes[position - 1])
+                    << "track " << position;
             expectGridShows(mutes);
             // The pattern ends at the bar line after its one note.
             ended = settle([&] { return editor->isPlaying() == 0; });

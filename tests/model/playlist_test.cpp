@@ -167,10 +167,6 @@ TEST_F(PlayListTest, AMutedTrackAdvancesWithoutHandingOut)
     track.setMute(0);
     ASSERT_EQ(list.nextMessage(out), 1);
     EXPECT_EQ(out.data1, 62) << "unmuting resumes at the current position";
-    track.saveMute();
-    track.setMute(1);
-    track.restoreMute();
-    EXPECT_EQ(track.isMuted(), 0);
 }
 
 TEST_F(PlayListTest, AdvancePastTheEndChangesNothing)

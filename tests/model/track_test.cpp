@@ -465,7 +465,6 @@ TEST_F(TrackTest, ClearKeepsIdentityAndResetsTheRest)
     track.setLoopCount(2);
     track.setVolume(40);
     track.setMute(1);
-    track.saveMute();
     track.setEcho(1);
     track.makeAbsolute();
     track.addEvent(noteOn(0));
@@ -475,8 +474,6 @@ TEST_F(TrackTest, ClearKeepsIdentityAndResetsTheRest)
     EXPECT_EQ(track.isAbsolute(), 0);
     EXPECT_EQ(track.volume(), 100);
     EXPECT_EQ(track.isMuted(), 0);
-    track.restoreMute();
-    EXPECT_EQ(track.isMuted(), 0) << "the saved mute is cleared too";
     EXPECT_EQ(track.echo(), 0);
     EXPECT_EQ(track.loopCount(), 0);
     EXPECT_EQ(track.channel(), 5);
