@@ -149,7 +149,7 @@ void IMixerStrip::volumeChanged()
     const int value = m_Volume->value();
     // The grid's row follows the song's notice of the change.
     if (const IMidiTrack* track = drivenTrack(); track != nullptr && track->volume() != value) {
-        m_Song->editPlaySettings(
+        m_Song->editWhilePlaying(
             [&](SongWriter& song) {
                 song.playSettings(*track).setVolume(value);
                 return true;
@@ -179,7 +179,7 @@ void IMixerStrip::echoSelected()
     if (track == nullptr)
         return;
     const int echo = m_Echo->isChecked() ? 1 : 0;
-    m_Song->editPlaySettings(
+    m_Song->editWhilePlaying(
         [&](SongWriter& song) {
             song.playSettings(*track).setEcho(echo);
             return true;

@@ -282,7 +282,7 @@ void ISysExWindow::markSongForLibrary()
     // The library is written into the conductor track with the song, as the comments are: the
     // song's mark for what a window keeps for the save.
     if (m_Song == nullptr || m_Song->edit([](SongWriter& song) {
-            song.commentsChanged();
+            song.textsChanged();
             return true;
         }))
         m_MarkRetry->stop();

@@ -444,8 +444,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void toggleCheck(unsigned long id);
     // The selected row's track; null, after showing `refusal`, when no row is selected.
     const IMidiTrack* selectedTrackOrRefuse(const char* refusal);
-    // The song's own track for a window that still writes it directly.
-    IMidiTrack* legacyWritable(const IMidiTrack* track);
     // What the editing commands of src/editing reach of the window.
     BarToolContext barToolContext();
     TrackToolContext trackToolContext();
@@ -477,8 +475,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void applySettings();
     // Writes the default patch lists into PATCHES.INI when it holds none.
     void buildPatchFile();
-    // The sequence has changes not yet saved; the windows that show the flag are told.
-    void markModified();
 
     // Teardown (IArveloSequencerClosing.cpp).
     void shutDownMidi();

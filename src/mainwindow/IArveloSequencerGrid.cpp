@@ -259,7 +259,7 @@ void IArveloSequencer::gridDoubleClicked()
         m_TrackGrid->setCellText(row, GridColumn::Arm, armedText);
         m_ArmedRow = m_SelectedRow;
     } else if (column == GridColumn::Mute) {
-        m_Document.editPlaySettings([track](SongWriter& song) {
+        m_Document.editWhilePlaying([track](SongWriter& song) {
             song.playSettings(*track).setMute(track->isMuted() != 0 ? 0 : 1);
             return true;
         });

@@ -6,7 +6,6 @@
 #include "engine/EngineNotifier.h"
 #include "mainwindow/IArveloSequencer.h"
 #include "services/IAudioDevice.h"
-#include "services/IModifiedFlag.h"
 #include "services/ISettingsHost.h"
 #include "services/ITransportState.h"
 #include "services/SongDocument.h"
@@ -26,8 +25,7 @@ class IArveloSequencer::Hosts
     IFrontOwner& frontOwner() { return m_Front; }
     // The block the settings notebook fills, and the window's take-over of what it applied.
     ISettingsHost& settingsHost() { return m_Settings; }
-    // The sequence's modified flag, and whether the transport holds its tracks.
-    IModifiedFlag& modifiedFlag() { return m_Document; }
+    // Whether the transport holds the song's tracks.
     ITransportState& transportState() { return m_Document; }
     // The audio device the window opened at start-up.
     IAudioDevice& audioDevice() { return m_Audio; }
@@ -60,12 +58,10 @@ class IArveloSequencer::Hosts
         IArveloSequencer& m_Window;
     };
 
-    class DocumentState final : public IModifiedFlag, public ITransportState
+    class DocumentState final : public ITransportState
     {
       public:
         explicit DocumentState(IArveloSequencer& window) : m_Window(window) {}
-        int isModified() const override { return m_Window.m_Document.isModified(); }
-        void markModified() override { m_Window.markModified(); }
         bool isTransportRunning() const override { return m_Window.transportRunning(); }
 
       private:

@@ -41,7 +41,3 @@ void IArveloSequencer::SongFields::songReplaced()
     m_Window.refreshCommandStates();
 }
 
-void IArveloSequencer::markModified()
-{
-    m_Document.setModified(1);
-}

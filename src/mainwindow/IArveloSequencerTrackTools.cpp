@@ -44,12 +44,6 @@ void IArveloSequencer::runBarTool(const char* refusal, bool (*tool)(const BarToo
         tool(barToolContext(), *track);
 }
 
-IMidiTrack* IArveloSequencer::legacyWritable(const IMidiTrack* track)
-{
-    const std::size_t position = track == nullptr ? 0 : m_Document.tracks().positionOf(*track);
-    return position == 0 ? nullptr : m_Document.engineTracks().elementAtPosition(position);
-}
-
 void IArveloSequencer::cutBars()
 {
     runBarTool(selectFirst, cutTrackBars);

@@ -4,20 +4,18 @@
 // windows themselves are made where their command or start-up step creates them.
 #include "services/IAudioWindows.h"
 #include "services/IDrumWindows.h"
-#include "services/ILiveToolWindows.h"
 #include "services/IMapWindows.h"
 #include "services/ISettingsWindows.h"
 #include "services/ISysExLibrary.h"
 #include "services/IVolumeList.h"
 
 struct WindowServices {
-    // The mixer's strips, refreshed after every change of the track list.
+    // The mixer's strips (the mixer follows the song's notices itself).
     IVolumeList* mixer = nullptr;
     // The system-exclusive library, stored with and read from the sequence.
     ISysExLibrary* sysExLibrary = nullptr;
     // The openers of each subsystem's windows.
     IMapWindows* maps = nullptr;
-    ILiveToolWindows* liveTools = nullptr;
     IDrumWindows* drums = nullptr;
     IAudioWindows* audio = nullptr;
     ISettingsWindows* settings = nullptr;

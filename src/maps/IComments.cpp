@@ -444,8 +444,8 @@ void IComments::makeConnections()
         if (m_SettingText)
             return;
         if (m_Song != nullptr)
-            m_Song->editPlaySettings([](SongWriter& writer) {
-                writer.commentsChanged();
+            m_Song->editWhilePlaying([](SongWriter& writer) {
+                writer.textsChanged();
                 return true;
             });
         emit edited();

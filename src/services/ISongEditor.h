@@ -25,10 +25,11 @@ class ISongEditor
     // Changes the song through the writer; true when it changed anything.
     using Edit = std::function<bool(SongWriter&)>;
     // What an edit may touch. An edit of the song is refused (false, nothing is called) while the
-    // transport runs: the engine plays the tracks' play lists, which the edit rebuilds. An edit of
-    // the play settings (SongWriter::playSettings: volume, mute, echo) changes only what the
-    // engine reads note by note, and runs at any time.
-    enum class Scope { song, playSettings };
+    // transport runs: the engine plays its play lists of the tracks, which the edit has rebuilt. An
+    // edit while playing changes nothing those lists hold, and runs at any time: the play settings
+    // the engine reads note by note (SongWriter::playSettings: volume, mute, echo) and the texts a
+    // save takes from the windows (SongWriter::textsChanged).
+    enum class Scope { song, whilePlaying };
 
     virtual ~ISongEditor() = default;
 
@@ -43,9 +44,9 @@ class ISongEditor
     // Runs the edit. `from` (may be null) is the window that made the change and already shows it:
     // it is not told.
     bool edit(const Edit& change, ISongObserver* from = nullptr) { return apply(change, from, Scope::song); }
-    bool editPlaySettings(const Edit& change, ISongObserver* from = nullptr)
+    bool editWhilePlaying(const Edit& change, ISongObserver* from = nullptr)
     {
-        return apply(change, from, Scope::playSettings);
+        return apply(change, from, Scope::whilePlaying);
     }
 
   protected:

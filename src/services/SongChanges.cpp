@@ -52,10 +52,7 @@ void SongChanges::trackDeleting(IMidiTrack& track)
 
 void SongChanges::trackChanged(IMidiTrack& track, ISongObserver* from)
 {
-    const bool mapsRebuilt = m_TrackRule && m_TrackRule(track);
     tell(from, [&track](ISongObserver& observer) { observer.trackChanged(track); });
-    if (mapsRebuilt)
-        mapsChanged();
 }
 
 void SongChanges::trackSettingsChanged(IMidiTrack& track, ISongObserver* from)

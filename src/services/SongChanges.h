@@ -1,11 +1,11 @@
 #pragma once
-// How the windows learn that the song changed. Whoever changes the song (the main window's
-// commands, an event list, a map) says so here, once, after the change; every window that shows a
-// part of the song's tracks or maps and stays open beside others subscribes while it is open and
-// reloads, re-times or closes itself. Two kinds of view get no notice: a modal dialog reads what it
-// shows when it opens, and nothing else changes the song while it is open; the comments window
-// holds the song's comments itself, and the song's owner sets them through ICommentsText when a
-// song is made or opened.
+// How the windows learn that the song changed. The song's document (SongDocument.h), its only
+// writer, says so here once per edit, after the change (and, for what is about to go, while it
+// still exists); every view that shows a part of the song's tracks or maps, the main window's grid
+// and fields among them, subscribes while it is open and reloads, re-times or closes itself. Two
+// kinds of view get no notice: a modal dialog reads what it shows when it opens, and nothing else
+// changes the song while it is open; the comments window holds the song's comments itself, and the
+// main window sets them through ICommentsText when a song is made or opened.
 //
 // Thread 1 only. An observer may unsubscribe (or subscribe another) from inside a notice; one that
 // left is not called again.
@@ -27,7 +27,7 @@ class ISongObserver
     virtual void trackAdded(IMidiTrack& /*track*/) {}
     // The track is about to be deleted, and still exists: a window that shows it closes now.
     virtual void trackDeleting(IMidiTrack& /*track*/) {}
-    // The track's events changed; its play list is already rebuilt.
+    // The track's events changed; what the engine plays of it is already rebuilt.
     virtual void trackChanged(IMidiTrack& /*track*/) {}
     // The track's settings (name, port, channel, program, bank, volume, mute, loop count, echo)
     // changed; its events did not.
@@ -49,9 +49,11 @@ class SongChanges
     void unsubscribe(ISongObserver& observer);
     bool isSubscribed(const ISongObserver& observer) const;
 
-    // What the song's owner does first when a track's events changed: true when it rebuilt the
-    // tempo and meter maps from them (the conductor track), which then become a notice of their own.
-    void setTrackRule(std::function<bool(IMidiTrack&)> rule) { m_TrackRule = std::move(rule); }
+  private:
+    // The song's document is the only sender: it tells what an edit changed once the edit is done,
+    // and what is about to go while it still exists.
+    friend class SongDocument;
+    friend class SongWriter;
 
     // The notices. `from` (may be null) is the window that made the change and already shows it.
     void tracksReplaced();
@@ -63,11 +65,9 @@ class SongChanges
     void mapsChanged(ISongObserver* from = nullptr);
     void modifiedChanged(int modified);
 
-  private:
     void tell(ISongObserver* from, const std::function<void(ISongObserver&)>& notice);
 
     std::vector<ISongObserver*> m_Observers;
-    std::function<bool(IMidiTrack&)> m_TrackRule;
 };
 
 // Subscribes an observer for as long as it exists; the changes must outlive it.

@@ -10,8 +10,8 @@
 
 IMidiTrack& SongWriter::own(const IMidiTrack& track, bool playSettings)
 {
-    if (m_PlaySettingsOnly && !playSettings)
-        throw std::logic_error("an edit of the play settings changes a track's events or settings");
+    if (m_WhilePlaying && !playSettings)
+        throw std::logic_error("an edit while playing changes a track's events or settings");
     IMidiTrack* owned = m_Document.ownTrack(track);
     if (owned == nullptr)
         throw std::invalid_argument("an edit names a track the song does not hold");
@@ -61,8 +61,8 @@ IMidiTrack& SongWriter::playSettings(const IMidiTrack& track)
 
 IMidiTrack& SongWriter::addTrack(std::unique_ptr<IMidiTrack> track)
 {
-    if (m_PlaySettingsOnly)
-        throw std::logic_error("an edit of the play settings adds a track");
+    if (m_WhilePlaying)
+        throw std::logic_error("an edit while playing adds a track");
     IMidiTrack& added = *track;
     m_Document.m_Sequence.addTrack(std::move(track));
     m_Added.push_back(&added);
@@ -92,8 +92,8 @@ void SongWriter::deleteTrack(const IMidiTrack& track)
 
 void SongWriter::replaceSong(Sequence&& incoming)
 {
-    if (m_PlaySettingsOnly)
-        throw std::logic_error("an edit of the play settings replaces the song");
+    if (m_WhilePlaying)
+        throw std::logic_error("an edit while playing replaces the song");
     if (!m_Replaced)
         m_Document.m_Changes.tracksReplaced();
     m_Touched.clear();
@@ -107,8 +107,8 @@ void SongWriter::replaceSong(Sequence&& incoming)
 
 Sequence& SongWriter::restructure()
 {
-    if (m_PlaySettingsOnly)
-        throw std::logic_error("an edit of the play settings restructures the song");
+    if (m_WhilePlaying)
+        throw std::logic_error("an edit while playing restructures the song");
     if (!m_Replaced)
         m_Document.m_Changes.tracksReplaced();
     m_Touched.clear();
@@ -137,27 +137,12 @@ void SongWriter::setFileType(unsigned short type)
     m_Modifies = true;
 }
 
-void SongWriter::commentsChanged()
+void SongWriter::textsChanged()
 {
     m_Modifies = true;
 }
 
 // --- SongDocument -------------------------------------------------------------------------------
-
-SongDocument::SongDocument()
-{
-    // A window that still tells its own change of a track: what the engine plays follows it, and
-    // the maps follow the conductor track.
-    m_Changes.setTrackRule([this](IMidiTrack& track) {
-        if (m_PlayLists != nullptr)
-            m_PlayLists->rebuild(track);
-        if (&track != conductor() || track.isAbsolute() != 0)
-            return false;
-        track.buildMeterMap();
-        track.buildTempoMap();
-        return true;
-    });
-}
 
 const IMidiTrack* SongDocument::conductor() const
 {
@@ -196,7 +181,7 @@ bool SongDocument::apply(const Edit& change, ISongObserver* from, Scope scope)
         return false;
     if (scope == Scope::song && transportRunning())
         return false;
-    SongWriter writer(*this, scope == Scope::playSettings);
+    SongWriter writer(*this, scope == Scope::whilePlaying);
     m_Editing = true;
     bool changed = false;
     try {
@@ -247,7 +232,7 @@ void SongDocument::finish(SongWriter& writer, ISongObserver* from)
         } else {
             if (!writer.m_Added.empty() || !writer.m_Renumbered.empty() || writer.m_Deleted)
                 m_PlayLists->followTracks();
-            if (!writer.m_PlaySettingsOnly)
+            if (!writer.m_WhilePlaying)
                 for (const SongWriter::Touched& touched : writer.m_Touched)
                     m_PlayLists->rebuild(*touched.track);
         }

@@ -35,7 +35,7 @@ class SongDocument : public ISongEditor
         virtual void reset(const Sequence& sequence) = 0;
     };
 
-    SongDocument();
+    SongDocument() = default;
     SongDocument(const SongDocument&) = delete;
     SongDocument& operator=(const SongDocument&) = delete;
     ~SongDocument() override = default;
@@ -53,10 +53,6 @@ class SongDocument : public ISongEditor
     // what the engine plays (null: no engine). Both must outlive the document or be unset first.
     void setTransport(const ITransportState* transport) { m_Transport = transport; }
     void setPlayLists(IPlayLists* playLists) { m_PlayLists = playLists; }
-
-    // The track list for the engine front, which keeps each track's play list and cursor in the
-    // track itself while it plays.
-    ISequence<IMidiTrack*>& engineTracks() { return m_Sequence.tracks(); }
 
     // The song was saved (0) or, for what a save question must ask about beside the tracks, holds
     // changes (1). A change of the flag is told (modifiedChanged); the same value tells nothing.

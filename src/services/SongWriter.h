@@ -30,10 +30,9 @@ class SongWriter
     // Only the track's settings change (name, channel, port, loop count, transposition, and the
     // play settings below); its events stay as they are.
     IMidiTrack& settings(const IMidiTrack& track);
-    // Only the settings the engine reads with each message it plays (volume, mute, echo): the only
-    // writing an edit of scope playSettings may do, also while the transport runs. They do not
-    // mark the song modified (the mixer's knobs and the grid's mute cell are how the song is heard,
-    // not what it holds).
+    // Only the settings the engine reads with each message it plays (volume, mute, echo): writing an
+    // edit while playing may do. They do not mark the song modified (the mixer's knobs and the
+    // grid's mute cell are how the song is heard, not what it holds).
     IMidiTrack& playSettings(const IMidiTrack& track);
 
     // Appends the track (the song owns it and its song state); it does not mark the song modified.
@@ -50,8 +49,10 @@ class SongWriter
     // File-level values a save writes.
     void setFileFormatTag(const std::string& tag);
     void setFileType(unsigned short type);
-    // The comments (kept by the comments window, which the save reads) changed.
-    void commentsChanged();
+    // What a save writes beside the tracks changed: the comments or the system-exclusive library,
+    // which their windows keep and a save reads from them. Marks the song modified; an edit while
+    // playing may do it.
+    void textsChanged();
 
   private:
     friend class SongDocument;
@@ -61,8 +62,8 @@ class SongWriter
         Change change;
     };
 
-    explicit SongWriter(SongDocument& document, bool playSettingsOnly)
-        : m_Document(document), m_PlaySettingsOnly(playSettingsOnly)
+    explicit SongWriter(SongDocument& document, bool whilePlaying)
+        : m_Document(document), m_WhilePlaying(whilePlaying)
     {
     }
     // The song's own (writable) track, after the scope's check.
@@ -71,7 +72,7 @@ class SongWriter
     void forget(const IMidiTrack& track);
 
     SongDocument& m_Document;
-    bool m_PlaySettingsOnly;
+    bool m_WhilePlaying;
     // What the edit changed, each track once, in the order first asked for.
     std::vector<Touched> m_Touched;
     std::vector<IMidiTrack*> m_Added;

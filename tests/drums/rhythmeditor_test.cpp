@@ -103,7 +103,7 @@ class RhythmEditorTest : public ::testing::Test
     }
     void setMute(std::size_t position, int mute)
     {
-        m_Document.editPlaySettings([&](SongWriter& writer) {
+        m_Document.editWhilePlaying([&](SongWriter& writer) {
             writer.playSettings(track(position)).setMute(mute);
             return true;
         });

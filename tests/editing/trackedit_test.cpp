@@ -694,7 +694,7 @@ TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
 TEST_F(TrackEditTest, TheDialogFollowsTheSongAndItsApplyIsOneEdit)
 {
     auto mute = [this](int number) {
-        song.editPlaySettings([this, number](SongWriter& writer) {
+        song.editWhilePlaying([this, number](SongWriter& writer) {
             writer.playSettings(track(number)).setMute(1);
             return true;
         });

@@ -73,7 +73,7 @@ class MixerTest : public LiveToolsTest
     }
     void setPlay(std::size_t position, const std::function<void(IMidiTrack&)>& change)
     {
-        song.editPlaySettings([&](SongWriter& writer) {
+        song.editWhilePlaying([&](SongWriter& writer) {
             change(writer.playSettings(track(position)));
             return true;
         });

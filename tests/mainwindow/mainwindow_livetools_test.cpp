@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
     EXPECT_EQ(mixer->numberOfStrips(), 33);
     EXPECT_EQ(mixer->strip(33)->drivenTrack(), drive(window).tracks().elementAtPosition(34));
     mixer->strip(1)->echoBox()->click();
-    drive(window).song().editPlaySettings([this](SongWriter& song) {
+    drive(window).song().editWhilePlaying([this](SongWriter& song) {
         song.playSettings(*drive(window).tracks().elementAtPosition(2)).setVolume(90);
         return true;
     });

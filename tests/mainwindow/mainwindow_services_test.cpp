@@ -7,7 +7,6 @@
 #include "midi/IRealTimeMidi.h"
 #include "services/IEngineControl.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
 #include "services/ISettingsHost.h"
 #include "services/ITransportState.h"
 
@@ -54,13 +53,16 @@ TEST_F(MainWindowTest, WithoutMidiNeitherTheConnectionNorTheEngineIsOffered)
     EXPECT_EQ(drive(window).engineControl(), nullptr);
 }
 
-TEST_F(MainWindowTest, TheModifiedFlagAndTheTransportAsWindowsSeeThem)
+TEST_F(MainWindowTest, TheSongAndTheTransportAsWindowsSeeThem)
 {
     start();
-    IModifiedFlag& flag = drive(window).hosts().modifiedFlag();
+    ISongEditor& song = drive(window).song();
     ITransportState& transport = drive(window).hosts().transportState();
-    EXPECT_EQ(flag.isModified(), 0);
-    flag.markModified();
+    EXPECT_EQ(song.isModified(), 0);
+    song.edit([](SongWriter& writer) {
+        writer.textsChanged();
+        return true;
+    });
     EXPECT_EQ(drive(window).modified(), 1);
 
     EXPECT_FALSE(transport.isTransportRunning());

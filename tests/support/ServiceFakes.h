@@ -1,12 +1,10 @@
 #pragma once
-// Fakes of the services the windows use: two MIDI ports whose sends are kept, a modified flag
-// that counts its marks, a window that writes down the song's notices it hears, and an audio
+// Fakes of the services the windows use: two MIDI ports whose sends are kept, a window that writes down the song's notices it hears, and an audio
 // device that opened (or did not).
 #include "midi/MidiMessage.h"
 #include "model/IMidiTrack.h"
 #include "services/IAudioDevice.h"
 #include "services/IMidiPorts.h"
-#include "services/IModifiedFlag.h"
 #include "services/SongChanges.h"
 
 #include <algorithm>
@@ -78,14 +76,6 @@ class FakePorts : public IMidiPorts
     std::vector<int> inputOnly;
     std::vector<int> outputOnly;
     std::vector<MidiMessage> sent;
-};
-
-class FakeFlag : public IModifiedFlag
-{
-  public:
-    int isModified() const override { return marks > 0; }
-    void markModified() override { ++marks; }
-    int marks = 0;
 };
 
 // Another open window: the notices it was told, one line each ("changed 3": the events of the
