@@ -2,7 +2,10 @@
 // The sequencer's main window: the menu bar, the two tool bars with the transport, the position
 // and clock displays, the key, tempo and time-signature controls, and the track grid. It owns the
 // real-time MIDI connection, the engine front (only when MIDI started), the audio device object,
-// the track list and the windows that live as long as it does (comments, bar counter).
+// the song's document (SequenceDocument.h, the song's only writer) and the windows that live as
+// long as it does (comments, bar counter). Its grid and its tempo, time-signature and key fields
+// are views of the song like any other: they follow the document's notices (TrackGridView,
+// SongFields).
 //
 // Its commands are one table (commands(), IArveloSequencerDispatch.cpp): each menu entry and
 // tool-bar button with what it runs and when the transport and the sequence allow it. The menu
@@ -20,7 +23,7 @@
 // IArveloSequencerClosing.cpp (close and teardown); the grid file also takes over the settings
 // the settings notebook applied. The file commands live in IArveloSequencerFile.cpp (new, open,
 // save, history), IArveloSequencerConvert.cpp (File > Convert) and
-// IArveloSequencerSequenceHost.cpp (the window as the sequence reader and writer see it).
+// IArveloSequencerSequenceHost.cpp (the window as the sequence writer sees it).
 // IArveloSequencerServices.cpp hands out the services that the other windows call
 // (src/services); those windows never include this header, and the window holds theirs as
 // service pointers (WindowServices), null until the window exists. The window implements none of
