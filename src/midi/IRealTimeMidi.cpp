@@ -341,7 +341,8 @@ int IRealTimeMidi::selectPortByFullName(const std::string& fullName, std::atomic
                                         std::uint32_t attribute)
 {
     for (std::size_t i = 0; i < m_InstanceList.size() && i < m_FullNames.size(); ++i)
-        if (!fullName.empty() && m_FullNames[i] == fullName && selectEntry(m_InstanceList[i], selected, attribute))
+        if (!fullName.empty() && m_FullNames[i] == fullName &&
+            selectEntry(m_InstanceList[i], selected, attribute))
             return 0;
     return kFailed;
 }

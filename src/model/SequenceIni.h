@@ -23,4 +23,11 @@ inline constexpr const char* midiThru = "MIDI Thru";
 // The user's names of the real-time MIDI instances, keyed by the padded instance name.
 inline constexpr const char* ports = "Ports";
 
+// Keys of "Connections" beside "Input Port" and "Output Port": the full name of the port each names.
+// A shown name is cut to 32 characters and, where cut names meet, numbered in the order the ports
+// were found, so at the next start it can name another port; the full name cannot. A profile
+// without them (an older one, or a first run) selects by the shown names alone.
+inline constexpr const char* inputPortFullName = "Input Port Full Name";
+inline constexpr const char* outputPortFullName = "Output Port Full Name";
+
 } // namespace sequenceini

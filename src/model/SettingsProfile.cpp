@@ -81,6 +81,8 @@ NotebookValues readNotebookValues(const IProfile& profile)
         values.outputPort = textOf(profile, "Output Port", connections);
         if (!values.outputPort)
             values.outputPort = fallback;
+        values.inputPortFullName = textOf(profile, inputPortFullName, connections);
+        values.outputPortFullName = textOf(profile, outputPortFullName, connections);
     }
     if (profile.containsApplication(metronome)) {
         if (auto wave = textOf(profile, "Wave File", metronome))
@@ -167,6 +169,17 @@ int findPortItem(const std::vector<std::string>& items, const std::string& text)
     return -1;
 }
 
+int findPortItem(const std::vector<std::string>& items, const std::vector<std::string>& fullNames,
+                 const std::string& text, const std::optional<std::string>& fullName)
+{
+    if (!fullName || fullName->empty())
+        return findPortItem(items, text);
+    for (std::size_t i = 0; i < items.size() && i < fullNames.size(); ++i)
+        if (fullNames[i] == *fullName)
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::string portKeyOfItem(const std::string& item)
 {
     const auto separator = item.find(" - ");
@@ -197,6 +210,11 @@ NotebookWrites notebookWrites(const NotebookValues& values)
         text(connections, "Output Port", portKeyOfItem(*values.outputPort));
     else if (values.outputPortAsked)
         out.notApplied.push_back("The default output port: no output port is selected.");
+    // With the port it names, so that the next start finds that port whatever its shown name is.
+    if (values.inputPort && values.inputPortFullName)
+        text(connections, inputPortFullName, *values.inputPortFullName);
+    if (values.outputPort && values.outputPortFullName)
+        text(connections, outputPortFullName, *values.outputPortFullName);
 
     text(metronome, "Speakers", values.speakers ? "1" : "0");
     text(metronome, "MIDI Out", values.midiOut ? "1" : "0");

@@ -31,6 +31,14 @@ class IMidiPorts
     // Whether name `index` of portNames is a port that can record (input true) or play: the
     // settings offer each port only for what it can do.
     virtual bool portCanDo(int index, bool input) const = 0;
+    // The full name of the port of name `index` of portNames (the shown name is cut and numbered
+    // in the order the ports were found; this one names the same port at the next start); empty
+    // when unknown.
+    virtual std::string portFullName(int index) const
+    {
+        (void)index;
+        return {};
+    }
     // Whether a track's 0-based port can play: a port that only records would swallow what the
     // track sends. Ports that report no direction are taken to play.
     virtual bool portCanPlay(int port) const { return port >= 0 && port < portCount(); }

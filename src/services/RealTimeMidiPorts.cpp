@@ -48,6 +48,11 @@ bool RealTimeMidiPorts::portCanDo(int index, bool input) const
     return m_Connection.portCanDo(index, input);
 }
 
+std::string RealTimeMidiPorts::portFullName(int index) const
+{
+    return m_Connection.portFullName(index);
+}
+
 bool RealTimeMidiPorts::portCanPlay(int port) const
 {
     if (port < 0 || port >= IRealTimeMidi::kPortSlots)

@@ -20,6 +20,7 @@ class RealTimeMidiPorts final : public IMidiPorts
     std::vector<std::string> portInstanceNames() const override;
     int portNames(char* buffer, int size) const override;
     bool portCanDo(int index, bool input) const override;
+    std::string portFullName(int index) const override;
     bool portCanPlay(int port) const override;
     int selectInputPort(const std::string& text) override;
     int selectOutputPort(const std::string& text) override;
