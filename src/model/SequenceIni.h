@@ -22,6 +22,9 @@ inline constexpr const char* autostart = "Autostart";
 inline constexpr const char* midiThru = "MIDI Thru";
 // The user's names of the real-time MIDI instances, keyed by the padded instance name.
 inline constexpr const char* ports = "Ports";
+// The same names keyed by the full name of each port, which names the same port at the next start
+// where the padded instance name may name another; the port map writes both.
+inline constexpr const char* portFullNames = "Port Full Names";
 
 // Keys of "Connections" beside "Input Port" and "Output Port": the full name of the port each names.
 // A shown name is cut to 32 characters and, where cut names meet, numbered in the order the ports

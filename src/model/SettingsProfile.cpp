@@ -1,6 +1,7 @@
 #include "model/SettingsProfile.h"
 
 #include "model/MidiUtil.h"
+#include "model/PortMap.h"
 #include "model/SequenceIni.h"
 #include "platform/IException.h"
 
@@ -132,18 +133,19 @@ NotebookValues readNotebookValues(const IProfile& profile)
     return values;
 }
 
-std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile)
+std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile,
+                                           const std::vector<std::string>& fullNames)
 {
     std::vector<std::string> items;
-    const bool mapped = profile.containsApplication(ports);
     for (int i = 0; i < count; ++i) {
-        const std::string field(fields + static_cast<std::size_t>(i) * portFieldLength, portFieldLength);
+        const auto index = static_cast<std::size_t>(i);
+        const std::string field(fields + index * portFieldLength, portFieldLength);
         std::string item = trimmed(field);
-        if (mapped) {
-            // The port map writes every row, an unnamed one with an empty name: that is no name.
-            if (const auto name = textOf(profile, field.c_str(), ports); name && !trimmed(*name).empty())
-                item += " - " + *name;
-        }
+        // The port map writes every row, an unnamed one with an empty name: that is no name.
+        const auto name = portmap::storedPortName(
+            profile, field, index < fullNames.size() ? fullNames[index] : std::string());
+        if (name && !trimmed(*name).empty())
+            item += " - " + *name;
         items.push_back(std::move(item));
     }
     return items;

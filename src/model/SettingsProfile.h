@@ -84,8 +84,10 @@ NotebookValues readNotebookValues(const IProfile& profile);
 
 // The items of the port lists: each name of the 32-character fields (at most `count`, the
 // connection's answer; -1 for none) with its blanks removed, followed by " - " and the port map's
-// name when "Ports" has a key equal to the padded field that holds more than blanks.
-std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile);
+// name for it (portmap::storedPortName of the padded field and the port's full name, `fullNames`
+// holding one per field where known) when that holds more than blanks.
+std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile,
+                                           const std::vector<std::string>& fullNames = {});
 
 // The item of the port that the stored text names: blanks at the end of the text do not count;
 // the item whose port name equals the text, else the first item that contains it

@@ -26,6 +26,8 @@ class IMidiPorts
     virtual int portCount() const = 0;
     // The names of the instances behind ports 1..n, in port order, as the service lists them.
     virtual std::vector<std::string> portInstanceNames() const = 0;
+    // The full names of those ports, in the same order; empty when not known.
+    virtual std::vector<std::string> portFullNames() const { return {}; }
     // The service's instance names in 32-character fields; -1 when it reported none.
     virtual int portNames(char* buffer, int size) const = 0;
     // Whether name `index` of portNames is a port that can record (input true) or play: the

@@ -38,6 +38,11 @@ std::vector<std::string> RealTimeMidiPorts::portInstanceNames() const
     return connectionports::portInstanceNames(m_Connection);
 }
 
+std::vector<std::string> RealTimeMidiPorts::portFullNames() const
+{
+    return connectionports::portFullNames(m_Connection);
+}
+
 int RealTimeMidiPorts::portNames(char* buffer, int size) const
 {
     return m_Connection.portNames(buffer, size);

@@ -18,6 +18,7 @@ class RealTimeMidiPorts final : public IMidiPorts
     std::uint32_t stopInstance() const override;
     int portCount() const override;
     std::vector<std::string> portInstanceNames() const override;
+    std::vector<std::string> portFullNames() const override;
     int portNames(char* buffer, int size) const override;
     bool portCanDo(int index, bool input) const override;
     std::string portFullName(int index) const override;

@@ -285,7 +285,10 @@ void Settings::readProfile()
         char names[portNameBufferSize];
         std::memset(names, 0, sizeof names);
         const int count = m_Midi->portNames(names, static_cast<int>(sizeof names));
-        items = settingsPortItems(names, count, *m_Profile);
+        std::vector<std::string> fullNames;
+        for (int i = 0; i < count; ++i)
+            fullNames.push_back(m_Midi->portFullName(i));
+        items = settingsPortItems(names, count, *m_Profile, fullNames);
     }
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;

@@ -15,12 +15,14 @@
 #include "platform/midiservice/MidiServiceStatus.h"
 #include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/ServiceCore.h"
+#include "settings/IPortMapper.h"
 #include "settings/Settings.h"
 #include "support/PollUntil.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -174,9 +176,10 @@ class JackPortsTest : public MainWindowTest
     std::unique_ptr<midiservice::ScopedMidiService> m_Scope;
 };
 
-// The two synthesizers: the user chooses B, listed second as "...Num~2". After a restart
-// with the clients started the other way round (B is now listed first, under the name A had), the
-// song still goes to B, and nothing to A.
+// The two synthesizers: the user names them in the port map and chooses B, listed second
+// as "...Num~2". After a restart with the clients started the other way round (B is now listed
+// first, under the name A had), the song still goes to B, and nothing to A; the notebook shows B's
+// item chosen, with the name the user gave B.
 TEST_F(JackPortsTest, TheChosenOutputStaysOnItsSynthesizerWhenTheClientsStartTheOtherWayRound)
 {
     const std::vector<std::string> shown =
@@ -186,6 +189,13 @@ TEST_F(JackPortsTest, TheChosenOutputStaysOnItsSynthesizerWhenTheClientsStartThe
     auto a = synthesizer(synthA);
     auto b = synthesizer(synthB);
     ASSERT_NO_FATAL_FAILURE(startOnJack());
+    actOnModal<IPortMapper>([this] { sendCommand(window.get(), ICommand::plain(CommandIds::portMapItem)); },
+                            [&](IPortMapper& dialog) {
+                                ASSERT_EQ(dialog.container()->rowCount(), 2);
+                                dialog.container()->item(0, IPortMapper::nameColumn)->setText("Synth A");
+                                dialog.container()->item(1, IPortMapper::nameColumn)->setText("Synth B");
+                                dialog.okButton()->click();
+                            });
     chooseOutput(shown[1]);
     ASSERT_NO_FATAL_FAILURE(playSong(8));
     EXPECT_TRUE(pollWithEvents([&] { return gotSongNotes(*b); }));
@@ -204,18 +214,20 @@ TEST_F(JackPortsTest, TheChosenOutputStaysOnItsSynthesizerWhenTheClientsStartThe
     EXPECT_FALSE(gotSongNotes(*a)) << "after the restart the song went to A";
     EXPECT_EQ(boxes.count(), 0u);
 
-    // The notebook shows B's item chosen, under the name it has now.
+    // The notebook shows B's item chosen, under the name it has now, with the name the user gave B.
     actOnModal<Settings>(
         [this] { sendCommand(window.get(), ICommand::plain(CommandIds::generalSettingsItem)); },
         [&](Settings& s) {
+            ASSERT_EQ(s.outputList()->count(), 2);
             ASSERT_NE(s.outputList()->currentItem(), nullptr);
-            EXPECT_EQ(s.outputList()->currentItem()->text().toStdString(), shown[0]);
+            EXPECT_EQ(s.outputList()->currentItem()->text().toStdString(), shown[0] + " - Synth B");
+            EXPECT_EQ(s.outputList()->item(1)->text().toStdString(), shown[1] + " - Synth A");
             s.cancelButton()->click();
         });
-    // The profile keeps the choice by both names.
+    // The profile keeps the choice by both names (the shown one as Apply writes a named port's).
     closeWindow();
     const IProfile ini(SequencerProfile::fileName);
-    EXPECT_EQ(ini.elementWithKey("Output Port", "Connections"), shown[1]);
+    EXPECT_EQ(ini.elementWithKey("Output Port", "Connections"), shown[1] + " ");
     ASSERT_TRUE(ini.containsKeyName("Output Port Full Name", "Connections"));
     EXPECT_EQ(ini.elementWithKey("Output Port Full Name", "Connections"), synthB + ":in");
 }
