@@ -189,16 +189,19 @@ void IArveloSequencer::selectSavedPorts()
         const std::string& name = input ? m_InputPortName : m_OutputPortName;
         const std::string& fullName = input ? m_InputPortFullName : m_OutputPortFullName;
         IRealTimeMidi& midi = *m_RealTimeMidi;
-        if (fullName.empty()) {
+        if (fullName.empty() && midi.namesPort(name, input)) {
             input ? midi.selectInputPort(name) : midi.selectOutputPort(name);
             continue;
         }
-        if ((input ? midi.selectInputPortByFullName(fullName) : midi.selectOutputPortByFullName(fullName)) ==
-            0)
+        if (!fullName.empty() && (input ? midi.selectInputPortByFullName(fullName)
+                                        : midi.selectOutputPortByFullName(fullName)) == 0)
             continue;
-        // The saved name may now be another port's: with nothing matched, the first port that can
-        // do the direction is taken, and the user is told which.
+        // Not there (and with a full name, the saved name may now be another port's): with nothing
+        // matched, the first port that can do the direction is taken. A saved port is told, with
+        // the one taken instead; "N/A" or "None Available" named none.
         input ? midi.selectInputPort(std::string()) : midi.selectOutputPort(std::string());
+        if (fullName.empty() && !name.starts_with("MPU"))
+            continue;
         const std::uint32_t selected = input ? midi.inputInstance() : midi.outputInstance();
         std::string instead;
         for (const midiservice::InstanceEntry& entry : midi.instanceList())

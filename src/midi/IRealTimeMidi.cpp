@@ -235,24 +235,20 @@ int IRealTimeMidi::disableInstances()
     return 0;
 }
 
-bool IRealTimeMidi::selectEntry(const ms::InstanceEntry& entry, std::atomic<std::uint32_t>& selected,
-                                std::uint32_t attribute)
+std::uint32_t IRealTimeMidi::applicationInstanceOf(const ms::InstanceEntry& entry,
+                                                   std::uint32_t attribute) const
 {
     if ((entry.attributes & attribute) == 0)
-        return false;
+        return 0;
     // The matched instance selects the application instance of its own port; an instance that is
     // no port (or whose port has no application instance) is no match.
-    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
-        if (m_Ports[slot] == entry.id && m_ApplicationInstances[slot] != 0) {
-            selected.store(m_ApplicationInstances[slot], std::memory_order_release);
-            return true;
-        }
-    }
-    return false;
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot)
+        if (m_Ports[slot] == entry.id && m_ApplicationInstances[slot] != 0)
+            return m_ApplicationInstances[slot];
+    return 0;
 }
 
-int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t>& selected,
-                              std::uint32_t attribute)
+std::uint32_t IRealTimeMidi::instanceNamedBy(const std::string& text, std::uint32_t attribute) const
 {
     // The text names a port exactly when it is the port's name, followed by nothing but blanks
     // (a profile's padded field) or by " - " and the port map's name for it.
@@ -267,9 +263,24 @@ int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t
             const std::string name = entryName(entry);
             if (name.empty() || !(exactly ? namesExactly(name) : text.find(name) != std::string::npos))
                 continue;
-            if (selectEntry(entry, selected, attribute))
-                return 0;
+            if (const std::uint32_t instance = applicationInstanceOf(entry, attribute))
+                return instance;
         }
+    }
+    return 0;
+}
+
+bool IRealTimeMidi::namesPort(const std::string& text, bool input) const
+{
+    return instanceNamedBy(text, input ? ms::kAttributeInput : ms::kAttributeOutput) != 0;
+}
+
+int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t>& selected,
+                              std::uint32_t attribute)
+{
+    if (const std::uint32_t instance = instanceNamedBy(text, attribute)) {
+        selected.store(instance, std::memory_order_release);
+        return 0;
     }
     if (selected.load(std::memory_order_acquire) != 0)
         return kFailed;
@@ -340,10 +351,14 @@ int IRealTimeMidi::selectOutputPort(const std::string& text)
 int IRealTimeMidi::selectPortByFullName(const std::string& fullName, std::atomic<std::uint32_t>& selected,
                                         std::uint32_t attribute)
 {
-    for (std::size_t i = 0; i < m_InstanceList.size() && i < m_FullNames.size(); ++i)
-        if (!fullName.empty() && m_FullNames[i] == fullName &&
-            selectEntry(m_InstanceList[i], selected, attribute))
+    for (std::size_t i = 0; i < m_InstanceList.size() && i < m_FullNames.size(); ++i) {
+        if (fullName.empty() || m_FullNames[i] != fullName)
+            continue;
+        if (const std::uint32_t instance = applicationInstanceOf(m_InstanceList[i], attribute)) {
+            selected.store(instance, std::memory_order_release);
             return 0;
+        }
+    }
     return kFailed;
 }
 

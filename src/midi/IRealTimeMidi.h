@@ -57,6 +57,8 @@ class IRealTimeMidi
     // that can do the direction has that name (the selection stays as it was).
     int selectInputPortByFullName(const std::string& fullName);
     int selectOutputPortByFullName(const std::string& fullName);
+    // Whether the text names a port that can record (input) or play, as the selection matches it.
+    bool namesPort(const std::string& text, bool input) const;
     // Whether entry `index` of the instance list (the order of portNames) is a port that can
     // record (input true) or play.
     bool portCanDo(int index, bool input) const;
@@ -115,9 +117,11 @@ class IRealTimeMidi
     int selectPort(const std::string& text, std::atomic<std::uint32_t>& selected, std::uint32_t attribute);
     int selectPortByFullName(const std::string& fullName, std::atomic<std::uint32_t>& selected,
                              std::uint32_t attribute);
-    // Selects the application instance of the port of `entry` when it can do `attribute`.
-    bool selectEntry(const midiservice::InstanceEntry& entry, std::atomic<std::uint32_t>& selected,
-                     std::uint32_t attribute);
+    // The application instance of the port of `entry` when it can do `attribute`, else 0.
+    std::uint32_t applicationInstanceOf(const midiservice::InstanceEntry& entry,
+                                        std::uint32_t attribute) const;
+    // The application instance of the port a text names (as selectInputPort matches), else 0.
+    std::uint32_t instanceNamedBy(const std::string& text, std::uint32_t attribute) const;
     // Whether the hardware instance can do the direction; true when the list does not know it.
     bool instanceCan(std::uint32_t instance, std::uint32_t attribute) const;
     void wakeReceiverOf(std::uint32_t instance);

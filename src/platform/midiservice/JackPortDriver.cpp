@@ -372,11 +372,13 @@ struct JackPortDriver::State {
         }
     }
 
-    // Our connections to the ports that are listed. A port of ours that is enabled but no longer
-    // connected to its port (the port went away, and came back under its name: its client was
-    // started again) is connected again in its direction; a vanished port listed again whose
-    // every enabled direction is connected is reported back. True while the server refuses such
-    // a connection (the port's client is not active yet): it is tried again at the next look.
+    // Our connections to the ports that are listed. A port of ours that is enabled but not
+    // connected to its port is connected again in its direction: the port went away and came back
+    // under its name (its client was started again), perhaps between two looks (a connection
+    // removed by hand is made again too, at the next look after a port came or went). A vanished
+    // port listed again whose every enabled direction is connected is reported back. True while
+    // the server refuses such a connection (the port's client is not active yet): it is tried
+    // again at the next look.
     bool reconnect()
     {
         std::vector<std::uint64_t> back;
@@ -566,7 +568,7 @@ int JackPortDriver::open(PortListener& listener)
     jack_set_port_registration_callback(
         m->client,
         [](jack_port_id_t, int, void* arg) {
-            // A port that goes may be one of ours' peers; one that comes may be such a peer back.
+            // A port that goes may be one we are connected to; one that comes may be such a port back.
             auto* state = static_cast<State*>(arg);
             state->portsChanged.store(true);
             sem_post(&state->wake);

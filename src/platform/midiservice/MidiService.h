@@ -27,8 +27,8 @@ struct PortState {
     // where cut names meet, numbered in the order the ports were found: only this name tells the
     // same port from one start to the next.
     std::string fullName;
-    // False while the port is away; a port that comes back under its name is present again, and
-    // its instance works as before (links and enabled directions kept).
+    // False while the port is away. A port that the backend finds back under its name (JACK) is
+    // present again, and its instance works as before (links and enabled directions kept).
     bool present = false;
 };
 

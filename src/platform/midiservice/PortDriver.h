@@ -12,8 +12,8 @@ namespace midiservice
 {
 
 // One external port as the driver sees it. `key` identifies it for the life of the driver and
-// is never used for another port: a port that goes away and comes back under the same name of
-// its layer keeps its key (and the service's instance for it works again).
+// is never used for another port. A driver that takes a port coming back under the same name of
+// its layer for the port that went (the JACK driver) keeps its key and reports it returned.
 struct DriverPort {
     std::uint64_t key = 0;
     std::string name;             // shown to the user; the core cuts it to 32 characters
