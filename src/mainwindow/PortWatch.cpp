@@ -45,7 +45,7 @@ std::vector<std::string> PortWatch::newlyGone()
 
 std::string portInMessage(const std::string& shown, const std::string& fullName)
 {
-    const std::string name = trimmed(shown);
+    std::string name = trimmed(shown);
     // "MPU " and the full name is what the list shows, unless the name was cut or numbered.
     if (fullName.empty() || name == fullName || name == "MPU " + fullName)
         return name;

@@ -286,6 +286,7 @@ void Settings::readProfile()
         std::memset(names, 0, sizeof names);
         const int count = m_Midi->portNames(names, static_cast<int>(sizeof names));
         std::vector<std::string> fullNames;
+        fullNames.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             fullNames.push_back(m_Midi->portFullName(i));
         items = settingsPortItems(names, count, *m_Profile, fullNames);
