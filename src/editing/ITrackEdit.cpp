@@ -467,7 +467,8 @@ void ITrackEdit::fillPortFields(int row)
     m_PortNames.clear();
     if (m_Ports != nullptr) {
         const std::unique_ptr<IProfile> profile = openProfile(sequencerProfileName);
-        m_PortNames = tp::portDisplayNames(m_Ports->portInstanceNames(), profile.get());
+        m_PortNames =
+            tp::portDisplayNames(m_Ports->portInstanceNames(), profile.get(), m_Ports->portFullNames());
     }
     const int shownPort = shownNumber(*m_PortSpin);
     m_PortName->setText(shownPort >= 1 && static_cast<std::size_t>(shownPort) <= m_PortNames.size()

@@ -55,9 +55,20 @@ std::vector<std::string> portInstanceNames(const IRealTimeMidi& connection)
     return names;
 }
 
+std::vector<std::string> portFullNames(const IRealTimeMidi& connection)
+{
+    std::vector<std::string> names;
+    for (int slot = 0; slot < IRealTimeMidi::kPortSlots && connection.port(slot) != 0; ++slot) {
+        midiservice::PortState state;
+        names.push_back(connection.portState(connection.port(slot), state) ? state.fullName : std::string());
+    }
+    return names;
+}
+
 std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile)
 {
-    return trackproperties::portDisplayNames(portInstanceNames(connection), sequencerProfile);
+    return trackproperties::portDisplayNames(portInstanceNames(connection), sequencerProfile,
+                                             portFullNames(connection));
 }
 
 } // namespace connectionports

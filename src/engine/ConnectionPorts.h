@@ -33,6 +33,8 @@ int sendAtOnce(IRealTimeMidi& connection, const MidiMessage& message);
 // The names of the instances behind the connection's ports, in port order, as the service lists
 // them.
 std::vector<std::string> portInstanceNames(const IRealTimeMidi& connection);
+// The full names of the connection's ports, in port order (empty where the service names none).
+std::vector<std::string> portFullNames(const IRealTimeMidi& connection);
 // The names shown for the connection's ports (trackproperties::portDisplayNames of the names).
 std::vector<std::string> portDisplayNames(const IRealTimeMidi& connection, const IProfile* sequencerProfile);
 

@@ -133,6 +133,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     if (m_MidiFailed == 0) {
         createEngineFront();
         profile.applyMetronome();
+        watchPorts();
     }
     refreshCommandStates();
 

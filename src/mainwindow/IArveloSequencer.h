@@ -30,6 +30,7 @@
 // the interfaces others call it through: small adapters do, IArveloSequencerHosts.h for the engine
 // front and the other windows, IArveloSequencerProfileHost.h for the profile code.
 #include "mainwindow/IArveloSequencerConnection.h"
+#include "mainwindow/PortWatch.h"
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
 #include "mainwindow/TrackGridView.h"
@@ -240,6 +241,14 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 
     // --- Start-up pieces ---
     void initializeMIDISystem();
+    // The saved input and output ports: by their full names where the profile keeps them, else by
+    // their names; a saved port that is not there is told, with the one taken instead.
+    void selectSavedPorts();
+    // Ports that go away while the program runs are told once each time they go (the service's
+    // watcher posts portsChangedCommand, never waiting for this thread).
+    static constexpr std::uint32_t portsChangedCommand = 4310;
+    void watchPorts();
+    void tellPortsGone();
     // The grid's colours, titles and the default texts of rows 2 .. n + 1.
     void setUpTrackGrid(int n);
     // The grid laid out afresh for the song: a row for every track (at least one track row).
@@ -334,7 +343,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void stepRecordCommand();
     void closeSequencerFile();
     void showScrapViewer();
-    // Grid clicks (4246, 4247) and the engine front's notifications (4302, 4303, 4305).
+    // Grid clicks (4246, 4247), the engine front's notifications (4302, 4303, 4305) and the
+    // ports' comings and goings (portsChangedCommand).
     void handleGridAndEngineCommand(const ICommand& command);
     int checkMidiError(int code);
     // Edit > Erase Data Only: empties the track and keeps its settings.
@@ -522,6 +532,14 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IError* m_ErrorDialog = nullptr;
     std::string m_InputPortName;
     std::string m_OutputPortName;
+    // The full names of those ports when the profile keeps them (empty: by the names alone).
+    std::string m_InputPortFullName;
+    std::string m_OutputPortFullName;
+    // The ports told as gone; made when MIDI started. The service's watcher posts
+    // portsChangedCommand, and the window tells the ports that went once each time they go.
+    std::unique_ptr<PortWatch> m_PortWatch;
+    bool m_TellingPorts = false;
+    bool m_PortsChangedAgain = false;
     ICellGrid* m_TrackGrid = nullptr;
     // The grid's track rows as a view of the song; it goes before the document it follows.
     std::unique_ptr<TrackGridView> m_GridView;

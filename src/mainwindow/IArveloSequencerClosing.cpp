@@ -109,6 +109,8 @@ IArveloSequencer::~IArveloSequencer()
     for (const auto& connection : m_Connections)
         connection->stopObserving();
     stopHandlingEventsFor(this);
+    if (m_PortWatch != nullptr)
+        m_RealTimeMidi->service().setPortWatcher(nullptr);
     m_CommandPort->close();
     m_Connections.clear();
     // The engine front goes before the tracks and the grid: its threads read the tracks while it

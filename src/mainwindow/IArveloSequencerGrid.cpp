@@ -378,6 +378,9 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
             m_MeterField->setText(QString::fromLatin1(text));
         }
         break;
+    case portsChangedCommand:
+        tellPortsGone();
+        break;
     default:
         break;
     }

@@ -57,6 +57,13 @@ void IArveloSequencer::ProfileHost::setPortNameFields(const std::string& inputPo
     m_Window.m_OutputPortName = outputPort;
 }
 
+void IArveloSequencer::ProfileHost::setPortFullNames(const std::string& inputPort,
+                                                     const std::string& outputPort)
+{
+    m_Window.m_InputPortFullName = inputPort;
+    m_Window.m_OutputPortFullName = outputPort;
+}
+
 void IArveloSequencer::ProfileHost::setCountoff(int quarters)
 {
     m_Window.m_Transport.engine()->setCountoff(quarters);

@@ -24,6 +24,7 @@ class IArveloSequencer::ProfileHost final : public SequencerProfileHost
     int instanceNames(char* buffer, int size) override;
     std::string firstPortName(bool input) override;
     void setPortNameFields(const std::string& inputPort, const std::string& outputPort) override;
+    void setPortFullNames(const std::string& inputPort, const std::string& outputPort) override;
     void initializeMidiSystem() override { m_Window.initializeMIDISystem(); }
     bool hasEngine() const override { return m_Window.m_Transport.engine() != nullptr; }
     void setCountoff(int quarters) override;

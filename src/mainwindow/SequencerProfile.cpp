@@ -241,6 +241,16 @@ bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& hist
                                                      : std::string(absentPort);
     };
     m_Host.setPortNameFields(portName("Input Port"), portName("Output Port"));
+    // Kept by Apply of the Connections page; an older profile has none, and a number is none.
+    const auto fullName = [&ini](const char* key) {
+        try {
+            return ini.containsKeyName(key, connections) ? ini.elementWithKey(key, connections)
+                                                         : std::string();
+        } catch (const IAccessError&) {
+            return std::string();
+        }
+    };
+    m_Host.setPortFullNames(fullName(inputPortFullName), fullName(outputPortFullName));
 
     m_Host.initializeMidiSystem();
     return false;

@@ -41,6 +41,12 @@ class SequencerProfileHost
     virtual std::string firstPortName(bool input) = 0;
     // The window's own port-name fields, which the MIDI start-up matches against the ports.
     virtual void setPortNameFields(const std::string& inputPort, const std::string& outputPort) = 0;
+    // The full names of those ports where the profile keeps them (empty: select by the name alone).
+    virtual void setPortFullNames(const std::string& inputPort, const std::string& outputPort)
+    {
+        (void)inputPort;
+        (void)outputPort;
+    }
     // The real-time MIDI start-up (IArveloSequencer::initializeMIDISystem).
     virtual void initializeMidiSystem() = 0;
 

@@ -119,6 +119,7 @@ int IRealTimeMidi::readInstanceList()
 {
     m_InstanceCount = 0;
     m_InstanceList.clear();
+    m_FullNames.clear();
     std::uint32_t count = 0;
     if (store(m_Service->instanceCount(&count)) != 0)
         return lastStatus();
@@ -128,6 +129,10 @@ int IRealTimeMidi::readInstanceList()
         return lastStatus();
     }
     m_InstanceCount = count;
+    for (const ms::InstanceEntry& entry : m_InstanceList) {
+        ms::PortState state;
+        m_FullNames.push_back(m_Service->portState(entry.id, state) == 0 ? state.fullName : std::string());
+    }
     return lastStatus();
 }
 
@@ -230,21 +235,52 @@ int IRealTimeMidi::disableInstances()
     return 0;
 }
 
+std::uint32_t IRealTimeMidi::applicationInstanceOf(const ms::InstanceEntry& entry,
+                                                   std::uint32_t attribute) const
+{
+    if ((entry.attributes & attribute) == 0)
+        return 0;
+    // The matched instance selects the application instance of its own port; an instance that is
+    // no port (or whose port has no application instance) is no match.
+    for (std::size_t slot = 0; slot < m_Ports.size(); ++slot)
+        if (m_Ports[slot] == entry.id && m_ApplicationInstances[slot] != 0)
+            return m_ApplicationInstances[slot];
+    return 0;
+}
+
+std::uint32_t IRealTimeMidi::instanceNamedBy(const std::string& text, std::uint32_t attribute) const
+{
+    // The text names a port exactly when it is the port's name, followed by nothing but blanks
+    // (a profile's padded field) or by " - " and the port map's name for it.
+    const auto namesExactly = [&text](const std::string& name) {
+        if (text.compare(0, name.size(), name) != 0)
+            return false;
+        const std::string rest = text.substr(name.size());
+        return rest.find_first_not_of(' ') == std::string::npos || rest.starts_with(" - ");
+    };
+    for (const bool exactly : {true, false}) {
+        for (const ms::InstanceEntry& entry : m_InstanceList) {
+            const std::string name = entryName(entry);
+            if (name.empty() || !(exactly ? namesExactly(name) : text.find(name) != std::string::npos))
+                continue;
+            if (const std::uint32_t instance = applicationInstanceOf(entry, attribute))
+                return instance;
+        }
+    }
+    return 0;
+}
+
+bool IRealTimeMidi::namesPort(const std::string& text, bool input) const
+{
+    return instanceNamedBy(text, input ? ms::kAttributeInput : ms::kAttributeOutput) != 0;
+}
+
 int IRealTimeMidi::selectPort(const std::string& text, std::atomic<std::uint32_t>& selected,
                               std::uint32_t attribute)
 {
-    for (const ms::InstanceEntry& entry : m_InstanceList) {
-        std::string name = entryName(entry);
-        if (name.empty() || text.find(name) == std::string::npos || (entry.attributes & attribute) == 0)
-            continue;
-        // The matched instance selects the application instance of its own port; an instance
-        // that is no port (or whose port has no application instance) is no match.
-        for (std::size_t slot = 0; slot < m_Ports.size(); ++slot) {
-            if (m_Ports[slot] == entry.id && m_ApplicationInstances[slot] != 0) {
-                selected.store(m_ApplicationInstances[slot], std::memory_order_release);
-                return 0;
-            }
-        }
+    if (const std::uint32_t instance = instanceNamedBy(text, attribute)) {
+        selected.store(instance, std::memory_order_release);
+        return 0;
     }
     if (selected.load(std::memory_order_acquire) != 0)
         return kFailed;
@@ -310,6 +346,47 @@ void IRealTimeMidi::wakeInputWaiters()
 int IRealTimeMidi::selectOutputPort(const std::string& text)
 {
     return selectPort(text, m_OutputInstance, ms::kAttributeOutput);
+}
+
+int IRealTimeMidi::selectPortByFullName(const std::string& fullName, std::atomic<std::uint32_t>& selected,
+                                        std::uint32_t attribute)
+{
+    for (std::size_t i = 0; i < m_InstanceList.size() && i < m_FullNames.size(); ++i) {
+        if (fullName.empty() || m_FullNames[i] != fullName)
+            continue;
+        if (const std::uint32_t instance = applicationInstanceOf(m_InstanceList[i], attribute)) {
+            selected.store(instance, std::memory_order_release);
+            return 0;
+        }
+    }
+    return kFailed;
+}
+
+int IRealTimeMidi::selectInputPortByFullName(const std::string& fullName)
+{
+    const std::uint32_t before = inputInstance();
+    const int status = selectPortByFullName(fullName, m_InputInstance, ms::kAttributeInput);
+    if (before != 0 && inputInstance() != before)
+        wakeReceiverOf(before);
+    wakeInputWaiters();
+    return status;
+}
+
+int IRealTimeMidi::selectOutputPortByFullName(const std::string& fullName)
+{
+    return selectPortByFullName(fullName, m_OutputInstance, ms::kAttributeOutput);
+}
+
+std::string IRealTimeMidi::portFullName(int index) const
+{
+    return index >= 0 && static_cast<std::size_t>(index) < m_FullNames.size()
+               ? m_FullNames[static_cast<std::size_t>(index)]
+               : std::string();
+}
+
+bool IRealTimeMidi::portState(std::uint32_t hardwareInstance, ms::PortState& state) const
+{
+    return hardwareInstance != 0 && m_Service->portState(hardwareInstance, state) == 0;
 }
 
 std::uint32_t IRealTimeMidi::applicationInstance(int slot) const

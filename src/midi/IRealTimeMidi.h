@@ -42,13 +42,23 @@ class IRealTimeMidi
     int removeLinks();
     int disableInstances();
 
-    // Port selection by an item text that contains an instance's name. Only a port that can do
-    // the direction matches (a sink is no input); with no match and no selection yet, the first
-    // port that can do it is taken. 0 when selected, -1 when nothing matched and the old
-    // selection (if any) stays. A new input takes effect at once: a thread blocked in receive on
-    // the old input instance is woken (through the Stop Instance) to receive from the new one.
+    // Port selection by an item text that contains an instance's name: the port the text names
+    // exactly (its name, then blanks or " - " and a port map name) first, else the first whose
+    // name occurs in it ("MPU Synth 2" selects that port, not "MPU Synth" above it). Only a port
+    // that can do the direction matches (a sink is no input); with no match and no selection
+    // yet, the first port that can do it is taken. 0 when selected, -1 when nothing matched and
+    // the old selection (if any) stays. A new input takes effect at once: a thread blocked in
+    // receive on the old input instance is woken (through the Stop Instance) to receive from the
+    // new one.
     int selectInputPort(const std::string& text);
     int selectOutputPort(const std::string& text);
+    // Port selection by the port's full name (PortState::fullName), which names the same port
+    // from one start to the next where the shown names do not. 0 when selected; -1 when no port
+    // that can do the direction has that name (the selection stays as it was).
+    int selectInputPortByFullName(const std::string& fullName);
+    int selectOutputPortByFullName(const std::string& fullName);
+    // Whether the text names a port that can record (input) or play, as the selection matches it.
+    bool namesPort(const std::string& text, bool input) const;
     // Whether entry `index` of the instance list (the order of portNames) is a port that can
     // record (input true) or play.
     bool portCanDo(int index, bool input) const;
@@ -74,6 +84,12 @@ class IRealTimeMidi
     // The name of the first port that can play (input false) or record (input true); empty when
     // there is none.
     std::string firstPortName(bool input) const;
+    // The full name of the port of instance-list entry `index` (the order of portNames), as the
+    // service named it when the list was read; empty for an entry that is no port.
+    std::string portFullName(int index) const;
+    // The full name of a hardware instance's port and whether the port is there now (it may go
+    // away and come back while the program runs); false for an instance that is no port.
+    bool portState(std::uint32_t hardwareInstance, midiservice::PortState& state) const;
     // On success puts the service's version ("a.b.c.d.e") into `text`; on failure leaves it.
     std::string& version(std::string& text);
     // A new application instance for another window (the step recorder), into *instance.
@@ -99,6 +115,13 @@ class IRealTimeMidi
   private:
     int store(int status);
     int selectPort(const std::string& text, std::atomic<std::uint32_t>& selected, std::uint32_t attribute);
+    int selectPortByFullName(const std::string& fullName, std::atomic<std::uint32_t>& selected,
+                             std::uint32_t attribute);
+    // The application instance of the port of `entry` when it can do `attribute`, else 0.
+    std::uint32_t applicationInstanceOf(const midiservice::InstanceEntry& entry,
+                                        std::uint32_t attribute) const;
+    // The application instance of the port a text names (as selectInputPort matches), else 0.
+    std::uint32_t instanceNamedBy(const std::string& text, std::uint32_t attribute) const;
     // Whether the hardware instance can do the direction; true when the list does not know it.
     bool instanceCan(std::uint32_t instance, std::uint32_t attribute) const;
     void wakeReceiverOf(std::uint32_t instance);
@@ -107,6 +130,7 @@ class IRealTimeMidi
     std::atomic<int> m_LastStatus{0};
     std::vector<midiservice::ClassEntry> m_ClassList;
     std::vector<midiservice::InstanceEntry> m_InstanceList;
+    std::vector<std::string> m_FullNames; // of the instance list's entries, in its order
     std::array<std::uint32_t, kPortSlots> m_Ports{};
     std::atomic<std::uint32_t> m_InputInstance{0};
     std::atomic<std::uint32_t> m_InputChanges{0};

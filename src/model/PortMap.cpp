@@ -22,22 +22,38 @@ std::vector<std::string> instanceNamesFromFields(const char* buffer, int size, i
     return names;
 }
 
-std::vector<PortRow> readPortRows(const std::vector<std::string>& instanceNames, const IProfile& profile)
+std::optional<std::string> storedPortName(const IProfile& profile, const std::string& address,
+                                          const std::string& fullName)
 {
-    const bool stored = profile.containsApplication(portsApplication);
+    // By full name once the profile keeps names so: the name under the address may have been given
+    // to another port that was listed under it then.
+    const bool byFullName = !fullName.empty() && profile.containsApplication(fullNamesApplication);
+    const std::string& key = byFullName ? fullName : address;
+    const char* application = byFullName ? fullNamesApplication : portsApplication;
+    if (!profile.containsApplication(application) || !profile.containsKeyName(key, application))
+        return std::nullopt;
+    try {
+        return profile.elementWithKey(key, application);
+    } catch (const IAccessError&) {
+        return std::nullopt; // a number under the key is no name
+    }
+}
+
+std::vector<PortRow> readPortRows(const std::vector<std::string>& instanceNames,
+                                  const std::vector<std::string>& fullNames, const IProfile& profile)
+{
     std::vector<PortRow> rows;
-    for (const std::string& address : instanceNames) {
-        PortRow row{address, {}};
-        if (stored && profile.containsKeyName(address, portsApplication)) {
-            try {
-                row.name = profile.elementWithKey(address, portsApplication);
-            } catch (const IAccessError&) {
-                // A number under the key is no name: the row starts unnamed.
-            }
-        }
+    for (std::size_t i = 0; i < instanceNames.size(); ++i) {
+        PortRow row{instanceNames[i], {}, i < fullNames.size() ? fullNames[i] : std::string()};
+        row.name = storedPortName(profile, row.address, row.fullName).value_or(std::string());
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<PortRow> readPortRows(const std::vector<std::string>& instanceNames, const IProfile& profile)
+{
+    return readPortRows(instanceNames, {}, profile);
 }
 
 void writePortRows(const std::vector<PortRow>& rows, IProfile& profile)
@@ -46,6 +62,9 @@ void writePortRows(const std::vector<PortRow>& rows, IProfile& profile)
     elements.reserve(rows.size());
     for (const PortRow& row : rows)
         elements.push_back({portsApplication, row.address, row.name});
+    for (const PortRow& row : rows)
+        if (!row.fullName.empty())
+            elements.push_back({fullNamesApplication, row.fullName, row.name});
     profile.addOrReplaceElements(elements);
 }
 

@@ -22,5 +22,15 @@ inline constexpr const char* autostart = "Autostart";
 inline constexpr const char* midiThru = "MIDI Thru";
 // The user's names of the real-time MIDI instances, keyed by the padded instance name.
 inline constexpr const char* ports = "Ports";
+// The same names keyed by the full name of each port, which names the same port at the next start
+// where the padded instance name may name another; the port map writes both.
+inline constexpr const char* portFullNames = "Port Full Names";
+
+// Keys of "Connections" beside "Input Port" and "Output Port": the full name of the port each names.
+// A shown name is cut to 32 characters and, where cut names meet, numbered in the order the ports
+// were found, so at the next start it can name another port; the full name cannot. A profile
+// without them (an older one, or a first run) selects by the shown names alone.
+inline constexpr const char* inputPortFullName = "Input Port Full Name";
+inline constexpr const char* outputPortFullName = "Output Port Full Name";
 
 } // namespace sequenceini

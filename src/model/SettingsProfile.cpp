@@ -1,6 +1,7 @@
 #include "model/SettingsProfile.h"
 
 #include "model/MidiUtil.h"
+#include "model/PortMap.h"
 #include "model/SequenceIni.h"
 #include "model/SequenceIniValues.h"
 #include "platform/IException.h"
@@ -82,6 +83,8 @@ NotebookValues readNotebookValues(const IProfile& profile)
         values.outputPort = textOf(profile, "Output Port", connections);
         if (!values.outputPort)
             values.outputPort = fallback;
+        values.inputPortFullName = textOf(profile, inputPortFullName, connections);
+        values.outputPortFullName = textOf(profile, outputPortFullName, connections);
     }
     if (profile.containsApplication(metronome)) {
         if (auto wave = textOf(profile, "Wave File", metronome))
@@ -129,18 +132,19 @@ NotebookValues readNotebookValues(const IProfile& profile)
     return values;
 }
 
-std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile)
+std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile,
+                                           const std::vector<std::string>& fullNames)
 {
     std::vector<std::string> items;
-    const bool mapped = profile.containsApplication(ports);
     for (int i = 0; i < count; ++i) {
-        const std::string field(fields + static_cast<std::size_t>(i) * portFieldLength, portFieldLength);
+        const auto index = static_cast<std::size_t>(i);
+        const std::string field(fields + index * portFieldLength, portFieldLength);
         std::string item = trimmed(field);
-        if (mapped) {
-            // The port map writes every row, an unnamed one with an empty name: that is no name.
-            if (const auto name = textOf(profile, field.c_str(), ports); name && !trimmed(*name).empty())
-                item += " - " + *name;
-        }
+        // The port map writes every row, an unnamed one with an empty name: that is no name.
+        const auto name = portmap::storedPortName(
+            profile, field, index < fullNames.size() ? fullNames[index] : std::string());
+        if (name && !trimmed(*name).empty())
+            item += " - " + *name;
         items.push_back(std::move(item));
     }
     return items;
@@ -163,6 +167,17 @@ int findPortItem(const std::vector<std::string>& items, const std::string& text)
         if (items[i].find(wanted) != std::string::npos)
             return static_cast<int>(i);
     }
+    return -1;
+}
+
+int findPortItem(const std::vector<std::string>& items, const std::vector<std::string>& fullNames,
+                 const std::string& text, const std::optional<std::string>& fullName)
+{
+    if (!fullName || fullName->empty())
+        return findPortItem(items, text);
+    for (std::size_t i = 0; i < items.size() && i < fullNames.size(); ++i)
+        if (fullNames[i] == *fullName)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -196,6 +211,11 @@ NotebookWrites notebookWrites(const NotebookValues& values)
         text(connections, "Output Port", portKeyOfItem(*values.outputPort));
     else if (values.outputPortAsked)
         out.notApplied.push_back("The default output port: no output port is selected.");
+    // With the port it names, so that the next start finds that port whatever its shown name is.
+    if (values.inputPort && values.inputPortFullName)
+        text(connections, inputPortFullName, *values.inputPortFullName);
+    if (values.outputPort && values.outputPortFullName)
+        text(connections, outputPortFullName, *values.outputPortFullName);
 
     text(metronome, "Speakers", values.speakers ? "1" : "0");
     text(metronome, "MIDI Out", values.midiOut ? "1" : "0");

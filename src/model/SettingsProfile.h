@@ -42,6 +42,10 @@ struct NotebookValues {
     // the selected item; none when no item is selected (the key is then not written).
     std::optional<std::string> inputPort;
     std::optional<std::string> outputPort;
+    // The full names of those ports. Read: what "Input Port Full Name" and "Output Port Full Name"
+    // hold (none in an older profile). Written with the port's key when set (empty: not known).
+    std::optional<std::string> inputPortFullName;
+    std::optional<std::string> outputPortFullName;
     // Written: false when the list offered no port, or when its page was never shown: there was
     // nothing to choose, or the user did not look, so an unselected port is nothing to report
     // (its key keeps what it held).
@@ -83,13 +87,20 @@ NotebookValues readNotebookValues(const IProfile& profile);
 
 // The items of the port lists: each name of the 32-character fields (at most `count`, the
 // connection's answer; -1 for none) with its blanks removed, followed by " - " and the port map's
-// name when "Ports" has a key equal to the padded field that holds more than blanks.
-std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile);
+// name for it (portmap::storedPortName of the padded field and the port's full name, `fullNames`
+// holding one per field where known) when that holds more than blanks.
+std::vector<std::string> settingsPortItems(const char* fields, int count, const IProfile& profile,
+                                           const std::vector<std::string>& fullNames = {});
 
 // The item of the port that the stored text names: blanks at the end of the text do not count;
 // the item whose port name equals the text, else the first item that contains it
 // (case-sensitive); -1 when none does or the text is blank.
 int findPortItem(const std::vector<std::string>& items, const std::string& text);
+// The same, where the profile also keeps the port's full name (non-empty): the item whose port has
+// that full name (`fullNames`, one per item), and none when no port has it, since the stored text
+// may name another port now.
+int findPortItem(const std::vector<std::string>& items, const std::vector<std::string>& fullNames,
+                 const std::string& text, const std::optional<std::string>& fullName);
 
 // What Apply writes of a selected port item: the text up to and including the blank that begins
 // " - " (the port's own name), else the whole text.

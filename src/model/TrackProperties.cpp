@@ -1,5 +1,6 @@
 #include "model/TrackProperties.h"
 
+#include "model/PortMap.h"
 #include "model/SequenceIni.h"
 #include "platform/IException.h"
 #include "platform/IProfile.h"
@@ -153,23 +154,18 @@ std::string paddedInstanceName(const std::string& name)
 }
 
 std::vector<std::string> portDisplayNames(const std::vector<std::string>& instanceNames,
-                                          const IProfile* sequencerProfile)
+                                          const IProfile* sequencerProfile,
+                                          const std::vector<std::string>& fullNames)
 {
-    const bool userNames =
-        sequencerProfile != nullptr && sequencerProfile->containsApplication(sequenceini::ports);
     std::vector<std::string> names;
-    for (const std::string& instanceName : instanceNames) {
-        std::string shown = trimmed(instanceName);
-        const std::string key = paddedInstanceName(instanceName);
-        if (userNames && sequencerProfile->containsKeyName(key, sequenceini::ports)) {
-            try {
-                // The port map writes every row, an unnamed one empty: that keeps the port's own.
-                const std::string name = sequencerProfile->elementWithKey(key, sequenceini::ports);
-                if (!trimmed(name).empty())
-                    shown = name;
-            } catch (const IAccessError&) {
-                // A number under the key is no name: the instance's own name stays.
-            }
+    for (std::size_t i = 0; i < instanceNames.size(); ++i) {
+        std::string shown = trimmed(instanceNames[i]);
+        if (sequencerProfile != nullptr) {
+            // The port map writes every row, an unnamed one empty: that keeps the port's own.
+            const auto name = portmap::storedPortName(*sequencerProfile, paddedInstanceName(instanceNames[i]),
+                                                      i < fullNames.size() ? fullNames[i] : std::string());
+            if (name && !trimmed(*name).empty())
+                shown = *name;
         }
         names.push_back(std::move(shown));
     }

@@ -62,9 +62,10 @@ MidiMessage programChangeMessage(std::uint32_t instance, int channel, int progra
 std::string paddedInstanceName(const std::string& name);
 // The names shown for ports 1..n from the names of their instances (in port order, as the
 // service lists them): the instance's name without the blanks around it, or the user's name for
-// it from the "Ports" application of the sequencer profile (keyed by the padded instance name)
-// when there is one that holds more than blanks.
+// it that the port map stored (portmap::storedPortName of the padded instance name and the port's
+// full name, `fullNames` holding one per port where known) when that holds more than blanks.
 std::vector<std::string> portDisplayNames(const std::vector<std::string>& instanceNames,
-                                          const IProfile* sequencerProfile);
+                                          const IProfile* sequencerProfile,
+                                          const std::vector<std::string>& fullNames = {});
 
 } // namespace trackproperties

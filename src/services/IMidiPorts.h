@@ -26,11 +26,21 @@ class IMidiPorts
     virtual int portCount() const = 0;
     // The names of the instances behind ports 1..n, in port order, as the service lists them.
     virtual std::vector<std::string> portInstanceNames() const = 0;
+    // The full names of those ports, in the same order; empty when not known.
+    virtual std::vector<std::string> portFullNames() const { return {}; }
     // The service's instance names in 32-character fields; -1 when it reported none.
     virtual int portNames(char* buffer, int size) const = 0;
     // Whether name `index` of portNames is a port that can record (input true) or play: the
     // settings offer each port only for what it can do.
     virtual bool portCanDo(int index, bool input) const = 0;
+    // The full name of the port of name `index` of portNames (the shown name is cut and numbered
+    // in the order the ports were found; this one names the same port at the next start); empty
+    // when unknown.
+    virtual std::string portFullName(int index) const
+    {
+        (void)index;
+        return {};
+    }
     // Whether a track's 0-based port can play: a port that only records would swallow what the
     // track sends. Ports that report no direction are taken to play.
     virtual bool portCanPlay(int port) const { return port >= 0 && port < portCount(); }

@@ -38,6 +38,11 @@ std::vector<std::string> RealTimeMidiPorts::portInstanceNames() const
     return connectionports::portInstanceNames(m_Connection);
 }
 
+std::vector<std::string> RealTimeMidiPorts::portFullNames() const
+{
+    return connectionports::portFullNames(m_Connection);
+}
+
 int RealTimeMidiPorts::portNames(char* buffer, int size) const
 {
     return m_Connection.portNames(buffer, size);
@@ -46,6 +51,11 @@ int RealTimeMidiPorts::portNames(char* buffer, int size) const
 bool RealTimeMidiPorts::portCanDo(int index, bool input) const
 {
     return m_Connection.portCanDo(index, input);
+}
+
+std::string RealTimeMidiPorts::portFullName(int index) const
+{
+    return m_Connection.portFullName(index);
 }
 
 bool RealTimeMidiPorts::portCanPlay(int port) const

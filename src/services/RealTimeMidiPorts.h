@@ -18,8 +18,10 @@ class RealTimeMidiPorts final : public IMidiPorts
     std::uint32_t stopInstance() const override;
     int portCount() const override;
     std::vector<std::string> portInstanceNames() const override;
+    std::vector<std::string> portFullNames() const override;
     int portNames(char* buffer, int size) const override;
     bool portCanDo(int index, bool input) const override;
+    std::string portFullName(int index) const override;
     bool portCanPlay(int port) const override;
     int selectInputPort(const std::string& text) override;
     int selectOutputPort(const std::string& text) override;

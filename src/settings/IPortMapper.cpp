@@ -128,21 +128,26 @@ IPortMapper::IPortMapper(IMidiPorts* ports, unsigned long id, QWidget* parent, Q
     cells->setColumnMinimumWidth(5, 4);
 
     std::vector<std::string> instanceNames;
+    std::vector<std::string> fullNames;
     if (m_Ports != nullptr) {
         std::array<char, portmap::nameBufferSize> buffer{};
         const int count = m_Ports->portNames(buffer.data(), static_cast<int>(buffer.size()));
         instanceNames =
             portmap::instanceNamesFromFields(buffer.data(), static_cast<int>(buffer.size()), count);
+        for (std::size_t i = 0; i < instanceNames.size(); ++i)
+            fullNames.push_back(m_Ports->portFullName(static_cast<int>(i)));
     }
     std::vector<portmap::PortRow> stored;
     try {
         const IProfile profile(sequencerProfileName);
-        stored = portmap::readPortRows(instanceNames, profile);
+        stored = portmap::readPortRows(instanceNames, fullNames, profile);
     } catch (const IAccessError&) {
         // A profile that cannot be read shows the ports unnamed; Ok then says why it cannot save.
-        for (const std::string& address : instanceNames)
-            stored.push_back({address, {}});
+        for (std::size_t i = 0; i < instanceNames.size(); ++i)
+            stored.push_back({instanceNames[i], {}, fullNames[i]});
     }
+    for (const portmap::PortRow& row : stored)
+        m_FullNames.push_back(row.fullName);
     m_Container->setRowCount(static_cast<int>(stored.size()));
     for (int row = 0; row < static_cast<int>(stored.size()); ++row) {
         const portmap::PortRow& entry = stored[static_cast<std::size_t>(row)];
@@ -186,7 +191,10 @@ std::vector<portmap::PortRow> IPortMapper::rows() const
     result.reserve(static_cast<std::size_t>(m_Container->rowCount()));
     for (int row = 0; row < m_Container->rowCount(); ++row)
         result.push_back({m_Container->item(row, addressColumn)->text().toStdString(),
-                          m_Container->item(row, nameColumn)->text().toStdString()});
+                          m_Container->item(row, nameColumn)->text().toStdString(),
+                          static_cast<std::size_t>(row) < m_FullNames.size()
+                              ? m_FullNames[static_cast<std::size_t>(row)]
+                              : std::string()});
     return result;
 }
 

@@ -79,4 +79,6 @@ class IPortMapper : public QDialog
     QPushButton* m_Ok;
     std::vector<std::unique_ptr<IPortMapperConnection>> m_Connections;
     IMidiPorts* m_Ports;
+    // The full names of the rows' ports, row by row (empty where not known).
+    std::vector<std::string> m_FullNames;
 };

@@ -65,13 +65,24 @@ constexpr BlockSlot blockSlots[settingsColorItemCount] = {
 };
 
 void selectItemContaining(QListWidget* list, const std::vector<std::string>& items,
-                          const std::optional<std::string>& text)
+                          const std::vector<std::string>& fullNames, const std::optional<std::string>& text,
+                          const std::optional<std::string>& fullName)
 {
     list->clearSelection();
     list->setCurrentRow(-1);
-    const int row = text ? findPortItem(items, *text) : -1;
+    const int row = text ? findPortItem(items, fullNames, *text, fullName) : -1;
     if (row >= 0)
         list->setCurrentRow(row);
+}
+
+// The full name of the selected item's port; none without a selection.
+std::optional<std::string> selectedFullName(const QListWidget* list,
+                                            const std::vector<std::string>& fullNames)
+{
+    const int row = list->selectedItems().isEmpty() ? -1 : list->row(list->selectedItems().front());
+    if (row < 0 || static_cast<std::size_t>(row) >= fullNames.size())
+        return std::nullopt;
+    return fullNames[static_cast<std::size_t>(row)];
 }
 
 std::optional<std::string> selectedText(const QListWidget* list)
@@ -274,22 +285,34 @@ void Settings::readProfile()
         char names[portNameBufferSize];
         std::memset(names, 0, sizeof names);
         const int count = m_Midi->portNames(names, static_cast<int>(sizeof names));
-        items = settingsPortItems(names, count, *m_Profile);
+        std::vector<std::string> fullNames;
+        fullNames.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i)
+            fullNames.push_back(m_Midi->portFullName(i));
+        items = settingsPortItems(names, count, *m_Profile, fullNames);
     }
     std::vector<std::string> inputs;
     std::vector<std::string> outputs;
+    m_InputFullNames.clear();
+    m_OutputFullNames.clear();
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (m_Midi->portCanDo(static_cast<int>(i), true))
+        if (m_Midi->portCanDo(static_cast<int>(i), true)) {
             inputs.push_back(items[i]);
-        if (m_Midi->portCanDo(static_cast<int>(i), false))
+            m_InputFullNames.push_back(m_Midi->portFullName(static_cast<int>(i)));
+        }
+        if (m_Midi->portCanDo(static_cast<int>(i), false)) {
             outputs.push_back(items[i]);
+            m_OutputFullNames.push_back(m_Midi->portFullName(static_cast<int>(i)));
+        }
     }
     for (const std::string& item : inputs)
         m_InputList->addItem(QString::fromStdString(item));
     for (const std::string& item : outputs)
         m_OutputList->addItem(QString::fromStdString(item));
-    selectItemContaining(m_InputList, inputs, stored.inputPort);
-    selectItemContaining(m_OutputList, outputs, stored.outputPort);
+    // A port kept with its full name is found by it: its shown name may be another port's now.
+    selectItemContaining(m_InputList, inputs, m_InputFullNames, stored.inputPort, stored.inputPortFullName);
+    selectItemContaining(m_OutputList, outputs, m_OutputFullNames, stored.outputPort,
+                         stored.outputPortFullName);
 
     fillPatchLists();
     showValues(stored);
@@ -366,6 +389,8 @@ NotebookValues Settings::values() const
     NotebookValues v;
     v.inputPort = selectedText(m_InputList);
     v.outputPort = selectedText(m_OutputList);
+    v.inputPortFullName = selectedFullName(m_InputList, m_InputFullNames);
+    v.outputPortFullName = selectedFullName(m_OutputList, m_OutputFullNames);
     // A port left unselected is worth a word only when the user saw the list and it had ports.
     v.inputPortAsked = m_ConnectionsShown && m_InputList->count() > 0;
     v.outputPortAsked = m_ConnectionsShown && m_OutputList->count() > 0;

@@ -247,6 +247,9 @@ class Settings : public QDialog
     // Connections.
     QListWidget* m_InputList = nullptr;
     QListWidget* m_OutputList = nullptr;
+    // The full names of the ports of the lists' items, item by item.
+    std::vector<std::string> m_InputFullNames;
+    std::vector<std::string> m_OutputFullNames;
     // The Connections page has been the current page.
     bool m_ConnectionsShown = false;
     // MIDI.

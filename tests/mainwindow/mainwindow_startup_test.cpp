@@ -628,3 +628,42 @@ TEST_F(MainWindowTest, ANewSongsDivisionReachesTheEngineFront)
 }
 
 } // namespace
+
+namespace
+{
+
+// A profile whose output port (kept by its shown name alone, as an older profile keeps it) names no
+// port of the service: the start-up says which port is missing and where the song goes instead; a
+// port that is there, and the texts that name no port at all, are not told.
+TEST_F(MainWindowTest, ASavedOutputPortThatIsNotThereIsToldAtTheStart)
+{
+    const struct {
+        const char* output;
+        bool told;
+    } cases[] = {
+        {"MPU Gone Synth                  ", true},
+        {"MPU Virtual Sink                ", false},
+        {"N/A", false},
+        {"None Available", false},
+    };
+    start();
+    window.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        IProfile("SEQUENCE.INI")
+            .addOrReplaceElementWithKey("Output Port", std::string(c.output), "Connections");
+        boxes.clear();
+        start();
+        ASSERT_EQ(boxes.count(), c.told ? 1u : 0u);
+        if (c.told) {
+            const std::string text = boxes.last().text.toStdString();
+            EXPECT_NE(text.find("output port chosen in the settings, MPU Gone Synth, is not there"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("The song plays to MPU Virtual"), std::string::npos) << text;
+        }
+        window.reset();
+    }
+}
+
+} // namespace

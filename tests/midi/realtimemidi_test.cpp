@@ -149,6 +149,57 @@ TEST_F(RealTimeMidiConnection, AMatchSelectsItsOwnPortWhereverItStandsInTheList)
     EXPECT_EQ(midi->outputInstance(), midi->applicationInstance(0));
 }
 
+// A port whose name begins another port's name: the text of the longer one selects its own port,
+// however the two stand in the list and whatever follows the name (the blanks of a profile's
+// field, a port map name); a text that names no port exactly still selects by the name inside it.
+TEST_F(RealTimeMidiConnection, ATextSelectsThePortItNamesExactlyBeforeOneWhoseNameItHolds)
+{
+    open({{"MPU Synth", kAttributeOutput, false}, {"MPU Synth 2", kAttributeOutput, false}});
+    startUp();
+    const struct {
+        const char* text;
+        int slot;
+    } cases[] = {
+        {"MPU Synth 2", 1},
+        {"MPU Synth 2                     ", 1},
+        {"MPU Synth 2 - the second synthesizer", 1},
+        {"MPU Synth", 0},
+        {"MPU Synth - MPU Synth 2", 0},
+        {"the MPU Synth 2 on the left", 0}, // inside a text, the first port whose name occurs in it
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(midi->selectOutputPort(c.text), 0) << c.text;
+        EXPECT_EQ(midi->outputInstance(), midi->applicationInstance(c.slot)) << c.text;
+    }
+}
+
+// The full name of a port selects it whatever its shown name, and only a port that can do the
+// direction; a full name no port has leaves the selection as it was.
+TEST_F(RealTimeMidiConnection, AFullNameSelectsItsPortAndAnUnknownOneLeavesTheSelection)
+{
+    open({{"MPU Keys", kAttributeInput, false}, {"MPU Synth", kAttributeOutput, false}});
+    startUp();
+    EXPECT_EQ(midi->portFullName(0), "MPU Keys");
+    EXPECT_EQ(midi->portFullName(1), "MPU Synth");
+    EXPECT_EQ(midi->portFullName(2), "");
+    ASSERT_EQ(midi->selectOutputPortByFullName("MPU Synth"), 0);
+    EXPECT_EQ(midi->outputInstance(), midi->applicationInstance(1));
+    EXPECT_EQ(midi->selectOutputPortByFullName("MPU Keys"), -1); // it cannot play
+    EXPECT_EQ(midi->selectOutputPortByFullName("elsewhere:in"), -1);
+    EXPECT_EQ(midi->outputInstance(), midi->applicationInstance(1));
+    ASSERT_EQ(midi->selectInputPortByFullName("MPU Keys"), 0);
+    EXPECT_EQ(midi->inputInstance(), midi->applicationInstance(0));
+
+    PortState state;
+    ASSERT_TRUE(midi->portState(midi->port(1), state));
+    EXPECT_EQ(state.fullName, "MPU Synth");
+    EXPECT_TRUE(state.present);
+    service->unplug(midi->port(1));
+    ASSERT_TRUE(midi->portState(midi->port(1), state));
+    EXPECT_FALSE(state.present);
+    EXPECT_FALSE(midi->portState(midi->applicationInstance(0), state));
+}
+
 TEST_F(RealTimeMidiConnection, AnMpuInstanceBeyondTheEightSlotsIsNoPortAndNoMatch)
 {
     open(mpuPorts(10));

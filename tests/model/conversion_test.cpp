@@ -86,7 +86,13 @@ TEST_F(ConversionTest, Type0SplitsByChannelBehindAConductorTrack)
 TEST_F(ConversionTest, Type1MergesEarliestFirstAndFrontTrackOnTies)
 {
     sequence.fileFormatTag = "Arvq";
-    addTrack(-1, {{0, kTempo}, {0, {0x06, 0x01, 'M'}}, {100, {0x05, 0x01, 'L'}}});
+    // A marker, a lyric, a copyright notice and a port record are dropped with every meta event
+    // but tempo, time signature and key signature.
+    addTrack(-1, {{0, kTempo},
+                  {0, {0x06, 0x01, 'M'}},
+                  {0, {0x02, 0x01, 'C'}},
+                  {0, {0x21, 0x01, 0x02}},
+                  {100, {0x05, 0x01, 'L'}}});
     addTrack(1, {{0, {0x91, 0x3C, 0x64}}, {50, {0x81, 0x3C, 0x00}}});
     addTrack(2, {{0, {0x92, 0x3D, 0x64}}, {50, {0x82, 0x3D, 0x00}}, {0xFFFFFF, {0xF0, 0x01, 0xF7}}});
     ASSERT_EQ(convertToType0(sequence), Conversion::Done);

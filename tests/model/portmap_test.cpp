@@ -110,6 +110,33 @@ TEST_F(PortMapProfileTest, WritingStoresEveryRowAndKeepsKeysOfAbsentInstances)
     EXPECT_EQ(after.elementWithKey(padded("Gone"), "Ports"), "Old synth");
 }
 
+// Two ports whose padded names swap between two starts (their clients started the other way
+// round): a profile the port map wrote with full names names each port by its full name, wherever it
+// is listed now; a port the port map never saw there is unnamed, even under a key another port had.
+// An older profile, without full names, is read by the padded keys as before.
+TEST_F(PortMapProfileTest, NamesFollowTheFullNameOnceTheProfileKeepsThem)
+{
+    IProfile ini(profileName);
+    ini.addOrReplaceElementWithKey(padded("MPU Synth"), "Old name", "Ports");
+    EXPECT_EQ(portmap::readPortRows({padded("MPU Synth")}, {"b:in"}, ini).at(0).name, "Old name");
+
+    portmap::writePortRows(
+        {{padded("MPU Synth"), "Synth A", "a:in"}, {padded("MPU Synth~2"), "Synth B", "b:in"}}, ini);
+    EXPECT_EQ(ini.elementWithKey("a:in", "Port Full Names"), "Synth A");
+    EXPECT_EQ(ini.elementWithKey(padded("MPU Synth~2"), "Ports"), "Synth B");
+
+    const std::vector<portmap::PortRow> swapped = portmap::readPortRows(
+        {padded("MPU Synth"), padded("MPU Synth~2"), padded("MPU Synth~3")}, {"b:in", "a:in", "c:in"}, ini);
+    EXPECT_EQ(swapped.at(0).name, "Synth B");
+    EXPECT_EQ(swapped.at(0).fullName, "b:in");
+    EXPECT_EQ(swapped.at(1).name, "Synth A");
+    EXPECT_EQ(swapped.at(2).name, "");
+    // A port whose full name is not known is still named by its padded key.
+    EXPECT_EQ(portmap::storedPortName(ini, padded("MPU Synth~2"), ""), "Synth B");
+    ini.addOrReplaceElementWithKey("c:in", 7L, "Port Full Names");
+    EXPECT_FALSE(portmap::storedPortName(ini, padded("MPU Synth~3"), "c:in").has_value());
+}
+
 TEST_F(PortMapProfileTest, NoRowsWriteNothingAndAFailedWriteChangesNothing)
 {
     {

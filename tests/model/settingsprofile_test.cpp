@@ -486,3 +486,38 @@ TEST_F(SettingsProfileTest, AProfileThatCannotBeWrittenKeepsEveryOldValue)
     EXPECT_EQ(reread.elementWithKey("Patch Type", "Patch Names"), "Roland GS");
     EXPECT_EQ(reread.integerWithKey("Vol Back", "Colors"), 0x10A);
 }
+
+// The full name of a chosen port goes with it: read back from "Connections", written after the two
+// port keys when the port's full name is known (never for a port that is not written), and, where
+// the profile keeps it, the only way the lists find the port again: a shown name that another port
+// now has selects nothing.
+TEST_F(SettingsProfileTest, AChosenPortIsKeptAndFoundAgainByItsFullName)
+{
+    NotebookValues v = everythingSelected();
+    v.inputPortFullName = "keys:out";
+    v.outputPortFullName = "synth:in";
+    NotebookWrites writes = notebookWrites(v);
+    std::vector<std::string> keys = keysOf(writes);
+    ASSERT_GE(keys.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(keys.begin(), keys.begin() + 4),
+        (std::vector<std::string>{"Connections/Input Port", "Connections/Output Port",
+                                  "Connections/Input Port Full Name", "Connections/Output Port Full Name"}));
+    EXPECT_EQ(elementOf(writes, "Connections", "Output Port Full Name").text, "synth:in");
+    v.outputPort.reset();
+    keys = keysOf(notebookWrites(v));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "Connections/Output Port Full Name"), 0);
+
+    IProfile ini(path);
+    writeFirstRun(ini);
+    EXPECT_FALSE(readNotebookValues(ini).outputPortFullName.has_value());
+    ini.addOrReplaceElements(notebookWrites(v).elements);
+    EXPECT_EQ(readNotebookValues(ini).inputPortFullName, "keys:out");
+
+    const std::vector<std::string> items = {"MPU Synth", "MPU Synth~2 - the second one"};
+    const std::vector<std::string> fullNames = {"synth-b:in", "synth-a:in"};
+    EXPECT_EQ(findPortItem(items, fullNames, "MPU Synth", std::string("synth-a:in")), 1);
+    EXPECT_EQ(findPortItem(items, fullNames, "MPU Synth", std::string("synth-c:in")), -1);
+    EXPECT_EQ(findPortItem(items, fullNames, "MPU Synth", std::nullopt), 0);
+    EXPECT_EQ(findPortItem(items, fullNames, "MPU Synth", std::string()), 0);
+}

@@ -21,7 +21,8 @@ void ExternalPorts::add(const std::vector<Listed>& listed)
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const std::uint64_t key = m_NextKey++;
         m_Entries.emplace(key,
-                          Entry{listed[i].layerName, DriverPort{key, shown[i], listed[i].attributes}, false});
+                          Entry{listed[i].layerName,
+                                DriverPort{key, shown[i], listed[i].attributes, listed[i].layerName}, false});
     }
 }
 
@@ -62,6 +63,27 @@ ExternalPorts::markVanished(const std::function<bool(const std::string&)>& still
         }
     }
     return gone;
+}
+
+std::vector<std::pair<std::uint64_t, std::string>>
+ExternalPorts::listedAgain(const std::function<bool(const std::string&)>& listed) const
+{
+    std::vector<std::pair<std::uint64_t, std::string>> again;
+    std::lock_guard lock(m_Mutex);
+    for (const auto& [key, entry] : m_Entries)
+        if (entry.vanished && listed(entry.layerName))
+            again.emplace_back(key, entry.layerName);
+    return again;
+}
+
+bool ExternalPorts::markReturned(std::uint64_t key)
+{
+    std::lock_guard lock(m_Mutex);
+    auto found = m_Entries.find(key);
+    if (found == m_Entries.end() || !found->second.vanished)
+        return false;
+    found->second.vanished = false;
+    return true;
 }
 
 } // namespace midiservice

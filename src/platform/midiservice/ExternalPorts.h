@@ -1,8 +1,9 @@
 #pragma once
 // The ports of the other clients of a MIDI layer, as a driver shows them to the core: each keeps
-// the layer's own name of the port, the name the user sees and a key that is never reused, so a
-// port that vanishes and comes back is a new port. The ALSA and JACK drivers both keep their
-// ports here; every call takes the table's own lock.
+// the layer's own name of the port, the name the user sees and a key that no other port ever
+// gets. A port that vanishes keeps its entry: when a port of the same layer name comes back, the
+// driver may take it for the same port again (returned). The ALSA and JACK drivers both keep
+// their ports here; every call takes the table's own lock.
 #include "platform/midiservice/PortDriver.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace midiservice
@@ -43,6 +45,11 @@ class ExternalPorts
     // Marks every port that `stillListed` no longer finds as vanished, and gives their keys (each
     // port once).
     std::vector<std::uint64_t> markVanished(const std::function<bool(const std::string&)>& stillListed);
+    // The vanished ports that `listed` finds again, with their layer names.
+    std::vector<std::pair<std::uint64_t, std::string>>
+    listedAgain(const std::function<bool(const std::string&)>& listed) const;
+    // The vanished port with `key` is there again; false when it was not vanished.
+    bool markReturned(std::uint64_t key);
 
   private:
     struct Entry {

@@ -37,7 +37,7 @@ constexpr long kWatchMilliseconds = 250;
 // How often (in frames, about 1.5 hours at 48 kHz) the process callback counts the frame clock up
 // itself: well within the 2^31 frames its 32-bit step can span.
 constexpr jack_nframes_t kCountEveryFrames = jack_nframes_t{1} << 28;
-// How long after a port went away the list is still looked at.
+// How long after a port came or went the list is still looked at.
 constexpr long kWatchAfterNoticeMilliseconds = 2000;
 
 // An emitted message in an output ring: this head, then `length` bytes.
@@ -325,10 +325,12 @@ struct JackPortDriver::State {
         return received;
     }
 
-    // The worker: hands received messages and vanished ports to the listener. It sleeps until
-    // woken; only after a port went away (an unregistration notice) does it also look at the
-    // port list every kWatchMilliseconds for a while, as the notice can come while the port is
-    // still listed. With no port coming or going it never wakes by itself.
+    // The worker: hands received messages, vanished ports and returned ones to the listener. It
+    // sleeps until woken; only after a port came or went (a registration notice) does it also look
+    // at the port list every kWatchMilliseconds for a while, as the notice can come while a port
+    // that goes is still listed, and for as long as the server refuses a connection to a port
+    // that came back (its client has not activated yet). With no port coming or going it never
+    // wakes by itself.
     void work()
     {
         std::chrono::steady_clock::time_point watchUntil{};
@@ -361,9 +363,65 @@ struct JackPortDriver::State {
             if (notice)
                 watchUntil = std::chrono::steady_clock::now() +
                              std::chrono::milliseconds(kWatchAfterNoticeMilliseconds);
-            if (notice || serverGone.load() || timedOut)
+            if (notice || serverGone.load() || timedOut) {
                 reportVanished();
+                if (reconnect())
+                    watchUntil = std::max(watchUntil, std::chrono::steady_clock::now() +
+                                                          std::chrono::milliseconds(2 * kWatchMilliseconds));
+            }
         }
+    }
+
+    // Our connections to the ports that are listed. A port of ours that is enabled but not
+    // connected to its port is connected again in its direction: the port went away and came back
+    // under its name (its client was started again), perhaps between two looks (a connection
+    // removed by hand is made again too, at the next look after a port came or went). A vanished
+    // port listed again whose every enabled direction is connected is reported back. True while
+    // the server refuses such a connection (the port's client is not active yet): it is tried
+    // again at the next look.
+    bool reconnect()
+    {
+        std::vector<std::uint64_t> back;
+        bool waiting = false;
+        {
+            std::lock_guard lock(mutex);
+            if (client == nullptr || serverGone.load())
+                return false;
+            const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+            const auto listed = [names](const std::string& jackName) {
+                for (const char** name = names; name != nullptr && *name != nullptr; ++name)
+                    if (jackName == *name)
+                        return true;
+                return false;
+            };
+            std::vector<std::uint64_t> refused;
+            const std::size_t count = slotCount.load(std::memory_order_acquire);
+            for (std::size_t i = 0; i < count; ++i) {
+                Slot& slot = slots[i];
+                jack_port_t* own = slot.port.load(std::memory_order_acquire);
+                if (own == nullptr || !slot.active.load(std::memory_order_acquire))
+                    continue;
+                const std::optional<std::string> jackName = externals.layerName(slot.key, true);
+                if (!jackName || !listed(*jackName) || connectedTo(own, *jackName))
+                    continue;
+                const std::string& from = slot.output ? slot.jackName : *jackName;
+                const std::string& to = slot.output ? *jackName : slot.jackName;
+                const int result = jack_connect(client, from.c_str(), to.c_str());
+                if (result != 0 && result != EEXIST)
+                    refused.push_back(slot.key);
+            }
+            for (const auto& [key, jackName] : externals.listedAgain(listed)) {
+                if (std::find(refused.begin(), refused.end(), key) != refused.end())
+                    waiting = true;
+                else if (externals.markReturned(key))
+                    back.push_back(key);
+            }
+            if (names != nullptr)
+                jack_free(names);
+        }
+        for (std::uint64_t key : back)
+            listener->portReturned(key);
+        return waiting;
     }
 
     void reportVanished()
@@ -384,6 +442,19 @@ struct JackPortDriver::State {
         }
         for (std::uint64_t key : gone)
             listener->portVanished(key);
+    }
+
+    // Whether our port `own` is connected to the port named `jackName` (looked up among its
+    // connections: a lookup by a name that has just gone would be reported as an error).
+    static bool connectedTo(jack_port_t* own, const std::string& jackName)
+    {
+        const char** connections = jack_port_get_connections(own);
+        bool found = false;
+        for (const char** name = connections; name != nullptr && *name != nullptr; ++name)
+            found = found || jackName == *name;
+        if (connections != nullptr)
+            jack_free(connections);
+        return found;
     }
 
     // Puts one message into its port's ring for the process callback to write at `frame`.
@@ -496,12 +567,11 @@ int JackPortDriver::open(PortListener& listener)
         m.get());
     jack_set_port_registration_callback(
         m->client,
-        [](jack_port_id_t, int registered, void* arg) {
+        [](jack_port_id_t, int, void* arg) {
+            // A port that goes may be one we are connected to; one that comes may be such a port back.
             auto* state = static_cast<State*>(arg);
-            if (registered == 0) {
-                state->portsChanged.store(true);
-                sem_post(&state->wake);
-            }
+            state->portsChanged.store(true);
+            sem_post(&state->wake);
         },
         m.get());
     jack_on_shutdown(

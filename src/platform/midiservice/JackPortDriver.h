@@ -2,7 +2,10 @@
 // The ports of the JACK backend, through libjack directly. Every MIDI port of another JACK
 // client is a hardware instance; enabling it registers a port of our own client and connects
 // the two in the direction enabled ("to <port>" for output, "from <port>" for input), so other
-// programs and the usual connection tools see and can connect our ports.
+// programs and the usual connection tools see and can connect our ports. When a port goes away
+// JACK drops our connection with it; when a port of the same name comes back (its client was
+// started again), our enabled ports are connected to it again and its hardware instance works
+// again.
 //
 // Real-time rules: the process callback never locks and never calls the listener. Emitted
 // messages reach it through a lock-free ring per own port and are written one period after

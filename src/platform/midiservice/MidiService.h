@@ -13,11 +13,24 @@
 #include "platform/midiservice/MidiServiceRecords.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class WakeWord;
 
 namespace midiservice
 {
+
+// The port behind a hardware instance, as the service knows it now.
+struct PortState {
+    // The MIDI layer's own name of the port, whole. The instance name is cut to 32 characters and,
+    // where cut names meet, numbered in the order the ports were found: only this name tells the
+    // same port from one start to the next.
+    std::string fullName;
+    // False while the port is away. A port that the backend finds back under its name (JACK) is
+    // present again, and its instance works as before (links and enabled directions kept).
+    bool present = false;
+};
 
 class MidiService
 {
@@ -78,6 +91,16 @@ class MidiService
     // nothing to do for several periods and must still hear at once that this has changed.
     virtual std::uint32_t paceCycles(std::uint32_t period, std::uint32_t cycles, const WakeWord& wake,
                                      std::uint32_t token) = 0;
+
+    // Not in the ordinal table: the port behind a hardware instance (kInvalidInstance for an
+    // unknown instance or an application instance).
+    virtual int portState(std::uint32_t instance, PortState& state) const = 0;
+    // Not in the ordinal table: `watcher` is called, on a thread of the service's and never while
+    // the service's lock is held, after a hardware instance's port went away or came back (ask
+    // portState which). It replaces the previous watcher (null: none); once this returns, the
+    // previous one is not running and is never called again. A watcher must not wait on the
+    // thread that sets it.
+    virtual void setPortWatcher(std::function<void()> watcher) = 0;
 
     // The service clock: milliseconds, 32 bits, wrapping (compare with timeBefore).
     virtual std::uint32_t now() const = 0;

@@ -12,11 +12,16 @@ namespace midiservice
 {
 
 // One external port as the driver sees it. `key` identifies it for the life of the driver and
-// is never reused, so a port that vanishes and comes back is a new port.
+// is never used for another port. A driver that takes a port coming back under the same name of
+// its layer for the port that went (the JACK driver) keeps its key and reports it returned.
 struct DriverPort {
     std::uint64_t key = 0;
     std::string name;             // shown to the user; the core cuts it to 32 characters
     std::uint32_t attributes = 0; // kAttributeInput | kAttributeOutput
+    // The layer's own name of the port, whole (empty: `name` is all there is). Two ports whose
+    // shown names are cut alike differ here, and it does not depend on the order ports were found
+    // in.
+    std::string layerName;
 };
 
 // What a driver reports to the core. Calls may come from any driver thread, but never from
@@ -38,6 +43,9 @@ class PortListener
     }
     // The port went away; its hardware instance now fails with kPortVanished.
     virtual void portVanished(std::uint64_t key) = 0;
+    // A port that went away is back under its own name, and the driver has connected it again in
+    // each direction that was enabled when it went: its hardware instance works again.
+    virtual void portReturned(std::uint64_t key) { (void)key; }
 };
 
 class PortDriver

@@ -59,6 +59,7 @@ int ServiceCore::start()
         instance.id = m->nextId++;
         instance.classId = kHardwareClassId;
         instance.name = port.name.substr(0, 32);
+        instance.fullName = port.layerName.empty() ? port.name : port.layerName;
         instance.portKey = port.key;
         instance.attributes = port.attributes;
         m->instances.emplace(instance.id, std::move(instance));
@@ -687,10 +688,41 @@ void ServiceCore::portInputAt(std::uint64_t key, const std::uint8_t* bytes, std:
 
 void ServiceCore::portVanished(std::uint64_t key)
 {
+    {
+        std::lock_guard lock(m->mutex);
+        for (auto& [id, instance] : m->instances)
+            if (!instance.application && instance.portKey == key)
+                instance.vanished = true;
+    }
+    m->tellPortWatcher();
+}
+
+void ServiceCore::portReturned(std::uint64_t key)
+{
+    {
+        std::lock_guard lock(m->mutex);
+        for (auto& [id, instance] : m->instances)
+            if (!instance.application && instance.portKey == key)
+                instance.vanished = false;
+    }
+    m->tellPortWatcher();
+}
+
+int ServiceCore::portState(std::uint32_t instance, PortState& state) const
+{
     std::lock_guard lock(m->mutex);
-    for (auto& [id, instance] : m->instances)
-        if (!instance.application && instance.portKey == key)
-            instance.vanished = true;
+    const auto found = m->instances.find(instance);
+    if (found == m->instances.end() || found->second.application)
+        return kInvalidInstance;
+    state.fullName = found->second.fullName;
+    state.present = !found->second.vanished;
+    return kOk;
+}
+
+void ServiceCore::setPortWatcher(std::function<void()> watcher)
+{
+    std::lock_guard lock(m->watcherMutex);
+    m->portWatcher = std::move(watcher);
 }
 
 } // namespace midiservice

@@ -93,6 +93,8 @@ class ServiceCore : public MidiService, public PortListener
     int pace(std::uint32_t milliseconds) override;
     std::uint32_t paceCycles(std::uint32_t period, std::uint32_t cycles, const WakeWord& wake,
                              std::uint32_t token) override;
+    int portState(std::uint32_t instance, PortState& state) const override;
+    void setPortWatcher(std::function<void()> watcher) override;
     std::uint32_t now() const override;
     const char* backendName() const override;
 
@@ -133,6 +135,7 @@ class ServiceCore : public MidiService, public PortListener
     void portInputAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                      std::uint64_t driverUs) override;
     void portVanished(std::uint64_t key) override;
+    void portReturned(std::uint64_t key) override;
 
   protected:
     PortDriver& driver() const;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@ struct Instance {
     std::uint32_t id = 0;
     std::uint32_t classId = 0;
     std::string name;
+    std::string fullName; // hardware instances: the layer's own name of the port
     bool application = false;
     std::uint64_t portKey = 0;
     std::uint32_t attributes = 0;
@@ -144,6 +146,16 @@ struct ServiceCore::State {
             if (!sleep(at))
                 return;
         }
+    }
+
+    // Told when a port goes or comes back; its own lock, which the cycle thread never takes.
+    std::mutex watcherMutex;
+    std::function<void()> portWatcher;
+    void tellPortWatcher()
+    {
+        std::lock_guard lock(watcherMutex);
+        if (portWatcher)
+            portWatcher();
     }
 
     std::map<int, Injected> injected;

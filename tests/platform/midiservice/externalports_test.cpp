@@ -21,7 +21,7 @@ std::vector<std::string> shownNames(const ExternalPorts& table)
 
 } // namespace
 
-TEST(ExternalPorts, AVanishedPortIsReportedOnceAndComesBackUnderANewKey)
+TEST(ExternalPorts, AVanishedPortIsReportedOnceAndAfterACloseComesBackUnderANewKey)
 {
     ExternalPorts table;
     table.add({{"synth:in", kAttributeOutput}, {"keys:out", kAttributeInput}});
@@ -49,4 +49,27 @@ TEST(ExternalPorts, AVanishedPortIsReportedOnceAndComesBackUnderANewKey)
     for (const DriverPort& port : table.present())
         EXPECT_TRUE(keys.insert(port.key).second);
     EXPECT_EQ(table.layerName(table.present().at(0).key), "synth:in");
+}
+
+TEST(ExternalPorts, AVanishedPortListedAgainReturnsUnderItsKeyWithItsFullName)
+{
+    ExternalPorts table;
+    table.add({{"synth:in", kAttributeOutput}, {"keys:out", kAttributeInput}});
+    const std::vector<DriverPort> first = table.present();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].layerName, "synth:in");
+    table.markVanished([](const std::string& name) { return name == "keys:out"; });
+
+    // Only a vanished port is found again, and only once it is listed.
+    EXPECT_TRUE(table.listedAgain([](const std::string& name) { return name == "keys:out"; }).empty());
+    const auto again = table.listedAgain([](const std::string&) { return true; });
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], (std::pair<std::uint64_t, std::string>{first[0].key, "synth:in"}));
+
+    EXPECT_TRUE(table.markReturned(first[0].key));
+    EXPECT_FALSE(table.markReturned(first[0].key));
+    EXPECT_FALSE(table.markReturned(first[1].key));
+    EXPECT_EQ(table.present().size(), 2u);
+    EXPECT_EQ(table.layerName(first[0].key), "synth:in");
+    EXPECT_TRUE(table.listedAgain([](const std::string&) { return true; }).empty());
 }

@@ -675,6 +675,52 @@ TEST_F(JackBackend, APortThatVanishesTurnsIntoErrors)
     EXPECT_EQ(service->removeLink(app, to, 0), kOk);
 }
 
+// A synthesizer whose client is stopped and started again under its name: its port is the
+// instance's port again, connected by us in the direction that was enabled, and what is sent
+// reaches the new client. Whether the service saw the port go or the client came back before it
+// looked, the sends find their way; the watcher hears of a going and of a coming back.
+TEST_F(JackBackend, APortThatComesBackUnderItsNameIsPlayedToAgain)
+{
+    for (const bool waitForTheGoing : {true, false}) {
+        SCOPED_TRACE(waitForTheGoing ? "started again after the port was seen to go"
+                                     : "started again at once");
+        auto told = std::make_shared<std::atomic<int>>(0);
+        service->setPortWatcher([told] { told->fetch_add(1); });
+        std::uint32_t app = 0;
+        ASSERT_NO_FATAL_FAILURE(linkAppToPeer(app));
+        const std::uint32_t to = instanceOf(peer->inName());
+        const std::string name = peer->name();
+        peer->close();
+        PortState state;
+        if (waitForTheGoing) {
+            ASSERT_TRUE(pollUntil([&] { return service->portState(to, state) == kOk && !state.present; }));
+            EXPECT_EQ(state.fullName, name + ":in");
+            EXPECT_EQ(send(*service, {noteOn(to, 2)}), kPortVanished);
+        }
+        peer = std::make_unique<jacktest::TestClient>(s_Server->name(), name);
+        ASSERT_TRUE(peer->ok());
+        ASSERT_EQ(peer->name(), name);
+        withXrunRetry([&]() -> std::string {
+            const std::size_t before = peer->received().size();
+            // The service connects the new port when it has looked: until then a send goes nowhere.
+            const bool reached = pollUntil([&] {
+                if (send(*service, {noteOn(app, 44)}) != kOk)
+                    return false;
+                return pollUntil([&] { return peer->received().size() > before; },
+                                 std::chrono::milliseconds(200));
+            });
+            return reached ? "" : "the client started again got nothing";
+        });
+        EXPECT_TRUE(service->portState(to, state) == kOk && state.present);
+        if (waitForTheGoing) {
+            EXPECT_GE(told->load(), 2);
+        }
+        service->setPortWatcher(nullptr);
+        service.reset();
+        openService();
+    }
+}
+
 TEST_F(JackBackend, OpeningAndClosingWhileMessagesFlowIsSafe)
 {
     // Closing deactivates the client before its ports go, so the process callback never uses a

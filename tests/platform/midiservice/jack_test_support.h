@@ -136,7 +136,8 @@ struct Event {
 
 // A second JACK client: records what reaches its "in" port, sends what the test queues on its
 // "out" port, and when looping sends everything that reaches "in" straight out of "out" at the
-// same frame offset. Counts the xruns, so that a test can tell a lost message from a fault.
+// same frame offset. Counts the xruns, so that a test can tell a lost message from a fault. A
+// client made `inputOnly` has no "out" port, as a synthesizer that only listens.
 class TestClient
 {
   public:
@@ -145,8 +146,8 @@ class TestClient
     // Keeps the first `receiveCapacity` messages it receives (storage reserved here, so that the
     // process callback never allocates).
     TestClient(const std::string& server, const std::string& name = "arvelo-peer",
-               std::size_t receiveCapacity = kCapacity)
-        : m_Received(receiveCapacity)
+               std::size_t receiveCapacity = kCapacity, bool inputOnly = false)
+        : m_InputOnly(inputOnly), m_Received(receiveCapacity)
     {
         jack_status_t status{};
         m_Client =
@@ -155,7 +156,8 @@ class TestClient
         if (m_Client == nullptr)
             return;
         m_In = jack_port_register(m_Client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        m_Out = jack_port_register(m_Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!inputOnly)
+            m_Out = jack_port_register(m_Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(m_Client, &TestClient::process, this);
         jack_set_xrun_callback(
             m_Client,
@@ -170,7 +172,7 @@ class TestClient
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
-    bool ok() const { return m_Client != nullptr && m_In != nullptr && m_Out != nullptr; }
+    bool ok() const { return m_Client != nullptr && m_In != nullptr && (m_Out != nullptr || m_InputOnly); }
     std::string name() const { return jack_get_client_name(m_Client); }
     std::string inName() const { return name() + ":in"; }
     std::string outName() const { return name() + ":out"; }
@@ -225,10 +227,11 @@ class TestClient
         auto* self = static_cast<TestClient*>(arg);
         jack_nframes_t start = jack_last_frame_time(self->m_Client);
         void* in = jack_port_get_buffer(self->m_In, frames);
-        void* out = jack_port_get_buffer(self->m_Out, frames);
-        jack_midi_clear_buffer(out);
+        void* out = self->m_Out != nullptr ? jack_port_get_buffer(self->m_Out, frames) : nullptr;
+        if (out != nullptr)
+            jack_midi_clear_buffer(out);
         std::size_t queued = self->m_Queued.load(std::memory_order_acquire);
-        for (; self->m_Sent < queued; ++self->m_Sent) {
+        for (; out != nullptr && self->m_Sent < queued; ++self->m_Sent) {
             const Event& event = self->m_Outgoing[self->m_Sent % kCapacity];
             jack_midi_event_write(out, event.frame, event.bytes.data(), event.length);
             self->m_SentFrames[self->m_Sent % kCapacity] = start + event.frame;
@@ -247,7 +250,7 @@ class TestClient
                 std::memcpy(slot.bytes.data(), event.buffer, event.size);
                 self->m_Count.store(n + 1, std::memory_order_release);
             }
-            if (self->m_Looping.load(std::memory_order_relaxed))
+            if (out != nullptr && self->m_Looping.load(std::memory_order_relaxed))
                 jack_midi_event_write(out, event.time, event.buffer, event.size);
         }
         return 0;
@@ -256,6 +259,7 @@ class TestClient
     jack_client_t* m_Client = nullptr;
     jack_port_t* m_In = nullptr;
     jack_port_t* m_Out = nullptr;
+    bool m_InputOnly = false;
     std::atomic<bool> m_Looping{false};
     std::atomic<int> m_Xruns{0};
     std::vector<Event> m_Received;
