@@ -288,20 +288,27 @@ void ISysExWindow::markSongForLibrary()
         m_MarkRetry->stop();
 }
 
-bool ISysExWindow::editSong(
+void ISysExWindow::editSong(
     const std::function<bool(const SongTracks&, const SysExLibrary::TrackForWriting&)>& change)
 {
     if (m_Song == nullptr)
-        return false;
+        return;
     bool ran = false;
+    bool there = true;
     m_Song->edit(
         [&](SongWriter& song) {
             ran = true;
-            return change(m_Song->tracks(),
-                          [&song](const IMidiTrack& track) -> IMidiTrack& { return song.events(track); });
+            there = change(m_Song->tracks(),
+                           [&song](const IMidiTrack& track) -> IMidiTrack& { return song.events(track); });
+            return there;
         },
         this);
-    return ran;
+    if (!ran)
+        sayTransportRuns();
+    else if (!there)
+        songChangedMeanwhile();
+    else
+        showMessages();
 }
 
 void ISysExWindow::refreshSong()
@@ -430,17 +437,9 @@ void ISysExWindow::openMessage(std::size_t index)
         showMessages();
         return;
     }
-    bool there = true;
-    const bool edited = editSong([&](const SongTracks& tracks, const SysExLibrary::TrackForWriting& write) {
-        there = m_Library.replace(index, bytes, description, &tracks, write);
-        return there;
+    editSong([&](const SongTracks& tracks, const SysExLibrary::TrackForWriting& write) {
+        return m_Library.replace(index, bytes, description, &tracks, write);
     });
-    if (!edited)
-        sayTransportRuns();
-    else if (!there)
-        songChangedMeanwhile();
-    else
-        showMessages();
 }
 
 void ISysExWindow::deleteMessages()
@@ -456,17 +455,9 @@ void ISysExWindow::deleteMessages()
         return;
     }
     // The library messages among them go in the same edit: all or nothing.
-    bool there = true;
-    const bool edited = editSong([&](const SongTracks& tracks, const SysExLibrary::TrackForWriting& write) {
-        there = m_Library.remove(selected, &tracks, write);
-        return there;
+    editSong([&](const SongTracks& tracks, const SysExLibrary::TrackForWriting& write) {
+        return m_Library.remove(selected, &tracks, write);
     });
-    if (!edited)
-        sayTransportRuns();
-    else if (!there)
-        songChangedMeanwhile();
-    else
-        showMessages();
 }
 
 void ISysExWindow::tracksReplaced()

@@ -137,8 +137,9 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
     // when the notice comes, and one read serves a run of notices.
     void refreshSoon();
     // Runs `change` on the library inside one edit of the song, giving it the song's tracks for
-    // writing; the song then does the rest. False when the song refused the edit (nothing ran).
-    bool editSong(const std::function<bool(const SongTracks&, const SysExLibrary::TrackForWriting&)>& change);
+    // writing; the song then does the rest. Then shows the list, or says why nothing changed: the
+    // song refused the edit (the transport runs) or `change` found the song's messages moved.
+    void editSong(const std::function<bool(const SongTracks&, const SysExLibrary::TrackForWriting&)>& change);
     // The library alone changed: the song it is saved with counts as modified. While the song
     // takes no edit (the transport runs), the mark waits and is tried again until it is taken.
     void libraryChanged();

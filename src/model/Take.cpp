@@ -2,20 +2,11 @@
 
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
+#include "model/MapRows.h"
 #include "model/TrackSettings.h"
 
 namespace
 {
-
-int log2OfDenominator(int denominator)
-{
-    int exponent = 0;
-    while (denominator > 1 && exponent < 30) {
-        denominator >>= 1;
-        ++exponent;
-    }
-    return exponent;
-}
 
 bool isProgramChange(const CEvent& event)
 {
@@ -108,7 +99,7 @@ void keepTake(IMidiTrack& armed, IMidiTrack& conductor, const Take& take)
             conductor.insertEvent(
                 CEvent(0, CEvent::Meta,
                        {0x58, 0x04, static_cast<unsigned char>(take.meter.numerator),
-                        static_cast<unsigned char>(log2OfDenominator(take.meter.denominator)), 24, 8}),
+                        static_cast<unsigned char>(denominatorExponent(take.meter.denominator)), 24, 8}),
                 0);
         if (needsTempo)
             conductor.insertEvent(tempoEvent(take.tempo), 0);

@@ -90,31 +90,30 @@ void SongWriter::deleteTrack(const IMidiTrack& track)
     m_Modifies = true;
 }
 
-void SongWriter::replaceSong(Sequence&& incoming)
+void SongWriter::replaceTracks(const char* refusal)
 {
     if (m_WhilePlaying)
-        throw std::logic_error("an edit while playing replaces the song");
+        throw std::logic_error(refusal);
     if (!m_Replaced)
         m_Document.m_Changes.tracksReplaced();
+    // Every track may go: what was asked of them so far is told as the whole song replaced.
     m_Touched.clear();
     m_Added.clear();
     m_Renumbered.clear();
-    m_Document.m_Sequence = std::move(incoming);
     m_Replaced = true;
+}
+
+void SongWriter::replaceSong(Sequence&& incoming)
+{
+    replaceTracks("an edit while playing replaces the song");
+    m_Document.m_Sequence = std::move(incoming);
     m_Modifies = false;
     m_ResetsModified = true;
 }
 
 Sequence& SongWriter::restructure()
 {
-    if (m_WhilePlaying)
-        throw std::logic_error("an edit while playing restructures the song");
-    if (!m_Replaced)
-        m_Document.m_Changes.tracksReplaced();
-    m_Touched.clear();
-    m_Added.clear();
-    m_Renumbered.clear();
-    m_Replaced = true;
+    replaceTracks("an edit while playing restructures the song");
     m_Modifies = true;
     m_ResetsModified = false;
     return m_Document.m_Sequence;

@@ -70,6 +70,8 @@ class SongWriter
     IMidiTrack& own(const IMidiTrack& track, bool playSettings);
     void touch(IMidiTrack& track, Change change);
     void forget(const IMidiTrack& track);
+    // Replace and restructure: the old tracks are told to go, once; `refusal` while playing.
+    void replaceTracks(const char* refusal);
 
     SongDocument& m_Document;
     bool m_WhilePlaying;

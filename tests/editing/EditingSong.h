@@ -3,8 +3,9 @@
 // a file arrives (replaced whole, so not modified), and changed only through its edit call.
 #include "model/IMidiTrack.h"
 #include "model/TrackEvents.h"
-#include "model/Sequence.h"
+#include "services/ArrangedSong.h"
 #include "services/SongDocument.h"
+#include "services/SongWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +13,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-// Replaces the document's song with these tracks in their order (position 1 is the conductor).
-inline void arrangeSong(SongDocument& document, std::vector<std::unique_ptr<IMidiTrack>> tracks,
-                        unsigned division = 480)
-{
-    Sequence song;
-    song.division = division;
-    for (std::unique_ptr<IMidiTrack>& track : tracks)
-        song.addTrack(std::move(track));
-    document.edit([&song](SongWriter& writer) {
-        writer.replaceSong(std::move(song));
-        return true;
-    });
-}
 
 // The track at a position of the document's song (1-based).
 inline const IMidiTrack& songTrack(const SongDocument& document, std::size_t position)

@@ -3,6 +3,7 @@
 // comments and the librarian, and each track's bank and program sent to the default output. The
 // views take all of it from the song's notice.
 #include "MainWindowFixture.h"
+#include "PianoSong.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
 #include "mainwindow/IMeterField.h"
@@ -78,21 +79,7 @@ class OpenViewsTest : public MainWindowTest
 
 TEST_F(OpenViewsTest, AType1SongShowsItsTracksFieldsAndFormatAndSendsItsPrograms)
 {
-    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},       // 120 bpm
-                                 {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}, // 3/4
-                                 {0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01},             // C- (3 flats minor)
-                                 {0x00, 0xFF, 0x01, 0x05},
-                                 text("Intro"),                        // comments
-                                 {0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7}, // a song's message
-                                 kEndOfTrack});
-    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x05},
-                             text("Piano"),
-                             {0x00, 0xB2, 0x00, 0x02},       // bank select 2
-                             {0x00, 0xC2, 0x05},             // program 5
-                             {0x60, 0x92, 0x3C, 0x64},       // note-on
-                             {0x00, 0xFF, 0x20, 0x01, 0x03}, // port 3
-                             kEndOfTrack});
-    open(smf({conductor, piano}, 1, 96));
+    open(pianoSong());
 
     EXPECT_EQ(drive(window).division(), 96u);
     EXPECT_EQ(drive(window).engineFront()->division(), 96);

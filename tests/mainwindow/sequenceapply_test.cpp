@@ -1,6 +1,7 @@
 // The window side of the sequence file: the song a read gives, what it hands to the windows that
 // keep the key, the comments and the library, and what a save takes from them. What the views show
 // of an opened song is tested on the real main window (mainwindow_openviews_test.cpp).
+#include "PianoSong.h"
 #include "mainwindow/SequenceApply.h"
 #include "mainwindow/SequenceWindowRecord.h"
 #include "model/FileEvents.h"
@@ -153,21 +154,7 @@ TEST_F(SequenceFile, CannotOpenNamesThePathAndTheReason)
 
 TEST_F(SequenceFile, ReadsAType1FileIntoTracksAndTheWindowsTexts)
 {
-    const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20},       // 120 bpm
-                                 {0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}, // 3/4
-                                 {0x00, 0xFF, 0x59, 0x02, 0xFD, 0x01},             // C- (3 flats minor)
-                                 {0x00, 0xFF, 0x01, 0x05},
-                                 text("Intro"),                        // comments
-                                 {0x00, 0xF0, 0x03, 0x7E, 0x01, 0xF7}, // library message
-                                 kEndOfTrack});
-    const Bytes piano = cat({{0x00, 0xFF, 0x03, 0x05},
-                             text("Piano"),
-                             {0x00, 0xB2, 0x00, 0x02},       // bank select 2
-                             {0x00, 0xC2, 0x05},             // program 5
-                             {0x60, 0x92, 0x3C, 0x64},       // note-on
-                             {0x00, 0xFF, 0x20, 0x01, 0x03}, // port 3
-                             kEndOfTrack});
-    ASSERT_TRUE(read(smf({conductor, piano}, 1, 96)).ok());
+    ASSERT_TRUE(read(pianoSong()).ok());
 
     ASSERT_EQ(sequence.trackCount(), 2u);
     EXPECT_EQ(sequence.division, 96u);

@@ -3,9 +3,8 @@
 // ticks, put in place as a song that was read (not modified, its maps built from its conductor).
 #include "model/CEvent.h"
 #include "model/IMidiTrack.h"
-#include "model/Sequence.h"
+#include "services/ArrangedSong.h"
 #include "services/SongDocument.h"
-#include "services/SongWriter.h"
 
 #include <memory>
 #include <utility>
@@ -26,20 +25,6 @@ inline std::unique_ptr<IMidiTrack> track(int number, int channel, const std::vec
     made->makeDelta();
     made->computeLength();
     return made;
-}
-
-// Replaces the document's song by the tracks (position 1 is the conductor).
-inline void arrange(SongDocument& document, std::vector<std::unique_ptr<IMidiTrack>> tracks,
-                    unsigned division = 480)
-{
-    Sequence song;
-    song.division = division;
-    for (std::unique_ptr<IMidiTrack>& track : tracks)
-        song.addTrack(std::move(track));
-    document.edit([&song](SongWriter& writer) {
-        writer.replaceSong(std::move(song));
-        return true;
-    });
 }
 
 // The track's events at their absolute ticks.

@@ -34,7 +34,7 @@ class BarsWindowTest : public ::testing::Test
         tracks.push_back(
             songs::track(2, 0, {CEvent(0, 0, {0x90, 60, 100}), CEvent(3840 + 1440 + 100, 0, {0x80, 60, 0})}));
         tracks.push_back(songs::track(3, 0, {CEvent(10, 0, {0x90, 60, 100})}));
-        songs::arrange(song, std::move(tracks));
+        arrangeSong(song, std::move(tracks));
         ASSERT_EQ(song.tracks().firstElement()->song().meterMap.numberOfElements(), 2u);
         m_Short = song.tracks().elementAtPosition(3);
     }
@@ -217,7 +217,7 @@ TEST_F(BarsWindowTest, DefaultsAndTheWhiteClient)
 
 TEST_F(BarsWindowTest, ASongWithoutTracksIsCountedWithoutHarm)
 {
-    songs::arrange(song, {});
+    arrangeSong(song, {});
     IBarsWindow window(CommandIds::windowId, nullptr, nullptr, song);
     window.postUpdate();
     ASSERT_TRUE(waitForRecount(window));
@@ -245,7 +245,7 @@ TEST_F(BarsWindowTest, TheSongsNoticesBringARecountEach)
         [this] {
             std::vector<std::unique_ptr<IMidiTrack>> tracks;
             tracks.push_back(songs::track(1, -1, {CEvent(2 * 1920, 0, {0x90, 60, 100})}));
-            songs::arrange(song, std::move(tracks));
+            arrangeSong(song, std::move(tracks));
         },
     };
     int recounts = 0;

@@ -88,7 +88,7 @@ class EventWindowTest : public ::testing::Test
         std::vector<std::unique_ptr<IMidiTrack>> tracks;
         tracks.push_back(songs::track(1, -1, meters));
         tracks.push_back(songs::track(2, 0, events));
-        songs::arrange(song, std::move(tracks));
+        arrangeSong(song, std::move(tracks));
     }
     const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
     std::vector<CEvent> events() const { return songs::absoluteEvents(track()); }

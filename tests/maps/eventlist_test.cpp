@@ -89,7 +89,7 @@ class EventListTest : public ::testing::Test
         std::vector<std::unique_ptr<IMidiTrack>> tracks;
         tracks.push_back(songs::track(1, -1, {}));
         tracks.push_back(songs::track(2, 2, events));
-        songs::arrange(song, std::move(tracks));
+        arrangeSong(song, std::move(tracks));
     }
     const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
     std::unique_ptr<IEventList> open()

@@ -38,7 +38,7 @@ class MapWindowsTest : public ::testing::Test
     {
         std::vector<std::unique_ptr<IMidiTrack>> tracks;
         tracks.push_back(songs::track(1, -1, absolute));
-        songs::arrange(song, std::move(tracks));
+        arrangeSong(song, std::move(tracks));
         conductor = song.tracks().firstElement();
         notices.lines.clear();
     }
