@@ -109,14 +109,11 @@ MergePlan planMerge(const SongTracks& tracks, int first, int second, int target)
         plan.outcome = MergeOutcome::NoSuchTrack;
     else if (first == second)
         plan.outcome = MergeOutcome::SameSources;
-    else if (target == first || target == second)
+    // The target must be a track of its own, also were one list to stand at two positions.
+    else if (target == first || target == second || t == a || t == b)
         plan.outcome = MergeOutcome::TargetIsSource;
     else if (t->eventCount() != 0)
         plan.outcome = MergeOutcome::TargetNotEmpty;
-    // One list may appear at two positions of the track list; reading it twice is harmless, but
-    // the target must be a track of its own.
-    else if (t == a || t == b)
-        plan.outcome = MergeOutcome::TargetIsSource;
     else
         plan = MergePlan{MergeOutcome::Merged, a, b, t};
     return plan;

@@ -35,7 +35,7 @@ namespace
 using enginetest::note;
 
 // A track on the channel (-1 for the conductor) with the events at their absolute ticks.
-std::unique_ptr<IMidiTrack> trackOf(int number, int channel, std::vector<enginetest::At> events,
+std::unique_ptr<IMidiTrack> trackOf(int number, int channel, const std::vector<enginetest::At>& events,
                                     int division = 480)
 {
     auto track = std::make_unique<IMidiTrack>(number, division);

@@ -317,6 +317,7 @@ TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
 TEST_F(EventListTest, ALongTrackFillsTheListWhileTheWindowKeepsWorking)
 {
     std::vector<CEvent> events;
+    events.reserve(20000);
     for (int i = 0; i < 20000; ++i)
         events.push_back(channelEvent(i * 10, 0xB2, 7, 1));
     fill(events);

@@ -222,7 +222,7 @@ TEST_F(WaveFileTest, EveryDescriptorItOpensIsClosedOnce)
         folder.tone("good.wav", 400, 22050),
         folder.text("notes.wav", "These are not the samples you are looking for.\n"),
         folder.rawWave("zero.wav", 1, 0),
-        folder.text("cut.wav", "RIFF\x10\0\0\0WAVEfmt "),
+        folder.text("cut.wav", std::string("RIFF\x10\0\0\0WAVEfmt ", 16)),
     };
     const auto openDescriptors = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
