@@ -40,4 +40,3 @@ void IArveloSequencer::SongFields::songReplaced()
     m_Window.followSongKey();
     m_Window.refreshCommandStates();
 }
-

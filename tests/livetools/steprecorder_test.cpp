@@ -4,8 +4,8 @@
 // emission log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
-#include "model/TrackEvents.h"
 #include "LiveToolsFixture.h"
+#include "model/TrackEvents.h"
 
 #include "livetools/IGoTo.h"
 #include "livetools/IStepRecord.h"

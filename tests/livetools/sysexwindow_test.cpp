@@ -2,8 +2,8 @@
 // and the real song document: what they send is read from the service's log.
 //
 // The service's headers come first: its port driver has an operation named like Qt's `emit` macro.
-#include "model/TrackEvents.h"
 #include "LiveToolsFixture.h"
+#include "model/TrackEvents.h"
 
 #include "livetools/ISysExEvent.h"
 #include "livetools/ISysExWindow.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Fakes of the services the windows use: two MIDI ports whose sends are kept, a window that writes down the song's notices it hears, and an audio
-// device that opened (or did not).
+// Fakes of the services the windows use: two MIDI ports whose sends are kept, a window that writes down the
+// song's notices it hears, and an audio device that opened (or did not).
 #include "midi/MidiMessage.h"
 #include "model/IMidiTrack.h"
 #include "services/IAudioDevice.h"
