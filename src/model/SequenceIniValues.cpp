@@ -22,7 +22,15 @@ const IntegerRange* rangeOf(std::string_view application, std::string_view key)
     return nullptr;
 }
 
-// The key's value when it is there and of the kind asked for.
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+constexpr const char* noteNameKey = "Note Name";
+
+} // namespace
+
 std::optional<long> storedInteger(const IProfile& profile, const std::string& key,
                                   const std::string& application)
 {
@@ -46,15 +54,6 @@ std::optional<std::string> storedText(const IProfile& profile, const std::string
         return std::nullopt;
     }
 }
-
-std::string quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-constexpr const char* noteNameKey = "Note Name";
-
-} // namespace
 
 int colorOf(long stored)
 {

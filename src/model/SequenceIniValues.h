@@ -6,12 +6,20 @@
 #include "model/SequenceIni.h"
 #include "platform/IProfile.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sequenceini
 {
+
+// A key's value when it is there and of the kind asked for; nothing when the key is missing or
+// holds the other kind (its reader then keeps its default).
+std::optional<long> storedInteger(const IProfile& profile, const std::string& key,
+                                  const std::string& application);
+std::optional<std::string> storedText(const IProfile& profile, const std::string& key,
+                                      const std::string& application);
 
 // A stored colour as 0xRRGGBB: its low 24 bits (red in bits 16 to 23, green in 8 to 15, blue in
 // 0 to 7). The top byte is no part of the colour: -1 is white.

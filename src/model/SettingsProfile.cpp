@@ -4,7 +4,6 @@
 #include "model/PortMap.h"
 #include "model/SequenceIni.h"
 #include "model/SequenceIniValues.h"
-#include "platform/IException.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,45 +18,22 @@ constexpr const char* hardwareInstance = "Hardware Instance";
 
 constexpr std::size_t portFieldLength = 32;
 
-// A key of the right kind, or nothing: a missing key or one of the other kind keeps the default.
-std::optional<long> integerOf(const IProfile& profile, const char* key, const char* application)
-{
-    if (!profile.containsKeyName(key, application))
-        return std::nullopt;
-    try {
-        return profile.integerWithKey(key, application);
-    } catch (const IAccessError&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<std::string> textOf(const IProfile& profile, const char* key, const char* application)
-{
-    if (!profile.containsKeyName(key, application))
-        return std::nullopt;
-    try {
-        return profile.elementWithKey(key, application);
-    } catch (const IAccessError&) {
-        return std::nullopt;
-    }
-}
-
 void readInt(const IProfile& profile, const char* key, const char* application, int& into)
 {
-    if (const auto value = integerOf(profile, key, application))
+    if (const auto value = storedInteger(profile, key, application))
         into = integerInRange(application, key, *value);
 }
 
 void readFlag(const IProfile& profile, const char* key, const char* application, bool& into)
 {
-    if (const auto value = integerOf(profile, key, application))
+    if (const auto value = storedInteger(profile, key, application))
         into = *value != 0;
 }
 
 // "Speakers" and "MIDI Out" are the texts "0" and "1".
 void readTextFlag(const IProfile& profile, const char* key, bool& into)
 {
-    if (const auto value = textOf(profile, key, metronome))
+    if (const auto value = storedText(profile, key, metronome))
         into = std::atoi(value->c_str()) != 0;
 }
 
@@ -76,24 +52,24 @@ NotebookValues readNotebookValues(const IProfile& profile)
 {
     NotebookValues values;
     if (profile.containsApplication(connections)) {
-        const auto fallback = textOf(profile, hardwareInstance, connections);
-        values.inputPort = textOf(profile, "Input Port", connections);
+        const auto fallback = storedText(profile, hardwareInstance, connections);
+        values.inputPort = storedText(profile, "Input Port", connections);
         if (!values.inputPort)
             values.inputPort = fallback;
-        values.outputPort = textOf(profile, "Output Port", connections);
+        values.outputPort = storedText(profile, "Output Port", connections);
         if (!values.outputPort)
             values.outputPort = fallback;
-        values.inputPortFullName = textOf(profile, inputPortFullName, connections);
-        values.outputPortFullName = textOf(profile, outputPortFullName, connections);
+        values.inputPortFullName = storedText(profile, inputPortFullName, connections);
+        values.outputPortFullName = storedText(profile, outputPortFullName, connections);
     }
     if (profile.containsApplication(metronome)) {
-        if (auto wave = textOf(profile, "Wave File", metronome))
+        if (auto wave = storedText(profile, "Wave File", metronome))
             values.waveFile = *wave;
         readInt(profile, "MIDI Channel", metronome, values.midiChannel);
         readInt(profile, "Volume", metronome, values.volume);
         readTextFlag(profile, "Speakers", values.speakers);
         readTextFlag(profile, "MIDI Out", values.midiOut);
-        if (const auto note = textOf(profile, "Note Name", metronome))
+        if (const auto note = storedText(profile, "Note Name", metronome))
             values.noteName = isNoteName(*note) ? *note : noteNameInstead(profile);
         readInt(profile, "Countoff", metronome, values.countoff);
         readFlag(profile, "Playback", metronome, values.playback);
@@ -102,15 +78,15 @@ NotebookValues readNotebookValues(const IProfile& profile)
     if (profile.containsApplication(colors)) {
         for (std::size_t i = 0; i < settingsColorItems.size(); ++i) {
             const std::string prefix = settingsColorItems[i].prefix;
-            if (const auto back = integerOf(profile, (prefix + " Back").c_str(), colors))
+            if (const auto back = storedInteger(profile, (prefix + " Back").c_str(), colors))
                 values.back[i] = colorOf(*back);
-            if (const auto fore = integerOf(profile, (prefix + " Fore").c_str(), colors))
+            if (const auto fore = storedInteger(profile, (prefix + " Fore").c_str(), colors))
                 values.fore[i] = colorOf(*fore);
         }
     }
     if (profile.containsApplication(advanced)) {
         readInt(profile, "Timer Sensitivity", advanced, values.timerSensitivity);
-        if (const auto format = textOf(profile, "File Format", advanced))
+        if (const auto format = storedText(profile, "File Format", advanced))
             values.fileFormat = *format == "Arvq" ? "Arvq" : "SMF";
         readInt(profile, "Division", advanced, values.division);
     }
@@ -125,8 +101,8 @@ NotebookValues readNotebookValues(const IProfile& profile)
         readInt(profile, "Thru Velocity", midiThru, values.thruVelocity);
     }
     if (profile.containsApplication(patchNames)) {
-        values.patchList = textOf(profile, "Patch Type", patchNames);
-        if (const auto range = integerOf(profile, "Patch Range", patchNames))
+        values.patchList = storedText(profile, "Patch Type", patchNames);
+        if (const auto range = storedInteger(profile, "Patch Range", patchNames))
             values.patchRange = *range == 0 ? 0 : 1;
     }
     return values;
@@ -276,10 +252,10 @@ const IProfile::Element* sameKey(const std::vector<IProfile::Element>& elements,
 bool heldAsAnother(const IProfile& profile, const IProfile::Element& element)
 {
     if (element.isInteger) {
-        const auto held = integerOf(profile, element.key.c_str(), element.application.c_str());
+        const auto held = storedInteger(profile, element.key.c_str(), element.application.c_str());
         return held && *held != element.integer;
     }
-    const auto held = textOf(profile, element.key.c_str(), element.application.c_str());
+    const auto held = storedText(profile, element.key.c_str(), element.application.c_str());
     return held && *held != element.text;
 }
 

@@ -76,14 +76,7 @@ std::size_t songNotesOf(const TestClient& client)
 class JackPortsTest : public MainWindowTest
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        s_Server = new jacktest::JackServer(256);
-        if (!s_Server->start(s_Why)) {
-            delete s_Server;
-            s_Server = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { s_Server = jacktest::startSuiteServer(256, s_Why); }
     static void TearDownTestSuite()
     {
         delete s_Server;

@@ -82,14 +82,7 @@ std::vector<Message> notesAt(std::uint32_t app, std::uint32_t start, std::span<c
 class JackBackend : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        s_Server = new jacktest::JackServer(1024);
-        if (!s_Server->start(s_Why)) {
-            delete s_Server;
-            s_Server = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { s_Server = jacktest::startSuiteServer(1024, s_Why); }
     static void TearDownTestSuite()
     {
         delete s_Server;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/file.h>
@@ -126,6 +127,14 @@ class JackServer
     pid_t m_Pid = 0;
     int m_Lock = -1;
 };
+
+// A server for a whole test suite, started before its first test: null, with the reason in
+// `why`, when none could start (the suite then skips its tests and says why).
+inline JackServer* startSuiteServer(int periodFrames, std::string& why)
+{
+    auto server = std::make_unique<JackServer>(periodFrames);
+    return server->start(why) ? server.release() : nullptr;
+}
 
 // A received event with its absolute frame time.
 struct Event {
