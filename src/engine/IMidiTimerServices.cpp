@@ -277,12 +277,11 @@ void IMidiTimerServices::reset()
     rewind();
     m_FreshSequence = 1;
     m_EndReached = 0;
-    // The play lists name the instances behind the tracks' ports as the connection has them now.
+    // Every list is made afresh, once, naming the instances behind the tracks' ports as the
+    // connection has them now: none is kept for a new track that happens to stand where an old
+    // one stood.
+    m_PlayLists.clear();
     followTracks();
-    for (PlayList& list : m_PlayLists) {
-        list.build(connectionports::playListInstance(m_Connection, list.track().port()));
-        list.startAt(m_Engine->meters());
-    }
 }
 
 void IMidiTimerServices::followTracks()
@@ -338,7 +337,8 @@ void IMidiTimerServices::rebuild(const IMidiTrack& track)
 {
     if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
-    followTracks();
+    // The fill thread walks the lists: it is parked while one changes.
+    m_Engine->halt();
     for (PlayList& list : m_PlayLists) {
         if (&list.track() != &track)
             continue;

@@ -67,8 +67,9 @@ class IMidiTimerServices
     // For a new or opened sequence: the play lists built afresh, every cursor at the start.
     void reset();
     // What the engine plays follows the song (thread 1, while the transport is stopped; the song's
-    // document asks after its edits). The track's play list is built again from its events and
-    // settings, its cursor at the index it had and its bar count recounted.
+    // document asks after its edits, after followTracks when tracks came or went). The track's play
+    // list is built again from its events and settings, its cursor at the index it had and its bar
+    // count recounted.
     void rebuild(const IMidiTrack& track);
     // Tracks came or went: every track has its play list, in track order (a new track's built,
     // at its start), and the lists of tracks that went are gone.

@@ -6,7 +6,7 @@
 // track number are the window's own and stay its to write.
 //
 // A cell whose text already shows the track's value keeps its text, so a row keeps the spelling
-// the file or the grid's set-up gave it ("  7" and "7" are both loop count 7).
+// the grid's set-up gave it ("1" and "  1" are both channel 1).
 #include "services/SongChanges.h"
 
 #include <functional>
