@@ -179,10 +179,6 @@ ISysExWindow::ISysExWindow(unsigned long id, QWidget* parent, QWidget* owner, IR
     grid->setColumnStretch(0, 1);
     setCentralWidget(client);
     desktop::placeFrame(this, rect);
-
-    m_MarkRetry = new QTimer(this);
-    m_MarkRetry->setInterval(250);
-    connect(m_MarkRetry, &QTimer::timeout, this, [this] { markSongForLibrary(); });
 }
 
 ISysExWindow::~ISysExWindow()
@@ -234,8 +230,6 @@ void ISysExWindow::setSong(ISongEditor* song, ITransportState* transport)
     m_Song = song;
     m_Transport = transport;
     m_Subscription.attach(song != nullptr ? &song->changes() : nullptr, *this);
-    if (m_Song == nullptr)
-        m_MarkRetry->stop();
     refreshSong();
 }
 
@@ -273,19 +267,13 @@ std::vector<std::size_t> ISysExWindow::selectedIndices() const
 
 void ISysExWindow::libraryChanged()
 {
-    m_MarkRetry->start();
-    markSongForLibrary();
-}
-
-void ISysExWindow::markSongForLibrary()
-{
     // The library is written into the conductor track with the song, as the comments are: the
-    // song's mark for what a window keeps for the save.
-    if (m_Song == nullptr || m_Song->edit([](SongWriter& song) {
+    // song's mark for what a window keeps for the save, taken while the transport runs too.
+    if (m_Song != nullptr)
+        m_Song->editWhilePlaying([](SongWriter& song) {
             song.textsChanged();
             return true;
-        }))
-        m_MarkRetry->stop();
+        });
 }
 
 void ISysExWindow::editSong(
@@ -350,8 +338,7 @@ void ISysExWindow::storeToTrack(ILinkedSequence<CEvent>& events, int description
 
 void ISysExWindow::clearAll()
 {
-    // The library goes with the song it came with; a mark still owed was for that song.
-    m_MarkRetry->stop();
+    // The library goes with the song it came with.
     m_Library.clearAll();
     showMessages();
     // The sequence that replaces the old one is in the track list once its reader is done.
@@ -360,7 +347,6 @@ void ISysExWindow::clearAll()
 
 void ISysExWindow::loadFromTrack(ILinkedSequence<CEvent>& list)
 {
-    m_MarkRetry->stop();
     m_Library.loadFromTrack(list);
     showMessages();
     QTimer::singleShot(0, this, [this] { refreshSong(); });

@@ -29,7 +29,6 @@ class IRealTimeMidi;
 class ITransportState;
 class QAction;
 class QPushButton;
-class QTimer;
 class QTreeView;
 template <class Part> class IPartConnection;
 
@@ -140,10 +139,9 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
     // writing; the song then does the rest. Then shows the list, or says why nothing changed: the
     // song refused the edit (the transport runs) or `change` found the song's messages moved.
     void editSong(const std::function<bool(const SongTracks&, const SysExLibrary::TrackForWriting&)>& change);
-    // The library alone changed: the song it is saved with counts as modified. While the song
-    // takes no edit (the transport runs), the mark waits and is tried again until it is taken.
+    // The library alone changed: the song it is saved with counts as modified, at once, also
+    // while the transport runs.
     void libraryChanged();
-    void markSongForLibrary();
 
     void makeConnections();
     void showMessages();
@@ -174,6 +172,4 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
     std::vector<std::unique_ptr<QObject>> m_Connections;
     SongSubscription m_Subscription;
     bool m_RefreshPosted = false;
-    // Tries the song's modified mark for a library change again while the song takes no edit.
-    QTimer* m_MarkRetry = nullptr;
 };

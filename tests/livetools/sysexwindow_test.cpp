@@ -501,14 +501,14 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
 
 // The library is saved with the song: a change of it while the song takes no edit (the transport
 // runs) is made at once, and the song counts as modified as soon as it takes edits again.
-TEST_F(SysExWindowTest, ALibraryChangeWhilePlayingMarksTheSongOnceItStops)
+// Marked at once, as typed comments are: a Stop followed at once by New or Exit still asks to
+// save the library.
+TEST_F(SysExWindowTest, ALibraryChangeWhilePlayingMarksTheSongAtOnce)
 {
     transport.running = true;
     window->button(ISysExWindow::addOffset)->click();
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(song.isModified(), 0);
-    transport.running = false;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return song.isModified() == 1; }, 10000));
+    EXPECT_EQ(song.isModified(), 1);
 }
 
 } // namespace

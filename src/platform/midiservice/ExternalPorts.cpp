@@ -21,8 +21,7 @@ void ExternalPorts::add(const std::vector<Listed>& listed)
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const std::uint64_t key = m_NextKey++;
         m_Entries.emplace(key,
-                          Entry{listed[i].layerName,
-                                DriverPort{key, shown[i], listed[i].attributes, listed[i].layerName}, false});
+                          Entry{DriverPort{key, shown[i], listed[i].attributes, listed[i].layerName}, false});
     }
 }
 
@@ -48,7 +47,7 @@ std::optional<std::string> ExternalPorts::layerName(std::uint64_t key, bool even
     auto found = m_Entries.find(key);
     if (found == m_Entries.end() || (found->second.vanished && !evenVanished))
         return std::nullopt;
-    return found->second.layerName;
+    return found->second.port.layerName;
 }
 
 std::vector<std::uint64_t>
@@ -57,7 +56,7 @@ ExternalPorts::markVanished(const std::function<bool(const std::string&)>& still
     std::vector<std::uint64_t> gone;
     std::lock_guard lock(m_Mutex);
     for (auto& [key, entry] : m_Entries) {
-        if (!entry.vanished && !stillListed(entry.layerName)) {
+        if (!entry.vanished && !stillListed(entry.port.layerName)) {
             entry.vanished = true;
             gone.push_back(key);
         }
@@ -65,14 +64,14 @@ ExternalPorts::markVanished(const std::function<bool(const std::string&)>& still
     return gone;
 }
 
-std::vector<std::pair<std::uint64_t, std::string>>
+std::vector<std::uint64_t>
 ExternalPorts::listedAgain(const std::function<bool(const std::string&)>& listed) const
 {
-    std::vector<std::pair<std::uint64_t, std::string>> again;
+    std::vector<std::uint64_t> again;
     std::lock_guard lock(m_Mutex);
     for (const auto& [key, entry] : m_Entries)
-        if (entry.vanished && listed(entry.layerName))
-            again.emplace_back(key, entry.layerName);
+        if (entry.vanished && listed(entry.port.layerName))
+            again.push_back(key);
     return again;
 }
 

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace midiservice
@@ -45,15 +44,13 @@ class ExternalPorts
     // Marks every port that `stillListed` no longer finds as vanished, and gives their keys (each
     // port once).
     std::vector<std::uint64_t> markVanished(const std::function<bool(const std::string&)>& stillListed);
-    // The vanished ports that `listed` finds again, with their layer names.
-    std::vector<std::pair<std::uint64_t, std::string>>
-    listedAgain(const std::function<bool(const std::string&)>& listed) const;
+    // The keys of the vanished ports that `listed` finds again.
+    std::vector<std::uint64_t> listedAgain(const std::function<bool(const std::string&)>& listed) const;
     // The vanished port with `key` is there again; false when it was not vanished.
     bool markReturned(std::uint64_t key);
 
   private:
     struct Entry {
-        std::string layerName;
         DriverPort port;
         bool vanished = false;
     };

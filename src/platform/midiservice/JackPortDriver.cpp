@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <semaphore.h>
@@ -364,84 +365,77 @@ struct JackPortDriver::State {
                 watchUntil = std::chrono::steady_clock::now() +
                              std::chrono::milliseconds(kWatchAfterNoticeMilliseconds);
             if (notice || serverGone.load() || timedOut) {
-                reportVanished();
-                if (reconnect())
+                if (look())
                     watchUntil = std::max(watchUntil, std::chrono::steady_clock::now() +
                                                           std::chrono::milliseconds(2 * kWatchMilliseconds));
             }
         }
     }
 
-    // Our connections to the ports that are listed. A port of ours that is enabled but not
-    // connected to its port is connected again in its direction: the port went away and came back
-    // under its name (its client was started again), perhaps between two looks (a connection
-    // removed by hand is made again too, at the next look after a port came or went). A vanished
-    // port listed again whose every enabled direction is connected is reported back. True while
-    // the server refuses such a connection (the port's client is not active yet): it is tried
-    // again at the next look.
-    bool reconnect()
+    // One look at the server's port list. The ports of other clients that it no longer lists are
+    // reported as vanished. Then our connections to the ports it lists: a port of ours that is
+    // enabled but not connected to its port is connected again in its direction, as the port went
+    // away and came back under its name (its client was started again), perhaps between two looks
+    // (a connection removed by hand is made again too, at the next look after a port came or
+    // went). A vanished port listed again whose every enabled direction is connected is reported
+    // back. True while the server refuses such a connection (the port's client is not active
+    // yet): it is tried again at the next look.
+    bool look()
     {
+        std::vector<std::uint64_t> gone;
         std::vector<std::uint64_t> back;
         bool waiting = false;
         {
             std::lock_guard lock(mutex);
-            if (client == nullptr || serverGone.load())
-                return false;
-            const char** names = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+            const bool reachable = client != nullptr && !serverGone.load();
+            const char** names =
+                reachable ? jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0) : nullptr;
             const auto listed = [names](const std::string& jackName) {
                 for (const char** name = names; name != nullptr && *name != nullptr; ++name)
                     if (jackName == *name)
                         return true;
                 return false;
             };
-            std::vector<std::uint64_t> refused;
-            const std::size_t count = slotCount.load(std::memory_order_acquire);
-            for (std::size_t i = 0; i < count; ++i) {
-                Slot& slot = slots[i];
-                jack_port_t* own = slot.port.load(std::memory_order_acquire);
-                if (own == nullptr || !slot.active.load(std::memory_order_acquire))
-                    continue;
-                const std::optional<std::string> jackName = externals.layerName(slot.key, true);
-                if (!jackName || !listed(*jackName) || connectedTo(own, *jackName))
-                    continue;
-                const std::string& from = slot.output ? slot.jackName : *jackName;
-                const std::string& to = slot.output ? *jackName : slot.jackName;
-                const int result = jack_connect(client, from.c_str(), to.c_str());
-                if (result != 0 && result != EEXIST)
-                    refused.push_back(slot.key);
-            }
-            for (const auto& [key, jackName] : externals.listedAgain(listed)) {
-                if (std::find(refused.begin(), refused.end(), key) != refused.end())
-                    waiting = true;
-                else if (externals.markReturned(key))
-                    back.push_back(key);
-            }
-            if (names != nullptr)
-                jack_free(names);
-        }
-        for (std::uint64_t key : back)
-            listener->portReturned(key);
-        return waiting;
-    }
-
-    void reportVanished()
-    {
-        std::vector<std::uint64_t> gone;
-        {
-            std::lock_guard lock(mutex);
-            const char** names =
-                serverGone.load() ? nullptr : jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
-            gone = externals.markVanished([names](const std::string& jackName) {
-                for (const char** name = names; name != nullptr && *name != nullptr; ++name)
-                    if (jackName == *name)
-                        return true;
-                return false;
-            });
+            gone = externals.markVanished(listed);
+            if (reachable)
+                waiting = reconnect(listed, back);
             if (names != nullptr)
                 jack_free(names);
         }
         for (std::uint64_t key : gone)
             listener->portVanished(key);
+        for (std::uint64_t key : back)
+            listener->portReturned(key);
+        return waiting;
+    }
+
+    // The connecting part of a look (under `mutex`): the keys of the ports back go to `back`.
+    bool reconnect(const std::function<bool(const std::string&)>& listed, std::vector<std::uint64_t>& back)
+    {
+        std::vector<std::uint64_t> refused;
+        const std::size_t count = slotCount.load(std::memory_order_acquire);
+        for (std::size_t i = 0; i < count; ++i) {
+            Slot& slot = slots[i];
+            jack_port_t* own = slot.port.load(std::memory_order_acquire);
+            if (own == nullptr || !slot.active.load(std::memory_order_acquire))
+                continue;
+            const std::optional<std::string> jackName = externals.layerName(slot.key, true);
+            if (!jackName || !listed(*jackName) || connectedTo(own, *jackName))
+                continue;
+            const std::string& from = slot.output ? slot.jackName : *jackName;
+            const std::string& to = slot.output ? *jackName : slot.jackName;
+            const int result = jack_connect(client, from.c_str(), to.c_str());
+            if (result != 0 && result != EEXIST)
+                refused.push_back(slot.key);
+        }
+        bool waiting = false;
+        for (const std::uint64_t key : externals.listedAgain(listed)) {
+            if (std::find(refused.begin(), refused.end(), key) != refused.end())
+                waiting = true;
+            else if (externals.markReturned(key))
+                back.push_back(key);
+        }
+        return waiting;
     }
 
     // Whether our port `own` is connected to the port named `jackName` (looked up among its

@@ -64,7 +64,7 @@ TEST(ExternalPorts, AVanishedPortListedAgainReturnsUnderItsKeyWithItsFullName)
     EXPECT_TRUE(table.listedAgain([](const std::string& name) { return name == "keys:out"; }).empty());
     const auto again = table.listedAgain([](const std::string&) { return true; });
     ASSERT_EQ(again.size(), 1u);
-    EXPECT_EQ(again[0], (std::pair<std::uint64_t, std::string>{first[0].key, "synth:in"}));
+    EXPECT_EQ(again[0], first[0].key);
 
     EXPECT_TRUE(table.markReturned(first[0].key));
     EXPECT_FALSE(table.markReturned(first[0].key));
