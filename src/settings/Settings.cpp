@@ -281,11 +281,11 @@ void Settings::readProfile()
     // The port lists: the connection's ports, with the names the port map gave them.
     // Each list offers only the ports that can do its direction: a sink is no input.
     std::vector<std::string> items;
+    std::vector<std::string> fullNames;
     if (m_Midi != nullptr) {
         char names[portNameBufferSize];
         std::memset(names, 0, sizeof names);
         const int count = m_Midi->portNames(names, static_cast<int>(sizeof names));
-        std::vector<std::string> fullNames;
         fullNames.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             fullNames.push_back(m_Midi->portFullName(i));
@@ -298,11 +298,11 @@ void Settings::readProfile()
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (m_Midi->portCanDo(static_cast<int>(i), true)) {
             inputs.push_back(items[i]);
-            m_InputFullNames.push_back(m_Midi->portFullName(static_cast<int>(i)));
+            m_InputFullNames.push_back(fullNames[i]);
         }
         if (m_Midi->portCanDo(static_cast<int>(i), false)) {
             outputs.push_back(items[i]);
-            m_OutputFullNames.push_back(m_Midi->portFullName(static_cast<int>(i)));
+            m_OutputFullNames.push_back(fullNames[i]);
         }
     }
     for (const std::string& item : inputs)
