@@ -478,9 +478,10 @@ TEST_F(TrackEditTest, CancelPutsRowAndTrackBackAndSendsTheCapturedBankAndProgram
     dialog->cancelButton()->click();
 
     EXPECT_FALSE(dialog->isVisible());
-    // The channel and port go back in one edit of the song, as they went, one edit each.
+    // The channel and port go back in one edit of the song, as they went, one edit each; what was
+    // only heard and given back leaves the song unmodified.
     EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2"}));
-    EXPECT_EQ(song.isModified(), 1);
+    EXPECT_EQ(song.isModified(), 0);
     EXPECT_EQ(cell(2, 3), "Bass");
     EXPECT_EQ(cell(2, 4), "  2");
     EXPECT_EQ(cell(2, 5), "34");
@@ -522,6 +523,7 @@ TEST_F(TrackEditTest, TheCloseBoxAndEscapeCancelToo)
         EXPECT_EQ(track(2).port(), -1);
         EXPECT_EQ(cell(2, 3), "Bass");
         EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2"}));
+        EXPECT_EQ(song.isModified(), 0);
     }
     EXPECT_FALSE(dialog->systemCommand(0x8001));
 }
