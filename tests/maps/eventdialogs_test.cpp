@@ -202,7 +202,7 @@ TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
     IEventList list(16500, nullptr, nullptr, nullptr, 1024, song);
     list.initializePart();
     QSignalSpy loaded(&list, &IEventList::loaded);
-    list.setTracks(&track(), 1);
+    list.setTracks(&track());
     ASSERT_TRUE(loaded.wait(5000));
     list.listBox()->setCurrentRow(0);
     // The real event dialog: its velocity becomes 80 and OK is pressed.

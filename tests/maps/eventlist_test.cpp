@@ -97,7 +97,7 @@ class EventListTest : public ::testing::Test
         auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, song, &transport);
         list->initializePart();
         QSignalSpy loaded(list.get(), &IEventList::loaded);
-        list->setTracks(&track(), 1);
+        list->setTracks(&track());
         EXPECT_TRUE(loaded.wait(5000));
         return list;
     }
@@ -277,7 +277,7 @@ TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
 
     auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, song);
     list->initializePart();
-    list->setTracks(&track(), 1);
+    list->setTracks(&track());
     list->close();
     EXPECT_FALSE(list->isLoading());
     list.reset();
