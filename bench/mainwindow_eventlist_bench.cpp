@@ -40,7 +40,7 @@ void FirstRows(benchmark::State& state)
     for (auto _ : state) {
         IEventList list(16500, nullptr, nullptr, nullptr, 1024, song);
         list.initializePart();
-        list.setTracks(track, 1);
+        list.setTracks(track);
         while (list.listBox()->count() == 0)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         state.PauseTiming();
@@ -59,7 +59,7 @@ void WholeList(benchmark::State& state)
         list.initializePart();
         bool loaded = false;
         QObject::connect(&list, &IEventList::loaded, [&loaded] { loaded = true; });
-        list.setTracks(track, 1);
+        list.setTracks(track);
         while (!loaded)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
     }

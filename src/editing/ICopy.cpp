@@ -73,8 +73,8 @@ ICopy::~ICopy() = default;
 
 void ICopy::copyProcedure()
 {
-    // Copying only reads the track; like the bar commands that change it, it waits while the
-    // transport runs.
+    // Copying only reads the track's events and the maps, which no edit changes while the
+    // transport runs: it is refused then only so that every bar command answers it alike.
     if (m_Track == nullptr || m_Scrap == nullptr || refuseWhileRunning(m_Services, this))
         return;
     if (m_FilterBox->isChecked())

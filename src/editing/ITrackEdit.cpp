@@ -550,7 +550,7 @@ bool ITrackEdit::changeSettings(const std::function<void(IMidiTrack&)>& change)
     const IMidiTrack& track = *m_Track;
     return m_Song.edit(
         [&](SongWriter& song) {
-            change(song.settings(track));
+            change(song.playSettings(track));
             return true;
         },
         this);

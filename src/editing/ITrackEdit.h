@@ -201,7 +201,8 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     std::uint32_t playListInstance(int port) const;
     // The number a text spin shows, or -1 for "-".
     static int shownNumber(const IListSpinButton& spin);
-    // One edit of the track's settings; the dialog, which shows them already, is not told.
+    // One edit of a setting the dialog lets the musician hear before Apply, or gives back: it marks
+    // nothing (only Apply does), and the dialog, which shows it already, is not told.
     bool changeSettings(const std::function<void(IMidiTrack&)>& change);
     // Gives the track back, in one edit, the channel and port it had when the dialog was filled
     // (and its loop count too when asked); nothing when it has them.

@@ -5,6 +5,7 @@
 #include "editing/IRechannel.h"
 #include "editing/ITrackCopy.h"
 #include "model/IMidiTrack.h"
+#include "model/Sequence.h"
 #include "model/TrackTools.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
@@ -48,6 +49,12 @@ const IMidiTrack* trackAt(const TrackToolContext& context, int position)
     return context.song->tracks().elementAtPosition(static_cast<std::size_t>(position));
 }
 
+// A type 0 sequence: its single track at position 1 stands for every row.
+bool isType0(const TrackToolContext& context)
+{
+    return context.song != nullptr && context.song->sequence().fileType == 0;
+}
+
 void letGoOf(const TrackToolContext& context, const IMidiTrack* track)
 {
     if (context.trackEdit != nullptr && context.trackEdit->track() == track)
@@ -63,7 +70,7 @@ bool copySelectedTrack(const TrackToolContext& context)
         return false;
     }
     // The single track of a type 0 sequence has no other track to go to.
-    if (context.fileType == 0) {
+    if (isType0(context)) {
         refuse(context, "Cannot copy track in Type 0 MIDI file");
         return false;
     }
@@ -115,7 +122,7 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
     if (transportRunning(context))
         return false;
     const IMidiTrack* track = nullptr;
-    if (context.fileType != 0) {
+    if (!isType0(context)) {
         track = trackAt(context, context.selectedRow);
     } else {
         if (!confirmed(context, QStringLiteral("Rechannel"),
@@ -145,7 +152,7 @@ bool mergeSelectedTracks(const TrackToolContext& context)
 {
     // A type 0 sequence has one track and nothing to merge it with. The item stays enabled after
     // a conversion to type 0, so the command says why it does nothing.
-    if (context.fileType == 0) {
+    if (isType0(context)) {
         refuse(context, "Cannot merge tracks in Type 0 MIDI file");
         return false;
     }

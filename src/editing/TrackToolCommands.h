@@ -30,7 +30,6 @@ struct TrackToolContext {
     // back a channel or port the track no longer has. Null when there is none.
     ITrackPropertiesWindow* trackEdit = nullptr;
     int selectedRow = -1;
-    int fileType = 1;
     int screenWidth = 0;
     // The filters Options > Data Filter edits. Null: the dialog edits a pair of its own.
     EditFilters* filters = nullptr;

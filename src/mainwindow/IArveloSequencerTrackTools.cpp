@@ -84,7 +84,6 @@ TrackToolContext IArveloSequencer::trackToolContext()
     context.transport = &m_Hosts->transportState();
     context.trackEdit = m_TrackEdit;
     context.selectedRow = m_SelectedRow;
-    context.fileType = static_cast<int>(m_Document.sequence().fileType);
     context.screenWidth = m_ScreenWidth;
     context.filters = &m_EditFilters;
     return context;

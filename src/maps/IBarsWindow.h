@@ -3,16 +3,17 @@
 // events span, and a worker thread that has every track recount its bars whenever the song tells
 // of a change (or the main window reports one). It only reads the song.
 //
-// Threads. Thread 1 owns the tracks and the song's meter state, and barCount writes both (the
-// track's ticks per bar and event cursor, the current meter), so counting on another thread would
-// race with every edit. The worker therefore never touches a track: it waits at its gate and, when
-// woken, rings thread 1 through an event counter that thread 1's event loop watches, and thread 1
-// runs the recount. The worker creates no Qt object and calls no Qt function, so everything the two
-// threads share is the gate, the stop flag, the post count and the lock below. Each post is numbered; a
-// recount covers every post made before it starts, so posts that arrive before the worker wakes,
-// or while a recount is already queued, give one recount, and a post made after a recount started
-// wakes the worker for another. The worker never waits for thread 1, and the destructor stops and
-// joins it before anything it uses goes.
+// Threads. Thread 1 owns the tracks and the song's meter state: barCount reads the track's events
+// and the meter map, which every edit changes, and sets the track's ticks per bar and the current
+// meter, so counting on another thread would race with every edit. The worker therefore never
+// touches a track: it waits at its gate and, when woken, rings thread 1 through an event counter
+// that thread 1's event loop watches, and thread 1 runs the recount. The worker creates no Qt
+// object and calls no Qt function, so everything the two threads share is the gate, the stop flag,
+// the post count and the lock below. Each post is numbered; a recount covers every post made before
+// it starts, so posts that arrive before the worker wakes, or while a recount is already queued,
+// give one recount, and a post made after a recount started wakes the worker for another. The
+// worker never waits for thread 1, and the destructor stops and joins it before anything it uses
+// goes.
 #include "platform/ISemaphore.h"
 #include "platform/IThread.h"
 #include "platform/ui/IRectangle.h"

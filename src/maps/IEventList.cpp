@@ -306,18 +306,10 @@ void IEventList::setEditors(TypeChooser chooser, EventEditor editor)
     button(editOffset)->setEnabled(bool(m_Editor));
 }
 
-void IEventList::setTracks(const IMidiTrack* track, int count)
+void IEventList::setTracks(const IMidiTrack* track)
 {
     stopLoad();
     m_Source = track;
-    m_Count = count;
-    startLoad();
-}
-
-void IEventList::resetList()
-{
-    if (m_Loading.load() != 0)
-        return;
     startLoad();
 }
 

@@ -67,15 +67,10 @@ class IEventList : public QWidget, private ISongObserver
     ~IEventList() override;
 
     void initializePart();
-    // Shows the track of the song (count 1) and starts loading it.
-    void setTracks(const IMidiTrack* track, int count);
-    // Empties the list and loads it again (only when no load runs).
-    void resetList();
+    // Shows the track of the song and starts loading it.
+    void setTracks(const IMidiTrack* track);
     // Stops a running load and forgets the track: for a track that is about to go.
     void detach();
-    // Stops a running load, leaving the list as far as it came: before the meter map changes,
-    // which the loader reads. resetList loads it again afterwards.
-    void stopLoading() { stopLoad(); }
     const IMidiTrack* track() const { return m_Source; }
     bool isLoading() const { return m_Loading.load() != 0; }
 
@@ -149,7 +144,6 @@ class IEventList : public QWidget, private ISongObserver
     const IMidiTrack* m_Source = nullptr;
     // The track's number when its lines were last loaded.
     int m_LoadedNumber = 0;
-    int m_Count = 0;
     IColumnListBox* m_List;
     Heading* m_Heading;
     QWidget* m_Buttons;

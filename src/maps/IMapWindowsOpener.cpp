@@ -38,7 +38,7 @@ void IMapWindowsOpener::openEventList(const IMidiTrack& track)
     auto* list = new IEventList(16500, nullptr, m_Owner, m_Midi, m_ScreenWidth, m_Song, m_Transport);
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->initializePart();
-    list->setTracks(&track, 1);
+    list->setTracks(&track);
     list->show();
     m_EventLists.emplace_back(list);
 }

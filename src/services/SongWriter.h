@@ -32,7 +32,9 @@ class SongWriter
     IMidiTrack& settings(const IMidiTrack& track);
     // Only the settings the engine reads with each message it plays (volume, mute, echo): writing an
     // edit while playing may do. They do not mark the song modified (the mixer's knobs and the
-    // grid's mute cell are how the song is heard, not what it holds).
+    // grid's mute cell are how the song is heard, not what it holds). A window's live preview of a
+    // setting it will give back unless the user applies it (a track's channel or port) is written
+    // so too, in an edit of the song: it marks nothing either.
     IMidiTrack& playSettings(const IMidiTrack& track);
 
     // Appends the track (the song owns it and its song state); it does not mark the song modified.

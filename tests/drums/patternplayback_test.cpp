@@ -1,7 +1,8 @@
 // The pattern played through the real engine on the virtual MIDI service, the song in the real
-// document: the song is muted while the pattern plays, and Stop or the end of the data takes the
-// lent pattern back and gives the mutes back with no note left sounding, nothing marked and no
-// view told. The rhythm editor plays a pattern whole inside a real song.
+// document: the pattern is lent to the engine and plays alone, the song's tracks and their mutes
+// untouched, and Stop or the end of the data takes the lent pattern back with no note left
+// sounding, nothing marked and no view told. The rhythm editor plays a pattern whole inside a real
+// song.
 #include "drums/PatternPlayback.h"
 
 #include "drums/DrumFakes.h"
@@ -160,7 +161,7 @@ TEST_F(PatternPlaybackTest, PlaysThePatternAloneUntilStop)
     expectSongAsBefore();
 }
 
-TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndGivesTheTracksBack)
+TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndLeavesTheSongAsItWas)
 {
     ASSERT_TRUE(playback->play());
     for (int i = 0; i < 4000 && editor.count(EngineCommand::endOfData) == 0; ++i)
@@ -168,7 +169,8 @@ TEST_F(PatternPlaybackTest, TheEndOfTheDataStopsTheEngineAndGivesTheTracksBack)
     ASSERT_GT(editor.count(EngineCommand::endOfData), 0);
     EXPECT_EQ(notesOn(0x99).size(), 24u); // the whole pattern
     // The editor's answer to the end of data, before the front has noticed it: the engine must
-    // stop before the track list changes under it, or it goes on posting the end every cycle.
+    // stop before the lent pattern is taken back (it reads the pattern while it plays), or it goes
+    // on posting the end every cycle.
     ASSERT_TRUE(rig.front->status().playing);
     playback->endOfData();
     expectSongAsBefore();

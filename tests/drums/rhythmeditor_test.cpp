@@ -12,6 +12,7 @@
 #include "platform/ui/ICellEditField.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
+#include "services/RecordedPlayLists.h"
 #include "services/SongDocument.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ class RhythmEditorTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        m_Document.setPlayLists(&m_PlayLists);
         makeSong(480);
         makeEditor();
     }
@@ -146,6 +148,8 @@ class RhythmEditorTest : public ::testing::Test
     }
 
     ScratchFolder m_Folder;
+    // What the song's document asks the engine to rebuild; it outlives the document.
+    fakes::RecordedPlayLists m_PlayLists;
     SongDocument m_Document;
     FakeEngine m_Engine;
     FakePorts m_Ports;
@@ -634,9 +638,11 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
         range.toBar = 8;
         return 1;
     });
+    m_PlayLists.rebuilt.clear();
     click(IDrumGridEditor::fillOffset);
     EXPECT_EQ(offered, 2); // the last track of three
     const IMidiTrack& destination = track(3);
+    EXPECT_EQ(m_PlayLists.rebuilt, (std::vector<const IMidiTrack*>{&destination}));
     EXPECT_EQ(destination.eventCount(), 16u); // four passes of two notes
     EXPECT_FALSE(destination.isAbsolute());
     PlayList played(destination);
@@ -653,6 +659,7 @@ TEST_F(RhythmEditorTest, FillWritesThePatternIntoTheChosenTrack)
     EXPECT_EQ(destination.eventCount(), 16u);
     EXPECT_EQ(m_Document.isModified(), 0);
     EXPECT_EQ(views.lines.size(), 1u);
+    EXPECT_EQ(m_PlayLists.rebuilt.size(), 1u);
 }
 
 // Where a fill lands and what it tells: the only track of a song is its conductor, whose maps

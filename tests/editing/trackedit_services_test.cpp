@@ -167,8 +167,10 @@ TEST_F(TrackEditServicesTest, CancelSendsTheRowsBankAndProgramBackToTheCapturedP
     EXPECT_EQ(ports.sent[1].status, 0xC2);
     EXPECT_EQ(ports.sent[1].data1, 4);
     EXPECT_EQ(track().port(), 1);
-    // The port goes back in one edit; the program the spin showed was never the track's.
+    // The port goes back in one edit; the program the spin showed was never the track's. Nothing
+    // is marked: the song holds what it held.
     EXPECT_EQ(notices.lines, (std::vector<std::string>{"settings 2"}));
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 // A Cancel or close that finds the track as it was filled changes nothing: no edit, no mark.
@@ -197,8 +199,8 @@ TEST_F(TrackEditServicesTest, TheChannelChangesAndApplyMarksTheSongOnlyWhenTheTr
     dialog->channelSpin()->setValue(10);
     EXPECT_EQ(track().channel(), 9);
     EXPECT_EQ(notices.lines, (std::vector<std::string>{"settings 2"}));
+    EXPECT_EQ(song.isModified(), 0); // heard, not yet applied
 
-    song.setModified(0);
     dialog->applyButton()->click();
     EXPECT_EQ(song.isModified(), 1);
     EXPECT_FALSE(view().isDialogShown());

@@ -20,6 +20,7 @@
 #include "platform/ui/IMessageBox.h"
 #include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
+#include "services/RecordedPlayLists.h"
 #include "support/ServiceFakes.h"
 
 #include <QApplication>
@@ -85,6 +86,7 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
         }
         arrangeSong(song, std::move(tracks));
         song.setTransport(this);
+        song.setPlayLists(&playLists);
         ports = std::make_unique<RealTimeMidiPorts>(*connection);
         view = std::make_unique<TrackGridView>(
             *grid,
@@ -200,6 +202,8 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
     std::unique_ptr<RealTimeMidiPorts> ports;
     std::unique_ptr<ICellGrid> grid;
     bool running = false;
+    // What the song's document asks the engine to rebuild; it outlives the document.
+    fakes::RecordedPlayLists playLists;
     // What the dialog and the grid follow; it goes after them.
     SongDocument song;
     // Another window that shows the song: what it hears.
@@ -335,10 +339,12 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
     dialog->muteBox()->setChecked(true);
     dialog->loopSpin()->setValue(4);
     dialog->portSpin()->spinTo(QStringLiteral("1"));
+    playLists.rebuilt.clear(); // the channel and port previews had it rebuilt as they went
     dialog->applyButton()->click();
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(song.isModified(), 1);
+    EXPECT_EQ(playLists.rebuilt, (std::vector<const IMidiTrack*>{&track(2)}));
     const std::vector<std::pair<int, std::string>> cells = {
         {3, "Lead"}, {4, "  5"}, {5, "5"}, {6, "3"}, {7, "7"}, {8, ITrackEdit::muteOnText},
         {9, "4"},    {10, "1"}};
@@ -478,9 +484,10 @@ TEST_F(TrackEditTest, CancelPutsRowAndTrackBackAndSendsTheCapturedBankAndProgram
     dialog->cancelButton()->click();
 
     EXPECT_FALSE(dialog->isVisible());
-    // The channel and port go back in one edit of the song, as they went, one edit each.
+    // The channel and port go back in one edit of the song, as they went, one edit each; what was
+    // only heard and given back leaves the song unmodified.
     EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2"}));
-    EXPECT_EQ(song.isModified(), 1);
+    EXPECT_EQ(song.isModified(), 0);
     EXPECT_EQ(cell(2, 3), "Bass");
     EXPECT_EQ(cell(2, 4), "  2");
     EXPECT_EQ(cell(2, 5), "34");
@@ -522,6 +529,7 @@ TEST_F(TrackEditTest, TheCloseBoxAndEscapeCancelToo)
         EXPECT_EQ(track(2).port(), -1);
         EXPECT_EQ(cell(2, 3), "Bass");
         EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 2"}));
+        EXPECT_EQ(song.isModified(), 0);
     }
     EXPECT_FALSE(dialog->systemCommand(0x8001));
 }

@@ -120,13 +120,21 @@ class TrackToolsTest : public ::testing::Test
         c.transport = &window;
         c.trackEdit = &window;
         c.selectedRow = row;
-        c.fileType = 1;
         c.screenWidth = 1024;
         c.runDialog = [this, answer](QDialog& dialog) {
             ++dialogs;
             return answer(dialog);
         };
         return c;
+    }
+    // The song's type as its file gave it (the commands read it from the song).
+    void setFileType(unsigned short type)
+    {
+        song.edit([type](SongWriter& writer) {
+            writer.setFileType(type);
+            return true;
+        });
+        song.setModified(0);
     }
 
     std::unique_ptr<ICellGrid> grid;
@@ -146,8 +154,8 @@ TEST_F(TrackToolsTest, CopyRefusesWithoutARowAndInAType0Sequence)
     for (const auto& [row, type, text] : {std::tuple{-1, 1, "You must select a track to copy"},
                                           std::tuple{2, 0, "Cannot copy track in Type 0 MIDI file"}}) {
         IMessageBoxScript boxes;
+        setFileType(static_cast<unsigned short>(type));
         TrackToolContext c = context(row, [](QDialog&) { return 1; });
-        c.fileType = type;
         EXPECT_FALSE(copySelectedTrack(c));
         ASSERT_EQ(boxes.count(), 1u);
         EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
@@ -160,8 +168,8 @@ TEST_F(TrackToolsTest, CopyRefusesWithoutARowAndInAType0Sequence)
 TEST_F(TrackToolsTest, MergeInAType0SequenceIsRefused)
 {
     IMessageBoxScript boxes;
+    setFileType(0);
     TrackToolContext c = context(2, [](QDialog&) { return 1; });
-    c.fileType = 0;
     EXPECT_FALSE(mergeSelectedTracks(c));
     ASSERT_EQ(boxes.count(), 1u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Cannot merge tracks in Type 0 MIDI file"));
@@ -301,7 +309,7 @@ TEST_F(TrackToolsTest, RechannelOfAType0SequenceWarnsAndTakesTrack1WhateverTheRo
         return rechannel.result();
     };
     TrackToolContext c = context(4, ok5);
-    c.fileType = 0;
+    setFileType(0);
     // In a type 0 sequence the only track sits at list position 1.
     editTrack(song, songTrack(song, 1), [](IMidiTrack& t) { t.addEvent(channelEvent(0, 0x90, 60, 90)); });
     {

@@ -27,12 +27,4 @@ inline std::unique_ptr<IMidiTrack> track(int number, int channel, const std::vec
     return made;
 }
 
-// The track's events at their absolute ticks.
-inline std::vector<CEvent> absoluteEvents(const IMidiTrack& track)
-{
-    IMidiTrack copy(track);
-    copy.makeAbsolute();
-    return {copy.events().begin(), copy.events().end()};
-}
-
 } // namespace songs

@@ -6,6 +6,7 @@
 #include "maps/IEventWindow.h"
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
+#include "model/Quantize.h"
 #include "platform/ui/Desktop.h"
 #include "services/ITransportState.h"
 #include "services/SongDocument.h"
@@ -91,7 +92,7 @@ class EventWindowTest : public ::testing::Test
         arrangeSong(song, std::move(tracks));
     }
     const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
-    std::vector<CEvent> events() const { return songs::absoluteEvents(track()); }
+    std::vector<CEvent> events() const { return absoluteEventsOf(track()); }
 
     struct Transport : ITransportState {
         bool isTransportRunning() const override { return running; }
@@ -202,7 +203,7 @@ TEST_F(EventWindowTest, EditFromTheEventListMarksAndReloads)
     IEventList list(16500, nullptr, nullptr, nullptr, 1024, song);
     list.initializePart();
     QSignalSpy loaded(&list, &IEventList::loaded);
-    list.setTracks(&track(), 1);
+    list.setTracks(&track());
     ASSERT_TRUE(loaded.wait(5000));
     list.listBox()->setCurrentRow(0);
     // The real event dialog: its velocity becomes 80 and OK is pressed.

@@ -9,6 +9,7 @@
 #include "model/TrackEvents.h"
 #include "services/IMidiPorts.h"
 #include "services/ITransportState.h"
+#include "services/RecordedPlayLists.h"
 #include "services/SongDocument.h"
 #include "support/EventBuilders.h"
 #include "support/ServiceFakes.h"
@@ -80,6 +81,7 @@ class EventListTest : public ::testing::Test
     void SetUp() override
     {
         song.setTransport(&transport);
+        song.setPlayLists(&playLists);
         song.changes().subscribe(notices);
     }
     void TearDown() override { song.changes().unsubscribe(notices); }
@@ -97,7 +99,7 @@ class EventListTest : public ::testing::Test
         auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, song, &transport);
         list->initializePart();
         QSignalSpy loaded(list.get(), &IEventList::loaded);
-        list->setTracks(&track(), 1);
+        list->setTracks(&track());
         EXPECT_TRUE(loaded.wait(5000));
         return list;
     }
@@ -126,6 +128,7 @@ class EventListTest : public ::testing::Test
 
     FakePorts ports;
     FakeTransport transport;
+    fakes::RecordedPlayLists playLists;
     SongDocument song;
     NoticeLog notices;
 };
@@ -186,6 +189,7 @@ TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
           channelEvent(300, 0x82, 60, 0), channelEvent(400, 0x82, 60, 0)});
     auto list = open();
     notices.lines.clear();
+    playLists.rebuilt.clear();
     select(*list, 1);
     list->button(IEventList::deleteOffset)->click();
     reloaded(*list);
@@ -196,7 +200,9 @@ TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
     EXPECT_EQ(track().isAbsolute(), 0);
     EXPECT_EQ(song.isModified(), 1);
     EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 2"})) << "one edit, one notice";
-    EXPECT_EQ(playListOf(track()).numberOfElements(), 3u) << "the play list follows the edit";
+    EXPECT_EQ(playLists.rebuilt, (std::vector<const IMidiTrack*>{&track()}))
+        << "the play list follows the edit";
+    EXPECT_EQ(playListOf(track()).numberOfElements(), 3u);
     EXPECT_EQ(indexes(*list), (std::vector<int>{2}));
 
     // While the transport runs the track is not touched.
@@ -277,7 +283,7 @@ TEST_F(EventListTest, ClosingOrDetachingMidLoadStopsTheLoaderCleanly)
 
     auto list = std::make_unique<IEventList>(16500, nullptr, nullptr, &ports, 1024, song);
     list->initializePart();
-    list->setTracks(&track(), 1);
+    list->setTracks(&track());
     list->close();
     EXPECT_FALSE(list->isLoading());
     list.reset();
