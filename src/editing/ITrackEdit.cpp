@@ -35,6 +35,9 @@ constexpr const char* patchProfileName = "PATCHES.INI";
 constexpr const char* sequencerProfileName = "SEQUENCE.INI";
 constexpr const char* productTitle = "Arvelo Sequencer";
 constexpr const char* busyText = "You must stop recording/playing before applying track changes";
+constexpr const char* giveBackBusyText =
+    "You must stop recording/playing before cancelling track changes: the channel or port tried "
+    "stays on the track until then";
 
 // Grid columns of a track row.
 enum Column {
@@ -357,8 +360,11 @@ void ITrackEdit::setParams(int row, int column)
 {
     if (m_Grid == nullptr)
         return;
-    if (isVisible())
+    if (isVisible()) {
+        if (!mayGiveBack(false))
+            return;
         restoreLiveSettings(false);
+    }
     m_Row = row;
     m_Column = column;
     findTrackOfRow(row);
@@ -556,22 +562,38 @@ bool ITrackEdit::changeSettings(const std::function<void(IMidiTrack&)>& change)
         this);
 }
 
-void ITrackEdit::restoreLiveSettings(bool loopCount)
+bool ITrackEdit::previewStands(bool loopCount) const
 {
     if (m_Track == nullptr)
+        return false;
+    // The loop fields belong to the engine while it plays; only Apply changes them, so they
+    // normally hold the captured count already.
+    return m_Track->channel() != m_CapturedChannel - 1 || m_Track->port() != m_CapturedPort ||
+           (loopCount && m_Track->loopCount() != m_CapturedLoopCount);
+}
+
+bool ITrackEdit::mayGiveBack(bool loopCount)
+{
+    // The give-back is an edit of the song, which waits while the transport runs: the dialog
+    // stays on its track rather than leave a setting the user cancelled behind unsaid.
+    if (!transportRunning() || !previewStands(loopCount))
+        return true;
+    showMessageBox(this, QString::fromLatin1(productTitle), QString::fromLatin1(giveBackBusyText),
+                   IMessageBoxKind::error);
+    return false;
+}
+
+void ITrackEdit::restoreLiveSettings(bool loopCount)
+{
+    if (!previewStands(loopCount))
         return;
     const IMidiTrack& track = *m_Track;
     const int channel = m_CapturedChannel - 1;
     const int port = m_CapturedPort;
     const int loops = m_CapturedLoopCount;
-    // The engine reads the record track's channel while the transport runs.
-    const bool channelBack = track.channel() != channel && !transportRunning();
+    const bool channelBack = track.channel() != channel;
     const bool portBack = track.port() != port;
-    // The loop fields belong to the engine while it plays; only Apply changes them, so they
-    // normally hold the captured count already.
     const bool loopsBack = loopCount && track.loopCount() != loops;
-    if (!channelBack && !portBack && !loopsBack)
-        return;
     changeSettings([&](IMidiTrack& restored) {
         if (channelBack)
             restored.setChannel(channel);
@@ -597,6 +619,8 @@ std::uint32_t ITrackEdit::playListInstance(int port) const
 
 void ITrackEdit::revert()
 {
+    if (!mayGiveBack(true))
+        return;
     hide();
     if (m_Track == nullptr)
         return;

@@ -184,6 +184,11 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
 
     // Actions.
     void apply();
+    // Whether a tried channel or port (with `loopCount`, a loop count) still stands on the track.
+    bool previewStands(bool loopCount) const;
+    // False, after telling the user, while the transport runs and a tried setting stands: it
+    // cannot be given back until the transport stops.
+    bool mayGiveBack(bool loopCount);
     void revert();
     void showHelp();
     void programListSelected();

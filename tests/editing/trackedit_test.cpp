@@ -412,6 +412,51 @@ TEST_F(TrackEditTest, ApplyIsRefusedWhileTheTransportRuns)
     EXPECT_EQ(track(2).program(), 8);
 }
 
+// A channel and port tried while stopped cannot go back while the transport runs (the song takes
+// no edit then): every way of cancelling, and opening another row, says so and keeps the dialog
+// on its track, which goes back once the transport stops.
+TEST_F(TrackEditTest, WhatWasTriedGoesBackOnlyOnceTheTransportStops)
+{
+    enum class How { cancel, closeBox, escape, otherRow };
+    for (How how : {How::cancel, How::closeBox, How::escape, How::otherRow}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        IMessageBoxScript boxes;
+        writeRow(2, Row{});
+        open(2);
+        dialog->channelSpin()->setValue(8);
+        dialog->portSpin()->spinTo(QStringLiteral("2"));
+        running = true;
+        switch (how) {
+        case How::cancel:
+            dialog->cancelButton()->click();
+            break;
+        case How::closeBox:
+            dialog->close();
+            break;
+        case How::escape:
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            break;
+        case How::otherRow:
+            open(4);
+            break;
+        }
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("You must stop recording/playing before cancelling track changes: the "
+                                 "channel or port tried stays on the track until then"));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->track(), &track(2));
+        EXPECT_EQ(track(2).channel(), 7);
+
+        running = false;
+        dialog->cancelButton()->click();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(track(2).channel(), 1);
+        EXPECT_EQ(track(2).port(), -1);
+        EXPECT_EQ(song.isModified(), 0);
+    }
+}
+
 TEST_F(TrackEditTest, TheChannelChangesLiveOnlyWhileTheTransportIsStopped)
 {
     open(2);
