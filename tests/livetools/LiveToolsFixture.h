@@ -3,8 +3,10 @@
 // loopback, port 1 the sink), the default output on the sink, a virtual clock, and the windows'
 // view of the connection. What a window sends is read from the service's emission log. The song
 // the windows show is the real document's.
+#include "support/ServiceFakes.h"
 #include "support/VirtualMidiRig.h"
 
+#include "services/ArrangedSong.h"
 #include "services/IEngineControl.h"
 #include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
@@ -75,19 +77,4 @@ class FakeEngine : public IEngineControl
     int parameterWrites = 0;
 };
 
-// The song in the document, as a file read or File > New puts it in place: not modified.
-inline void putSong(SongDocument& song, Sequence&& sequence)
-{
-    song.edit([&](SongWriter& writer) {
-        writer.replaceSong(std::move(sequence));
-        return true;
-    });
-}
-
-// Whether the transport runs, as the main window tells the song and the windows.
-class FakeTransport : public ITransportState
-{
-  public:
-    bool isTransportRunning() const override { return running; }
-    bool running = false;
-};
+using fakes::FakeTransport;

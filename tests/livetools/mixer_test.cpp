@@ -44,7 +44,7 @@ class MixerTest : public LiveToolsTest
             sequence.addTrack(newTrack(number));
         return sequence;
     }
-    void makeTracks(int count) { putSong(song, songOf(count)); }
+    void makeTracks(int count) { arrangeSong(song, songOf(count)); }
     // Tracks from `first` to `last` after the others, in one edit.
     void addTracks(int first, int last)
     {
@@ -356,7 +356,7 @@ TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
     // A replaced song: the strips follow the new one.
     Sequence next = songOf(3);
     next.track(3).setVolume(10);
-    putSong(song, std::move(next));
+    arrangeSong(song, std::move(next));
     QCoreApplication::processEvents();
     ASSERT_EQ(mixer->numberOfStrips(), 2);
     EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 10);

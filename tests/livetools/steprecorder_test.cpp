@@ -66,7 +66,7 @@ class StepRecorderTest : public ::testing::Test, protected VirtualMidiRig
         auto recorded = std::make_unique<IMidiTrack>(2, 480);
         recorded->setChannel(0);
         sequence.addTrack(std::move(recorded));
-        putSong(song, std::move(sequence));
+        arrangeSong(song, std::move(sequence));
     }
     const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
     std::unique_ptr<IStepRecord> open()

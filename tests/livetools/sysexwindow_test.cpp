@@ -383,7 +383,7 @@ TEST_F(SysExWindowTest, SongMessagesAreEditedInTheirTracksAndNotWhileTheTranspor
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x41, 0x11, 0xF7}, kEndOfTrack});
     Sequence sequence;
     ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, setup}), sequence));
-    putSong(song, std::move(sequence));
+    arrangeSong(song, std::move(sequence));
     window->refreshSong();
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), (QStringList{"1", "Track 1 at tick 184", "4"}));
@@ -456,7 +456,7 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
         cat({{0x00, 0x90, 0x3C, 0x64}, {0x81, 0x38, 0xF0, 0x03, 0x43, 0x11, 0xF7}, kEndOfTrack});
     Sequence sequence;
     ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, first, second}), sequence));
-    putSong(song, std::move(sequence));
+    arrangeSong(song, std::move(sequence));
     fakes::NoticeLog other;
     song.changes().subscribe(other);
     window->refreshSong();
@@ -483,7 +483,7 @@ TEST_F(SysExWindowTest, TheListFollowsTheSongAndTellsItOfAChangedSongMessage)
     // A replaced song and a deleted track are read once the edit is done.
     Sequence again;
     ASSERT_NO_FATAL_FAILURE(readSong(smf({kEndOfTrack, second, first}), again));
-    putSong(song, std::move(again));
+    arrangeSong(song, std::move(again));
     EXPECT_EQ(rows(), 0);
     QCoreApplication::processEvents();
     ASSERT_EQ(rows(), 2);

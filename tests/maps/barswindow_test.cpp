@@ -217,7 +217,7 @@ TEST_F(BarsWindowTest, DefaultsAndTheWhiteClient)
 
 TEST_F(BarsWindowTest, ASongWithoutTracksIsCountedWithoutHarm)
 {
-    arrangeSong(song, {});
+    arrangeSong(song, std::vector<std::unique_ptr<IMidiTrack>>{});
     IBarsWindow window(CommandIds::windowId, nullptr, nullptr, song);
     window.postUpdate();
     ASSERT_TRUE(waitForRecount(window));

@@ -36,10 +36,7 @@ class CommentsServicesTest : public ::testing::Test
 
     ICommentsText& text() { return *window; }
 
-    struct Transport : ITransportState {
-        bool isTransportRunning() const override { return running; }
-        bool running = false;
-    } transport;
+    fakes::FakeTransport transport;
     SongDocument song;
     fakes::NoticeLog notices;
     std::unique_ptr<IComments> window;

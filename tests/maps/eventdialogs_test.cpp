@@ -94,10 +94,7 @@ class EventWindowTest : public ::testing::Test
     const IMidiTrack& track() const { return *song.tracks().elementAtPosition(2); }
     std::vector<CEvent> events() const { return absoluteEventsOf(track()); }
 
-    struct Transport : ITransportState {
-        bool isTransportRunning() const override { return running; }
-        bool running = false;
-    } transport;
+    fakes::FakeTransport transport;
     SongDocument song;
 };
 

@@ -31,12 +31,7 @@ namespace
 using fakes::FakePorts;
 using fakes::NoticeLog;
 
-class FakeTransport : public ITransportState
-{
-  public:
-    bool isTransportRunning() const override { return running; }
-    bool running = false;
-};
+using fakes::FakeTransport;
 
 TEST(ColumnListBoxTest, FieldsSplitAtTheSeparatorAndBoundariesLieBetweenColumns)
 {

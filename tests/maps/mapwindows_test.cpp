@@ -173,9 +173,8 @@ TEST_F(MapWindowsTest, ApplyWhileTheTransportRunsChangesNothing)
 {
     fill({timeSignature(0, 4, 2), tempo(0, 500000)});
     const std::vector<CEvent> before = events();
-    struct Running : ITransportState {
-        bool isTransportRunning() const override { return true; }
-    } running;
+    fakes::FakeTransport running;
+    running.running = true;
     song.setTransport(&running);
     IMeterMap window(15000, nullptr, nullptr, song, 480);
     window.initializePart();

@@ -10,6 +10,15 @@
 #include <utility>
 #include <vector>
 
+// Replaces the document's song with this one, as a file read or File > New puts it in place.
+inline void arrangeSong(SongDocument& document, Sequence&& song)
+{
+    document.edit([&song](SongWriter& writer) {
+        writer.replaceSong(std::move(song));
+        return true;
+    });
+}
+
 // Replaces the document's song with these tracks in their order (position 1 is the conductor).
 inline void arrangeSong(SongDocument& document, std::vector<std::unique_ptr<IMidiTrack>> tracks,
                         unsigned division = 480)
@@ -18,8 +27,5 @@ inline void arrangeSong(SongDocument& document, std::vector<std::unique_ptr<IMid
     song.division = division;
     for (std::unique_ptr<IMidiTrack>& track : tracks)
         song.addTrack(std::move(track));
-    document.edit([&song](SongWriter& writer) {
-        writer.replaceSong(std::move(song));
-        return true;
-    });
+    arrangeSong(document, std::move(song));
 }

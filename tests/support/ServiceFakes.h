@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "services/IAudioDevice.h"
 #include "services/IMidiPorts.h"
+#include "services/ITransportState.h"
 #include "services/SongChanges.h"
 
 #include <algorithm>
@@ -106,6 +107,14 @@ class FakeAudioDevice : public IAudioDevice
     int audioStatus() const override { return 0; }
     std::string audioErrorText() const override { return {}; }
     bool available = true;
+};
+
+// Whether the transport runs, as the test sets it.
+class FakeTransport : public ITransportState
+{
+  public:
+    bool isTransportRunning() const override { return running; }
+    bool running = false;
 };
 
 } // namespace fakes
