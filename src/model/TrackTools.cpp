@@ -72,7 +72,7 @@ void copyTrack(const IMidiTrack& source, IMidiTrack& destination)
         destination.computeLength();
         destination.setChannel(source.channel());
         destination.setLoopCount(source.loopCount());
-        destination.setPort(source.port(), source.portInstance());
+        destination.setPort(source.port());
         destination.setEventCursor(0);
     }
 }
