@@ -12,8 +12,9 @@
 //
 // Threads. The engine's fill thread reads the track through its play list while the engine plays:
 // the rule that keeps this race-free:
-//   - mute, volume and echo are atomic words: thread 1 may change them at any time
-//     (mixer, rhythm editor) and the change applies to the next message handed out;
+//   - mute, volume and echo are atomic words: thread 1 may change them at any time (the mixer and
+//     the grid's mute cell, through the song document's playSettings) and the change applies to
+//     the next message handed out;
 //   - thread 1 edits events only while the engine is stopped (the song's document refuses edits
 //     while the transport runs), and the engine's start and stop hand the track over with a
 //     happens-before edge (its gate semaphore);
