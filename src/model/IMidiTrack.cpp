@@ -1,5 +1,6 @@
 #include "model/IMidiTrack.h"
 
+#include "model/EventEdit.h"
 #include "model/MessageSender.h"
 #include "model/MidiUtil.h"
 
@@ -11,17 +12,6 @@ namespace
 {
 
 constexpr std::uint32_t kMaxTrackLength = INT_MAX;
-
-bool isProgramChange(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
-}
-
-bool isBankSelect(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
-           event.byteAt(2) == 0;
-}
 
 bool isMetaOfType(const CEvent& event, int type)
 {
