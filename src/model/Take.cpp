@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MapRows.h"
 #include "model/TrackSettings.h"
+#include "model/TrackTools.h"
 
 namespace
 {
@@ -19,7 +20,6 @@ void mergeInto(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
     unsigned char runningStatus = 0;
     for (const MidiMessage& message : recorded)
         take.addMessage(message, runningStatus);
-    take.makeAbsolute();
     bool newProgram = false;
     bool newBank = false;
     for (const CEvent& event : take.events()) {
@@ -36,8 +36,8 @@ void mergeInto(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
             return newBank;
         return true;
     });
-    for (const CEvent& event : take.events())
-        track.insertEvent(event, event.time());
+    // One merge, linear in the track and the take: at equal ticks the track's events come first.
+    track.events().elements() = mergedEvents(track, take);
     track.makeDelta();
 }
 
