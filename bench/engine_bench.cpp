@@ -10,7 +10,6 @@
 // default the first of the system's openMSX songs when they are installed) and a generated dense
 // song (16 tracks of 32nd notes under changing tempi). By default each plays for --seconds=8;
 // --minutes=10 plays the generated song for ten minutes and the file whole.
-#include "engine/ConnectionPorts.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
 #include "midi/IRealTimeMidi.h"
@@ -159,7 +158,6 @@ struct Song {
         if (read.status.code != 0)
             return false;
         sequence = std::move(read.sequence);
-        connectionports::resolvePorts(sequence.tracks(), *connection);
         division = static_cast<int>(sequence.division);
         return true;
     }

@@ -76,7 +76,7 @@ bool PatternPlayback::play()
     if (first != nullptr)
         m_Lent->setSong(first->songState());
     m_Lent->setChannel(m_Pattern.channel());
-    m_Lent->setPort(m_Pattern.port(), m_Pattern.portInstance());
+    m_Lent->setPort(m_Pattern.port());
     copyPatternScaled(m_Pattern, *m_Lent);
     m_EndTick = barLineAfterLastEvent(*m_Lent);
     m_Engine->reset();

@@ -533,7 +533,7 @@ void ITrackEdit::updateTrack()
             track.setTransposition(transposition);
             track.setMute(mute);
             track.setLoopCount(loopCount);
-            track.setPort(port, playListInstance(port));
+            track.setPort(port);
             return true;
         },
         this);
@@ -598,7 +598,7 @@ void ITrackEdit::restoreLiveSettings(bool loopCount)
         if (channelBack)
             restored.setChannel(channel);
         if (portBack)
-            restored.setPort(port, playListInstance(port));
+            restored.setPort(port);
         if (loopsBack)
             restored.setLoopCount(loops);
     });

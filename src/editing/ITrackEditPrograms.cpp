@@ -28,7 +28,7 @@ void ITrackEdit::portChanged()
     // The track plays on the chosen port at once, unless the transport holds it.
     const int port = chosenPort();
     if (m_Track != nullptr && m_Track->port() != port)
-        changeSettings([this, port](IMidiTrack& track) { track.setPort(port, playListInstance(port)); });
+        changeSettings([port](IMidiTrack& track) { track.setPort(port); });
 }
 
 void ITrackEdit::channelChanged()

@@ -108,7 +108,7 @@ bool copySelectedTrack(const TrackToolContext& context)
         // The settings the source's row shows go with it; the rows follow the song's notice.
         copy.setName(source->name());
         copy.setTransposition(source->transposition());
-        copy.setPort(source->port(), source->portInstance());
+        copy.setPort(source->port());
         return true;
     });
 }

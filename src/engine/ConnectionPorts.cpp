@@ -1,7 +1,6 @@
 #include "engine/ConnectionPorts.h"
 
 #include "midi/IRealTimeMidi.h"
-#include "model/IMidiTrack.h"
 #include "model/TrackProperties.h"
 
 #include <cstring>
@@ -20,18 +19,6 @@ std::uint32_t instanceForPort(const IRealTimeMidi& connection, int port)
 std::uint32_t playListInstance(const IRealTimeMidi& connection, int port)
 {
     return port == -1 ? 0 : connection.applicationInstance(port);
-}
-
-void setPort(IMidiTrack& track, int port, const IRealTimeMidi* connection)
-{
-    track.setPort(port, connection == nullptr ? 0 : playListInstance(*connection, port));
-}
-
-void resolvePorts(ISequence<IMidiTrack*>& tracks, const IRealTimeMidi& connection)
-{
-    for (IMidiTrack* track : tracks)
-        if (track != nullptr)
-            setPort(*track, track->port(), &connection);
 }
 
 int sendAtOnce(IRealTimeMidi& connection, const MidiMessage& message)

@@ -1,11 +1,10 @@
 #include "engine/ConnectionSender.h"
 
+#include "engine/ConnectionPorts.h"
 #include "midi/IRealTimeMidi.h"
 
-int ConnectionSender::send(const MidiMessage& message)
+int ConnectionSender::send(MidiMessage message, int port)
 {
-    MidiMessage out = message;
-    if (out.instance == 0)
-        out.instance = m_Connection.outputInstance();
-    return m_Connection.service().sendMessages(&out, 1);
+    message.instance = connectionports::instanceForPort(m_Connection, port);
+    return connectionports::sendAtOnce(m_Connection, message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The model's sender over the real-time MIDI connection: a message goes out at once from the
-// instance it names, or from the selected output instance when it names none.
+// instance behind its port (connectionports::instanceForPort: the selected output instance for the
+// default output and for a port with nothing behind it).
 #include "model/MessageSender.h"
 
 class IRealTimeMidi;
@@ -9,7 +10,7 @@ class ConnectionSender final : public IMessageSender
 {
   public:
     explicit ConnectionSender(IRealTimeMidi& connection) : m_Connection(connection) {}
-    int send(const MidiMessage& message) override;
+    int send(MidiMessage message, int port) override;
 
   private:
     IRealTimeMidi& m_Connection;

@@ -315,10 +315,15 @@ int IRealTimeMidi::selectInputPort(const std::string& text)
 {
     const std::uint32_t before = inputInstance();
     const int status = selectPort(text, m_InputInstance, ms::kAttributeInput);
+    inputSelected(before);
+    return status;
+}
+
+void IRealTimeMidi::inputSelected(std::uint32_t before)
+{
     if (before != 0 && inputInstance() != before)
         wakeReceiverOf(before);
     wakeInputWaiters();
-    return status;
 }
 
 void IRealTimeMidi::wakeReceiverOf(std::uint32_t instance)
@@ -366,9 +371,7 @@ int IRealTimeMidi::selectInputPortByFullName(const std::string& fullName)
 {
     const std::uint32_t before = inputInstance();
     const int status = selectPortByFullName(fullName, m_InputInstance, ms::kAttributeInput);
-    if (before != 0 && inputInstance() != before)
-        wakeReceiverOf(before);
-    wakeInputWaiters();
+    inputSelected(before);
     return status;
 }
 

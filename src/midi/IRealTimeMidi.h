@@ -125,6 +125,9 @@ class IRealTimeMidi
     // Whether the hardware instance can do the direction; true when the list does not know it.
     bool instanceCan(std::uint32_t instance, std::uint32_t attribute) const;
     void wakeReceiverOf(std::uint32_t instance);
+    // After an input selection: a receive blocked on the instance that was the input `before`
+    // returns when another became it, and every thread waiting for an input change wakes.
+    void inputSelected(std::uint32_t before);
 
     midiservice::MidiService* m_Service;
     std::atomic<int> m_LastStatus{0};

@@ -19,6 +19,17 @@ bool isNoteOff(const CEvent& event)
     return status == 0x80 || (status == 0x90 && event.byteAt(3) == 0);
 }
 
+bool isProgramChange(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
+}
+
+bool isBankSelect(const CEvent& event)
+{
+    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
+           event.byteAt(2) == 0;
+}
+
 std::size_t findNoteOff(const ILinkedSequence<CEvent>& events, std::size_t noteOn)
 {
     if (noteOn < 1 || noteOn > events.numberOfElements())

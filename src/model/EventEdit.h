@@ -1,6 +1,7 @@
 #pragma once
-// Single-event editing of a track as the event list does it: finding a note's note-off, deleting a
-// note with its note-off, and whether an event can be sent as a channel message.
+// Single-event editing of a track as the event list does it: what kind of channel event an event
+// is, finding a note's note-off, deleting a note with its note-off, and whether an event can be
+// sent as a channel message.
 #include "model/CEvent.h"
 #include "model/MusicalTime.h"
 #include "platform/ISequence.h"
@@ -13,6 +14,10 @@ class IMidiTrack;
 bool isNoteOn(const CEvent& event);
 // A note-off: status 0x8n, or 0x9n with velocity 0.
 bool isNoteOff(const CEvent& event);
+// A program change: status 0xCn (what the track's program and start program look for).
+bool isProgramChange(const CEvent& event);
+// A bank select: controller 0 (status 0xBn, first data byte 0).
+bool isBankSelect(const CEvent& event);
 // The position of the first note-off after the note-on at `noteOn` with its key on its channel;
 // 0 when there is none (or the position holds no note-on).
 std::size_t findNoteOff(const ILinkedSequence<CEvent>& events, std::size_t noteOn);

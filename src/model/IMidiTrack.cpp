@@ -1,5 +1,6 @@
 #include "model/IMidiTrack.h"
 
+#include "model/EventEdit.h"
 #include "model/MessageSender.h"
 #include "model/MidiUtil.h"
 
@@ -11,17 +12,6 @@ namespace
 {
 
 constexpr std::uint32_t kMaxTrackLength = INT_MAX;
-
-bool isProgramChange(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
-}
-
-bool isBankSelect(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
-           event.byteAt(2) == 0;
-}
 
 bool isMetaOfType(const CEvent& event, int type)
 {
@@ -81,8 +71,7 @@ IMidiTrack::IMidiTrack(const IMidiTrack& other)
       m_Name(other.m_Name), m_Transposition(other.m_Transposition), m_EndTime(other.m_EndTime),
       m_Mute(other.isMuted()), m_Volume(other.volume()), m_Loop(other.m_Loop), m_Echo(other.echo()),
       m_Division(other.m_Division), m_Channel(other.m_Channel), m_LoopCount(other.m_LoopCount),
-      m_Port(other.m_Port), m_PortInstance(other.m_PortInstance), m_TicksPerBar(other.ticksPerBar()),
-      m_Song(other.m_Song)
+      m_Port(other.m_Port), m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
 }
@@ -569,7 +558,7 @@ int IMidiTrack::varLenSize(unsigned value)
 MidiMessage IMidiTrack::messageOf(const CEvent& event) const
 {
     MidiMessage message;
-    message.instance = m_Port == -1 ? 0 : m_PortInstance;
+    message.instance = 0;
     message.time = event.utime();
     message.flags = 0;
     const unsigned char* bytes = event.data();
@@ -595,7 +584,7 @@ void IMidiTrack::playEvent(int position, IMessageSender& sender) const
 {
     if (position < 1 || static_cast<std::size_t>(position) > m_Events.numberOfElements())
         return;
-    sender.send(messageOf(m_Events.elementAtPosition(static_cast<std::size_t>(position))));
+    sender.send(messageOf(m_Events.elementAtPosition(static_cast<std::size_t>(position))), m_Port);
 }
 
 // ---- musical time ------------------------------------------------------------------------------

@@ -12,8 +12,9 @@
 //
 // Threads. The engine's fill thread reads the track through its play list while the engine plays:
 // the rule that keeps this race-free:
-//   - mute, volume and echo are atomic words: thread 1 may change them at any time
-//     (mixer, rhythm editor) and the change applies to the next message handed out;
+//   - mute, volume and echo are atomic words: thread 1 may change them at any time (the mixer and
+//     the grid's mute cell, through the song document's playSettings) and the change applies to
+//     the next message handed out;
 //   - thread 1 edits events only while the engine is stopped (the song's document refuses edits
 //     while the transport runs), and the engine's start and stop hand the track over with a
 //     happens-before edge (its gate semaphore);
@@ -80,17 +81,11 @@ class IMidiTrack
     std::uint32_t lastEventTime() const;
     int channel() const { return m_Channel; }
     void setChannel(int channel) { m_Channel = channel; }
-    // The 0-based port (-1: the default output) and the application instance behind it, which the
-    // play list names (0: none, the engine sends to the output selected when a message goes out).
-    // The instance is resolved where the connection is known (engine/ConnectionPorts.h); a port
-    // read from a file has none until then.
+    // The 0-based port (-1: the default output), kept as it was set or read: a file may carry any
+    // number. Who sends for the track names the instance behind it where the connection is known
+    // (the engine's play list, the sender playEvent is given).
     int port() const { return m_Port; }
-    std::uint32_t portInstance() const { return m_PortInstance; }
-    void setPort(int port, std::uint32_t instance = 0)
-    {
-        m_Port = port;
-        m_PortInstance = instance;
-    }
+    void setPort(int port) { m_Port = port; }
     int volume() const { return m_Volume.load(std::memory_order_relaxed); }
     int isMuted() const { return m_Mute.load(std::memory_order_relaxed); }
     void setMute(int mute) { m_Mute.store(mute, std::memory_order_relaxed); }
@@ -174,8 +169,8 @@ class IMidiTrack
     // bytes the file writer writes for them (system-exclusive sizes as variable-length numbers,
     // empty events left out with their delta time moved to the next event).
     void computeLength();
-    // Sends the event at the position (1..count; else nothing) at once through the sender, from
-    // the track's port instance.
+    // Sends the event at the position (1..count; else nothing) at once through the sender, for
+    // the track's port.
     void playEvent(int position, IMessageSender& sender) const;
     static int varLenSize(unsigned value);
 
@@ -217,8 +212,8 @@ class IMidiTrack
     void write(std::ostream& out);
     void eventText(IEventTextSink& sink) const;
 
-    // The event-to-message rule shared by playEvent and the engine's play list; the message names
-    // the track's port instance.
+    // The event-to-message rule shared by playEvent, the engine's play list and the event list's
+    // Transmit; the message names instance 0: each caller sets the instance it sends from.
     MidiMessage messageOf(const CEvent& event) const;
     // An event's share of the chunk length without the running-status rebate.
     static std::uint32_t contribution(const CEvent& event);
@@ -251,7 +246,6 @@ class IMidiTrack
     int m_Channel = 1;
     int m_LoopCount = 0;
     int m_Port = -1;
-    std::uint32_t m_PortInstance = 0;
     // Set by bar arithmetic on any thread, also by the reading forms: a record of the last answer.
     mutable std::atomic<int> m_TicksPerBar{1920};
     std::shared_ptr<SongState> m_Song;

@@ -65,6 +65,21 @@ int denominatorExponent(int denominator)
     return exponent;
 }
 
+CEvent tempoEvent(std::uint32_t tick, std::uint32_t micros)
+{
+    return CEvent(static_cast<int>(tick), CEvent::Meta,
+                  {0x51, 0x03, static_cast<unsigned char>((micros >> 16) & 0xFF),
+                   static_cast<unsigned char>((micros >> 8) & 0xFF),
+                   static_cast<unsigned char>(micros & 0xFF)});
+}
+
+CEvent meterEvent(std::uint32_t tick, int numerator, int denominator)
+{
+    return CEvent(static_cast<int>(tick), CEvent::Meta,
+                  {0x58, 0x04, static_cast<unsigned char>(numerator & 0xFF),
+                   static_cast<unsigned char>(denominatorExponent(denominator)), 0x18, 0x08});
+}
+
 std::vector<TempoRow> readTempoRows(const IMidiTrack& conductor, const MeterMap& map, int division)
 {
     std::vector<TempoRow> rows;
@@ -157,11 +172,7 @@ void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows)
     conductor.makeAbsolute();
     conductor.removeEvents(0x51, CEvent::Meta);
     for (const TempoRow& row : rows) {
-        const std::uint32_t u = std::min<std::uint32_t>(row.micros, 0xFFFFFF);
-        const CEvent tempo(static_cast<int>(row.tick), CEvent::Meta,
-                           {0x51, 0x03, static_cast<unsigned char>((u >> 16) & 0xFF),
-                            static_cast<unsigned char>((u >> 8) & 0xFF),
-                            static_cast<unsigned char>(u & 0xFF)});
+        const CEvent tempo = tempoEvent(row.tick, std::min<std::uint32_t>(row.micros, 0xFFFFFF));
         conductor.insertEvent(tempo, static_cast<int>(row.tick));
     }
     if (wasDelta)
@@ -174,10 +185,8 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
     conductor.makeAbsolute();
     conductor.removeEvents(0x58, CEvent::Meta);
     for (const MeterRow& row : rows) {
-        const CEvent meter(static_cast<int>(row.tick), CEvent::Meta,
-                           {0x58, 0x04, static_cast<unsigned char>(row.numerator & 0xFF),
-                            static_cast<unsigned char>(denominatorExponent(row.denominator)), 0x18, 0x08});
-        conductor.insertEvent(meter, static_cast<int>(row.tick));
+        conductor.insertEvent(meterEvent(row.tick, row.numerator, row.denominator),
+                              static_cast<int>(row.tick));
         if (row.bar == 1) {
             conductor.setMeterNumerator(row.numerator);
             conductor.setMeterDenominator(row.denominator);

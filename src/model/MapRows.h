@@ -6,6 +6,7 @@
 // only when the row's bar was changed, and the microseconds only when its tempo was. Bars and
 // ticks are converted through a meter map, so bars after a change of meter are counted with the
 // meter in force there.
+#include "model/CEvent.h"
 #include "model/MusicalTime.h"
 
 #include <cstdint>
@@ -69,3 +70,8 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows);
 
 // The exponent byte of a time signature for a denominator: log2, rounded down; 0 for 1 or less.
 int denominatorExponent(int denominator);
+// The events the rows go back as (a kept take writes its own the same way): a Set Tempo of the
+// low 24 bits of the microseconds per quarter note, and a time signature of the numerator's low
+// byte and the denominator's exponent, with 24 clocks per click and 8 32nd notes per quarter.
+CEvent tempoEvent(std::uint32_t tick, std::uint32_t micros);
+CEvent meterEvent(std::uint32_t tick, int numerator, int denominator);

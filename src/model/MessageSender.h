@@ -7,7 +7,8 @@ class IMessageSender
 {
   public:
     virtual ~IMessageSender() = default;
-    // Sends one message at once. A message of instance 0 goes to the default output. Returns the
+    // Sends one message at once from the instance that plays the 0-based port (-1: the default
+    // output); the sender names that instance in place of the message's own. Returns the
     // service's status: 0 when sent.
-    virtual int send(const MidiMessage& message) = 0;
+    virtual int send(MidiMessage message, int port) = 0;
 };

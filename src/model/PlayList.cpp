@@ -57,14 +57,12 @@ int PlayList::seekBar(const MeterMap& map, int bar)
         previous = event.utime();
         walker.advance(delta);
         if (walker.bar() >= bar) {
-            track.ticksInBar(map, walker.bar());
             m_Cursor =
                 static_cast<std::size_t>(m_PlayIndex) <= count ? static_cast<std::size_t>(m_PlayIndex) : 0;
             return 0;
         }
         ++m_PlayIndex;
     }
-    track.ticksInBar(map, walker.bar());
     m_Cursor = 0;
     return -1;
 }

@@ -1,6 +1,6 @@
 #include "model/PortMap.h"
 
-#include "platform/IException.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IProfile.h"
 
 #include <cstring>
@@ -30,13 +30,7 @@ std::optional<std::string> storedPortName(const IProfile& profile, const std::st
     const bool byFullName = !fullName.empty() && profile.containsApplication(fullNamesApplication);
     const std::string& key = byFullName ? fullName : address;
     const char* application = byFullName ? fullNamesApplication : portsApplication;
-    if (!profile.containsApplication(application) || !profile.containsKeyName(key, application))
-        return std::nullopt;
-    try {
-        return profile.elementWithKey(key, application);
-    } catch (const IAccessError&) {
-        return std::nullopt; // a number under the key is no name
-    }
+    return sequenceini::storedText(profile, key, application); // a number under the key is no name
 }
 
 std::vector<PortRow> readPortRows(const std::vector<std::string>& instanceNames,

@@ -50,7 +50,9 @@ std::string conductorKeyText(const IMidiTrack& conductor);
 // (each, in an own-format file, after its "SYSX" description; a message holds 0xF0 and the bytes
 // up to and including 0xF7, without a size: they go to tick 0 of track 1, ahead of its events),
 // and whether each track from track 2 on is written with its loop, volume, channel and name
-// records (the windows show those settings; a song no window shows is written without them).
+// records. A save from the main window always writes them; without them each track is written
+// with its own events alone, which the programs that compare a written file with the one they read
+// (tests, benchmarks, fuzz targets) use.
 struct SequenceTexts {
     std::string key = "C+ ";
     std::string comments;

@@ -41,7 +41,8 @@ StepPosition::StepPosition(const IMidiTrack& track) : m_Track(track)
     m_TicksPerBar = barTicks(1);
     m_Step = m_TicksPerBar;
     m_Duration = m_TicksPerBar - 1;
-    m_Track.meterAtBar(1, m_BeatsPerBar, m_BeatUnit);
+    int beatUnit = 4;
+    m_Track.meterAtBar(1, m_BeatsPerBar, beatUnit);
     // A meter from a file is at least 1 beat (the map leaves out numerator 0); guard anyway.
     m_BeatsPerBar = std::max(m_BeatsPerBar, 1);
 }

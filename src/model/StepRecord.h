@@ -44,8 +44,7 @@ class StepPosition
 {
   public:
     // Bar 1, position 0; the step a whole bar, the duration the step less one; the meter of bar 1
-    // gives the beats per bar and the beat unit (the Go To dialog's bound) for the life of the
-    // object.
+    // gives the beats per bar (the Go To dialog's bound on the beat) for the life of the object.
     explicit StepPosition(const IMidiTrack& track);
 
     // Back to bar 1, beat 1, position 0; the step and duration chosen stay.
@@ -78,7 +77,6 @@ class StepPosition
     int durationKind() const { return m_DurationKind; }
     int ticksPerBar() const { return m_TicksPerBar; }
     int beatsPerBar() const { return m_BeatsPerBar; }
-    int beatUnit() const { return m_BeatUnit; }
 
   private:
     void move(int sign);
@@ -88,7 +86,6 @@ class StepPosition
     int m_Bar = 1;
     int m_Beat = 1;
     int m_BeatsPerBar = 4;
-    int m_BeatUnit = 4;
     int m_Step = 0;
     unsigned char m_StepKind = wholeStep;
     int m_Duration = 0;

@@ -1,30 +1,14 @@
 #include "model/Take.h"
 
 #include "model/CEvent.h"
+#include "model/EventEdit.h"
 #include "model/IMidiTrack.h"
 #include "model/MapRows.h"
 #include "model/TrackSettings.h"
+#include "model/TrackTools.h"
 
 namespace
 {
-
-bool isProgramChange(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
-}
-
-bool isBankSelect(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
-           event.byteAt(2) == 0;
-}
-
-CEvent tempoEvent(std::uint32_t microseconds)
-{
-    return CEvent(0, CEvent::Meta,
-                  {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                   static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
-}
 
 // The take in the only track of a type 0 song: the recorded channel's events give way to the
 // take's, every other event stays at its time.
@@ -36,7 +20,6 @@ void mergeInto(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
     unsigned char runningStatus = 0;
     for (const MidiMessage& message : recorded)
         take.addMessage(message, runningStatus);
-    take.makeAbsolute();
     bool newProgram = false;
     bool newBank = false;
     for (const CEvent& event : take.events()) {
@@ -53,8 +36,8 @@ void mergeInto(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
             return newBank;
         return true;
     });
-    for (const CEvent& event : take.events())
-        track.insertEvent(event, event.time());
+    // One merge, linear in the track and the take: at equal ticks the track's events come first.
+    track.events().elements() = mergedEvents(track, take);
     track.makeDelta();
 }
 
@@ -96,15 +79,11 @@ void keepTake(IMidiTrack& armed, IMidiTrack& conductor, const Take& take)
     if (needsMeter || needsTempo) {
         conductor.makeAbsolute();
         if (needsMeter)
-            conductor.insertEvent(
-                CEvent(0, CEvent::Meta,
-                       {0x58, 0x04, static_cast<unsigned char>(take.meter.numerator),
-                        static_cast<unsigned char>(denominatorExponent(take.meter.denominator)), 24, 8}),
-                0);
+            conductor.insertEvent(meterEvent(0, take.meter.numerator, take.meter.denominator), 0);
         if (needsTempo)
-            conductor.insertEvent(tempoEvent(take.tempo), 0);
+            conductor.insertEvent(tempoEvent(0, take.tempo), 0);
         conductor.makeDelta();
     }
     for (const std::uint32_t tempo : take.tempoChanges)
-        conductor.append(tempoEvent(tempo));
+        conductor.append(tempoEvent(0, tempo));
 }

@@ -2,7 +2,7 @@
 
 #include "model/PortMap.h"
 #include "model/SequenceIni.h"
-#include "platform/IException.h"
+#include "model/SequenceIniValues.h"
 #include "platform/IProfile.h"
 
 #include <algorithm>
@@ -36,13 +36,7 @@ std::uint8_t channelNibble(int channel)
 // The name of a key of a patch list; empty when the list lacks it or holds a number there.
 std::string patchName(const IProfile& patches, const std::string& list, const std::string& key)
 {
-    if (!patches.containsKeyName(key, list))
-        return {};
-    try {
-        return patches.elementWithKey(key, list);
-    } catch (const IAccessError&) {
-        return {};
-    }
+    return sequenceini::storedText(patches, key, list).value_or(std::string());
 }
 
 } // namespace

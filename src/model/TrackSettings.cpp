@@ -1,5 +1,6 @@
 #include "model/TrackSettings.h"
 
+#include "model/EventEdit.h"
 #include "model/IMidiTrack.h"
 
 namespace
@@ -12,18 +13,6 @@ std::optional<CEvent> firstChannelEvent(const IMidiTrack& track, bool (*match)(c
             return event;
     }
     return std::nullopt;
-}
-
-// The same events IMidiTrack::program and IMidiTrack::bank look for.
-bool isProgramChange(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xC0;
-}
-
-bool isBankSelect(const CEvent& event)
-{
-    return event.kind() == CEvent::Channel && (event.firstByte() & 0xF0) == 0xB0 && event.size() >= 2 &&
-           event.byteAt(2) == 0;
 }
 
 } // namespace

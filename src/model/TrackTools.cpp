@@ -72,7 +72,7 @@ void copyTrack(const IMidiTrack& source, IMidiTrack& destination)
         destination.computeLength();
         destination.setChannel(source.channel());
         destination.setLoopCount(source.loopCount());
-        destination.setPort(source.port(), source.portInstance());
+        destination.setPort(source.port());
         destination.setEventCursor(0);
     }
 }
@@ -119,7 +119,7 @@ MergePlan planMerge(const SongTracks& tracks, int first, int second, int target)
     return plan;
 }
 
-void mergeInto(const IMidiTrack& first, const IMidiTrack& second, IMidiTrack& target)
+std::vector<CEvent> mergedEvents(const IMidiTrack& first, const IMidiTrack& second)
 {
     std::vector<CEvent> merged;
     merged.reserve(first.eventCount() + second.eventCount());
@@ -133,7 +133,12 @@ void mergeInto(const IMidiTrack& first, const IMidiTrack& second, IMidiTrack& ta
         merged.back().setTime(static_cast<int>(from.time()));
         from.next();
     }
+    return merged;
+}
 
+void mergeInto(const IMidiTrack& first, const IMidiTrack& second, IMidiTrack& target)
+{
+    std::vector<CEvent> merged = mergedEvents(first, second);
     target.makeAbsolute();
     target.events().elements() = std::move(merged);
     target.makeDelta();

@@ -1,14 +1,16 @@
 #pragma once
 // Whole-track edits of the Track menu: copying one track's content onto another, moving a track
-// to another channel and merging two tracks into an empty third. Each leaves the tracks it
-// changes in delta times with their chunk length recounted; none rebuilds a play list, touches
-// the grid or marks the song modified: whoever made the edit does.
+// to another channel and merging two tracks into an empty third (a take kept in a type 0 song
+// merges through the same mergedEvents). Each leaves the tracks it changes in delta times with
+// their chunk length recounted; none rebuilds a play list, touches the grid or marks the song
+// modified: whoever made the edit does.
 //
 // Thread 1 only, while the engine is stopped.
 #include "model/IMidiTrack.h"
 #include "model/SongTracks.h"
 
 #include <string>
+#include <vector>
 
 // The destination takes a deep copy of the source's events (in delta times, whatever mode the
 // source is in), and of the settings behind the grid cells that track copy copies: channel, loop
@@ -44,8 +46,11 @@ struct MergePlan {
 };
 MergePlan planMerge(const SongTracks& tracks, int first, int second, int target);
 
-// The merge a plan allowed: the target's events become those of the two sources, in one stable
-// two-way merge by absolute time: each source keeps its order, and at equal ticks the first
-// track's events come before the second's. The sources are not changed (not even their time
-// mode); the target keeps its settings and takes delta times and its chunk length.
+// The events of two tracks in one stable two-way merge by absolute time, each at its absolute
+// tick: each track keeps its order, and at equal ticks the first track's events come before the
+// second's. Linear in both tracks; neither changes (not even its time mode).
+std::vector<CEvent> mergedEvents(const IMidiTrack& first, const IMidiTrack& second);
+
+// The merge a plan allowed: the target's events become the sources' mergedEvents. The sources are
+// not changed; the target keeps its settings and takes delta times and its chunk length.
 void mergeInto(const IMidiTrack& first, const IMidiTrack& second, IMidiTrack& target);

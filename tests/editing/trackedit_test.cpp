@@ -9,9 +9,11 @@
 
 #include "EditingSong.h"
 #include "editing/ITrackEdit.h"
+#include "engine/ConnectionPorts.h"
 #include "mainwindow/TrackGridView.h"
 #include "model/IMidiTrack.h"
 #include "model/PatchFile.h"
+#include "model/PlayList.h"
 #include "model/TrackProperties.h"
 #include "platform/IProfile.h"
 #include "platform/ui/ICellGrid.h"
@@ -358,9 +360,12 @@ TEST_F(TrackEditTest, ApplyWritesTheRowAndTheTrackAndRebuildsThePlayList)
     EXPECT_EQ(edited.isMuted(), 1);
     EXPECT_EQ(edited.loopCount(), 4);
     EXPECT_EQ(edited.port(), 0);
-    // The bank select and program change are on the new channel and play on the new port.
-    ASSERT_GE(playListOf(edited).numberOfElements(), 2u);
-    for (const MidiMessage& message : playListOf(edited)) {
+    // The bank select and program change are on the new channel and play on the new port: the
+    // play list the engine builds for the track names the port's instance.
+    PlayList played(edited);
+    played.build(connectionports::playListInstance(*connection, edited.port()));
+    ASSERT_GE(played.messages().numberOfElements(), 2u);
+    for (const MidiMessage& message : played.messages()) {
         EXPECT_EQ(message.instance, connection->applicationInstance(0));
         EXPECT_EQ(message.status & 0x0F, 4);
     }

@@ -116,37 +116,11 @@ TEST_F(PortRig, APlayListNamesThePortsInstanceOrNone)
         SCOPED_TRACE(c.port);
         IMidiTrack track(2, 480);
         track.addEvent(CEvent(0, CEvent::Channel, {0x90, 60, 100}));
-        cp::setPort(track, c.port, connection.get());
-        EXPECT_EQ(track.port(), c.port);
-        EXPECT_EQ(track.portInstance(), c.instance);
+        track.setPort(c.port);
         PlayList list(track);
         list.build(cp::playListInstance(*connection, track.port()));
         EXPECT_EQ(list.messages().firstElement().instance, c.instance);
     }
-    // Without a connection a port has no instance yet.
-    IMidiTrack track(2, 480);
-    cp::setPort(track, 1, nullptr);
-    EXPECT_EQ(track.port(), 1);
-    EXPECT_EQ(track.portInstance(), none);
-}
-
-// Tracks read from a file keep the ports the file gave them; resolving gives each its instance.
-TEST_F(PortRig, ResolvingGivesEveryTrackTheInstanceOfItsPort)
-{
-    ILinkedSequence<IMidiTrack*> tracks;
-    IMidiTrack first(1, 480);
-    IMidiTrack second(2, 480);
-    IMidiTrack third(3, 480);
-    first.setPort(-1);
-    second.setPort(1);
-    third.setPort(2, 12345); // an instance of a connection that is gone
-    for (IMidiTrack* track : {&first, &second, &third})
-        tracks.add(track);
-    tracks.add(nullptr);
-    cp::resolvePorts(tracks, *connection);
-    EXPECT_EQ(first.portInstance(), 0u);
-    EXPECT_EQ(second.portInstance(), connection->applicationInstance(1));
-    EXPECT_EQ(third.portInstance(), connection->applicationInstance(2));
 }
 
 TEST(TrackSender, PlayEventSendsOneMessageOnTheTracksPort)
@@ -162,9 +136,9 @@ TEST(TrackSender, PlayEventSendsOneMessageOnTheTracksPort)
     IMidiTrack track(2, 480);
     track.addEvent(CEvent(0, CEvent::Channel, {0x90, 61, 100}));
     track.addEvent(CEvent(100, CEvent::Meta, {0x51, 0x03, 0x07, 0xA1, 0x20}));
-    cp::setPort(track, 1, &midi);
+    track.setPort(1);
     track.playEvent(1, sender);
-    cp::setPort(track, 0, &midi);
+    track.setPort(0);
     track.playEvent(1, sender);
     track.playEvent(0, sender); // no such event: nothing sent
     track.playEvent(3, sender);
@@ -175,37 +149,35 @@ TEST(TrackSender, PlayEventSendsOneMessageOnTheTracksPort)
     EXPECT_EQ(emitted[1].instance, service->loopbackInstance());
     EXPECT_EQ(emitted[0].bytes, (std::vector<std::uint8_t>{0x90, 61, 100}));
 
-    // The default port names no instance and goes out on the selected output; a port outside
-    // the eight slots resolves to no instance rather than reading past the table.
+    // The default port goes out on the output selected when it is played; a port outside the
+    // eight slots goes there too rather than reading past the table.
     ASSERT_EQ(midi.selectOutputPort("MPU Virtual Loopback"), 0);
-    cp::setPort(track, -1, &midi);
-    EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
     EXPECT_EQ(cp::instanceForPort(midi, -1), midi.outputInstance());
-    service->clearEmitted();
-    track.playEvent(1, sender);
-    emitted = service->emitted();
-    ASSERT_EQ(emitted.size(), 1u);
-    EXPECT_EQ(emitted[0].instance, service->loopbackInstance());
-    cp::setPort(track, 1, &midi);
-    EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, midi.applicationInstance(1));
-    cp::setPort(track, 8, &midi);
-    EXPECT_EQ(track.messageOf(track.events().firstElement()).instance, 0u);
+    for (const int port : {-1, 8}) {
+        SCOPED_TRACE(port);
+        track.setPort(port);
+        service->clearEmitted();
+        track.playEvent(1, sender);
+        emitted = service->emitted();
+        ASSERT_EQ(emitted.size(), 1u);
+        EXPECT_EQ(emitted[0].instance, service->loopbackInstance());
+    }
 }
 
-// The engine's reset builds every play list again: a track whose port has no instance yet (read
-// from a file before the connection's instances existed) plays on its own port from then on.
+// The engine's reset builds every play list again, naming the instance behind each track's port: a
+// track read from a file before the connection's instances existed plays on its own port from then
+// on.
 TEST(TrackSender, TheEnginesResetResolvesThePortsOfItsTracks)
 {
     Rig rig;
     rig.addTrack(-1, {});
     IMidiTrack& track = rig.addTrack(1, {note(0, 0x91, 62, 100), note(100, 0x81, 62, 0)});
-    track.setPort(0); // the loopback port, not yet resolved
+    track.setPort(0); // the loopback port
     IMidiTimerServices& front = rig.makeFront();
     front.reset();
-    // The play list names the port's instance; the track, the song's, is not written.
+    // The play list names the port's instance.
     EXPECT_EQ(front.playLists()[1].messages().firstElement().instance,
               rig.connection->applicationInstance(0));
-    EXPECT_EQ(track.portInstance(), 0u);
     front.play();
     rig.cycles(200);
     const std::vector<Out> sent = rig.sentWith({0x91, 0x81});

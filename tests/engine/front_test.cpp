@@ -1,6 +1,5 @@
 // The engine front driven by hand on the virtual clock: count-in and the metronome click, the
 // position display, the end of the data, position moves, and that no note sounds after Stop.
-#include "engine/ConnectionPorts.h"
 #include "engine_test_support.h"
 
 using namespace enginetest;
@@ -131,7 +130,7 @@ TEST(EngineFront, ANewDefaultOutputPlaysAtOnce)
     rig.addTrack(-1, {});
     rig.addTrack(0, {note(0, 0x90, 60, 100), note(100, 0x80, 60, 0)});
     IMidiTrack& own = rig.addTrack(1, {note(0, 0x91, 62, 100), note(100, 0x81, 62, 0)});
-    connectionports::setPort(own, 1, rig.connection.get());
+    own.setPort(1);
     ASSERT_EQ(rig.connection->selectOutputPort("MPU Virtual Loopback"), 0);
     IMidiTimerServices& front = rig.makeFront();
     front.play();
@@ -260,7 +259,7 @@ TEST(EngineFront, NoNoteSoundsAfterStop)
         rig.addTrack(1, {note(100, 0x91, 40, 100), note(3000, 0x81, 40, 0)});
         IMidiTrack& other = rig.addTrack(2, {note(200, 0x92, 50, 100), note(900, 0x82, 50, 0)});
         // The loopback port's application instance, not the output instance.
-        connectionports::setPort(other, 0, rig.connection.get());
+        other.setPort(0);
         if (c.loops > 0) {
             chords.setLoopCount(c.loops);
         }

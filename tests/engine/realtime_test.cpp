@@ -2,7 +2,6 @@
 // beforehand), with the song's tracks on two ports, tempo and meter changes, the MIDI click with
 // its timed note-off and the window's notices all in play. Every allocation of the process is
 // counted while a cycle runs; the fill, which runs at normal priority, may allocate.
-#include "engine/ConnectionPorts.h"
 #include "engine_test_support.h"
 
 #include <atomic>
@@ -111,7 +110,7 @@ TEST(EngineRealTime, ACyclePlayingASongTakesNoMemory)
         }
         IMidiTrack& track = rig.addTrack(channel, notes);
         if (channel == 3)
-            connectionports::setPort(track, 1, rig.connection.get());
+            track.setPort(1);
     }
 
     NoticeWindow window;

@@ -2,8 +2,8 @@
 // A sequence read from a file and taken as the main window takes it, for the programs that run the
 // codec without the windows (benchmarks, fuzz targets): the conductor's tempo and meter maps built,
 // and, when it is `shown`, the texts the windows would show for it (each track's name, loop count
-// and volume), for writing it back. A program that
-// plays the tracks resolves their ports itself (engine/ConnectionPorts.h).
+// and volume), for writing it back. The engine that plays the tracks resolves their ports itself
+// (engine/ConnectionPorts.h).
 #include "model/SequenceFile.h"
 
 #include <optional>

@@ -15,10 +15,11 @@ inline std::vector<std::pair<int, std::vector<std::uint8_t>>> eventsOf(const IMi
     return result;
 }
 
-// What the engine would play of the track: a play list built afresh from it (model/PlayList.h).
+// What the engine would play of the track: a play list built afresh from it (model/PlayList.h),
+// naming no instance, as without a connection.
 inline ILinkedSequence<MidiMessage> playListOf(const IMidiTrack& track)
 {
     PlayList list(track);
-    list.build(track.portInstance());
+    list.build(0);
     return list.messages();
 }

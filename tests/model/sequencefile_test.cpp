@@ -41,8 +41,7 @@ class SequenceFile : public ::testing::Test
     SequenceTexts texts;
 };
 
-// The reader alone: everything the windows will show is in the result, and no track's port is tied
-// to an instance of a connection before the window side applies it.
+// The reader alone: everything the windows will show is in the result.
 TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
 {
     const Bytes conductor = cat({{0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0},       // 100 bpm
@@ -56,8 +55,6 @@ TEST_F(SequenceFile, TheReaderGivesAResultAndTouchesNoWindow)
 
     ASSERT_TRUE(read.status.ok());
     ASSERT_EQ(read.sequence.trackCount(), 2u);
-    for (const IMidiTrack* track : read.sequence.tracks())
-        EXPECT_EQ(track->portInstance(), 0u);
     EXPECT_EQ(read.tempo, 100);
     EXPECT_EQ(read.meterNumerator, 6);
     EXPECT_EQ(read.meterDenominator, 8);
