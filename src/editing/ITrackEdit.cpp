@@ -612,11 +612,6 @@ int ITrackEdit::chosenPort() const
     return shown == -1 ? -1 : shown - 1;
 }
 
-std::uint32_t ITrackEdit::playListInstance(int port) const
-{
-    return m_Ports != nullptr ? m_Ports->playListInstance(port) : 0;
-}
-
 void ITrackEdit::revert()
 {
     if (!mayGiveBack(true))

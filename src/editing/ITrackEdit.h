@@ -202,8 +202,6 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     bool transportRunning() const;
     // The instance that sends for the port the spin shows.
     std::uint32_t previewInstance() const;
-    // The instance a track's play list names for the port (0-based, -1 the default output).
-    std::uint32_t playListInstance(int port) const;
     // The number a text spin shows, or -1 for "-".
     static int shownNumber(const IListSpinButton& spin);
     // One edit of a setting the dialog lets the musician hear before Apply, or gives back: it marks

@@ -56,13 +56,6 @@ class IMidiPorts
     // Sends the messages at once; the service's status (0 when sent).
     virtual int sendNow(const MidiMessage* messages, int count) = 0;
 
-    // The instance a track's play list names for its port: the port's application instance, or 0
-    // for -1 and for a port that is no port here (the engine sends those to the default output).
-    std::uint32_t playListInstance(int port) const
-    {
-        return port < 0 || port >= portCount() ? 0 : applicationInstance(port);
-    }
-
     // The instance that sends for a track's port: the default output for -1, and for a port that
     // is no port here (a file may carry any number): the track keeps its port as it was read.
     std::uint32_t instanceForPort(int port) const
