@@ -64,7 +64,8 @@ class IMidiTimerServices
     // Forward (1) and Back (-1) by one bar: 0, or -1 when it rewound or no track has that bar.
     int moveBars(int n);
     void goToEnd();
-    // For a new or opened sequence: the play lists built afresh, every cursor at the start.
+    // For a new or opened sequence: the play lists built afresh, every cursor at the start (a
+    // track still lent is taken back first, and the old song's place is forgotten).
     void reset();
     // What the engine plays follows the song (thread 1, while the transport is stopped; the song's
     // document asks after its edits, after followTracks when tracks came or went). The track's play

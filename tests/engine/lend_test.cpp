@@ -259,3 +259,31 @@ TEST(EngineFrontLend, TheSongGoesOnWhereItStoodAfterALentTrackPlayed)
         EXPECT_TRUE(rig.noNoteSounds());
     }
 }
+
+// A song opened while a track is lent (the front reset) is played from its start: nothing of the
+// place the old song stood at comes back.
+TEST(EngineFrontLend, ASongOpenedWhileATrackIsLentPlaysFromItsStart)
+{
+    Rig rig;
+    IMidiTimerServices& front = songOnFront(rig);
+    playAndStop(rig, front, 5000);
+    const std::unique_ptr<IMidiTrack> lent = pattern(rig, false);
+    front.lend(*lent);
+    front.reset();
+    front.followSong();
+    EXPECT_EQ(rig.position.text, "001:01:000");
+    rig.service->advanceClock(100);
+    const std::uint32_t start = now(rig);
+    front.play();
+    runFor(rig, 1200);
+    const std::vector<Out> heard = songSentFrom(rig, start);
+    std::vector<std::pair<std::uint32_t, int>> ons;
+    for (const Out& m : heard)
+        if (m.bytes[0] == 0x90)
+            ons.emplace_back(m.time, m.bytes[1]);
+    // The beats of bar 1, half a second apart, from the first.
+    EXPECT_EQ(ons, (std::vector<std::pair<std::uint32_t, int>>{
+                       {kLatencyMs, 40}, {kLatencyMs + 500, 41}, {kLatencyMs + 1000, 42}}));
+    EXPECT_TRUE(rig.sentWith({0x99}).empty());
+    front.stop();
+}
