@@ -79,7 +79,6 @@ bool PatternPlayback::play()
     m_Lent->setPort(m_Pattern.port());
     copyPatternScaled(m_Pattern, *m_Lent);
     m_EndTick = barLineAfterLastEvent(*m_Lent);
-    m_Engine->reset();
     m_Engine->lend(*m_Lent);
     m_Engine->play();
     m_Playing = true;

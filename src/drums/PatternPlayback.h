@@ -9,8 +9,10 @@
 // song's division is that of its tracks (every track of a song has it); with no track the pattern
 // plays at its own.
 //
-// The pattern ends at the bar line after its last event, or when the engine stops at the end of its
-// data, whichever comes first. After the end the position stays where the pattern ended.
+// The pattern plays from bar 1 (the position display counts its bars). It ends at the bar line
+// after its last event, or when the engine stops at the end of its data, whichever comes first.
+// Taken back, the song stands where it stood before Play: its position, tempo and meter, and the
+// main window's Play goes on from there.
 //
 // Thread 1 only.
 #include <cstdint>

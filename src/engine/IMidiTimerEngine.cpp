@@ -359,6 +359,37 @@ void IMidiTimerEngine::resetPosition()
     setSongPosition(0);
 }
 
+void IMidiTimerEngine::keepPlace()
+{
+    KeptPlace& kept = m_KeptPlace;
+    kept.kept = true;
+    kept.queued = m_PlayQueue.elements();
+    kept.fill = m_FillState;
+    kept.songTick = m_SongTick.load();
+    kept.lastQueuedTick = m_LastQueuedTick.load();
+    kept.tickRemainder = m_TickRemainder;
+    kept.ticksSinceDequeue = m_TicksSinceDequeue;
+    kept.cycleTempo = m_CycleTempo;
+    resetPosition();
+}
+
+void IMidiTimerEngine::returnToKeptPlace()
+{
+    resetPosition();
+    if (!m_KeptPlace.kept)
+        return;
+    KeptPlace& kept = m_KeptPlace;
+    for (const MidiMessage& message : kept.queued)
+        m_PlayQueue.push(message); // the ring held them before: there is room
+    setSongPosition(kept.songTick);
+    m_LastQueuedTick = kept.lastQueuedTick;
+    m_FillState = std::move(kept.fill);
+    m_TickRemainder = kept.tickRemainder;
+    m_TicksSinceDequeue = kept.ticksSinceDequeue;
+    m_CycleTempo = kept.cycleTempo;
+    m_KeptPlace = KeptPlace{};
+}
+
 void IMidiTimerEngine::endRecording()
 {
     if (m_Recording.load() == 1) {

@@ -132,6 +132,15 @@ class IMidiTimerEngine
     void clearCounters();
     // Where the next fill continues from: lastQueuedTick and the song position (after halt).
     void setSongPosition(std::uint64_t tick);
+    // Sets the playback aside (after halt), to play something else from the start in between (a
+    // track lent in place of the song): what it has queued, where it stands (the song position,
+    // the last tick queued, each track's pass and the notes it left sounding) and the tick
+    // counters are kept, and the engine stands at the start with nothing queued, as after
+    // resetPosition. The tempo and meter are the front's to keep. returnToKeptPlace (after halt)
+    // puts the kept playback back, so that the next start goes on where it stood, each message
+    // at its own time; with nothing kept it is resetPosition.
+    void keepPlace();
+    void returnToKeptPlace();
 
     // Who clicks on each quarter note (thread 1; null for nobody): the front that owns the engine.
     void setQuarterClick(IQuarterClick* click) { m_QuarterClick.store(click, std::memory_order_release); }
@@ -430,6 +439,19 @@ class IMidiTimerEngine
     std::vector<TrackFill> m_FillState;
     std::atomic<std::uint64_t> m_LastQueuedTick{0};
     std::atomic<bool> m_TracksExhausted{false};
+
+    // --- Thread 1's: the playback set aside by keepPlace, until returnToKeptPlace.
+    struct KeptPlace {
+        bool kept = false;
+        std::vector<MidiMessage> queued;
+        std::vector<TrackFill> fill;
+        std::uint64_t songTick = 0;
+        std::uint64_t lastQueuedTick = 0;
+        std::uint64_t tickRemainder = 0;
+        std::uint64_t ticksSinceDequeue = 0;
+        std::uint32_t cycleTempo = 500000;
+    };
+    KeptPlace m_KeptPlace;
 
     // --- The input thread's own (Stop reads the thru notes and times).
     std::array<MidiMessage, kInputSlots> m_InputBuffer{};

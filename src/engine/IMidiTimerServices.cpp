@@ -175,7 +175,7 @@ void IMidiTimerServices::rewind()
     }
     m_Engine->resetPosition();
     takeMeters();
-    for (PlayList& list : m_PlayLists)
+    for (PlayList& list : playedLists())
         list.rewind();
     resetPosition();
     // A playback that stopped after a tempo or meter change must not begin the song in it.
@@ -195,12 +195,12 @@ int IMidiTimerServices::moveBars(int n)
     const MeterMap& meters = m_Engine->meters();
     const int target = m_Bar + n;
     bool accepted = false;
-    for (PlayList& list : m_PlayLists)
+    for (PlayList& list : playedLists())
         if (list.seekBar(meters, target) == 0)
             accepted = true;
     if (!accepted) {
         // Nothing moves: the cursors go back to the bar shown.
-        for (PlayList& list : m_PlayLists)
+        for (PlayList& list : playedLists())
             if (list.seekBar(meters, m_Bar) != 0)
                 list.rewind();
         return -1;
@@ -238,7 +238,7 @@ void IMidiTimerServices::goToEnd()
     takeMeters();
     const MeterMap& meters = m_Engine->meters();
     int bars = 0;
-    for (PlayList& list : m_PlayLists) {
+    for (PlayList& list : playedLists()) {
         list.rewind();
         bars = std::max(bars, list.track().barCount(meters));
     }
@@ -258,7 +258,7 @@ void IMidiTimerServices::goToEnd()
     // Play after a fast forward continues from the end (nothing is left to play), not from a
     // start that the position no longer shows.
     showTimeAtBar(bars + 1);
-    for (PlayList& list : m_PlayLists)
+    for (PlayList& list : playedLists())
         list.seekBar(meters, bars + 1);
     m_Engine->setSongPosition(ticksBeforeBar(bars + 1));
     // A take recorded from the end clicks and counts in the song's tempo and meter there, and the
@@ -270,6 +270,8 @@ void IMidiTimerServices::reset()
 {
     if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
+    // A new song is not played from where the old one stood.
+    takeBack();
     m_Engine->halt();
     m_Engine->clearQueues();
     m_Engine->setEcho(false);
@@ -316,21 +318,56 @@ void IMidiTimerServices::lend(const IMidiTrack& track)
     if (m_Playing.load() == 1 || m_Recording.load() == 1)
         return;
     m_Engine->halt();
+    if (m_Paused) {
+        allNotesOff();
+        m_Paused = false;
+    }
+    if (m_Lent.empty()) {
+        // The song's lists stay where they are; the engine keeps what it had queued of them.
+        m_SongPlace = SongPlace{m_Bar,
+                                m_Beat,
+                                m_Tick,
+                                m_BarStartTick,
+                                m_Displays.milliseconds(),
+                                m_Engine->status().tempoMicroseconds,
+                                Meter{m_MeterNumerator, m_MeterDenominator}};
+        m_Engine->keepPlace();
+    } else {
+        // Another loan in place of this one: the song's place is the one kept at the first.
+        m_Engine->resetPosition();
+    }
     m_Lent.clear();
     PlayList& list = m_Lent.emplace_back(track);
     list.build(connectionports::playListInstance(m_Connection, track.port()));
     list.rewind();
     list.startAt(track.song().meterMap);
     m_Engine->setPlayLists(&m_Lent);
+    // The lent track plays from bar 1, and the display counts its bars.
+    resetDisplays();
+    resetPosition();
+    takeMeters();
+    enterTempoAndMeterAt(1, 0);
 }
 
 void IMidiTimerServices::takeBack()
 {
     if (m_Lent.empty())
         return;
+    if (m_Playing.load() == 1 || m_Paused)
+        stop();
     m_Engine->halt();
     m_Engine->setPlayLists(&m_PlayLists);
     m_Lent.clear();
+    m_Engine->returnToKeptPlace();
+    takeMeters();
+    m_EndReached = 0;
+    m_Bar = m_SongPlace.bar;
+    m_Beat = m_SongPlace.beat;
+    m_Tick = m_SongPlace.tick;
+    m_BarStartTick = m_SongPlace.barStartTick;
+    writePosition();
+    m_Displays.showTime(m_SongPlace.clockMs);
+    enterTempoAndMeter(m_SongPlace.tempoMicroseconds, m_SongPlace.meter);
 }
 
 void IMidiTimerServices::rebuild(const IMidiTrack& track)
@@ -468,7 +505,7 @@ int IMidiTimerServices::allTracksEnded()
     // fill found.
     if (m_Playing.load() == 1 || m_Recording.load() == 1 || m_Paused)
         return m_Engine->allTracksExhausted() ? 1 : 0;
-    for (PlayList& list : m_PlayLists)
+    for (PlayList& list : playedLists())
         if (list.isFinished(m_Bar) == 0)
             return 0;
     return 1;
@@ -674,13 +711,26 @@ void IMidiTimerServices::enterTempoAndMeterAt(int barNumber, std::uint64_t atTic
 
 void IMidiTimerServices::enterMeterOf(int barNumber)
 {
-    const Meter meter = meterOfBar(barNumber);
+    enterMeter(meterOfBar(barNumber));
+}
+
+void IMidiTimerServices::enterMeter(const Meter& meter)
+{
     if (meter.numerator != m_MeterNumerator || meter.denominator != m_MeterDenominator) {
         m_MeterNumerator = meter.numerator;
         m_MeterDenominator = meter.denominator;
         m_Engine->setMeter(meter.numerator, meter.denominator);
         m_Owner.postCommand(EngineCommand::meterPlayed);
     }
+}
+
+void IMidiTimerServices::enterTempoAndMeter(std::uint32_t tempoMicroseconds, const Meter& meter)
+{
+    if (tempoMicroseconds != m_Engine->status().tempoMicroseconds) {
+        m_Engine->setTempoMicroseconds(tempoMicroseconds);
+        m_Owner.postCommand(EngineCommand::tempoPlayed);
+    }
+    enterMeter(meter);
 }
 
 void IMidiTimerServices::timerTick()

@@ -64,7 +64,8 @@ class IMidiTimerServices
     // Forward (1) and Back (-1) by one bar: 0, or -1 when it rewound or no track has that bar.
     int moveBars(int n);
     void goToEnd();
-    // For a new or opened sequence: the play lists built afresh, every cursor at the start.
+    // For a new or opened sequence: the play lists built afresh, every cursor at the start (a
+    // track still lent is taken back first, and the old song's place is forgotten).
     void reset();
     // What the engine plays follows the song (thread 1, while the transport is stopped; the song's
     // document asks after its edits, after followTracks when tracks came or went). The track's play
@@ -77,9 +78,15 @@ class IMidiTimerServices
     // The play lists, one per track in track order.
     const std::vector<PlayList>& playLists() const { return m_PlayLists; }
     // A track that is no track of the song (the rhythm editor's pattern) plays alone, in place of
-    // the song, until it is taken back: the engine plays its list only, from its start, and the
-    // song's tracks and their settings stay as they are. Thread 1, while the transport is stopped.
+    // the song, until it is taken back: the engine plays its list only, from its start (bar 1, in
+    // the tempo and meter the song begins in), and the song's tracks and their settings stay as
+    // they are. Meanwhile the transport and the position display are the lent track's. Thread 1,
+    // while the transport is stopped (a paused playback ends, as at a move).
     void lend(const IMidiTrack& track);
+    // Stops the lent track if it plays and gives the engine the song back where the song stood
+    // when the track was lent: the position and clock shown, what the engine had queued of it,
+    // and the tempo and meter then in force (the owner is told of each that the lent track left
+    // changed). Play then goes on from there, each message at its own time.
     void takeBack();
     // The song's tempo or meter map changed while the transport is stopped: the front takes the
     // song's opening tempo and meter (its first tempo and time signature; 120 and 4/4 without) as
@@ -173,8 +180,13 @@ class IMidiTimerServices
     // engine and tells the owner when they change, so that the playback from there starts as the
     // song has it there.
     void enterTempoAndMeterAt(int bar, std::uint64_t tick);
-    // The meter part of it: the front's and the engine's meter become that of `bar`.
+    // The meter part of it: the front's and the engine's meter become that of `bar`, or `meter`.
     void enterMeterOf(int bar);
+    void enterMeter(const Meter& meter);
+    // Puts this tempo and meter into the engine, telling the owner of each that changes.
+    void enterTempoAndMeter(std::uint32_t tempoMicroseconds, const Meter& meter);
+    // The lists the engine plays: the lent track's while one is lent, else the song's.
+    std::vector<PlayList>& playedLists() { return m_Lent.empty() ? m_PlayLists : m_Lent; }
     // Beat and tick shown for `offset` ticks into a bar of `meter`.
     void showOffset(const Meter& meter, std::uint64_t offset);
 
@@ -209,6 +221,17 @@ class IMidiTimerServices
     // the one list of a lent track, which it plays instead while it is lent.
     std::vector<PlayList> m_PlayLists;
     std::vector<PlayList> m_Lent;
+    // Where the song stood when a track was lent (the engine keeps what it had queued of it).
+    struct SongPlace {
+        int bar = 1;
+        int beat = 1;
+        int tick = 0;
+        std::uint64_t barStartTick = 0;
+        long long clockMs = 0;
+        std::uint32_t tempoMicroseconds = 500000;
+        Meter meter;
+    };
+    SongPlace m_SongPlace;
     IFrontOwner& m_Owner;
     IFrontWindow& m_Window;
     std::unique_ptr<IMidiTimerEngine> m_Engine;

@@ -31,6 +31,11 @@ std::string TransportDisplays::timeText() const
     return text;
 }
 
+long long TransportDisplays::milliseconds() const
+{
+    return ((static_cast<long long>(m_Hours) * 60 + m_Minutes) * 60 + m_Seconds) * 1000 + m_Hundredths * 10;
+}
+
 void TransportDisplays::writeTime()
 {
     if (m_Time != nullptr)

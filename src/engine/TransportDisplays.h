@@ -22,6 +22,8 @@ class TransportDisplays
     void showTime(long long milliseconds);
 
     std::string timeText() const;
+    // The time the clock shows, in milliseconds (to the hundredth of a second).
+    long long milliseconds() const;
     static std::string positionText(int bar, int beat, int tick);
 
   private:

@@ -13,11 +13,6 @@ void EngineFrontControl::stop()
     m_Front.stop();
 }
 
-void EngineFrontControl::reset()
-{
-    m_Front.reset();
-}
-
 void EngineFrontControl::lend(const IMidiTrack& track)
 {
     m_Front.lend(track);

@@ -11,7 +11,6 @@ class EngineFrontControl final : public IEngineControl
 
     void play() override;
     void stop() override;
-    void reset() override;
     void lend(const IMidiTrack& track) override;
     void takeBack() override;
     bool isPlaying() const override;

@@ -23,11 +23,13 @@ class IEngineControl
 
     virtual void play() = 0;
     virtual void stop() = 0;
-    // Rebuilds every track's play list and puts the position at bar 1, beat 1, tick 0.
-    virtual void reset() = 0;
-    // A track that is no track of the song (the rhythm editor's pattern) plays alone, in place of
-    // the song, until it is taken back (while the transport is stopped).
+    // A track that is no track of the song (the rhythm editor's pattern) plays alone from its
+    // start, in place of the song, until it is taken back (while the transport is stopped). The
+    // song then stands where it stood when the track was lent: its position, tempo and meter, and
+    // Play goes on from there. What the engine plays of the song is built by the song's
+    // document alone: no window asks the engine to rebuild or rewind it.
     virtual void lend(const IMidiTrack& track) = 0;
+    // Stops the lent track if it plays, and gives the engine the song back.
     virtual void takeBack() = 0;
     // Whether the transport runs: false once Stop or the end of the song stopped it.
     virtual bool isPlaying() const = 0;

@@ -39,16 +39,12 @@ class FakeEngine : public IEngineControl
         calls.push_back("stop");
         playing = false;
     }
-    void reset() override
-    {
-        calls.push_back("reset");
-        tick = 0;
-    }
-    // The tracks lent to it, which it plays none of.
+    // The tracks lent to it, which it plays none of, each from its start.
     void lend(const IMidiTrack& track) override
     {
         calls.push_back("lend");
         lent.push_back(&track);
+        tick = 0;
     }
     void takeBack() override
     {

@@ -67,6 +67,54 @@ void playTheSongOn(enginetest::Rig& rig, SongDocument& document, int division)
     document.setPlayLists(nullptr);
     rig.front->setDivision(division);
     rig.front->reset();
+    rig.front->followSong();
+}
+
+const std::filesystem::path kRealSongs = "/usr/share/games/openttd/baseset/openmsx";
+
+// A real song of another program read as the application reads it, its header's division set to
+// `division` unless that is 0.
+::testing::AssertionResult readRealSong(const std::filesystem::path& path, int division, Sequence& song)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (bytes.size() <= 14)
+        return ::testing::AssertionFailure() << path << " is too short";
+    if (division != 0) {
+        bytes[12] = static_cast<std::uint8_t>(division >> 8);
+        bytes[13] = static_cast<std::uint8_t>(division & 0xFF);
+    }
+    ReadBack read = readBack(bytes);
+    if (!read.status.ok())
+        return ::testing::AssertionFailure() << path << " cannot be read";
+    song = std::move(read.sequence);
+    return ::testing::AssertionSuccess();
+}
+
+// Types a kick (key 36, row 3) into the editor's grid on every beat of the two bars it shows, as
+// the user does; the beats typed.
+int typeKickOnEveryBeat(IDrumGridEditor& editor, int numerator)
+{
+    ICellGrid& grid = *editor.grid();
+    int beats = 0;
+    for (std::size_t bar = 0; bar < 2; ++bar) {
+        for (std::size_t beat = 0; beat < static_cast<std::size_t>(numerator); ++beat) {
+            const int column = drumgrid::stepColumns[16 * bar + 4 * beat];
+            const IRectangle& box = grid.cellAt(3, column)->box();
+            QTest::mouseDClick(&grid, Qt::LeftButton, Qt::NoModifier,
+                               QPoint((box.left + box.right) / 2, grid.toQtY((box.bottom + box.top) / 2)));
+            QApplication::processEvents();
+            if (!grid.isEditorVisible()) {
+                ADD_FAILURE() << "beat " << beat + 1 << " of bar " << bar + 1 << " does not open";
+                return beats;
+            }
+            grid.editField()->setText(QStringLiteral("100"));
+            grid.endEdit();
+            QApplication::processEvents();
+            ++beats;
+        }
+    }
+    return beats;
 }
 
 class PatternPlaybackTest : public ::testing::Test
@@ -251,11 +299,9 @@ TEST(PatternPlaybackInASong, PlaysEveryStepAtTheSongsDivisionAndMeter)
 // front on the virtual clock. The rhythm editor's Play plays its pattern alone in their place: the
 // pattern, a kick on every beat of two bars typed into the grid, plays whole: every kick
 // goes out, and the pattern ends at the bar line after its last note, however dense the song, at
-// any division and meter. The song's tracks keep their mutes and the position stays where the
-// pattern ended.
+// any division and meter. The song's tracks keep their mutes and the song stands where it stood.
 TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
 {
-    const std::filesystem::path folder = "/usr/share/games/openttd/baseset/openmsx";
     struct Case {
         const char* file;
         int division; // the song's own when 0; else its header says this one
@@ -270,22 +316,15 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
     };
     drumtest::ScratchFolder scratch;
     for (const Case& c : cases) {
-        const std::filesystem::path path = folder / c.file;
+        const std::filesystem::path path = kRealSongs / c.file;
         if (!std::filesystem::exists(path))
             GTEST_SKIP() << "no " << path << " (Debian package openttd-openmsx)";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        ASSERT_GT(bytes.size(), 14u);
-        if (c.division != 0) {
-            bytes[12] = static_cast<std::uint8_t>(c.division >> 8);
-            bytes[13] = static_cast<std::uint8_t>(c.division & 0xFF);
-        }
-        ReadBack read = readBack(bytes);
-        ASSERT_TRUE(read.status.ok()) << path;
-        const int division = static_cast<int>(read.sequence.division);
+        Sequence song;
+        ASSERT_TRUE(readRealSong(path, c.division, song));
+        const int division = static_cast<int>(song.division);
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(division));
         SongDocument document;
-        replaceSong(document, std::move(read.sequence));
+        replaceSong(document, std::move(song));
         ASSERT_EQ(meterAt(document.sequence().song().meterMap, 1).numerator, c.numerator);
         std::vector<int> mutes;
         std::size_t songEvents = 0;
@@ -305,32 +344,19 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
                                    1024);
             editor.initializePart();
             editor.show();
-            // A kick (key 36, row 3) on every beat of the two bars the grid shows.
-            ICellGrid& grid = *editor.grid();
-            int beats = 0;
-            for (std::size_t bar = 0; bar < 2; ++bar) {
-                for (std::size_t beat = 0; beat < static_cast<std::size_t>(c.numerator); ++beat) {
-                    const int column = drumgrid::stepColumns[16 * bar + 4 * beat];
-                    const IRectangle& box = grid.cellAt(3, column)->box();
-                    QTest::mouseDClick(
-                        &grid, Qt::LeftButton, Qt::NoModifier,
-                        QPoint((box.left + box.right) / 2, grid.toQtY((box.bottom + box.top) / 2)));
-                    QApplication::processEvents();
-                    ASSERT_TRUE(grid.isEditorVisible()) << "beat " << beat + 1 << " of bar " << bar + 1;
-                    grid.editField()->setText(QStringLiteral("100"));
-                    grid.endEdit();
-                    QApplication::processEvents();
-                    ++beats;
-                }
-            }
+            const int beats = typeKickOnEveryBeat(editor, c.numerator);
+            ASSERT_EQ(beats, 2 * c.numerator);
             ASSERT_EQ(editor.pattern().eventCount(), static_cast<std::size_t>(2 * beats));
 
             editor.button(IDrumGridEditor::playOffset)->click();
             QApplication::processEvents();
             ASSERT_EQ(editor.isPlaying(), 1);
             ASSERT_TRUE(rig.front->status().playing);
+            // The song position at which the editor ended the pattern.
+            std::uint64_t stoppedAt = 0;
             for (int i = 0; i < 40000 && editor.isPlaying() == 1; ++i) {
                 rig.cycle();
+                stoppedAt = rig.front->engine().songTick();
                 QApplication::processEvents();
             }
             EXPECT_EQ(editor.isPlaying(), 0);
@@ -350,14 +376,15 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
             EXPECT_EQ(others, 0u);
             EXPECT_TRUE(rig.noNoteSounds());
 
-            // It ended at the end of bar 2, within the sixteenth that crossed the bar line, and the
-            // position shows the last beat of bar 2, as at the end of any playback.
+            // It ended at the end of bar 2, within the sixteenth that crossed the bar line; taken
+            // back, the song stands where it stood, at its start.
             const std::uint64_t end = 2u * static_cast<std::uint64_t>(ticksPerBar(c.numerator, 4, division));
-            const std::uint64_t stoppedAt = rig.front->engine().songTick();
             EXPECT_GE(stoppedAt, end);
             EXPECT_LT(stoppedAt, end + static_cast<std::uint64_t>(division / 4));
-            EXPECT_EQ(rig.front->status().bar, 2);
-            EXPECT_EQ(rig.front->status().beat, c.numerator);
+            EXPECT_EQ(rig.front->engine().songTick(), 0u);
+            EXPECT_EQ(rig.front->status().bar, 1);
+            EXPECT_EQ(rig.front->status().beat, 1);
+            EXPECT_EQ(rig.front->status().tick, 0);
 
             // The song is as it was.
             ASSERT_EQ(document.tracks().numberOfElements(), mutes.size());
@@ -373,4 +400,226 @@ TEST(PatternPlaybackInARealSong, EveryKickGoesOutAndThePatternEndsAtItsEnd)
     }
 }
 
+// Where the front stands and what its fields show.
+struct Standing {
+    std::uint64_t songTick = 0;
+    int bar = 0;
+    int beat = 0;
+    int tick = 0;
+    int bpm = 0;
+    int numerator = 0;
+    int denominator = 0;
+    bool operator==(const Standing&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Standing& s)
+{
+    return out << "tick " << s.songTick << " (" << s.bar << ":" << s.beat << ":" << s.tick << ") " << s.bpm
+               << " BPM " << s.numerator << "/" << s.denominator;
+}
+
+Standing standingOf(const IMidiTimerServices& front)
+{
+    const IMidiTimerServices::Status status = front.status();
+    Standing s{front.engine().songTick(), status.bar, status.beat, status.tick, front.beatsPerMinute()};
+    front.meter(s.numerator, s.denominator);
+    return s;
+}
+
+// The messages stamped from `from` on, their times counted from it.
+std::vector<enginetest::Out> sentFrom(const enginetest::Rig& rig, std::uint32_t from)
+{
+    std::vector<enginetest::Out> out;
+    for (enginetest::Out m : rig.sent()) {
+        if (m.time < from)
+            continue;
+        m.time -= from;
+        out.push_back(m);
+    }
+    return out;
+}
+
+void runFor(enginetest::Rig& rig, std::uint32_t ms)
+{
+    const std::uint32_t until = rig.service->now() + ms;
+    while (rig.service->now() < until &&
+           (rig.front->engine().isRunOpen() || rig.front->engine().isFillRequested()))
+        rig.cycle();
+}
+
 } // namespace
+
+// The main window's Play after the rhythm editor's, on real songs of other programs: the song goes
+// on from where it stood before the pattern played (at its start, moved on, or stopped in the
+// middle), in the tempo and meter it had there, each message at the very time it would have had
+// with no pattern in between, whether the pattern played to its end, was stopped or the editor was
+// closed while it played, and whatever tempo the pattern set. Nothing is rebuilt or rewound behind
+// the song's document: no view hears of anything, and nothing is marked.
+TEST(PatternPlaybackInARealSong, PlayAfterThePatternGoesOnWhereTheSongStood)
+{
+    enum class Stands { atTheStart, threeBarsOn, stoppedAfterThreeSeconds };
+    enum class Ends { atItsEnd, byStop, byClosingTheEditor };
+    struct Case {
+        const char* file;
+        Stands stands;
+        Ends ends;
+        bool tempoInPattern; // the pattern, opened from a file, begins with 200 BPM
+    };
+    const Case cases[] = {
+        {"keep_on_rolling.mid", Stands::atTheStart, Ends::atItsEnd, false},
+        {"keep_on_rolling.mid", Stands::stoppedAfterThreeSeconds, Ends::byStop, false},
+        {"keep_on_rolling.mid", Stands::threeBarsOn, Ends::atItsEnd, true},
+        {"busy_schedule.mid", Stands::threeBarsOn, Ends::byClosingTheEditor, false},
+        {"busy_schedule.mid", Stands::stoppedAfterThreeSeconds, Ends::atItsEnd, true},
+        {"boogi_marabi_redfarn.mid", Stands::atTheStart, Ends::byStop, true},
+    };
+    constexpr std::uint32_t kListenMs = 6000;
+    drumtest::ScratchFolder scratch;
+    // Two bars of kicks on the beats of 4/4 after a tempo of 200 BPM.
+    const std::string withTempo = scratch.file("tempo.dpf");
+    {
+        IMidiTrack pattern(1, 480);
+        pattern.makeAbsolute();
+        const unsigned char tempo[] = {0x51, 0x03, 0x04, 0x93, 0xE0};
+        pattern.insertEvent(CEvent(0, CEvent::Meta, tempo, sizeof tempo), 0);
+        for (int step = 1; step <= drumgrid::kSteps; step += 4)
+            ASSERT_TRUE(drumpattern::enterNote(
+                pattern, 1, 3, drumgrid::stepColumns[static_cast<std::size_t>(step - 1)], 100));
+        std::string reason;
+        ASSERT_TRUE(writeDrumPatternFile(withTempo, pattern, 1, reason)) << reason;
+    }
+    for (const Case& c : cases) {
+        const std::filesystem::path path = kRealSongs / c.file;
+        if (!std::filesystem::exists(path))
+            GTEST_SKIP() << "no " << path << " (Debian package openttd-openmsx)";
+        SCOPED_TRACE(std::string(c.file) +
+                     (c.stands == Stands::atTheStart    ? " at its start"
+                      : c.stands == Stands::threeBarsOn ? " three bars on"
+                                                        : " stopped after three seconds") +
+                     (c.ends == Ends::atItsEnd ? ", the pattern to its end"
+                      : c.ends == Ends::byStop ? ", the pattern stopped"
+                                               : ", the editor closed while it plays") +
+                     (c.tempoInPattern ? ", with a tempo" : ""));
+        // The song on the front as the main window has it, standing where the case puts it.
+        const auto songStanding = [&](SongDocument& document, enginetest::Rig& rig) {
+            Sequence song;
+            ASSERT_TRUE(readRealSong(path, 0, song));
+            const int division = static_cast<int>(song.division);
+            replaceSong(document, std::move(song));
+            playTheSongOn(rig, document, division);
+            switch (c.stands) {
+            case Stands::atTheStart:
+                break;
+            case Stands::threeBarsOn:
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(rig.front->moveBars(1), 0);
+                break;
+            case Stands::stoppedAfterThreeSeconds:
+                rig.front->play();
+                runFor(rig, 3000);
+                rig.front->stop();
+                break;
+            }
+            // What the service still holds of the song goes out.
+            rig.service->advanceClock(100);
+        };
+
+        // Play with no pattern played before it.
+        Standing before;
+        std::vector<enginetest::Out> expected;
+        {
+            SongDocument document;
+            enginetest::Rig rig;
+            ASSERT_NO_FATAL_FAILURE(songStanding(document, rig));
+            before = standingOf(*rig.front);
+            const std::uint32_t start = rig.service->now();
+            rig.front->play();
+            runFor(rig, kListenMs);
+            expected = sentFrom(rig, start);
+        }
+        ASSERT_GT(expected.size(), 50u);
+
+        SongDocument document;
+        enginetest::Rig rig;
+        ASSERT_NO_FATAL_FAILURE(songStanding(document, rig));
+        ASSERT_EQ(standingOf(*rig.front), before);
+        fakes::NoticeLog views;
+        SongSubscription subscription(&document.changes(), views);
+        EngineFrontControl control(*rig.front);
+        std::size_t kicks = 0;
+        {
+            IDrumGridEditor editor(IDrumGridEditor::defaultId, nullptr, nullptr, &control, &document, nullptr,
+                                   1024);
+            editor.initializePart();
+            editor.show();
+            if (c.tempoInPattern) {
+                editor.setFileChooser([&](const QString&) { return withTempo; });
+                editor.button(IDrumGridEditor::openOffset)->click();
+                QApplication::processEvents();
+            } else {
+                typeKickOnEveryBeat(editor, 4);
+            }
+            ASSERT_EQ(editor.pattern().eventCount(), c.tempoInPattern ? 17u : 16u);
+            const std::size_t sentBefore = rig.sent().size();
+            editor.button(IDrumGridEditor::playOffset)->click();
+            QApplication::processEvents();
+            ASSERT_EQ(editor.isPlaying(), 1);
+            const std::uint32_t playedFor = c.ends == Ends::atItsEnd ? 20000 : 1000;
+            const std::uint32_t until = rig.service->now() + playedFor;
+            while (editor.isPlaying() == 1 && rig.service->now() < until) {
+                rig.cycle();
+                QApplication::processEvents();
+            }
+            IMessageBoxScript boxes{IMessageBoxReply::no};
+            switch (c.ends) {
+            case Ends::atItsEnd:
+                EXPECT_EQ(editor.isPlaying(), 0);
+                break;
+            case Ends::byStop:
+                ASSERT_EQ(editor.isPlaying(), 1);
+                editor.button(IDrumGridEditor::stopOffset)->click();
+                QApplication::processEvents();
+                EXPECT_EQ(editor.isPlaying(), 0);
+                break;
+            case Ends::byClosingTheEditor:
+                ASSERT_EQ(editor.isPlaying(), 1);
+                break;
+            }
+            editor.close();
+            // Only the pattern sounded while it played.
+            const std::vector<enginetest::Out> sent = rig.sent();
+            for (std::size_t i = sentBefore; i < sent.size(); ++i) {
+                EXPECT_EQ(sent[i].bytes[0] & 0xEF, 0x89) << "message " << i - sentBefore + 1;
+                if (sent[i].bytes[0] == 0x99 && sent[i].bytes[2] > 0)
+                    ++kicks;
+            }
+        }
+        if (c.ends == Ends::atItsEnd)
+            EXPECT_EQ(kicks, 8u);
+        else
+            EXPECT_GT(kicks, 0u);
+        EXPECT_FALSE(rig.front->status().playing);
+        EXPECT_TRUE(rig.noNoteSounds());
+
+        // The song stands where it stood, in its tempo and meter, as the fields show them.
+        EXPECT_EQ(standingOf(*rig.front), before);
+
+        // The main window's Play.
+        rig.service->advanceClock(100);
+        const std::uint32_t start = rig.service->now();
+        rig.front->play();
+        runFor(rig, kListenMs);
+        const std::vector<enginetest::Out> heard = sentFrom(rig, start);
+        EXPECT_EQ(heard.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(heard.size(), expected.size()); ++i) {
+            if (heard[i].time == expected[i].time && heard[i].bytes == expected[i].bytes)
+                continue;
+            ADD_FAILURE() << "message " << i + 1 << " went out at " << heard[i].time << " ms after Play; "
+                          << expected[i].time << " ms without the pattern";
+            break;
+        }
+        rig.front->stop();
+        EXPECT_TRUE(views.lines.empty());
+        EXPECT_EQ(document.isModified(), 0);
+    }
+}

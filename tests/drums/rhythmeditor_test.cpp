@@ -384,7 +384,7 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     fakes::NoticeLog views;
     SongSubscription subscription(&m_Document.changes(), views);
     click(IDrumGridEditor::playOffset);
-    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "lend", "play"}));
+    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"lend", "play"}));
     ASSERT_EQ(m_Engine.lent.size(), 1u);
     EXPECT_EQ(eventsOf(*m_Engine.lent.front()), eventsOf(m_Editor->pattern()));
     EXPECT_EQ(m_Engine.lent.front()->isMuted(), 0);
@@ -396,7 +396,7 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
         EXPECT_FALSE(m_Editor->button(offset)->isEnabled()) << offset;
     // Play again does nothing.
     m_Editor->playPattern();
-    EXPECT_EQ(m_Engine.calls.size(), 3u);
+    EXPECT_EQ(m_Engine.calls.size(), 2u);
     EXPECT_EQ(m_Engine.lent.size(), 1u);
     // An end of data while the engine still plays before the pattern's end is a dry play queue,
     // not the end: the pattern goes on.
@@ -411,7 +411,7 @@ TEST_F(RhythmEditorTest, PlayLendsThePatternAndDisablesWhatWouldRewriteIt)
     m_Engine.listeners.front()->postCommand(EngineCommand::sixteenthTick);
     QTest::qWait(50);
     QApplication::processEvents();
-    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"reset", "lend", "play", "stop", "takeBack"}));
+    EXPECT_EQ(m_Engine.calls, (std::vector<std::string>{"lend", "play", "stop", "takeBack"}));
     EXPECT_TRUE(m_Engine.lent.empty());
     EXPECT_EQ(track(1).isMuted(), 0);
     EXPECT_EQ(track(2).isMuted(), 0);

@@ -52,7 +52,6 @@ class FakeEngine : public IEngineControl
   public:
     void play() override {}
     void stop() override {}
-    void reset() override {}
     void lend(const IMidiTrack&) override {}
     void takeBack() override {}
     bool isPlaying() const override { return false; }

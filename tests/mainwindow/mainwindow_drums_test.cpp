@@ -2,10 +2,13 @@
 // edit of the song that the engine then plays, and its Play is heard alone without changing what
 // the song holds or what the grid shows.
 #include "MainWindowFixture.h"
+#include "SequenceFiles.h"
 
 #include "drums/IDrumFill.h"
 #include "drums/IDrumGridEditor.h"
 #include "engine/IMidiTimerServices.h"
+#include "model/DrumPattern.h"
+#include "model/DrumPatternFile.h"
 #include "model/IMidiTrack.h"
 #include "platform/ui/ICellEditField.h"
 #include "services/GridColumns.h"
@@ -51,6 +54,127 @@ std::size_t notesSent(const midiservice::VirtualMidiService& service, int key)
             message.bytes[2] > 0)
             ++count;
     return count;
+}
+
+// A dense song: 120 BPM in 4/4, a note on every eighth on channel 1, its key one higher each time
+// (24 to 119, then again), and a controller on every sixteenth on channel 2, for 16 bars.
+std::string denseSong()
+{
+    std::vector<seqfile::Timed> notes;
+    std::vector<seqfile::Timed> controllers;
+    for (std::uint32_t eighth = 0; eighth < 128; ++eighth) {
+        const int key = 24 + static_cast<int>(eighth % 96);
+        notes.push_back({240 * eighth, {0x90, key, 100}});
+        notes.push_back({240 * eighth + 120, {0x80, key, 0}});
+        controllers.push_back({240 * eighth, {0xB1, 7, 100}});
+        controllers.push_back({240 * eighth + 120, {0xB1, 7, 90}});
+    }
+    return seqfile::file(1, {seqfile::events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58,
+                                              0x04, 0x04, 0x02, 0x18, 0x08}),
+                             seqfile::body(notes), seqfile::body(controllers)});
+}
+
+// The keys of the song's note-ons (channel 1) the service sent from the message at `from` on,
+// with their times.
+std::vector<std::pair<std::uint32_t, int>> songNotesFrom(const midiservice::VirtualMidiService& service,
+                                                         std::size_t from)
+{
+    std::vector<std::pair<std::uint32_t, int>> notes;
+    const std::vector<midiservice::EmittedMessage> sent = service.emitted();
+    for (std::size_t i = from; i < sent.size(); ++i)
+        if (sent[i].bytes.size() >= 3 && sent[i].bytes[0] == 0x90 && sent[i].bytes[2] > 0)
+            notes.emplace_back(sent[i].time, sent[i].bytes[1]);
+    return notes;
+}
+
+// The main window's Play after the rhythm editor's, Auto Rewind off: the song goes on from the
+// position the window shows, in the tempo its field shows, each note at its own time: at the
+// start after the pattern played to its end (a pattern whose tempo is 200 BPM), and where the song
+// was stopped after a pattern whose editor was closed while it played.
+TEST_F(MainWindowTest, PlayAfterTheRhythmEditorGoesOnWhereTheSongStands)
+{
+    start();
+    seqfile::write(pathOf(QStringLiteral("dense.mid")), denseSong());
+    openThroughDialog(QStringLiteral("dense.mid"));
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    // No count-in before the pattern and the song: there is less to wait for.
+    drive(window).engineFront()->setCountoff(0);
+    {
+        IMidiTrack pattern(1, 480);
+        pattern.makeAbsolute();
+        const unsigned char tempo[] = {0x51, 0x03, 0x04, 0x93, 0xE0}; // 200 BPM
+        pattern.insertEvent(CEvent(0, CEvent::Meta, tempo, sizeof tempo), 0);
+        for (int step = 1; step <= drumgrid::kSteps; step += 4)
+            ASSERT_TRUE(drumpattern::enterNote(
+                pattern, 1, 3, drumgrid::stepColumns[static_cast<std::size_t>(step - 1)], 100));
+        std::string reason;
+        ASSERT_TRUE(writeDrumPatternFile(stdPathOf(QStringLiteral("tempo.dpf")), pattern, 1, reason))
+            << reason;
+    }
+    enum class Pattern { withTempoToItsEnd, closedWhilePlaying };
+    // Plays the pattern in the rhythm editor as the case says, then the song with the window's
+    // Play until it has sent `notes` note-ons, and stops; what the song sent after Play.
+    const auto patternThenPlay = [&](Pattern pattern, std::size_t notes) {
+        const std::string shownBefore = drive(window).positionDisplay()->text().toStdString();
+        const int tempoBefore = drive(window).tempoSpin()->value();
+        bool played = false;
+        inModal<IDrumGridEditor>([&](IDrumGridEditor& editor) {
+            if (pattern == Pattern::withTempoToItsEnd) {
+                const std::string file = stdPathOf(QStringLiteral("tempo.dpf"));
+                editor.setFileChooser([file](const QString&) { return file; });
+                editor.button(IDrumGridEditor::openOffset)->click();
+            } else {
+                typeVelocity(editor, 2, 2, QStringLiteral("100"));
+                typeVelocity(editor, 2, 22, QStringLiteral("100"));
+            }
+            const std::size_t kicks = notesSent(*service, 36) + notesSent(*service, 35);
+            editor.button(IDrumGridEditor::playOffset)->click();
+            played = editor.isPlaying() == 1;
+            if (pattern == Pattern::withTempoToItsEnd)
+                EXPECT_TRUE(settle([&] { return editor.isPlaying() == 0; }));
+            else
+                EXPECT_TRUE(
+                    settle([&] { return notesSent(*service, 35) + notesSent(*service, 36) > kicks; }));
+            boxes.then(IMessageBoxReply::no);
+            editor.close();
+        });
+        command(CommandIds::rhythmEditorItem);
+        EXPECT_TRUE(played);
+        // Back where the song stands, in its tempo.
+        EXPECT_EQ(drive(window).positionDisplay()->text().toStdString(), shownBefore);
+        EXPECT_EQ(drive(window).tempoSpin()->value(), tempoBefore);
+        QTest::qWait(100); // what the pattern's stop sent goes out
+        const std::size_t from = service->emitted().size();
+        drive(window).button(Id::playButton)->click();
+        EXPECT_TRUE(settle([&] { return songNotesFrom(*service, from).size() >= notes; }));
+        drive(window).button(Id::stopButton)->click();
+        QTest::qWait(100); // what the service still holds goes out
+        return songNotesFrom(*service, from);
+    };
+    // The notes follow each other as in the song, from `firstKey`, each at an instant of its own.
+    const auto expectInTurn = [](const std::vector<std::pair<std::uint32_t, int>>& notes, int firstKey) {
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.front().second, firstKey);
+        for (std::size_t i = 1; i < notes.size(); ++i) {
+            EXPECT_GT(notes[i].first, notes[i - 1].first)
+                << "note-on " << i + 1 << " went out with the one before";
+            EXPECT_EQ(notes[i].second, 24 + (notes[i - 1].second - 24 + 1) % 96) << "note-on " << i + 1;
+        }
+    };
+    {
+        SCOPED_TRACE("at the start, a pattern with a tempo played to its end");
+        ASSERT_EQ(drive(window).positionDisplay()->text(), QStringLiteral("001:01:000"));
+        const auto notes = patternThenPlay(Pattern::withTempoToItsEnd, 10);
+        expectInTurn(notes, 24);
+    }
+    {
+        SCOPED_TRACE("stopped in the song, the editor closed while its pattern plays");
+        const std::vector<std::pair<std::uint32_t, int>> before = songNotesFrom(*service, 0);
+        ASSERT_FALSE(before.empty());
+        ASSERT_NE(drive(window).positionDisplay()->text(), QStringLiteral("001:01:000"));
+        const auto notes = patternThenPlay(Pattern::closedWhilePlaying, 6);
+        expectInTurn(notes, 24 + (before.back().second - 24 + 1) % 96);
+    }
 }
 
 TEST_F(MainWindowTest, RhythmEditorCommandOpensTheEditorModally)
