@@ -336,12 +336,9 @@ std::optional<std::string> trackLengthFault(ByteCursor in, const std::string& tr
         const std::size_t end = events.position() - in.position();
         const bool endOfTrack =
             event.kind() == CEvent::Meta && event.size() >= 1 && event.firstByte() == 0x2F;
-        if (!endOfTrack) {
-            if (end > *length)
-                return std::nullopt; // events beyond the claimed end: nothing certain
+        if (!endOfTrack)
             continue;
-        }
-        // Every event before it ended inside the claimed length.
+        // The first End of track, before or past the claimed end (a length of 0 claims none).
         if (!nextChunkAt(end))
             return std::nullopt;
         return "the length of " + track + " is wrong: it claims " + std::to_string(*length) +

@@ -67,11 +67,11 @@ std::string trackChunkFault(ByteCursor in, const std::string& track);
 
 // Whether the chunk that starts at `in` (a cursor over the rest of the file) holds a wrong length:
 // where its length says it ends lies neither the next "MTrk" nor the file's end, but its events,
-// read on from its start, end with an End of track right where the next "MTrk" or the file's end
-// begins, before the claimed end or as the one event that runs past it. A chunk one byte too long
-// is thus named itself, not the chunk after it, which then does not begin with "MTrk"; a chunk
-// whose events say nothing that certain is left to trackChunkFault. The reason in words for the
-// user, `track` naming the chunk ("track 2"), or nothing.
+// read on from its start, end with their first End of track right where the next "MTrk" or the
+// file's end begins, before the claimed end or past it. A chunk one byte too long, or one whose
+// length says 0, is thus named itself, not the chunk after it, which then does not begin with
+// "MTrk"; a chunk whose events say nothing that certain is left to trackChunkFault. The reason in
+// words for the user, `track` naming the chunk ("track 2"), or nothing.
 std::optional<std::string> trackLengthFault(ByteCursor in, const std::string& track);
 
 // Events the writer puts around a track's own events, each at delta time 0, and an event written

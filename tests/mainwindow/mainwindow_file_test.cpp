@@ -141,6 +141,9 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
     // Track 2's length one byte too long: its End of track ends it where track 3's "MTrk" begins.
     std::string longTrack = whole;
     ++longTrack[longTrack.find("MTrk", longTrack.find("MTrk") + 4) + 7];
+    // Track 2's length 0: its events stand where track 3's "MTrk" should begin.
+    std::string emptyLength = whole;
+    emptyLength[emptyLength.find("MTrk", emptyLength.find("MTrk") + 4) + 7] = 0;
     const Case cases[] = {
         {"text.mid", "RIFF and some text", "This is not a valid MIDI or Arvelo Sequencer file"},
         {"type2.mid", seqfile::file(2, {seqfile::events({})}), "Type 2 files not supported"},
@@ -153,6 +156,9 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
          "Error reading file - Aborting: the length of track 2 is wrong: it claims 14 bytes, but its End of "
          "track "
          "ends it after 13, where the next \"MTrk\" begins"},
+        {"zero.mid", emptyLength,
+         "Error reading file - Aborting: the length of track 2 is wrong: it claims 0 bytes, but its End of "
+         "track ends it after 13, where the next \"MTrk\" begins"},
         {"huge.mid", whole, "Error reading file - Aborting: the file is larger than 67108864 bytes",
          std::uintmax_t{200} << 20},
     };
