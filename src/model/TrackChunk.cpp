@@ -270,11 +270,19 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         carried = 0;
     }
     // A port record that ends the track, at the time of the event before it and of the End of
-    // track, is where the writer puts the record of the track's port: it leaves the track, and the
-    // writer puts it back there.
-    if (events.numberOfElements() > eventsBefore && carried == 0 && events.lastElement().time() == 0 &&
-        portOfRecord(events.lastElement()) != -1)
-        events.removeLast();
+    // track, is where the writer puts the record of a port that the track's own records do not
+    // name: when the record before it names another port (or there is none), it leaves the track,
+    // and the writer puts it back there. One that repeats the port of the record before it stays,
+    // as the writer would not put it back.
+    if (events.numberOfElements() > eventsBefore && carried == 0 && events.lastElement().time() == 0) {
+        if (const int port = portOfRecord(events.lastElement()); port != -1) {
+            int earlier = -1;
+            for (std::size_t i = list.size() - 1; i > eventsBefore && earlier == -1; --i)
+                earlier = portOfRecord(list[i - 1]);
+            if (earlier != port)
+                events.removeLast();
+        }
+    }
     // The time of the End of track (or of the chunk's last event) is the track's end.
     track.setEndTime(static_cast<std::uint32_t>(total));
     track.computeLength();

@@ -49,8 +49,9 @@ constexpr std::size_t kMaxTrackName = 54;
 // ones the writer gives descriptions), library messages (a system-exclusive event right after its
 // "SYSX" description) are appended to `sysEx` with their descriptions. Every other
 // system-exclusive event, text, name, sequencer-specific event and port record stays in the track
-// where it is, but for a port record that ends the track at the time of the event before it (where
-// the writer puts the record of the track's port). Events that leave the track (settings, the
+// where it is, but for a port record that ends the track at the time of the event before it and
+// names another port than the track's record before it (where the writer puts the record of a
+// port that the track's own records do not name). Events that leave the track (settings, the
 // comments, the row's name, that last port record, end of track, library messages, empty events
 // and empty sequencer-specific events, and tempo, time-signature and key-signature events too short
 // or invalid for their type) give their delta time to the event after them, so every event that

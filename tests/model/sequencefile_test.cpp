@@ -359,6 +359,74 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     EXPECT_EQ(s.track(1).trackLength() + 4, events.size()); // what the track says it writes, and End of track
 }
 
+// A track read from a file and written back without the settings records gives the chunk's bytes
+// again: running status as the file used it (a status byte again wherever the channel or the kind
+// of message changes), and the port records where they were. The last port record gives the track
+// its port; one right before the End of track that names another port than the record before it
+// is the writer's (it leaves the track and the writer puts it back), one that repeats the port
+// stays where it is. A port set after the read gets a record of its own before the End of track.
+TEST(SequenceFileWriter, ATrackReadAndWrittenBackKeepsItsBytes)
+{
+    constexpr int kKeep = -2;
+    const Bytes notes{0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00};
+    const Bytes port1{0x00, 0xFF, 0x20, 0x01, 0x01};
+    const Bytes port2{0x00, 0xFF, 0x20, 0x01, 0x02};
+    struct Case {
+        const char* name;
+        Bytes events;        // the chunk's events before its End of track
+        int port;            // the track's port after the read
+        std::size_t records; // port records the track holds after the read
+        int newPort = kKeep; // a port set after the read
+        Bytes written = {};  // the events written, before the End of track; empty: `events`
+    };
+    const Case cases[] = {
+        {"notes of two channels in running status",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x3E, 0x64, 0x00, 0x40, 0x64,
+          0x60, 0x90, 0x3C, 0x00, 0x00, 0x91, 0x3E, 0x00, 0x00, 0x40, 0x00},
+         -1,
+         0},
+        {"a controller and a note of one channel",
+         {0x00, 0xB0, 0x07, 0x64, 0x00, 0x0A, 0x40, 0x00, 0x90, 0x3C, 0x64, 0x60, 0xB0, 0x07, 0x50},
+         -1,
+         0},
+        {"a port record alone before the End of track", cat({notes, port2}), 2, 0},
+        {"the track's port record repeated before its End of track", cat({port2, notes, port2}), 2, 2},
+        {"two records of one port before the End of track", cat({notes, port2, port2}), 2, 2},
+        {"a record of port 1, then one of port 2 before the End of track", cat({port1, notes, port2}), 2, 1},
+        {"a record of port 2, then one of port 1 before the End of track", cat({port2, notes, port1}), 1, 1},
+        {"the repeated record, and port 5 set", cat({port2, notes, port2}), 5, 2, 5,
+         cat({port2, notes, port2, {0x00, 0xFF, 0x20, 0x01, 0x05}})},
+        {"a record of port 2 before the End of track, and no port set", cat({port2, notes, port2}), -1, 2, -1,
+         notes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = smf({kEndOfTrack, cat({c.events, kEndOfTrack})});
+        ReadBack back = readBack(file);
+        ASSERT_TRUE(back.status.ok()) << back.status.message;
+        IMidiTrack& track = back.sequence.track(2);
+        if (c.newPort != kKeep)
+            track.setPort(c.newPort);
+        EXPECT_EQ(track.port(), c.port);
+        const auto records = std::count_if(track.events().begin(), track.events().end(), [](const CEvent& e) {
+            return e.kind() == CEvent::Meta && e.firstByte() == 0x20;
+        });
+        EXPECT_EQ(static_cast<std::size_t>(records), c.records);
+
+        Bytes saved;
+        ASSERT_TRUE(writeSequence(back.sequence, back.texts, saved));
+        const Bytes& written = c.written.empty() ? c.events : c.written;
+        EXPECT_EQ(saved, smf({kEndOfTrack, cat({written, kEndOfTrack})}));
+        // Read and written again, the file stays as it is.
+        ReadBack again = readBack(saved);
+        ASSERT_TRUE(again.status.ok());
+        EXPECT_EQ(again.sequence.track(2).port(), c.port);
+        Bytes savedAgain;
+        ASSERT_TRUE(writeSequence(again.sequence, again.texts, savedAgain));
+        EXPECT_EQ(savedAgain, saved);
+    }
+}
+
 // The time between a track's last event and its End of track survives a save.
 TEST_F(SequenceFile, EveryTrackKeepsItsEndTime)
 {
