@@ -265,6 +265,10 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
         }
         if (!writeTrackChunk(w, track, extras))
             return refuse("track " + std::to_string(n) + " is longer than a file's track can be");
+        // A file the reader would refuse is not written: the song could never be opened again.
+        if (w.size() > kMaxSequenceFileBytes)
+            return refuse("the file would be larger than " + std::to_string(kMaxSequenceFileBytes) +
+                          " bytes, more than a sequence file may hold");
     }
     out = w.release();
     return true;

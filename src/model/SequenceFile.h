@@ -71,9 +71,11 @@ SequenceReadResult readSequenceFile(const std::string& path);
 // records taken from `texts`. The sequence does not change. False (and `out` empty) when the
 // sequence cannot be written, with the reason in `why` when it is given: no tracks, more than
 // 65535, a division that does not fit the header, a tag, header length or file type that the
-// reader would refuse, or a track longer than a reader takes.
+// reader would refuse, a track longer than a reader takes, or a file larger than the reader takes
+// (what is saved can be opened again).
 bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out,
                    std::string* why = nullptr);
 
-// The largest file the reader accepts, so that no input can make it allocate without bound.
+// The largest file the reader accepts, so that no input can make it allocate without bound, and so
+// the largest the writer writes.
 constexpr std::uintmax_t kMaxSequenceFileBytes = std::uintmax_t{64} * 1024 * 1024;

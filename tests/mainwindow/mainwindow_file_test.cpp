@@ -613,6 +613,53 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     EXPECT_EQ(drive(window).fileHistory(), historyBefore);
 }
 
+// What the program saves, it opens: a song grown past the largest file the reader takes is not
+// saved, under a new name or its own; the box says why, no file is written or cut, and the changes
+// stay unsaved.
+TEST_F(FileCommandTest, ASongTooLargeToOpenAgainIsNotSaved)
+{
+    const QString real = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/boogi_marabi_redfarn.mid");
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "the songs of the Debian package openttd-openmsx are not installed";
+    ASSERT_TRUE(QFile::copy(real, pathOf("song.mid")));
+    const std::string original = seqfile::read(pathOf("song.mid"));
+    start();
+    openThroughDialog("song.mid");
+    const auto historyBefore = drive(window).fileHistory();
+    // A system-exclusive message as large as the largest file the reader takes.
+    drive(window).editTrack(2, [](IMidiTrack& track) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(kMaxSequenceFileBytes), 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        CEvent message(0, CEvent::SysEx, {});
+        message.setBytes(bytes.data(), bytes.size());
+        track.addEvent(message);
+    });
+    ASSERT_EQ(drive(window).modified(), 1);
+    const QString why =
+        QStringLiteral(": the file would be larger than 67108864 bytes, more than a sequence file "
+                       "may hold");
+
+    boxes.clear();
+    dialogs.choose(pathOf("big.mid"));
+    command(saveAsItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("big.mid") + why);
+    EXPECT_FALSE(QFileInfo::exists(pathOf("big.mid")));
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("song.mid"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("song.mid"));
+    EXPECT_EQ(drive(window).fileHistory(), historyBefore);
+    EXPECT_EQ(drive(window).modified(), 1);
+
+    command(saveItem);
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("song.mid") + why);
+    EXPECT_EQ(seqfile::read(pathOf("song.mid")), original);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
+    EXPECT_EQ(drive(window).modified(), 1);
+}
+
 // A long comment (one line of 2 MiB) opened with the song waits, unlaid out, until the comments
 // window is shown: laying such a text out takes the window thread seconds, and the hidden window
 // need not. The comment is kept whole meanwhile: Save As writes it back, and View > Comments shows

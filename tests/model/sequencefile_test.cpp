@@ -7,10 +7,12 @@
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
 #include "model/TrackEvents.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -425,6 +427,58 @@ TEST(SequenceFileWriter, ATrackReadAndWrittenBackKeepsItsBytes)
         ASSERT_TRUE(writeSequence(again.sequence, again.texts, savedAgain));
         EXPECT_EQ(savedAgain, saved);
     }
+}
+
+// What the writer writes, the reader opens: a song whose file reaches the largest file the reader
+// takes is written and opens again; one byte more is refused before a byte is written, and says
+// why.
+class SequenceFileSize : public InTempFolder
+{
+  protected:
+    SequenceFileSize() : InTempFolder("arvelo-sequence-size") {}
+    // A song of an empty conductor track and a track of one system-exclusive message of `data`
+    // bytes (0xF7 included).
+    static Sequence songOfMessage(std::size_t data)
+    {
+        Sequence song;
+        song.addTrack(std::make_unique<IMidiTrack>(1, 480));
+        auto track = std::make_unique<IMidiTrack>(2, 480);
+        std::vector<unsigned char> bytes(data + 1, 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        CEvent message(0, CEvent::SysEx, {});
+        message.setBytes(bytes.data(), bytes.size());
+        track->addEvent(message);
+        song.addTrack(std::move(track));
+        return song;
+    }
+};
+
+TEST_F(SequenceFileSize, TheWriterWritesNoFileTheReaderWouldRefuse)
+{
+    SequenceTexts texts;
+    texts.trackRecords = false;
+    // The file's size grows byte for byte with the message while its size takes four bytes.
+    const std::size_t probe = std::size_t{1} << 22;
+    Bytes out;
+    ASSERT_TRUE(writeSequence(songOfMessage(probe), texts, out));
+    const std::size_t largest = probe + static_cast<std::size_t>(kMaxSequenceFileBytes) - out.size();
+
+    std::string why;
+    ASSERT_TRUE(writeSequence(songOfMessage(largest), texts, out, &why)) << why;
+    ASSERT_EQ(out.size(), kMaxSequenceFileBytes);
+    {
+        std::ofstream file("largest.mid", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    }
+    const SequenceReadResult read = readSequenceFile("largest.mid");
+    ASSERT_TRUE(read.status.ok()) << read.status.message;
+    ASSERT_EQ(read.sequence.track(2).eventCount(), 1u);
+    EXPECT_EQ(read.sequence.track(2).events().firstElement().size(), largest + 1);
+
+    EXPECT_FALSE(writeSequence(songOfMessage(largest + 1), texts, out, &why));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(why, "the file would be larger than 67108864 bytes, more than a sequence file may hold");
 }
 
 // The time between a track's last event and its End of track survives a save.
