@@ -40,6 +40,15 @@ struct TrackSettings {
 // The longest track name kept.
 constexpr std::size_t kMaxTrackName = 54;
 
+// Something of a chunk that the reader left out: the track's number (its position in the song, 1
+// for the first chunk), the absolute tick where it lay and what it was, in words for the user.
+struct LeftOut {
+    int track = 0;
+    std::uint32_t tick = 0;
+    std::string what;
+    bool operator==(const LeftOut&) const = default;
+};
+
 // Reads one chunk from the file cursor into `track` (which should be empty and in delta mode):
 // events in delta times, the track's end time (its End of track), for track 1 the text (the first
 // Text event at tick 0: the comments), for other tracks the name (its bytes, and decoded for
@@ -56,10 +65,14 @@ constexpr std::size_t kMaxTrackName = 54;
 // and empty sequencer-specific events, and tempo, time-signature and key-signature events too short
 // or invalid for their type) give their delta time to the event after them, so every event that
 // stays keeps its time. The chunk ends at its End of track or its last byte.
+// What the song cannot use is left out and, with `leftOut` given, listed there: the tempo,
+// time-signature and key-signature events too short or invalid for their type (a tempo of 0, a
+// numerator of 0 or a denominator above 2^30 would divide by zero), and the events that follow an
+// End of track before the chunk's last byte.
 // False when the chunk does not begin with "MTrk", its length reaches past the file, an event
 // reaches past the chunk, or the track would last more than 2^31 - 1 ticks.
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
-                    ILinkedSequence<CEvent>& sysEx, bool library);
+                    ILinkedSequence<CEvent>& sysEx, bool library, std::vector<LeftOut>* leftOut = nullptr);
 
 // Why readTrackChunk refused the chunk that starts at `in`, in words for the user, `track` naming
 // it ("track 3"): no "MTrk", a length past the file, the first event that cannot be read (by its

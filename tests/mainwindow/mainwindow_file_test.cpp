@@ -660,6 +660,46 @@ TEST_F(FileCommandTest, ASongTooLargeToOpenAgainIsNotSaved)
     EXPECT_EQ(drive(window).modified(), 1);
 }
 
+// A file read with losses opens, and then says once what the song left out and where: the track
+// (as the grid numbers it), the bar (of the song as it opened) and the tick of a tempo of 0, of a
+// time signature of 0 beats (each would divide by zero) and of the notes after an early End of
+// track, which a save does not write. Each open says it again; a whole file opens without a word.
+TEST_F(FileCommandTest, AnOpenSaysWhatTheSongLeftOut)
+{
+    using seqfile::events;
+    // 3/4 at 480 ticks a quarter: a bar is 1440 ticks.
+    const std::string conductor = events({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) +
+                                  events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}) +
+                                  events({0x96, 0x40, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}) +      // 2880
+                                  events({0x8B, 0x20, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}); // 4320
+    const std::string notes = events({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}) +
+                              events({0xA9, 0x20, 0xFF, 0x2F, 0x00}) + // 5760, behind it:
+                              events({0x00, 0x90, 62, 100, 0x83, 0x60, 0x80, 62, 0});
+    seqfile::write(pathOf("lossy.mid"), seqfile::file(1, {conductor, notes}));
+    seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
+    const QString notice = QStringLiteral(
+        "Parts of the file the song cannot use were left out, and a save writes the song without them:\n"
+        "Conductor track, bar 3 (tick 2880): a tempo of 0\n"
+        "Conductor track, bar 4 (tick 4320): a time signature of 0 beats\n"
+        "Track 1, bar 5 (tick 5760): 2 events after the track's End of track (1 note)");
+    start();
+
+    openThroughDialog("lossy.mid");
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("lossy.mid"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+    EXPECT_EQ(boxes.last().text, notice);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(2)->eventCount(), 2u);
+    EXPECT_EQ(drive(window).modified(), 0);
+
+    openThroughDialog("three.mid");
+    EXPECT_EQ(boxes.count(), 1u);
+    command(firstHistoryItem); // lossy.mid
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, notice);
+}
+
 // A long comment (one line of 2 MiB) opened with the song waits, unlaid out, until the comments
 // window is shown: laying such a text out takes the window thread seconds, and the hidden window
 // need not. The comment is kept whole meanwhile: Save As writes it back, and View > Comments shows

@@ -429,6 +429,143 @@ TEST(SequenceFileWriter, ATrackReadAndWrittenBackKeepsItsBytes)
     }
 }
 
+// Tempo, time-signature and key-signature events the musical time cannot use, and the events
+// after an End of track that ends its chunk early, are left out of the song, and the result says
+// which and where (track, tick); everything else of the file stays.
+TEST(SequenceFileReader, WhatTheSongCannotUseIsLeftOutAndListed)
+{
+    const Bytes tempo{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    struct Case {
+        const char* name;
+        Bytes conductor; // events before the End of track
+        Bytes track;     // the chunk's events, End of track included
+        std::vector<LeftOut> leftOut;
+        std::size_t conductorEvents; // the events track 1 keeps
+        std::size_t trackEvents;
+    };
+    const Case cases[] = {
+        {"a tempo of 0",
+         cat({tempo, {0x87, 0x40, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}}),
+         kEndOfTrack,
+         {{1, 960, "a tempo of 0"}},
+         1,
+         0},
+        {"a tempo event of two bytes",
+         {0x83, 0x60, 0xFF, 0x51, 0x02, 0x07, 0xA1},
+         kEndOfTrack,
+         {{1, 480, "a tempo event of 2 bytes, not 3"}},
+         0,
+         0},
+        {"a time signature of 0 beats",
+         cat({tempo, {0x00, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}}),
+         kEndOfTrack,
+         {{1, 0, "a time signature of 0 beats"}},
+         1,
+         0},
+        {"a time signature of a 1/2^31 note",
+         {0x8F, 0x00, 0xFF, 0x58, 0x04, 0x03, 0x1F, 0x18, 0x08},
+         kEndOfTrack,
+         {{1, 1920, "a time signature whose denominator is 2 to the power of 31"}},
+         0,
+         0},
+        {"a time signature of 2^30 still counts",
+         {0x00, 0xFF, 0x58, 0x04, 0x03, 0x1E, 0x18, 0x08},
+         kEndOfTrack,
+         {},
+         1,
+         0},
+        {"a time signature of three bytes",
+         {0x00, 0xFF, 0x58, 0x03, 0x03, 0x02, 0x18},
+         kEndOfTrack,
+         {{1, 0, "a time signature of 3 bytes, not 4"}},
+         0,
+         0},
+        {"a key signature of one byte",
+         {0x00, 0xFF, 0x59, 0x01, 0x02},
+         kEndOfTrack,
+         {{1, 0, "a key signature of 1 byte, not 2"}},
+         0,
+         0},
+        {"notes after an early End of track",
+         tempo,
+         {0x00, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x2F, 0x00, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x90, 0x3E, 0x64,
+          0x60, 0x3E, 0x00},
+         {{2, 96, "3 events after the track's End of track (1 note)"}},
+         1,
+         1},
+        {"a meta event after an early End of track",
+         tempo,
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0xFF, 0x06, 0x01, 'A'},
+         {{2, 0, "1 event after the track's End of track"}},
+         1,
+         1},
+        // Bytes after the End of track that begin no event leave nothing out.
+        {"zeros after the End of track", tempo, cat({kEndOfTrack, {0x00, 0x00, 0x00}}), {}, 1, 0},
+        {"several in one file",
+         cat({{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}, {0x60, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}}),
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x80, 0x3C, 0x00},
+         {{1, 0, "a tempo of 0"},
+          {1, 96, "a time signature of 0 beats"},
+          {2, 0, "1 event after the track's End of track"}},
+         0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file =
+            cat({header("MThd", 6, 1, 2, 480), chunk(cat({c.conductor, kEndOfTrack})), chunk(c.track)});
+        const SequenceReadResult read = readSequence(file);
+        ASSERT_TRUE(read.status.ok()) << read.status.message;
+        EXPECT_EQ(read.leftOut, c.leftOut);
+        EXPECT_EQ(read.sequence.track(1).eventCount(), c.conductorEvents);
+        EXPECT_EQ(read.sequence.track(2).eventCount(), c.trackEvents);
+    }
+}
+
+// What an open says of a file read with losses names each loss by its track as the grid numbers it
+// (a type 1 song's conductor has no row; a track's name follows its number), the bar under the
+// song's meters as read, and the tick; a file of many losses gives the first ones and how many more,
+// so the notice stays short.
+TEST(SequenceFileReader, TheNoticeNamesEachLossByTrackAndBarAndStaysShort)
+{
+    const std::string header =
+        "Parts of the file the song cannot use were left out, and a save writes the song without them:";
+    // 4/4 for two bars, then 3/4 (1440 ticks a bar) from tick 3840.
+    const Bytes meters = {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08, 0x9E,
+                          0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08};
+    const Bytes zeroTempo = {0xFF, 0x51, 0x03, 0x00, 0x00, 0x00};
+    auto noticeOf = [](const Bytes& file) {
+        SequenceReadResult read = readSequence(file);
+        EXPECT_TRUE(read.status.ok()) << read.status.message;
+        read.sequence.track(1).buildMeterMap(); // as the song's document does with the song it opens
+        return leftOutNotice(read.leftOut, read.sequence);
+    };
+
+    // A type 1 song: a tempo of 0 at the start of bar 4, and a named track's notes after its End
+    // of track at tick 4320 (bar 3, beat 2).
+    const Bytes bass = cat({{0x00, 0xFF, 0x03, 0x04},
+                            text("Bass"),
+                            {0x00, 0x90, 0x28, 0x64, 0xA1, 0x60, 0xFF, 0x2F, 0x00, 0x00, 0x80, 0x28, 0x00}});
+    EXPECT_EQ(noticeOf(smf({cat({meters, {0x8B, 0x20}, zeroTempo, kEndOfTrack}), cat({bass, kEndOfTrack})})),
+              header + "\nConductor track, bar 4 (tick 5280): a tempo of 0" +
+                  "\nTrack 1 (Bass), bar 3 (tick 4320): 1 event after the track's End of track");
+
+    // A type 0 song with a tempo of 0 at the start of each of bars 3 to 14.
+    Bytes song = meters;
+    for (int bar = 3; bar <= 14; ++bar) {
+        const Bytes delta = bar == 3 ? Bytes{0x00} : Bytes{0x8B, 0x20};
+        song = cat({song, delta, zeroTempo});
+    }
+    std::string expected = header;
+    for (int bar = 3; bar <= 12; ++bar)
+        expected += "\nTrack 1, bar " + std::to_string(bar) + " (tick " +
+                    std::to_string(3840 + (bar - 3) * 1440) + "): a tempo of 0";
+    expected += "\nand 2 more";
+    EXPECT_EQ(noticeOf(smf({cat({song, kEndOfTrack})}, 0)), expected);
+
+    EXPECT_EQ(noticeOf(smf({cat({meters, kEndOfTrack})})), "");
+}
+
 // What the writer writes, the reader opens: a song whose file reaches the largest file the reader
 // takes is written and opens again; one byte more is refused before a byte is written, and says
 // why.
