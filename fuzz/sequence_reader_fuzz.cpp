@@ -1,6 +1,7 @@
 // The sequence reader on any bytes: it reads them or refuses them with a message and a code, and
-// never reads outside the input, hangs or allocates without bound. A file it reads must save and
-// read back to the same events.
+// never reads outside the input, hangs or allocates without bound. What it left out gives a notice
+// (and only then). A file it reads must save and read back to the same events, with nothing left
+// out.
 #include "model/MusicalTime.h"
 #include "model/ReadBack.h"
 #include "model/SequenceFile.h"
@@ -17,12 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    const std::vector<LeftOut> leftOut = std::move(read.leftOut);
     ReadBack first = takeRead(std::move(read), true);
     const Sequence& sequence = first.sequence;
+    if (leftOutNotice(leftOut, sequence).empty() != leftOut.empty())
+        std::abort();
     std::vector<std::uint8_t> saved;
     if (!writeSequence(sequence, first.texts, saved))
         std::abort();
-    const ReadBack second = readBack(saved, true);
+    SequenceReadResult again = readSequence(saved);
+    if (!again.leftOut.empty())
+        std::abort();
+    const ReadBack second = takeRead(std::move(again), true);
     const Sequence& reread = second.sequence;
     if (!second.status.ok() || reread.trackCount() != sequence.trackCount())
         std::abort();

@@ -304,8 +304,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
     const std::string& currentPath() const { return m_Document.path(); }
     const std::string& fileFormatTag() const { return m_Document.sequence().fileFormatTag; }
-    // 0 when the file was read and is now the sequence; else its refusal, already shown.
-    int readSequencerFile(const std::string& path);
+    // 0 when the file was read and is now the sequence; else its refusal, already shown. What the
+    // song could not use and left out goes into `leftOut`, when given, for the open to tell.
+    int readSequencerFile(const std::string& path, std::string* leftOut = nullptr);
     // False (after saying so) when the file could not be written; the old file is then whole.
     bool writeSequencerFile(const std::string& path);
     void convertToType0();
@@ -468,7 +469,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
 
     // Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp).
     class SequenceHost;
-    void sequenceOpened();
+    // The displays of an opened song, then what the read left out (when anything), said once.
+    void sequenceOpened(const std::string& leftOut);
     // The key the user chose in the key field (which a save writes) goes with the song: the next
     // song's key shows.
     void forgetChosenKey();

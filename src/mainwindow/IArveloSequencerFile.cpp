@@ -131,32 +131,37 @@ void IArveloSequencer::openSequencerFile()
     if (!chosen)
         return;
     const std::string path = fromDialog(*chosen);
-    if (readSequencerFile(path) != 0)
+    std::string leftOut;
+    if (readSequencerFile(path, &leftOut) != 0)
         return;
     m_Document.setPath(path);
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
     addToFileHistory();
-    sequenceOpened();
+    sequenceOpened(leftOut);
 }
 
 void IArveloSequencer::openSequencerFile(const std::string& path)
 {
     if (!querySaveChanges())
         return;
-    if (readSequencerFile(path) != 0)
+    std::string leftOut;
+    if (readSequencerFile(path, &leftOut) != 0)
         return;
     m_Document.setPath(path);
     setWindowTitle(QString::fromLatin1(titlePrefix) + toDisplay(path));
-    sequenceOpened();
+    sequenceOpened(leftOut);
 }
 
-void IArveloSequencer::sequenceOpened()
+void IArveloSequencer::sequenceOpened(const std::string& leftOut)
 {
     m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
+    // The song is open; what it could not take of the file is said once, since a save loses it.
+    if (!leftOut.empty())
+        showMessageBox(this, appTitle, QString::fromStdString(leftOut), IMessageBoxKind::information);
 }
 
-int IArveloSequencer::readSequencerFile(const std::string& path)
+int IArveloSequencer::readSequencerFile(const std::string& path, std::string* leftOut)
 {
     IWaitPointer wait;
     // Nothing of the window changes before the whole file has been read and checked.
@@ -167,10 +172,14 @@ int IArveloSequencer::readSequencerFile(const std::string& path)
         return read.status.code;
     }
     forgetChosenKey();
+    const std::vector<LeftOut> dropped = std::move(read.leftOut);
     m_Document.edit([&read](SongWriter& song) {
         song.replaceSong(songOf(std::move(read)));
         return true;
     });
+    // Where each left-out thing lay, in the tracks and bars of the song as it was read.
+    if (leftOut != nullptr)
+        *leftOut = leftOutNotice(dropped, m_Document.sequence());
     // The comments and the library live in their windows between a read and a save.
     const IMidiTrack* conductor = m_Document.conductor();
     if (m_Comments != nullptr)

@@ -35,9 +35,9 @@ std::string drumPatternMessage(DrumPatternError error, const std::string& path, 
     case DrumPatternError::wrongType:
         return "Wrong file type";
     case DrumPatternError::headerLength:
-        return "Invalid Header Length";
+        return "Invalid Header Length" + (reason.empty() ? "" : ": " + reason);
     case DrumPatternError::tooManyTracks:
-        return "Wrong number of tracks";
+        return "Wrong number of tracks" + (reason.empty() ? "" : ": " + reason);
     case DrumPatternError::readFailure:
         return "Fail on read of file" + (reason.empty() ? "" : ": " + reason);
     }
@@ -65,10 +65,13 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
                                    DrumPatternHeader& header, std::string* why)
 {
-    auto failed = [&](std::string reason) {
+    auto refuseFor = [&](DrumPatternError error, std::string reason) {
         if (why != nullptr)
             *why = std::move(reason);
-        return refuse(pattern, DrumPatternError::readFailure);
+        return refuse(pattern, error);
+    };
+    auto failed = [&](std::string reason) {
+        return refuseFor(DrumPatternError::readFailure, std::move(reason));
     };
     pattern.clear();
     pattern.setNameBytes({});
@@ -77,14 +80,18 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
     if (!tag || std::string_view(tag->data(), tag->size()) != "MDrm")
         return refuse(pattern, DrumPatternError::wrongType);
     const auto length = file.be32();
-    if (!length || *length != 6)
-        return refuse(pattern, DrumPatternError::headerLength);
+    if (!length)
+        return refuseFor(DrumPatternError::headerLength, "the file ends inside its header");
+    if (*length != 6)
+        return refuseFor(DrumPatternError::headerLength,
+                         "the header says " + std::to_string(*length) + " bytes, not 6");
     const auto format = file.be16();
     const auto tracks = file.be16();
     if (!format || !tracks)
         return failed("the file ends inside its header");
     if (*tracks >= 2)
-        return refuse(pattern, DrumPatternError::tooManyTracks);
+        return refuseFor(DrumPatternError::tooManyTracks,
+                         "the header says " + std::to_string(*tracks) + " tracks; a pattern file holds one");
     const auto division = file.be16();
     // 0 ticks per quarter has no steps, and a set top bit counts frames, not quarter notes.
     if (!division)

@@ -26,13 +26,14 @@ enum class DrumPatternError {
     none,
     cannotOpen,    // "Can't open file: " + path
     wrongType,     // "Wrong file type"
-    headerLength,  // "Invalid Header Length"
-    tooManyTracks, // "Wrong number of tracks"
+    headerLength,  // "Invalid Header Length" + what the header says
+    tooManyTracks, // "Wrong number of tracks" + what the header says
     readFailure,   // "Fail on read of file"
 };
 
 // The message shown for a refusal (the path and the system's reason go after "Can't open file: ",
-// the reader's reason after "Fail on read of file"); empty for none.
+// the reader's reason, naming what the file held, after the other messages but "Wrong file type");
+// empty for none.
 std::string drumPatternMessage(DrumPatternError error, const std::string& path = {},
                                const std::string& reason = {});
 
@@ -44,12 +45,13 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
 // Reads a file's bytes into the pattern (emptied first): on success it holds the events in
 // absolute times at its own division and `header` the file's format, track count and the
 // pattern's division. On a refusal the pattern is empty, in absolute times, and `header` as it was;
-// `why`, when given, says what was wrong with a file that could not be read.
+// `why`, when given, says what was wrong with a file that could not be read, or what its header
+// held for a wrong header length or number of tracks.
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
                                    DrumPatternHeader& header, std::string* why = nullptr);
 // The same from a file; a file larger than any pattern could be is refused unread, and so is
 // anything but a regular file. `reason` holds the system's reason when the file cannot be opened,
-// and the reader's when it could not be read (too large, damaged).
+// and the reader's when it refused the file (too large, damaged, a header it does not take).
 DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header,
                                      std::string& reason);
 // Writes the file atomically (the old file stays whole when the write fails); false on failure,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 bool isNoteOn(const CEvent& event)
 {
@@ -136,6 +137,24 @@ void setEventBytes(CEvent& event, char eventType, const EventFields& fields)
     }
 }
 
+namespace
+{
+
+// Puts the event into an absolute track before the events already at its time, but not before
+// position `notBefore`; returns its position. A program change or controller given a note's tick
+// thus takes effect before the note sounds. One search and one insertion: linear in the track.
+std::size_t insertBeforeItsTick(IMidiTrack& track, const CEvent& event, std::size_t notBefore)
+{
+    const std::vector<CEvent>& list = track.events().elements();
+    const auto at = std::lower_bound(list.begin(), list.end(), event.utime(),
+                                     [](const CEvent& e, std::uint32_t t) { return e.utime() < t; });
+    const std::size_t position = std::max(static_cast<std::size_t>(at - list.begin()) + 1, notBefore);
+    track.events().addAtPosition(position, event);
+    return position;
+}
+
+} // namespace
+
 int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& event, char eventType,
                const EventFields& fields)
 {
@@ -159,12 +178,12 @@ int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& ev
         }
         track.deleteEvent(index, 0);
     }
-    int position = 0;
+    std::size_t position = 0;
     if (keepPlace) {
         events.addAtPosition(index, event);
-        position = static_cast<int>(index);
+        position = index;
     } else {
-        position = track.insertEvent(event, event.time());
+        position = insertBeforeItsTick(track, event, 1);
     }
     if (eventType == 0) {
         const std::uint64_t end = static_cast<std::uint64_t>(event.utime()) +
@@ -184,9 +203,10 @@ int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& ev
             // Neither end of the note moved: the note-off keeps its place too.
             events.addAtPosition(oldOff, off);
         } else {
-            // After the events at its time: after its own note-on also for a duration of 0.
-            track.insertEvent(off, offTime);
+            // Before the events at its time (a note of the same key struck there sounds after it),
+            // but after its own note-on, also for a duration of 0.
+            insertBeforeItsTick(track, off, position + 1);
         }
     }
-    return position;
+    return static_cast<int>(position);
 }

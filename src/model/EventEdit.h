@@ -51,8 +51,10 @@ void setEventBytes(CEvent& event, char eventType, const EventFields& fields);
 
 // Puts an edited or new event into an absolute track. With edit, the event at `index` (and a
 // note-on's note-off on its channel) is taken out first; the event goes back at its old position
-// when its time did not change, else after the events already at its new time. A note gets a
-// note-off (velocity 0) after its duration, given in quarter notes and ticks. Returns the new
-// event's position, or -1 when the track is not absolute or the index is not in it.
+// when its time did not change, else before the events already at its new time, so that what is
+// added at a note's tick (a program change, a controller) takes effect before the note. A note
+// gets a note-off (velocity 0) after its duration, given in quarter notes and ticks, placed the
+// same way but never before its own note-on (a note of duration 0). Returns the new event's
+// position, or -1 when the track is not absolute or the index is not in it.
 int placeEvent(IMidiTrack& track, std::size_t index, bool edit, const CEvent& event, char eventType,
                const EventFields& fields);

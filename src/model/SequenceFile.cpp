@@ -136,7 +136,7 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
         track->setChannel(presetChannel(number));
         TrackSettings settings;
         const ByteCursor chunkStart = in;
-        if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat()))
+        if (!readTrackChunk(in, *track, settings, out.sysEx, seq.isOwnFormat(), &out.leftOut))
             return refusal(
                 FileRefusal::ReadError, {},
                 trackFault(previousChunk ? &*previousChunk : nullptr, chunkStart, number, *trackCount));
@@ -265,6 +265,10 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
         }
         if (!writeTrackChunk(w, track, extras))
             return refuse("track " + std::to_string(n) + " is longer than a file's track can be");
+        // A file the reader would refuse is not written: the song could never be opened again.
+        if (w.size() > kMaxSequenceFileBytes)
+            return refuse("the file would be larger than " + std::to_string(kMaxSequenceFileBytes) +
+                          " bytes, more than a sequence file may hold");
     }
     out = w.release();
     return true;
@@ -273,4 +277,32 @@ bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::ve
 std::string conductorKeyText(const IMidiTrack& conductor)
 {
     return conductorKey(conductor).shown;
+}
+
+std::string leftOutNotice(const std::vector<LeftOut>& leftOut, const Sequence& song)
+{
+    if (leftOut.empty())
+        return {};
+    std::string notice = "Parts of the file the song cannot use were left out, and a save writes the song "
+                         "without them:";
+    for (std::size_t i = 0; i < leftOut.size() && i < kMaxLeftOutLines; ++i) {
+        const LeftOut& item = leftOut[i];
+        // Tracks as the grid and the event list number them: a type 1 song's conductor has no row.
+        std::string where;
+        if (song.fileType != 0 && item.track == 1) {
+            where = "Conductor track";
+        } else {
+            where = "Track " + std::to_string(song.fileType != 0 ? item.track - 1 : item.track);
+            const std::size_t position = static_cast<std::size_t>(item.track);
+            if (position >= 1 && position <= song.trackCount() && !song.track(position).name().empty())
+                where += " (" + song.track(position).name() + ")";
+        }
+        BarWalker walker(song.song().meterMap, static_cast<int>(song.division));
+        walker.advance(item.tick);
+        notice += "\n" + where + ", bar " + std::to_string(walker.bar()) + " (tick " +
+                  std::to_string(item.tick) + "): " + item.what;
+    }
+    if (leftOut.size() > kMaxLeftOutLines)
+        notice += "\nand " + std::to_string(leftOut.size() - kMaxLeftOutLines) + " more";
+    return notice;
 }

@@ -39,6 +39,9 @@ struct SequenceReadResult {
     int meterNumerator = 4;
     int meterDenominator = 4;
     ILinkedSequence<CEvent> sysEx;
+    // What the song could not use and left out (see readTrackChunk), in track order: a file read
+    // with losses, which the open tells the user of, since a save writes the song without them.
+    std::vector<LeftOut> leftOut;
 };
 
 // The key field's text for the conductor track's first key signature: what a read shows, and what
@@ -71,9 +74,18 @@ SequenceReadResult readSequenceFile(const std::string& path);
 // records taken from `texts`. The sequence does not change. False (and `out` empty) when the
 // sequence cannot be written, with the reason in `why` when it is given: no tracks, more than
 // 65535, a division that does not fit the header, a tag, header length or file type that the
-// reader would refuse, or a track longer than a reader takes.
+// reader would refuse, a track longer than a reader takes, or a file larger than the reader takes
+// (what is saved can be opened again).
 bool writeSequence(const Sequence& sequence, const SequenceTexts& texts, std::vector<std::uint8_t>& out,
                    std::string* why = nullptr);
 
-// The largest file the reader accepts, so that no input can make it allocate without bound.
+// The largest file the reader accepts, so that no input can make it allocate without bound, and so
+// the largest the writer writes.
 constexpr std::uintmax_t kMaxSequenceFileBytes = std::uintmax_t{64} * 1024 * 1024;
+
+// What an open tells the user of a read with losses in `song` (the song as read, its meter map
+// built): one line for each thing left out (at most kMaxLeftOutLines, then how many more), with its
+// track as the grid numbers it (and its name), and the bar and the tick it lay at; empty when
+// nothing was.
+std::string leftOutNotice(const std::vector<LeftOut>& leftOut, const Sequence& song);
+constexpr std::size_t kMaxLeftOutLines = 10;

@@ -43,19 +43,63 @@ std::uint32_t tempoOf(const MetaData& d)
     return (std::uint32_t{d.bytes[0]} << 16) | (std::uint32_t{d.bytes[1]} << 8) | d.bytes[2];
 }
 
-// Tempo, time-signature and key-signature events that the musical time cannot use.
-bool unusableTimeEvent(unsigned char type, const MetaData& d)
+// Why a tempo, time-signature or key-signature event cannot be used by the musical time, in words
+// for the user; nothing for an event it can use, and for every other event.
+std::optional<std::string> unusableTimeEvent(unsigned char type, const MetaData& d)
 {
+    const auto cutShort = [&d](const char* event, int bytes) -> std::optional<std::string> {
+        if (d.size >= static_cast<std::size_t>(bytes))
+            return std::nullopt;
+        return std::string(event) + " of " + std::to_string(d.size) + (d.size == 1 ? " byte" : " bytes") +
+               ", not " + std::to_string(bytes);
+    };
     switch (type) {
     case 0x51:
-        return d.size < 3 || tempoOf(d) == 0;
+        if (auto why = cutShort("a tempo event", 3))
+            return why;
+        if (tempoOf(d) == 0)
+            return "a tempo of 0";
+        return std::nullopt;
     case 0x58:
-        return d.size < 4 || d.bytes[0] == 0 || d.bytes[1] > 30;
+        if (auto why = cutShort("a time signature", 4))
+            return why;
+        if (d.bytes[0] == 0)
+            return "a time signature of 0 beats";
+        if (d.bytes[1] > 30)
+            return "a time signature whose denominator is 2 to the power of " + std::to_string(d.bytes[1]);
+        return std::nullopt;
     case 0x59:
-        return d.size < 2;
+        return cutShort("a key signature", 2);
     default:
-        return false;
+        return std::nullopt;
     }
+}
+
+// What follows an End of track that ends a chunk early: the events up to the chunk's end (or to a
+// further End of track, or to bytes that read as no event), in words for the user; nothing when no
+// event follows (a chunk padded after its End of track).
+std::optional<std::string> eventsAfterEnd(ByteCursor rest, RunningStatus status)
+{
+    std::size_t events = 0;
+    std::size_t notes = 0;
+    CEvent event;
+    while (!rest.atEnd() && readEvent(rest, status, event)) {
+        if (event.kind() == CEvent::Empty)
+            continue;
+        if (event.kind() == CEvent::Meta && event.firstByte() == 0x2F)
+            break;
+        ++events;
+        if (event.kind() == CEvent::Channel && event.size() >= 3 && (event.firstByte() & 0xF0) == 0x90 &&
+            event.byteAt(3) != 0)
+            ++notes;
+    }
+    if (events == 0)
+        return std::nullopt;
+    std::string what =
+        std::to_string(events) + (events == 1 ? " event" : " events") + " after the track's End of track";
+    if (notes != 0)
+        what += " (" + std::to_string(notes) + (notes == 1 ? " note)" : " notes)");
+    return what;
 }
 
 // A port record, FF 20 01 pp with pp 0..127: its port, else -1.
@@ -105,7 +149,7 @@ bool readSettingsRecord(const MetaData& d, TrackSettings& settings, IMidiTrack& 
 } // namespace
 
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
-                    ILinkedSequence<CEvent>& sysEx, bool library)
+                    ILinkedSequence<CEvent>& sysEx, bool library, std::vector<LeftOut>* leftOut)
 {
     if (!file.skipTag(kChunkTag))
         return false;
@@ -250,7 +294,12 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
                     stays = d.size != 0 && !readSettingsRecord(d, settings, track);
                 break;
             default:
-                stays = !unusableTimeEvent(type, d);
+                if (auto why = unusableTimeEvent(type, d)) {
+                    stays = false;
+                    if (leftOut != nullptr)
+                        leftOut->push_back(
+                            {track.number(), static_cast<std::uint32_t>(total), std::move(*why)});
+                }
                 break;
             }
             break;
@@ -262,19 +311,32 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             list.pop_back();
             if (descriptionLeaves)
                 list.pop_back();
-            if (endOfTrack)
+            if (endOfTrack) {
+                if (leftOut != nullptr)
+                    if (auto why = eventsAfterEnd(*chunk, status))
+                        leftOut->push_back(
+                            {track.number(), static_cast<std::uint32_t>(total), std::move(*why)});
                 break;
+            }
             continue;
         }
         event.setTime(static_cast<int>(delta));
         carried = 0;
     }
     // A port record that ends the track, at the time of the event before it and of the End of
-    // track, is where the writer puts the record of the track's port: it leaves the track, and the
-    // writer puts it back there.
-    if (events.numberOfElements() > eventsBefore && carried == 0 && events.lastElement().time() == 0 &&
-        portOfRecord(events.lastElement()) != -1)
-        events.removeLast();
+    // track, is where the writer puts the record of a port that the track's own records do not
+    // name: when the record before it names another port (or there is none), it leaves the track,
+    // and the writer puts it back there. One that repeats the port of the record before it stays,
+    // as the writer would not put it back.
+    if (events.numberOfElements() > eventsBefore && carried == 0 && events.lastElement().time() == 0) {
+        if (const int port = portOfRecord(events.lastElement()); port != -1) {
+            int earlier = -1;
+            for (std::size_t i = list.size() - 1; i > eventsBefore && earlier == -1; --i)
+                earlier = portOfRecord(list[i - 1]);
+            if (earlier != port)
+                events.removeLast();
+        }
+    }
     // The time of the End of track (or of the chunk's last event) is the track's end.
     track.setEndTime(static_cast<std::uint32_t>(total));
     track.computeLength();
@@ -336,12 +398,9 @@ std::optional<std::string> trackLengthFault(ByteCursor in, const std::string& tr
         const std::size_t end = events.position() - in.position();
         const bool endOfTrack =
             event.kind() == CEvent::Meta && event.size() >= 1 && event.firstByte() == 0x2F;
-        if (!endOfTrack) {
-            if (end > *length)
-                return std::nullopt; // events beyond the claimed end: nothing certain
+        if (!endOfTrack)
             continue;
-        }
-        // Every event before it ended inside the claimed length.
+        // The first End of track, before or past the claimed end (a length of 0 claims none).
         if (!nextChunkAt(end))
             return std::nullopt;
         return "the length of " + track + " is wrong: it claims " + std::to_string(*length) +

@@ -40,6 +40,15 @@ struct TrackSettings {
 // The longest track name kept.
 constexpr std::size_t kMaxTrackName = 54;
 
+// Something of a chunk that the reader left out: the track's number (its position in the song, 1
+// for the first chunk), the absolute tick where it lay and what it was, in words for the user.
+struct LeftOut {
+    int track = 0;
+    std::uint32_t tick = 0;
+    std::string what;
+    bool operator==(const LeftOut&) const = default;
+};
+
 // Reads one chunk from the file cursor into `track` (which should be empty and in delta mode):
 // events in delta times, the track's end time (its End of track), for track 1 the text (the first
 // Text event at tick 0: the comments), for other tracks the name (its bytes, and decoded for
@@ -49,16 +58,21 @@ constexpr std::size_t kMaxTrackName = 54;
 // ones the writer gives descriptions), library messages (a system-exclusive event right after its
 // "SYSX" description) are appended to `sysEx` with their descriptions. Every other
 // system-exclusive event, text, name, sequencer-specific event and port record stays in the track
-// where it is, but for a port record that ends the track at the time of the event before it (where
-// the writer puts the record of the track's port). Events that leave the track (settings, the
+// where it is, but for a port record that ends the track at the time of the event before it and
+// names another port than the track's record before it (where the writer puts the record of a
+// port that the track's own records do not name). Events that leave the track (settings, the
 // comments, the row's name, that last port record, end of track, library messages, empty events
 // and empty sequencer-specific events, and tempo, time-signature and key-signature events too short
 // or invalid for their type) give their delta time to the event after them, so every event that
 // stays keeps its time. The chunk ends at its End of track or its last byte.
+// What the song cannot use is left out and, with `leftOut` given, listed there: the tempo,
+// time-signature and key-signature events too short or invalid for their type (a tempo of 0, a
+// numerator of 0 or a denominator above 2^30 would divide by zero), and the events that follow an
+// End of track before the chunk's last byte.
 // False when the chunk does not begin with "MTrk", its length reaches past the file, an event
 // reaches past the chunk, or the track would last more than 2^31 - 1 ticks.
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
-                    ILinkedSequence<CEvent>& sysEx, bool library);
+                    ILinkedSequence<CEvent>& sysEx, bool library, std::vector<LeftOut>* leftOut = nullptr);
 
 // Why readTrackChunk refused the chunk that starts at `in`, in words for the user, `track` naming
 // it ("track 3"): no "MTrk", a length past the file, the first event that cannot be read (by its
@@ -67,11 +81,11 @@ std::string trackChunkFault(ByteCursor in, const std::string& track);
 
 // Whether the chunk that starts at `in` (a cursor over the rest of the file) holds a wrong length:
 // where its length says it ends lies neither the next "MTrk" nor the file's end, but its events,
-// read on from its start, end with an End of track right where the next "MTrk" or the file's end
-// begins, before the claimed end or as the one event that runs past it. A chunk one byte too long
-// is thus named itself, not the chunk after it, which then does not begin with "MTrk"; a chunk
-// whose events say nothing that certain is left to trackChunkFault. The reason in words for the
-// user, `track` naming the chunk ("track 2"), or nothing.
+// read on from its start, end with their first End of track right where the next "MTrk" or the
+// file's end begins, before the claimed end or past it. A chunk one byte too long, or one whose
+// length says 0, is thus named itself, not the chunk after it, which then does not begin with
+// "MTrk"; a chunk whose events say nothing that certain is left to trackChunkFault. The reason in
+// words for the user, `track` naming the chunk ("track 2"), or nothing.
 std::optional<std::string> trackLengthFault(ByteCursor in, const std::string& track);
 
 // Events the writer puts around a track's own events, each at delta time 0, and an event written

@@ -155,7 +155,8 @@ TEST(Corpus, EveryFileIsReadOrRefusedAndSavesBackToTheSameEvents)
 }
 
 // Every file of the corpus through the real main window: File > Open shows it without an error
-// dialog, or refuses it with a message box and keeps the song it had; File > Save As writes what
+// dialog (and with one message box when the song left something out), or refuses it with a
+// message box and keeps the song it had; File > Save As writes what
 // the file had (every track's end, system-exclusive, text, port and other programs' events), and
 // the saved file reads back to the tracks the original read to.
 class CorpusWindowTest : public MainWindowTest
@@ -189,7 +190,8 @@ TEST_F(CorpusWindowTest, EveryFileOpensAndSavesBackThroughTheMenus)
         ++opened;
         ASSERT_EQ(drive(window).currentPath(), path.string());
         ASSERT_EQ(drive(window).tracks().numberOfElements(), read.sequence.trackCount());
-        EXPECT_EQ(boxes.count(), boxesBefore);
+        // A file read with losses says so once; a whole file opens without a word.
+        EXPECT_EQ(boxes.count(), boxesBefore + (read.leftOut.empty() ? 0u : 1u));
 
         const QString saved = pathOf(
             QStringLiteral("saved%1%2")

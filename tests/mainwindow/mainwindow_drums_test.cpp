@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, RhythmEditorCommandOpensTheEditorModally)
 }
 
 // A pattern file the editor cannot read: the box keeps the editor's words and adds the reader's
-// reason, so the user learns what is wrong with the file.
+// reason, naming what the file held, so the user learns what is wrong with the file.
 TEST_F(MainWindowTest, RhythmEditorSaysWhyAPatternCannotBeRead)
 {
     struct Case {
@@ -214,6 +214,10 @@ TEST_F(MainWindowTest, RhythmEditorSaysWhyAPatternCannotBeRead)
          "Fail on read of file: the file is larger than 67108864 bytes"},
         {"short.dpf", std::string("MDrm\0\0\0\6\0\1\0", 11), 0,
          "Fail on read of file: the file ends inside its header"},
+        {"length.dpf", std::string("MDrm\0\0\0\7\0\1\0\1\1\xE0\0", 15), 0,
+         "Invalid Header Length: the header says 7 bytes, not 6"},
+        {"tracks.dpf", std::string("MDrm\0\0\0\6\0\1\0\3\1\xE0", 14), 0,
+         "Wrong number of tracks: the header says 3 tracks; a pattern file holds one"},
     };
     start();
     std::vector<QString> shown;

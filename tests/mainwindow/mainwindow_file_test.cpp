@@ -141,6 +141,9 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
     // Track 2's length one byte too long: its End of track ends it where track 3's "MTrk" begins.
     std::string longTrack = whole;
     ++longTrack[longTrack.find("MTrk", longTrack.find("MTrk") + 4) + 7];
+    // Track 2's length 0: its events stand where track 3's "MTrk" should begin.
+    std::string emptyLength = whole;
+    emptyLength[emptyLength.find("MTrk", emptyLength.find("MTrk") + 4) + 7] = 0;
     const Case cases[] = {
         {"text.mid", "RIFF and some text", "This is not a valid MIDI or Arvelo Sequencer file"},
         {"type2.mid", seqfile::file(2, {seqfile::events({})}), "Type 2 files not supported"},
@@ -153,6 +156,9 @@ TEST_F(FileCommandTest, ARefusedFileChangesNothing)
          "Error reading file - Aborting: the length of track 2 is wrong: it claims 14 bytes, but its End of "
          "track "
          "ends it after 13, where the next \"MTrk\" begins"},
+        {"zero.mid", emptyLength,
+         "Error reading file - Aborting: the length of track 2 is wrong: it claims 0 bytes, but its End of "
+         "track ends it after 13, where the next \"MTrk\" begins"},
         {"huge.mid", whole, "Error reading file - Aborting: the file is larger than 67108864 bytes",
          std::uintmax_t{200} << 20},
     };
@@ -605,6 +611,93 @@ TEST_F(FileCommandTest, AFailedSaveLeavesTheOldFileWholeAndTheChangesUnsaved)
     EXPECT_EQ(drive(window).currentPath(), "");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer"));
     EXPECT_EQ(drive(window).fileHistory(), historyBefore);
+}
+
+// What the program saves, it opens: a song grown past the largest file the reader takes is not
+// saved, under a new name or its own; the box says why, no file is written or cut, and the changes
+// stay unsaved.
+TEST_F(FileCommandTest, ASongTooLargeToOpenAgainIsNotSaved)
+{
+    const QString real = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/boogi_marabi_redfarn.mid");
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "the songs of the Debian package openttd-openmsx are not installed";
+    ASSERT_TRUE(QFile::copy(real, pathOf("song.mid")));
+    const std::string original = seqfile::read(pathOf("song.mid"));
+    start();
+    openThroughDialog("song.mid");
+    const auto historyBefore = drive(window).fileHistory();
+    // A system-exclusive message as large as the largest file the reader takes.
+    drive(window).editTrack(2, [](IMidiTrack& track) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(kMaxSequenceFileBytes), 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        CEvent message(0, CEvent::SysEx, {});
+        message.setBytes(bytes.data(), bytes.size());
+        track.addEvent(message);
+    });
+    ASSERT_EQ(drive(window).modified(), 1);
+    const QString why =
+        QStringLiteral(": the file would be larger than 67108864 bytes, more than a sequence file "
+                       "may hold");
+
+    boxes.clear();
+    dialogs.choose(pathOf("big.mid"));
+    command(saveAsItem);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("big.mid") + why);
+    EXPECT_FALSE(QFileInfo::exists(pathOf("big.mid")));
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("song.mid"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf("song.mid"));
+    EXPECT_EQ(drive(window).fileHistory(), historyBefore);
+    EXPECT_EQ(drive(window).modified(), 1);
+
+    command(saveItem);
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Can't save ") + pathOf("song.mid") + why);
+    EXPECT_EQ(seqfile::read(pathOf("song.mid")), original);
+    EXPECT_EQ(QDir::current().entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
+    EXPECT_EQ(drive(window).modified(), 1);
+}
+
+// A file read with losses opens, and then says once what the song left out and where: the track
+// (as the grid numbers it), the bar (of the song as it opened) and the tick of a tempo of 0, of a
+// time signature of 0 beats (each would divide by zero) and of the notes after an early End of
+// track, which a save does not write. Each open says it again; a whole file opens without a word.
+TEST_F(FileCommandTest, AnOpenSaysWhatTheSongLeftOut)
+{
+    using seqfile::events;
+    // 3/4 at 480 ticks a quarter: a bar is 1440 ticks.
+    const std::string conductor = events({0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08}) +
+                                  events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}) +
+                                  events({0x96, 0x40, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}) +      // 2880
+                                  events({0x8B, 0x20, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}); // 4320
+    const std::string notes = events({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}) +
+                              events({0xA9, 0x20, 0xFF, 0x2F, 0x00}) + // 5760, behind it:
+                              events({0x00, 0x90, 62, 100, 0x83, 0x60, 0x80, 62, 0});
+    seqfile::write(pathOf("lossy.mid"), seqfile::file(1, {conductor, notes}));
+    seqfile::write(pathOf("three.mid"), seqfile::threeTracks());
+    const QString notice = QStringLiteral(
+        "Parts of the file the song cannot use were left out, and a save writes the song without them:\n"
+        "Conductor track, bar 3 (tick 2880): a tempo of 0\n"
+        "Conductor track, bar 4 (tick 4320): a time signature of 0 beats\n"
+        "Track 1, bar 5 (tick 5760): 2 events after the track's End of track (1 note)");
+    start();
+
+    openThroughDialog("lossy.mid");
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("lossy.mid"));
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+    EXPECT_EQ(boxes.last().text, notice);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(2)->eventCount(), 2u);
+    EXPECT_EQ(drive(window).modified(), 0);
+
+    openThroughDialog("three.mid");
+    EXPECT_EQ(boxes.count(), 1u);
+    command(firstHistoryItem); // lossy.mid
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.last().text, notice);
 }
 
 // A long comment (one line of 2 MiB) opened with the song waits, unlaid out, until the comments

@@ -1,5 +1,7 @@
 // The main window's tempo and meter map commands and the tempo field's part in the tempo map.
+#include "EventListEdits.h"
 #include "MainWindowFixture.h"
+#include "SequenceFiles.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
@@ -8,8 +10,11 @@
 #include "model/IMidiTrack.h"
 #include "model/MapRows.h"
 #include "model/MusicalTime.h"
+#include "model/SequenceFile.h"
 #include "platform/ui/ICommandPort.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QSpinBox>
 #include <QTreeWidget>
 
@@ -103,6 +108,83 @@ TEST_F(MainWindowTest, EventListCommandNeedsASelectedTrackWithEvents)
     ASSERT_EQ(boxes.count(), 2u);
     EXPECT_EQ(boxes.last().text, QStringLiteral("Track is empty"));
     EXPECT_EQ(drive(window).windowServices().maps, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// The bytes of the track's events at the tick, in track order (the track in delta times).
+std::vector<std::vector<unsigned char>> eventsAtTick(const IMidiTrack& track, std::uint32_t tick)
+{
+    std::vector<std::vector<unsigned char>> out;
+    std::uint32_t at = 0;
+    for (const CEvent& event : track.events()) {
+        at += event.utime();
+        if (at == tick)
+            out.emplace_back(event.begin(), event.end());
+    }
+    return out;
+}
+
+// A program change or a controller added in the event list at the tick of a note of a real song
+// goes before the events already there, so that it takes effect before the note sounds: in the
+// song, and in the file a save writes.
+TEST_F(MainWindowTest, AnEventAddedAtANotesTickGoesBeforeTheNote)
+{
+    const QString real = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/boogi_marabi_redfarn.mid");
+    if (!QFile::exists(real))
+        GTEST_SKIP() << "the songs of the Debian package openttd-openmsx are not installed";
+    ASSERT_TRUE(QFile::copy(real, pathOf("song.mid")));
+    // Track 2, the flute on channel 4, strikes its first chord at tick 170 (bar 1, beat 1).
+    constexpr std::uint32_t firstNotes = 170;
+    const std::vector<std::vector<unsigned char>> notes = {{0x93, 70, 66}, {0x93, 72, 66}, {0x93, 76, 66}};
+    struct Case {
+        const char* name;
+        IAddEvent::ChildOffset kind;
+        std::function<void(IEventWindow&)> fill;
+        std::vector<unsigned char> added;
+    };
+    const Case cases[] = {
+        {"a program change",
+         IAddEvent::programOffset,
+         [](IEventWindow& dialog) {
+             dialog.channelSpin()->setValue(4);
+             dialog.valueSpin()->setValue(20);
+         },
+         {0xC3, 20}},
+        {"a controller",
+         IAddEvent::controllerOffset,
+         [](IEventWindow& dialog) {
+             dialog.channelSpin()->setValue(4);
+             dialog.valueSpin()->setValue(7);
+             dialog.velocitySpin()->setValue(30);
+         },
+         {0xB3, 7, 30}},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (drive(window).modified() != 0)
+            boxes.then(IMessageBoxReply::no);
+        openThroughDialog("song.mid");
+        const IMidiTrack& flute = *drive(window).tracks().elementAtPosition(2);
+        ASSERT_EQ(eventsAtTick(flute, firstNotes), notes);
+
+        addEventAtLineHolding(*window, flute, QStringLiteral("Note On"), c.kind, c.fill);
+        std::vector<std::vector<unsigned char>> expected = notes;
+        expected.insert(expected.begin(), c.added);
+        EXPECT_EQ(eventsAtTick(flute, firstNotes), expected);
+
+        dialogs.choose(pathOf("added.mid"));
+        command(CommandIds::saveAsItem);
+        const std::string saved = seqfile::read(pathOf("added.mid"));
+        const SequenceReadResult read =
+            readSequence(std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size()));
+        ASSERT_TRUE(read.status.ok()) << read.status.message;
+        EXPECT_EQ(eventsAtTick(read.sequence.track(2), firstNotes), expected);
+    }
 }
 
 } // namespace

@@ -245,6 +245,38 @@ TEST_F(SaveKeepsTest, EventsFurtherApartThanADeltaTimeHoldsStillSave)
     EXPECT_EQ(ticks, (std::vector<int>{0, 0x1FFFFFFE}));
 }
 
+// A track whose port record at its start is repeated right before its End of track (as other
+// programs write a channel prefix at both ends) keeps both through a save: another program reads
+// the saved file's port records as the original's.
+TEST_F(SaveKeepsTest, APortRecordRepeatedAtTheEndOfATrackSurvivesASave)
+{
+    using seqfile::events;
+    const std::string port = events({0x00, 0xFF, 0x20, 0x01, 0x01});
+    const std::string piano = port + events({0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0}) + port;
+    const std::string drums = port + events({0x00, 0x99, 36, 100, 0x60, 0x89, 36, 0}) + port;
+    const std::string song =
+        seqfile::file(1, {events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}), piano, drums});
+    seqfile::write(pathOf("ports.mid"), song);
+    start();
+    openThroughDialog("ports.mid");
+    ASSERT_EQ(drive(window).trackGrid()->cellText(2, 10), "2");
+
+    dialogs.choose(pathOf("saved.mid"));
+    command(CommandIds::saveAsItem);
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("saved.mid"));
+    const Bytes saved = bytesOf(seqfile::read(pathOf("saved.mid")));
+    EXPECT_EQ(keptEvents(saved), keptEvents(bytesOf(song)));
+
+    const OutsideRead original = readWithMido(stdPathOf("ports.mid"), "channel_prefix");
+    if (!original.available)
+        GTEST_SKIP() << "python3-mido is not installed";
+    ASSERT_TRUE(original.ok) << original.error;
+    ASSERT_EQ(original.lines.size(), 4u);
+    const OutsideRead written = readWithMido(stdPathOf("saved.mid"), "channel_prefix");
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_EQ(written.lines, original.lines);
+}
+
 // The comments are nothing the engine plays: typed while the song plays they are a change all the
 // same, which the save question guards and a save keeps.
 TEST_F(SaveKeepsTest, CommentsTypedWhileTheSongPlaysAreSaved)

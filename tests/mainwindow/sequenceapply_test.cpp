@@ -109,6 +109,11 @@ TEST_F(SequenceFile, RefusalsCarryTheirMessageAndCodeAndChangeNothing)
         {"a track too short for its End of track", secondClaiming(4, note, chunk(kEndOfTrack)), -1,
          damaged + "the length of track 2 is wrong: it claims 4 bytes, but its End of track ends it after 8, "
                    "where the next \"MTrk\" begins"},
+        // A length of 0 claims no events, not even an End of track: the events that follow are the
+        // track's own, up to the next "MTrk".
+        {"a track whose length is 0", secondClaiming(0, note, chunk(kEndOfTrack)), -1,
+         damaged + "the length of track 2 is wrong: it claims 0 bytes, but its End of track ends it after 8, "
+                   "where the next \"MTrk\" begins"},
         {"the last track one byte too short",
          cat({header("MThd", 6, 1, 2, 480), chunk(kEndOfTrack), chunkClaiming(7, note)}), -1,
          damaged + "the length of track 2 is wrong: it claims 7 bytes, but its End of track ends it after 8, "

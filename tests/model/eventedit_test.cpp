@@ -92,26 +92,91 @@ TEST_F(PlaceEventTest, AnUnchangedEditKeepsTheEventInPlace)
     EXPECT_EQ(events(), before);
 }
 
-TEST_F(PlaceEventTest, AMovedOrAddedEventGoesAfterTheEventsAtItsTime)
+// A moved or added event goes before the events already at its time: a program change or a
+// controller given a note's tick takes effect before the note sounds. A note-off goes there too (so
+// a note of the same key struck at that tick sounds after it), but never before its own note-on.
+TEST_F(PlaceEventTest, AMovedOrAddedEventGoesBeforeTheEventsAtItsTime)
 {
-    // The controller moves to 480: after the note-off and the note-on already there.
-    EventFields fields;
-    EXPECT_EQ(placeEvent(track, 2, true, channelEvent(480, 0xB0, 7, 100), 2, fields), 4);
-    EXPECT_EQ(track.events().elementAtPosition(4), channelEvent(480, 0xB0, 7, 100));
-
-    // A new note at 480 lasting one quarter and 10 ticks, after everything at 480; its note-off at
-    // 970 after the last event.
-    fields.channel = 1;
-    EXPECT_EQ(placeEvent(track, 0, false, channelEvent(480, 0x90, 64, 64), 0,
-                         fields = EventFields{1, 64, 0, 64, 1, 10}),
-              5);
-    EXPECT_EQ(track.events().lastElement(), channelEvent(970, 0x80, 64, 0));
-
-    // A note of duration 0 gets its note-off right after itself, not before.
-    const int at =
-        placeEvent(track, 0, false, channelEvent(2000, 0x90, 65, 64), 0, EventFields{1, 65, 0, 64, 0, 0});
-    EXPECT_EQ(track.events().elementAtPosition(static_cast<std::size_t>(at) + 1),
-              channelEvent(2000, 0x80, 65, 0));
+    struct Case {
+        const char* name;
+        std::size_t index; // 0: added
+        CEvent event;
+        char eventType;
+        EventFields fields;
+        int position; // of the placed event
+        std::vector<CEvent> events;
+    };
+    const Case cases[] = {
+        {"the controller moved to 480",
+         2,
+         channelEvent(480, 0xB0, 7, 100),
+         2,
+         {},
+         2,
+         {channelEvent(0, 0x90, 60, 100), channelEvent(480, 0xB0, 7, 100), channelEvent(480, 0x80, 60, 0),
+          channelEvent(480, 0x91, 62, 90), channelEvent(960, 0x81, 62, 0)}},
+        {"a program change added at the tick of the note on channel 2",
+         0,
+         channelEvent(480, 0xC1, 5),
+         4,
+         {},
+         3,
+         {channelEvent(0, 0x90, 60, 100), channelEvent(0, 0xB0, 7, 100), channelEvent(480, 0xC1, 5),
+          channelEvent(480, 0x80, 60, 0), channelEvent(480, 0x91, 62, 90), channelEvent(960, 0x81, 62, 0)}},
+        {"a note added at 480, one quarter and 10 ticks long",
+         0,
+         channelEvent(480, 0x90, 64, 64),
+         0,
+         {1, 64, 0, 64, 1, 10},
+         3,
+         {channelEvent(0, 0x90, 60, 100), channelEvent(0, 0xB0, 7, 100), channelEvent(480, 0x90, 64, 64),
+          channelEvent(480, 0x80, 60, 0), channelEvent(480, 0x91, 62, 90), channelEvent(960, 0x81, 62, 0),
+          channelEvent(970, 0x80, 64, 0)}},
+        {"a note of duration 0 added at 480: its note-off right after it",
+         0,
+         channelEvent(480, 0x90, 65, 64),
+         0,
+         {1, 65, 0, 64, 0, 0},
+         3,
+         {channelEvent(0, 0x90, 60, 100), channelEvent(0, 0xB0, 7, 100), channelEvent(480, 0x90, 65, 64),
+          channelEvent(480, 0x80, 65, 0), channelEvent(480, 0x80, 60, 0), channelEvent(480, 0x91, 62, 90),
+          channelEvent(960, 0x81, 62, 0)}},
+        {"a note of duration 0 added at 0: its note-off right after it",
+         0,
+         channelEvent(0, 0x90, 65, 64),
+         0,
+         {1, 65, 0, 64, 0, 0},
+         1,
+         {channelEvent(0, 0x90, 65, 64), channelEvent(0, 0x80, 65, 0), channelEvent(0, 0x90, 60, 100),
+          channelEvent(0, 0xB0, 7, 100), channelEvent(480, 0x80, 60, 0), channelEvent(480, 0x91, 62, 90),
+          channelEvent(960, 0x81, 62, 0)}},
+        {"a note ending where its key is struck again: its note-off before that note",
+         0,
+         channelEvent(0, 0x91, 62, 64),
+         0,
+         {2, 62, 0, 64, 1, 0},
+         1,
+         {channelEvent(0, 0x91, 62, 64), channelEvent(0, 0x90, 60, 100), channelEvent(0, 0xB0, 7, 100),
+          channelEvent(480, 0x81, 62, 0), channelEvent(480, 0x80, 60, 0), channelEvent(480, 0x91, 62, 90),
+          channelEvent(960, 0x81, 62, 0)}},
+        {"the first note moved to 480, one quarter long",
+         1,
+         channelEvent(480, 0x90, 60, 100),
+         0,
+         {1, 60, 0, 100, 1, 0},
+         2,
+         {channelEvent(0, 0xB0, 7, 100), channelEvent(480, 0x90, 60, 100), channelEvent(480, 0x91, 62, 90),
+          channelEvent(960, 0x80, 60, 0), channelEvent(960, 0x81, 62, 0)}},
+    };
+    const std::vector<CEvent> before = events();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        track.events().removeAll();
+        for (const CEvent& e : before)
+            track.events().add(e);
+        EXPECT_EQ(placeEvent(track, c.index, c.index != 0, c.event, c.eventType, c.fields), c.position);
+        EXPECT_EQ(events(), c.events);
+    }
 }
 
 TEST_F(PlaceEventTest, EditingANoteMovesItsOwnNoteOffOnly)

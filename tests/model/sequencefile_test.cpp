@@ -7,10 +7,12 @@
 #include "model/SmfBuilder.h"
 #include "model/TrackChunk.h"
 #include "model/TrackEvents.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 namespace
@@ -357,6 +359,263 @@ TEST_F(SequenceFile, WriterUsesRunningStatusUntilAMetaEvent)
     EXPECT_EQ(out, cat({header("MThd", 6, 1, 1, 480), chunk(events)}));
     s.track(1).computeLength();
     EXPECT_EQ(s.track(1).trackLength() + 4, events.size()); // what the track says it writes, and End of track
+}
+
+// A track read from a file and written back without the settings records gives the chunk's bytes
+// again: running status as the file used it (a status byte again wherever the channel or the kind
+// of message changes), and the port records where they were. The last port record gives the track
+// its port; one right before the End of track that names another port than the record before it
+// is the writer's (it leaves the track and the writer puts it back), one that repeats the port
+// stays where it is. A port set after the read gets a record of its own before the End of track.
+TEST(SequenceFileWriter, ATrackReadAndWrittenBackKeepsItsBytes)
+{
+    constexpr int kKeep = -2;
+    const Bytes notes{0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00};
+    const Bytes port1{0x00, 0xFF, 0x20, 0x01, 0x01};
+    const Bytes port2{0x00, 0xFF, 0x20, 0x01, 0x02};
+    struct Case {
+        const char* name;
+        Bytes events;        // the chunk's events before its End of track
+        int port;            // the track's port after the read
+        std::size_t records; // port records the track holds after the read
+        int newPort = kKeep; // a port set after the read
+        Bytes written = {};  // the events written, before the End of track; empty: `events`
+    };
+    const Case cases[] = {
+        {"notes of two channels in running status",
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x3E, 0x64, 0x00, 0x40, 0x64,
+          0x60, 0x90, 0x3C, 0x00, 0x00, 0x91, 0x3E, 0x00, 0x00, 0x40, 0x00},
+         -1,
+         0},
+        {"a controller and a note of one channel",
+         {0x00, 0xB0, 0x07, 0x64, 0x00, 0x0A, 0x40, 0x00, 0x90, 0x3C, 0x64, 0x60, 0xB0, 0x07, 0x50},
+         -1,
+         0},
+        {"a port record alone before the End of track", cat({notes, port2}), 2, 0},
+        {"the track's port record repeated before its End of track", cat({port2, notes, port2}), 2, 2},
+        {"two records of one port before the End of track", cat({notes, port2, port2}), 2, 2},
+        {"a record of port 1, then one of port 2 before the End of track", cat({port1, notes, port2}), 2, 1},
+        {"a record of port 2, then one of port 1 before the End of track", cat({port2, notes, port1}), 1, 1},
+        {"the repeated record, and port 5 set", cat({port2, notes, port2}), 5, 2, 5,
+         cat({port2, notes, port2, {0x00, 0xFF, 0x20, 0x01, 0x05}})},
+        {"a record of port 2 before the End of track, and no port set", cat({port2, notes, port2}), -1, 2, -1,
+         notes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = smf({kEndOfTrack, cat({c.events, kEndOfTrack})});
+        ReadBack back = readBack(file);
+        ASSERT_TRUE(back.status.ok()) << back.status.message;
+        IMidiTrack& track = back.sequence.track(2);
+        if (c.newPort != kKeep)
+            track.setPort(c.newPort);
+        EXPECT_EQ(track.port(), c.port);
+        const auto records = std::count_if(track.events().begin(), track.events().end(), [](const CEvent& e) {
+            return e.kind() == CEvent::Meta && e.firstByte() == 0x20;
+        });
+        EXPECT_EQ(static_cast<std::size_t>(records), c.records);
+
+        Bytes saved;
+        ASSERT_TRUE(writeSequence(back.sequence, back.texts, saved));
+        const Bytes& written = c.written.empty() ? c.events : c.written;
+        EXPECT_EQ(saved, smf({kEndOfTrack, cat({written, kEndOfTrack})}));
+        // Read and written again, the file stays as it is.
+        ReadBack again = readBack(saved);
+        ASSERT_TRUE(again.status.ok());
+        EXPECT_EQ(again.sequence.track(2).port(), c.port);
+        Bytes savedAgain;
+        ASSERT_TRUE(writeSequence(again.sequence, again.texts, savedAgain));
+        EXPECT_EQ(savedAgain, saved);
+    }
+}
+
+// Tempo, time-signature and key-signature events the musical time cannot use, and the events
+// after an End of track that ends its chunk early, are left out of the song, and the result says
+// which and where (track, tick); everything else of the file stays.
+TEST(SequenceFileReader, WhatTheSongCannotUseIsLeftOutAndListed)
+{
+    const Bytes tempo{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+    struct Case {
+        const char* name;
+        Bytes conductor; // events before the End of track
+        Bytes track;     // the chunk's events, End of track included
+        std::vector<LeftOut> leftOut;
+        std::size_t conductorEvents; // the events track 1 keeps
+        std::size_t trackEvents;
+    };
+    const Case cases[] = {
+        {"a tempo of 0",
+         cat({tempo, {0x87, 0x40, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}}),
+         kEndOfTrack,
+         {{1, 960, "a tempo of 0"}},
+         1,
+         0},
+        {"a tempo event of two bytes",
+         {0x83, 0x60, 0xFF, 0x51, 0x02, 0x07, 0xA1},
+         kEndOfTrack,
+         {{1, 480, "a tempo event of 2 bytes, not 3"}},
+         0,
+         0},
+        {"a time signature of 0 beats",
+         cat({tempo, {0x00, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}}),
+         kEndOfTrack,
+         {{1, 0, "a time signature of 0 beats"}},
+         1,
+         0},
+        {"a time signature of a 1/2^31 note",
+         {0x8F, 0x00, 0xFF, 0x58, 0x04, 0x03, 0x1F, 0x18, 0x08},
+         kEndOfTrack,
+         {{1, 1920, "a time signature whose denominator is 2 to the power of 31"}},
+         0,
+         0},
+        {"a time signature of 2^30 still counts",
+         {0x00, 0xFF, 0x58, 0x04, 0x03, 0x1E, 0x18, 0x08},
+         kEndOfTrack,
+         {},
+         1,
+         0},
+        {"a time signature of three bytes",
+         {0x00, 0xFF, 0x58, 0x03, 0x03, 0x02, 0x18},
+         kEndOfTrack,
+         {{1, 0, "a time signature of 3 bytes, not 4"}},
+         0,
+         0},
+        {"a key signature of one byte",
+         {0x00, 0xFF, 0x59, 0x01, 0x02},
+         kEndOfTrack,
+         {{1, 0, "a key signature of 1 byte, not 2"}},
+         0,
+         0},
+        {"notes after an early End of track",
+         tempo,
+         {0x00, 0x90, 0x3C, 0x64, 0x60, 0xFF, 0x2F, 0x00, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x90, 0x3E, 0x64,
+          0x60, 0x3E, 0x00},
+         {{2, 96, "3 events after the track's End of track (1 note)"}},
+         1,
+         1},
+        {"a meta event after an early End of track",
+         tempo,
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0xFF, 0x06, 0x01, 'A'},
+         {{2, 0, "1 event after the track's End of track"}},
+         1,
+         1},
+        // Bytes after the End of track that begin no event leave nothing out.
+        {"zeros after the End of track", tempo, cat({kEndOfTrack, {0x00, 0x00, 0x00}}), {}, 1, 0},
+        {"several in one file",
+         cat({{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}, {0x60, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}}),
+         {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x80, 0x3C, 0x00},
+         {{1, 0, "a tempo of 0"},
+          {1, 96, "a time signature of 0 beats"},
+          {2, 0, "1 event after the track's End of track"}},
+         0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file =
+            cat({header("MThd", 6, 1, 2, 480), chunk(cat({c.conductor, kEndOfTrack})), chunk(c.track)});
+        const SequenceReadResult read = readSequence(file);
+        ASSERT_TRUE(read.status.ok()) << read.status.message;
+        EXPECT_EQ(read.leftOut, c.leftOut);
+        EXPECT_EQ(read.sequence.track(1).eventCount(), c.conductorEvents);
+        EXPECT_EQ(read.sequence.track(2).eventCount(), c.trackEvents);
+    }
+}
+
+// What an open says of a file read with losses names each loss by its track as the grid numbers it
+// (a type 1 song's conductor has no row; a track's name follows its number), the bar under the
+// song's meters as read, and the tick; a file of many losses gives the first ones and how many more,
+// so the notice stays short.
+TEST(SequenceFileReader, TheNoticeNamesEachLossByTrackAndBarAndStaysShort)
+{
+    const std::string header =
+        "Parts of the file the song cannot use were left out, and a save writes the song without them:";
+    // 4/4 for two bars, then 3/4 (1440 ticks a bar) from tick 3840.
+    const Bytes meters = {0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08, 0x9E,
+                          0x00, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08};
+    const Bytes zeroTempo = {0xFF, 0x51, 0x03, 0x00, 0x00, 0x00};
+    auto noticeOf = [](const Bytes& file) {
+        SequenceReadResult read = readSequence(file);
+        EXPECT_TRUE(read.status.ok()) << read.status.message;
+        read.sequence.track(1).buildMeterMap(); // as the song's document does with the song it opens
+        return leftOutNotice(read.leftOut, read.sequence);
+    };
+
+    // A type 1 song: a tempo of 0 at the start of bar 4, and a named track's notes after its End
+    // of track at tick 4320 (bar 3, beat 2).
+    const Bytes bass = cat({{0x00, 0xFF, 0x03, 0x04},
+                            text("Bass"),
+                            {0x00, 0x90, 0x28, 0x64, 0xA1, 0x60, 0xFF, 0x2F, 0x00, 0x00, 0x80, 0x28, 0x00}});
+    EXPECT_EQ(noticeOf(smf({cat({meters, {0x8B, 0x20}, zeroTempo, kEndOfTrack}), cat({bass, kEndOfTrack})})),
+              header + "\nConductor track, bar 4 (tick 5280): a tempo of 0" +
+                  "\nTrack 1 (Bass), bar 3 (tick 4320): 1 event after the track's End of track");
+
+    // A type 0 song with a tempo of 0 at the start of each of bars 3 to 14.
+    Bytes song = meters;
+    for (int bar = 3; bar <= 14; ++bar) {
+        const Bytes delta = bar == 3 ? Bytes{0x00} : Bytes{0x8B, 0x20};
+        song = cat({song, delta, zeroTempo});
+    }
+    std::string expected = header;
+    for (int bar = 3; bar <= 12; ++bar)
+        expected += "\nTrack 1, bar " + std::to_string(bar) + " (tick " +
+                    std::to_string(3840 + (bar - 3) * 1440) + "): a tempo of 0";
+    expected += "\nand 2 more";
+    EXPECT_EQ(noticeOf(smf({cat({song, kEndOfTrack})}, 0)), expected);
+
+    EXPECT_EQ(noticeOf(smf({cat({meters, kEndOfTrack})})), "");
+}
+
+// What the writer writes, the reader opens: a song whose file reaches the largest file the reader
+// takes is written and opens again; one byte more is refused before a byte is written, and says
+// why.
+class SequenceFileSize : public InTempFolder
+{
+  protected:
+    SequenceFileSize() : InTempFolder("arvelo-sequence-size") {}
+    // A song of an empty conductor track and a track of one system-exclusive message of `data`
+    // bytes (0xF7 included).
+    static Sequence songOfMessage(std::size_t data)
+    {
+        Sequence song;
+        song.addTrack(std::make_unique<IMidiTrack>(1, 480));
+        auto track = std::make_unique<IMidiTrack>(2, 480);
+        std::vector<unsigned char> bytes(data + 1, 0x11);
+        bytes.front() = 0xF0;
+        bytes.back() = 0xF7;
+        CEvent message(0, CEvent::SysEx, {});
+        message.setBytes(bytes.data(), bytes.size());
+        track->addEvent(message);
+        song.addTrack(std::move(track));
+        return song;
+    }
+};
+
+TEST_F(SequenceFileSize, TheWriterWritesNoFileTheReaderWouldRefuse)
+{
+    SequenceTexts texts;
+    texts.trackRecords = false;
+    // The file's size grows byte for byte with the message while its size takes four bytes.
+    const std::size_t probe = std::size_t{1} << 22;
+    Bytes out;
+    ASSERT_TRUE(writeSequence(songOfMessage(probe), texts, out));
+    const std::size_t largest = probe + static_cast<std::size_t>(kMaxSequenceFileBytes) - out.size();
+
+    std::string why;
+    ASSERT_TRUE(writeSequence(songOfMessage(largest), texts, out, &why)) << why;
+    ASSERT_EQ(out.size(), kMaxSequenceFileBytes);
+    {
+        std::ofstream file("largest.mid", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    }
+    const SequenceReadResult read = readSequenceFile("largest.mid");
+    ASSERT_TRUE(read.status.ok()) << read.status.message;
+    ASSERT_EQ(read.sequence.track(2).eventCount(), 1u);
+    EXPECT_EQ(read.sequence.track(2).events().firstElement().size(), largest + 1);
+
+    EXPECT_FALSE(writeSequence(songOfMessage(largest + 1), texts, out, &why));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(why, "the file would be larger than 67108864 bytes, more than a sequence file may hold");
 }
 
 // The time between a track's last event and its End of track survives a save.
