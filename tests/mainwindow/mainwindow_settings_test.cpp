@@ -12,6 +12,7 @@
 #include "platform/audiolib/WaveFixture.h"
 #include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
+#include "settings/IPortMapper.h"
 #include "settings/Settings.h"
 #include "support/DamagedProfiles.h"
 #include "support/PollUntil.h"
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -248,6 +250,42 @@ TEST_F(SettingsCommandTest, ApplyKeepsTheProfilesCommentsAndWritesOnlyWhatChange
             }
         }
     }
+}
+
+// Two ports whose names share their first 32 characters read alike in the Connections lists and the
+// Port Map, which show the names cut: each item and each row tells its own port's full name.
+TEST_F(SettingsCommandTest, PortsCutToOneNameShowTheirFullNames)
+{
+    const std::string synthA = "MPU StudioSynthesizerModuleNumber_A";
+    const std::string synthB = "MPU StudioSynthesizerModuleNumber_B";
+    const QString cut = QString::fromStdString(synthA.substr(0, 32));
+    useService({{synthA}, {synthB}, {"MPU Virtual Sink", midiservice::kAttributeOutput}});
+    start();
+    ASSERT_EQ(drive(window).midiFailed(), 0);
+
+    runSettings([&](Settings& s) {
+        for (QListWidget* list : {s.inputList(), s.outputList()}) {
+            ASSERT_GE(list->count(), 2);
+            EXPECT_EQ(list->item(0)->text(), cut);
+            EXPECT_EQ(list->item(1)->text(), cut);
+            EXPECT_EQ(list->item(0)->toolTip().toStdString(), synthA);
+            EXPECT_EQ(list->item(1)->toolTip().toStdString(), synthB);
+        }
+        s.cancelButton()->click();
+    });
+    actOnModal<IPortMapper>(
+        [this] { command(CommandIds::portMapItem); },
+        [&](IPortMapper& dialog) {
+            QTableWidget* rows = dialog.container();
+            ASSERT_GE(rows->rowCount(), 2);
+            for (int row = 0; row < 2; ++row) {
+                SCOPED_TRACE(row);
+                EXPECT_EQ(rows->item(row, IPortMapper::addressColumn)->text().trimmed(), cut);
+                for (int column = 0; column < rows->columnCount(); ++column)
+                    EXPECT_EQ(rows->item(row, column)->toolTip().toStdString(), row == 0 ? synthA : synthB);
+            }
+            dialog.cancelButton()->click();
+        });
 }
 
 // A wave file named by a longer path than the field takes when typed is shown whole, and an Apply of
