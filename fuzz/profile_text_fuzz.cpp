@@ -1,7 +1,7 @@
 // The profile reader on any bytes: it reads them or refuses them with a line and column inside
-// the text. A profile it reads writes back to the same contents, and so does one with a key
-// written into it, through the profile object on a file as the windows use it: the key holds the
-// new value and every other key and application keeps its value and its place.
+// the text. A profile it reads writes back as the same text, and to the same contents; so does one
+// with a key written into it, through the profile object on a file as the windows use it: the key
+// holds the new value and every other key and application keeps its value and its place.
 #include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/ProfileText.h"
@@ -103,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const ProfileContents& contents = std::get<ProfileContents>(parsed);
+    if (formatProfileText(contents) != text)
+        std::abort();
     auto again = parseProfileText(formatProfileText(contents));
     if (!std::holds_alternative<ProfileContents>(again) ||
         !sameContents(std::get<ProfileContents>(again), contents))

@@ -115,10 +115,12 @@ fuzz_run "drum pattern" 20 dpf_reader_fuzz build/fuzz/dpf-corpus
 # The system-exclusive (.syx) reader, on a corpus of its own and the MIDI files' messages.
 mkdir -p build/fuzz/syx-corpus
 fuzz_run "syx" 20 syx_reader_fuzz build/fuzz/syx-corpus "${seeds[@]:1}"
-# The profile reader (read, write one key, read back), seeded with a profile of both kinds of value.
+# The profile reader (read, write one key, read back), seeded with a profile of both kinds of value
+# and one edited by hand (comments, blanks, CR LF, an escape, no line end at the end).
 mkdir -p build/fuzz/profile-corpus
 printf '; Arvelo Sequencer profile\n["Connections"]\n"Input Port" = "MPU-401 Out  "\n"Patch Range" = 0\n' \
   >build/fuzz/profile-corpus/two-keys.ini
+printf '# c\r\n\n  [ "A" ]  \n; x\n\t"k"=-1   \r\n["B"]\n"t" = "\\x41"' >build/fuzz/profile-corpus/by-hand.ini
 fuzz_run "profile" 20 profile_text_fuzz build/fuzz/profile-corpus
 # The wave reader (through libsndfile), seeded with a short 8-bit mono wave.
 mkdir -p build/fuzz/wave-corpus

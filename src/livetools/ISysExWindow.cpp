@@ -185,6 +185,10 @@ ISysExWindow::~ISysExWindow()
 {
     m_Subscription.detach();
     m_Connections.clear();
+    // The list reads the library, which goes before the widgets do: a window destroyed while shown
+    // closes (and lays its list out) only after its members are gone, so the list lets go first.
+    if (m_Container != nullptr)
+        m_Container->setModel(nullptr);
 }
 
 ISysExWindow& ISysExWindow::initializePart()

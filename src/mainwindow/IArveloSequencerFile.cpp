@@ -15,6 +15,7 @@
 #include "mainwindow/SequencePath.h"
 #include "midi/IRealTimeMidi.h"
 #include "model/FileText.h"
+#include "model/SysExLibrary.h"
 #include "platform/AtomicFile.h"
 #include "platform/IException.h"
 #include "platform/ui/Fonts.h"
@@ -191,10 +192,11 @@ int IArveloSequencer::readSequencerFile(const std::string& path, std::string* le
 
 void IArveloSequencer::loadLibrary(const ILinkedSequence<CEvent>& list)
 {
-    // A file with library messages shows them in the librarian, made for them when need be; an
-    // existing librarian is emptied by a file without.
+    // A file with system-exclusive messages, library messages or the song's own in its tracks,
+    // shows them in the librarian, made for them when need be; an existing librarian is emptied by
+    // a file without library messages, and lists the new song's own from its notice.
     ISysExLibrary* library = m_WindowServices.sysExLibrary;
-    if (library == nullptr && !list.isEmpty())
+    if (library == nullptr && (!list.isEmpty() || songHoldsSysEx(m_Document.tracks())))
         library = openSysExLibraryBeside();
     if (library == nullptr)
         return;

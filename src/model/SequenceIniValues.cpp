@@ -81,11 +81,6 @@ std::string noteNameInstead(const IProfile& profile)
     return initialNoteName;
 }
 
-bool mayBeReplaced(std::string_view application, std::string_view key)
-{
-    return rangeOf(application, key) != nullptr || (application == metronome && key == noteNameKey);
-}
-
 std::vector<ReplacedValue> replacedValues(const IProfile& profile)
 {
     std::vector<ReplacedValue> replaced;

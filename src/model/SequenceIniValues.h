@@ -56,9 +56,6 @@ bool isNoteName(const std::string& text);
 // clicks ("Note", inside its range), or initialNoteName without one.
 std::string noteNameInstead(const IProfile& profile);
 
-// Whether the readers may take the key's stored value as another (integerRanges, "Note Name").
-bool mayBeReplaced(std::string_view application, std::string_view key);
-
 // A stored value that its readers take as another: the key, the value as the file holds it and
 // the value used, each written as the user would find it in the file (a number, or a text in
 // double quotes).

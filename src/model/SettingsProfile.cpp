@@ -248,17 +248,6 @@ const IProfile::Element* sameKey(const std::vector<IProfile::Element>& elements,
     return nullptr;
 }
 
-// Whether the profile holds the element's key, as a value of its kind, but not the element's value.
-bool heldAsAnother(const IProfile& profile, const IProfile::Element& element)
-{
-    if (element.isInteger) {
-        const auto held = storedInteger(profile, element.key.c_str(), element.application.c_str());
-        return held && *held != element.integer;
-    }
-    const auto held = storedText(profile, element.key.c_str(), element.application.c_str());
-    return held && *held != element.text;
-}
-
 } // namespace
 
 NotebookWrites notebookWrites(const NotebookValues& values, const NotebookValues& shown,
@@ -267,10 +256,9 @@ NotebookWrites notebookWrites(const NotebookValues& values, const NotebookValues
     NotebookWrites out = notebookWrites(values);
     const NotebookWrites asShown = notebookWrites(shown);
     std::erase_if(out.elements, [&](const IProfile::Element& element) {
-        if (!mayBeReplaced(element.application, element.key))
-            return false;
         const IProfile::Element* wasShown = sameKey(asShown.elements, element);
-        return wasShown != nullptr && sameValue(*wasShown, element) && heldAsAnother(profile, element);
+        return wasShown != nullptr && sameValue(*wasShown, element) &&
+               profile.containsKeyName(element.key, element.application);
     });
     return out;
 }

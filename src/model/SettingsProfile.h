@@ -114,9 +114,10 @@ struct NotebookWrites {
     std::vector<std::string> notApplied;
 };
 NotebookWrites notebookWrites(const NotebookValues& values);
-// Apply's writes when the pages first showed `shown`: a key whose stored value the pages showed as
-// another (sequenceini::mayBeReplaced) is left out while the user leaves it as shown, so that the
-// file keeps what it holds until the user changes that setting.
+// Apply's writes when the pages first showed `shown`: only what the user changed. A key the file
+// holds is left out while the user leaves its setting as shown, so that the file keeps the value
+// as it spells it (a colour of -1 shows as white and stays -1, a port name stays padded, a value
+// out of its range stays until the user sets it); a key the file lacks is written.
 NotebookWrites notebookWrites(const NotebookValues& values, const NotebookValues& shown,
                               const IProfile& profile);
 

@@ -72,6 +72,18 @@ std::vector<SysExMessage> songSysExMessages(const SongTracks& tracks)
     return found;
 }
 
+bool songHoldsSysEx(const SongTracks& tracks)
+{
+    for (const IMidiTrack* track : tracks) {
+        if (track == nullptr)
+            continue;
+        for (const CEvent& e : track->events())
+            if (e.kind() == CEvent::SysEx)
+                return true;
+    }
+    return false;
+}
+
 std::string SysExLibrary::placeText(int gridTrack, std::uint32_t tick)
 {
     return "Track " + std::to_string(gridTrack) + " at tick " + std::to_string(tick);

@@ -106,6 +106,8 @@ class SysExLibrary
 
 // The system-exclusive events (kind 2) of the tracks, in track and time order.
 std::vector<SysExMessage> songSysExMessages(const SongTracks& tracks);
+// Whether any track holds a system-exclusive event (kind 2).
+bool songHoldsSysEx(const SongTracks& tracks);
 // A library description's text: the data of an FF 7F "SYSX" event after those four letters;
 // nothing when the event is no such description.
 std::optional<std::string> libraryDescription(const CEvent& event);

@@ -323,16 +323,7 @@ void IProfile::setApplicationTexts(const std::string& applicationName,
                                    const std::vector<std::pair<std::string, std::string>>& texts)
 {
     change([&](ProfileContents& contents) {
-        contents.addApplication(applicationName);
-        if (const ProfileApplication* existing = contents.find(applicationName)) {
-            std::vector<std::string> keys;
-            for (const ProfileEntry& entry : existing->entries)
-                keys.push_back(entry.key);
-            for (const std::string& key : keys)
-                contents.removeKey(applicationName, key);
-        }
-        for (const auto& [key, value] : texts)
-            contents.setText(applicationName, key, value);
+        contents.setTexts(applicationName, texts);
         return true;
     });
 }

@@ -7,7 +7,8 @@
 // - An integer is read back only as an integer and a text only as a text; reading an absent
 //   application or key, or a value of the other kind, throws IAccessError, so readers test first.
 // - Names and texts are kept exactly, and applications and keys enumerate in the order in which
-//   they were first added.
+//   they were first added. A write keeps the file's comment lines and the spelling of every line
+//   whose value it does not change.
 // - Every change is written to the disk at once and atomically (AtomicFile.h). A change that
 //   cannot be written throws IAccessError and changes nothing.
 // - A file that cannot be read as a profile throws IAccessError naming the file, line and column,

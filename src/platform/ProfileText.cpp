@@ -31,7 +31,8 @@ bool ProfileContents::addApplication(std::string_view name)
 {
     if (find(name) != nullptr)
         return false;
-    m_Applications.push_back(ProfileApplication{std::string(name), {}});
+    // A blank line sets a new application off from what is above it.
+    m_Applications.push_back(ProfileApplication{std::string(name), {}, "\n", {}});
     return true;
 }
 
@@ -41,24 +42,70 @@ ProfileEntry& ProfileContents::entryFor(std::string_view application, std::strin
     auto& app = *const_cast<ProfileApplication*>(find(application));
     if (ProfileEntry* entry = app.find(key))
         return *entry;
-    app.entries.push_back(ProfileEntry{std::string(key), false, 0, {}});
+    app.entries.push_back(ProfileEntry{std::string(key), false, 0, {}, {}, {}});
     return app.entries.back();
 }
 
+namespace
+{
+
+// A value other than the entry's: its line as read spells the old one and is written anew.
+void setValue(ProfileEntry& entry, bool isInteger, std::int32_t integer, std::string_view text)
+{
+    if (entry.isInteger != isInteger || entry.integer != integer || entry.text != text)
+        entry.line.clear();
+    entry.isInteger = isInteger;
+    entry.integer = integer;
+    entry.text.assign(text);
+}
+
+// The lines of the text that start with ';' or '#' after blanks, each with its line end.
+std::string commentLines(std::string_view lines)
+{
+    std::string kept;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end == std::string_view::npos ? lines.size() : end + 1);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && (line[first] == ';' || line[first] == '#'))
+            kept.append(line);
+        lines.remove_prefix(line.size());
+    }
+    if (!kept.empty() && kept.back() != '\n')
+        kept.push_back('\n');
+    return kept;
+}
+
+} // namespace
+
 void ProfileContents::setInteger(std::string_view application, std::string_view key, std::int32_t value)
 {
-    ProfileEntry& entry = entryFor(application, key);
-    entry.isInteger = true;
-    entry.integer = value;
-    entry.text.clear();
+    setValue(entryFor(application, key), true, value, {});
 }
 
 void ProfileContents::setText(std::string_view application, std::string_view key, std::string_view value)
 {
-    ProfileEntry& entry = entryFor(application, key);
-    entry.isInteger = false;
-    entry.integer = 0;
-    entry.text.assign(value);
+    setValue(entryFor(application, key), false, 0, value);
+}
+
+void ProfileContents::keepComments(const std::string& lines, std::size_t application, std::size_t entry)
+{
+    const std::string comments = commentLines(lines);
+    if (comments.empty())
+        return;
+    // Above what now stands where the removed part stood, else above the next application, else
+    // at the end.
+    std::string* above = &m_LinesAfter;
+    if (application < m_Applications.size()) {
+        ProfileApplication& app = m_Applications[application];
+        if (entry == headingLine)
+            above = &app.linesBefore;
+        else if (entry < app.entries.size())
+            above = &app.entries[entry].linesBefore;
+        else if (application + 1 < m_Applications.size())
+            above = &m_Applications[application + 1].linesBefore;
+    }
+    above->insert(0, comments);
 }
 
 bool ProfileContents::removeKey(std::string_view application, std::string_view key)
@@ -70,7 +117,10 @@ bool ProfileContents::removeKey(std::string_view application, std::string_view k
                               [&](const ProfileEntry& e) { return e.key == key; });
     if (found == app->entries.end())
         return false;
+    const std::string lines = std::move(found->linesBefore);
+    const auto entry = static_cast<std::size_t>(found - app->entries.begin());
     app->entries.erase(found);
+    keepComments(lines, static_cast<std::size_t>(app - m_Applications.data()), entry);
     return true;
 }
 
@@ -80,8 +130,44 @@ bool ProfileContents::removeApplication(std::string_view application)
                               [&](const ProfileApplication& a) { return a.name == application; });
     if (found == m_Applications.end())
         return false;
+    std::string lines = std::move(found->linesBefore);
+    for (const ProfileEntry& entry : found->entries)
+        lines += entry.linesBefore;
+    const auto index = static_cast<std::size_t>(found - m_Applications.begin());
     m_Applications.erase(found);
+    // What followed the application now stands at its index.
+    keepComments(lines, index, headingLine);
     return true;
+}
+
+void ProfileContents::setTexts(std::string_view application,
+                               const std::vector<std::pair<std::string, std::string>>& texts)
+{
+    addApplication(application);
+    auto* app = const_cast<ProfileApplication*>(find(application));
+    std::vector<ProfileEntry> old = std::move(app->entries);
+    app->entries.clear();
+    for (const auto& [key, value] : texts) {
+        // A key given twice takes its last value in its first place.
+        ProfileEntry* entry = app->find(key);
+        if (entry == nullptr) {
+            const std::string& wanted = key;
+            auto held = std::find_if(old.begin(), old.end(),
+                                     [&wanted](const ProfileEntry& e) { return e.key == wanted; });
+            if (held != old.end()) {
+                app->entries.push_back(std::move(*held));
+                old.erase(held);
+            } else {
+                app->entries.push_back(ProfileEntry{key, false, 0, {}, {}, {}});
+            }
+            entry = &app->entries.back();
+        }
+        setValue(*entry, false, 0, value);
+    }
+    std::string lines;
+    for (const ProfileEntry& entry : old)
+        lines += entry.linesBefore;
+    keepComments(lines, static_cast<std::size_t>(app - m_Applications.data()), app->entries.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -97,6 +183,7 @@ class TextCursor
   public:
     explicit TextCursor(std::string_view text) : m_Text(text) {}
 
+    std::size_t position() const { return m_Position; }
     bool atEnd() const { return m_Position >= m_Text.size(); }
     bool atLineEnd() const { return atEnd() || peek() == '\n' || (peek() == '\r' && peekAt(1) == '\n'); }
     char peek() const { return atEnd() ? '\0' : m_Text[m_Position]; }
@@ -254,13 +341,25 @@ std::optional<ProfileParseError> expectLineEnd(TextCursor& cursor)
 std::variant<ProfileContents, ProfileParseError> parseProfileText(std::string_view text)
 {
     ProfileContents contents;
+    contents.m_Read = true;
     TextCursor cursor(text);
     std::string current;
     bool inApplication = false;
     std::string name;
     std::string value;
+    // Where the lines start that belong to no entry yet (comments, blank lines), and the line
+    // being read.
+    std::size_t unclaimed = 0;
+    std::size_t lineStart = 0;
+    // The lines above the line just read, and that line, as the text spells them.
+    const auto claim = [&](std::string& linesBefore, std::string& line) {
+        linesBefore.assign(text.substr(unclaimed, lineStart - unclaimed));
+        line.assign(text.substr(lineStart, cursor.position() - lineStart));
+        unclaimed = cursor.position();
+    };
 
     while (!cursor.atEnd()) {
+        lineStart = cursor.position();
         cursor.skipBlanks();
         if (cursor.atLineEnd()) {
             cursor.takeLineEnd();
@@ -284,6 +383,8 @@ std::variant<ProfileContents, ProfileParseError> parseProfileText(std::string_vi
             cursor.take();
             if (auto error = expectLineEnd(cursor))
                 return *error;
+            ProfileApplication& added = contents.m_Applications.back();
+            claim(added.linesBefore, added.line);
             current = name;
             inApplication = true;
             continue;
@@ -313,7 +414,10 @@ std::variant<ProfileContents, ProfileParseError> parseProfileText(std::string_vi
         }
         if (auto error = expectLineEnd(cursor))
             return *error;
+        ProfileEntry& added = contents.m_Applications.back().entries.back();
+        claim(added.linesBefore, added.line);
     }
+    contents.m_LinesAfter.assign(text.substr(unclaimed));
     return contents;
 }
 
@@ -358,25 +462,57 @@ void appendQuoted(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
+// Appends lines; the text's last line may have had no line end, and it is no longer the last.
+void appendLines(std::string& out, std::string_view lines)
+{
+    if (lines.empty())
+        return;
+    if (!out.empty() && out.back() != '\n')
+        out.push_back('\n');
+    out.append(lines);
+}
+
 } // namespace
 
 std::string formatProfileText(const ProfileContents& contents)
 {
-    std::string out = "; Arvelo Sequencer profile\n";
-    for (const ProfileApplication& application : contents.applications()) {
-        out.push_back('\n');
-        out.push_back('[');
-        appendQuoted(out, application.name);
-        out += "]\n";
-        for (const ProfileEntry& entry : application.entries) {
-            appendQuoted(out, entry.key);
-            out += " = ";
-            if (entry.isInteger)
-                out += std::to_string(entry.integer);
-            else
-                appendQuoted(out, entry.text);
-            out.push_back('\n');
+    std::string out = contents.isRead() ? std::string() : std::string("; Arvelo Sequencer profile\n");
+    // The lines that ended the text read stay after what it held: applications added since come
+    // after them, keys added to its last application before them.
+    const auto& applications = contents.applications();
+    const auto lastRead = std::find_if(applications.rbegin(), applications.rend(),
+                                       [](const ProfileApplication& a) { return !a.line.empty(); });
+    if (lastRead == applications.rend())
+        appendLines(out, contents.linesAfter());
+    std::string line;
+    for (const ProfileApplication& application : applications) {
+        appendLines(out, application.linesBefore);
+        if (application.line.empty()) {
+            line = "[";
+            appendQuoted(line, application.name);
+            line += "]\n";
+            appendLines(out, line);
+        } else {
+            appendLines(out, application.line);
         }
+        for (const ProfileEntry& entry : application.entries) {
+            appendLines(out, entry.linesBefore);
+            if (!entry.line.empty()) {
+                appendLines(out, entry.line);
+                continue;
+            }
+            line.clear();
+            appendQuoted(line, entry.key);
+            line += " = ";
+            if (entry.isInteger)
+                line += std::to_string(entry.integer);
+            else
+                appendQuoted(line, entry.text);
+            line.push_back('\n');
+            appendLines(out, line);
+        }
+        if (lastRead != applications.rend() && &application == &*lastRead)
+            appendLines(out, contents.linesAfter());
     }
     return out;
 }

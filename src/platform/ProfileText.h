@@ -17,10 +17,18 @@
 // byte inside it are escaped (\" \\ \n \r \t \xHH), every other byte is written as it is. An
 // integer value is written as a decimal number without quotes, which is what tells the two kinds
 // apart. Blank lines and lines starting with ';' or '#' are ignored; a line may end in CR LF.
+//
+// A profile read from a text writes back as that text: its comments and blank lines stay where
+// they were, and every application and entry whose value did not change keeps its line as the
+// text spelled it (blanks, escapes, line end). Only a changed value is written anew, and a new
+// application or key goes in the form above: a key at the end of its application, an application
+// at the end of the file. The comment lines above an entry or an application that is removed stay
+// in the file, above what followed it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -29,14 +37,27 @@ struct ProfileEntry {
     bool isInteger = false;
     std::int32_t integer = 0;
     std::string text;
+    // As the text read spelled them, line ends included: the lines above the entry that hold no
+    // entry (comments, blank lines), and the entry's own line while its value is the one read.
+    std::string linesBefore;
+    std::string line;
 };
 
 struct ProfileApplication {
     std::string name;
     std::vector<ProfileEntry> entries;
+    // As for an entry: the lines above the application's heading, and the heading's own line.
+    std::string linesBefore;
+    std::string line;
 
     const ProfileEntry* find(std::string_view key) const;
     ProfileEntry* find(std::string_view key);
+};
+
+struct ProfileParseError {
+    std::size_t line = 0;   // 1-based
+    std::size_t column = 0; // 1-based, in bytes
+    std::string reason;
 };
 
 class ProfileContents
@@ -56,16 +77,32 @@ class ProfileContents
 
     // Adds an empty application at the end; false when it already exists.
     bool addApplication(std::string_view name);
+    // Gives the application exactly these texts (key, value), in their order: a key it holds keeps
+    // its lines (and its spelling while its value stays), a new one is added, the others go. A new
+    // application goes at the end.
+    void setTexts(std::string_view application,
+                  const std::vector<std::pair<std::string, std::string>>& texts);
+
+    // Whether the contents came from a text: the text's own lines stand in place of the heading
+    // comment that a new profile is written with.
+    bool isRead() const { return m_Read; }
+    // The lines after the text's last entry or heading, and the comment lines of what was removed
+    // at its end.
+    const std::string& linesAfter() const { return m_LinesAfter; }
 
   private:
-    ProfileEntry& entryFor(std::string_view application, std::string_view key);
-    std::vector<ProfileApplication> m_Applications;
-};
+    friend std::variant<ProfileContents, ProfileParseError> parseProfileText(std::string_view text);
 
-struct ProfileParseError {
-    std::size_t line = 0;   // 1-based
-    std::size_t column = 0; // 1-based, in bytes
-    std::string reason;
+    ProfileEntry& entryFor(std::string_view application, std::string_view key);
+    // Keeps the comment lines of what is removed: they go above what now stands where it stood,
+    // the entry at that index of the application (headingLine: the application itself), or
+    // whatever follows.
+    static constexpr std::size_t headingLine = static_cast<std::size_t>(-1);
+    void keepComments(const std::string& lines, std::size_t application, std::size_t entry);
+
+    std::vector<ProfileApplication> m_Applications;
+    std::string m_LinesAfter;
+    bool m_Read = false;
 };
 
 // Reads a profile from its text. Duplicate applications or keys, a key before any application,

@@ -155,6 +155,10 @@ IPortMapper::IPortMapper(IMidiPorts* ports, unsigned long id, QWidget* parent, Q
         // The address is the profile's key: it is shown, never edited.
         m_Container->setItem(row, addressColumn, fixedItem(entry.address));
         m_Container->setItem(row, nameColumn, new QTableWidgetItem(QString::fromStdString(entry.name)));
+        // Addresses are cut to 32 characters and may read alike: the row tells its port's full name.
+        if (!entry.fullName.empty())
+            for (int column = numberColumn; column <= nameColumn; ++column)
+                m_Container->item(row, column)->setToolTip(QString::fromStdString(entry.fullName));
     }
 
     desktop::placeFrame(this, rect);

@@ -2,7 +2,8 @@
 // "Port Map": the modal dialog in which the user names the real-time MIDI instances (ports). One
 // row per instance the service lists (at most ten): its number, its 32-character instance name
 // (the address) and the user's name for it, which Edit (or a double click) opens for editing in
-// place. Ok stores every row's name under its address in "Ports" of SEQUENCE.INI, in one write,
+// place; the row's tooltip is the port's full name, which tells apart ports whose addresses read
+// alike. Ok stores every row's name under its address in "Ports" of SEQUENCE.INI, in one write,
 // and closes with 1; when the profile cannot be written it says so and stays open. Cancel and the
 // close box close with 0 and write nothing. Without a MIDI service the list is empty.
 #include "model/PortMap.h"

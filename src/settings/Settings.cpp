@@ -305,10 +305,17 @@ void Settings::readProfile()
             m_OutputFullNames.push_back(fullNames[i]);
         }
     }
-    for (const std::string& item : inputs)
-        m_InputList->addItem(QString::fromStdString(item));
-    for (const std::string& item : outputs)
-        m_OutputList->addItem(QString::fromStdString(item));
+    // Names cut to 32 characters may read alike: each item tells its port's full name.
+    const auto addItems = [](QListWidget* list, const std::vector<std::string>& texts,
+                             const std::vector<std::string>& full) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            auto* item = new QListWidgetItem(QString::fromStdString(texts[i]), list);
+            if (i < full.size() && !full[i].empty())
+                item->setToolTip(QString::fromStdString(full[i]));
+        }
+    };
+    addItems(m_InputList, inputs, m_InputFullNames);
+    addItems(m_OutputList, outputs, m_OutputFullNames);
     // A port kept with its full name is found by it: its shown name may be another port's now.
     selectItemContaining(m_InputList, inputs, m_InputFullNames, stored.inputPort, stored.inputPortFullName);
     selectItemContaining(m_OutputList, outputs, m_OutputFullNames, stored.outputPort,

@@ -1,10 +1,11 @@
 #pragma once
 // The settings notebook: a modal frame with six pages (Metronome, Connections, MIDI, Colors,
 // Autostart, Advanced) and Apply, Cancel and Help. It shows what SEQUENCE.INI holds (each missing
-// key at the page's own default, a value out of its range as the start-up takes it) and Apply
-// writes every page back in one change of the file (a value shown as another only once the user
-// changed it), fills the main window's settings block, hands the timer period and the metronome to
-// the engine and selects the default ports. Apply ends the dialog with 1, Cancel with 0.
+// key at the page's own default, a value out of its range as the start-up takes it; each port item
+// with its port's full name as its tooltip) and Apply writes, in one change of the file, the
+// settings the user changed and the keys the file lacks (the rest stays as the file spells it),
+// fills the main window's settings block, hands the timer period and the metronome to the engine
+// and selects the default ports. Apply ends the dialog with 1, Cancel with 0.
 //
 // The pages are built in ISettingsPages.cpp; the colour wheel of the Colors page is IColorWheel.
 #include "model/SettingsProfile.h"

@@ -511,4 +511,21 @@ TEST_F(SysExWindowTest, ALibraryChangeWhilePlayingMarksTheSongAtOnce)
     EXPECT_EQ(song.isModified(), 1);
 }
 
+// A librarian destroyed while it shows a list that changed since it was last drawn (the main
+// window's end with the librarian up) reads nothing of its messages once they are gone: the
+// AddressSanitizer build tells such a read.
+TEST_F(SysExWindowTest, ALibrarianDestroyedWhileShowingItsListReadsNothingOfItAfterwards)
+{
+    ILinkedSequence<CEvent> list;
+    for (int i = 0; i < 500; ++i) {
+        list.add(metaEvent(0x7F, "SYSX" + std::string(40, static_cast<char>('a' + i % 26))));
+        list.add(CEvent(0, CEvent::SysEx, {0xF0, 0x41, 0x10, 0xF7}));
+    }
+    window->show();
+    QApplication::processEvents();
+    window->loadFromTrack(list);
+    ASSERT_EQ(rows(), 500);
+    window.reset();
+}
+
 } // namespace

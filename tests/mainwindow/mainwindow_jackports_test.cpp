@@ -172,7 +172,7 @@ class JackPortsTest : public MainWindowTest
 // The two synthesizers: the user names them in the port map and chooses B, listed second
 // as "...Num~2". After a restart with the clients started the other way round (B is now listed
 // first, under the name A had), the song still goes to B, and nothing to A; the notebook shows B's
-// item chosen, with the name the user gave B.
+// item chosen, with the name the user gave B, and each item's tooltip names its port in full.
 TEST_F(JackPortsTest, TheChosenOutputStaysOnItsSynthesizerWhenTheClientsStartTheOtherWayRound)
 {
     const std::vector<std::string> shown =
@@ -215,6 +215,9 @@ TEST_F(JackPortsTest, TheChosenOutputStaysOnItsSynthesizerWhenTheClientsStartThe
             ASSERT_NE(s.outputList()->currentItem(), nullptr);
             EXPECT_EQ(s.outputList()->currentItem()->text().toStdString(), shown[0] + " - Synth B");
             EXPECT_EQ(s.outputList()->item(1)->text().toStdString(), shown[1] + " - Synth A");
+            // Each item tells the full name of the port behind its cut one.
+            EXPECT_EQ(s.outputList()->item(0)->toolTip().toStdString(), synthB + ":in");
+            EXPECT_EQ(s.outputList()->item(1)->toolTip().toStdString(), synthA + ":in");
             s.cancelButton()->click();
         });
     // The profile keeps the choice by both names (the shown one as Apply writes a named port's).

@@ -87,8 +87,12 @@ TEST_F(OpenViewsTest, AType1SongShowsItsTracksFieldsAndFormatAndSendsItsPrograms
     EXPECT_EQ(fields(), (Fields{120, "3/4", "C- ", 120, {3, 4}}));
     EXPECT_EQ(drive(window).comments()->commentText(), "Intro");
     EXPECT_EQ(formatItems(), (std::vector<bool>{true, false, true, true}));
-    // A message without a library description is part of the song, not of the library.
-    EXPECT_EQ(drive(window).sysExLibrary(), nullptr);
+    // A message without a library description is part of the song, not of the library: the
+    // librarian opens to show it, and has nothing of its own to store.
+    ASSERT_NE(drive(window).sysExLibrary(), nullptr);
+    ILinkedSequence<CEvent> library;
+    drive(window).sysExLibrary()->storeToTrack(library, 0);
+    EXPECT_TRUE(library.isEmpty());
 
     EXPECT_EQ(cell(2, GridColumn::Name), "Piano");
     EXPECT_EQ(cell(2, GridColumn::Channel), "  3");

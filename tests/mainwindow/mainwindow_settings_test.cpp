@@ -6,11 +6,13 @@
 
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
+#include "platform/IException.h"
 #include "platform/IProfile.h"
 #include "platform/audiolib/AudioStatus.h"
 #include "platform/audiolib/WaveFixture.h"
 #include "platform/ui/IListSpinButton.h"
 #include "settings/IColorWheel.h"
+#include "settings/IPortMapper.h"
 #include "settings/Settings.h"
 #include "support/DamagedProfiles.h"
 #include "support/PollUntil.h"
@@ -23,11 +25,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -164,6 +171,121 @@ TEST_F(SettingsCommandTest, OutOfRangeValuesAreToldAtStartUpAndKeptUntilTheUserC
                   {"MIDI Thru", "Thru Channel", 40}},
                  "D5");
     EXPECT_EQ(drive(window).engineFront()->engine().status().period, 9);
+}
+
+// SEQUENCE.INI edited by hand keeps what the user wrote through an Apply: its comment lines, and
+// every setting the user did not touch as the file spells it (a colour of -1, which the notebook
+// shows as white; a port name padded with blanks; blanks around '=' and a CR LF). Only the setting
+// changed is written anew, and the keys the file lacked are added.
+TEST_F(SettingsCommandTest, ApplyKeepsTheProfilesCommentsAndWritesOnlyWhatChanged)
+{
+    start();
+    window.reset();
+    const auto text = [] {
+        std::ifstream in(SequencerProfile::fileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const auto lines = [](const std::string& all) {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (start < all.size()) {
+            const std::size_t end = all.find('\n', start);
+            out.push_back(all.substr(start, end - start));
+            start = end == std::string::npos ? all.size() : end + 1;
+        }
+        return out;
+    };
+    const auto replaceLine = [](std::string& all, const std::string& startOfLine, const std::string& by) {
+        const std::size_t at = all.find("\n" + startOfLine);
+        ASSERT_NE(at, std::string::npos) << startOfLine;
+        all.replace(at + 1, all.find('\n', at + 1) - at - 1, by);
+    };
+    std::string edited = "# the sequencer's settings, kept by hand\n" + text();
+    replaceLine(edited, "\"Title Back\" = ", "; white, as an old profile spells it\n\"Title Back\" = -1");
+    replaceLine(edited, "\"Countoff\" = ", "; clicks before playing\n\"Countoff\" = 4");
+    replaceLine(edited, "\"Volume\" = ", "  \"Volume\"=100\r");
+    ASSERT_NE(edited.find("\"Input Port\" = \"MPU Virtual Loopback            \""), std::string::npos)
+        << edited;
+    {
+        std::ofstream out(SequencerProfile::fileName, std::ios::binary | std::ios::trunc);
+        out << edited;
+    }
+
+    start();
+    const std::string before = text();
+    ASSERT_NE(before.find("# the sequencer's settings"), std::string::npos);
+    runSettings([](Settings& s) {
+        EXPECT_EQ(s.itemBackground(0), IColor(0xFFFFFFUL));
+        s.countoffSpin()->setValue(2);
+        s.applyButton()->click();
+    });
+    const std::string after = text();
+
+    // Every line but the changed one is there, byte for byte and in its order.
+    const std::vector<std::string> kept = lines(after);
+    auto next = kept.begin();
+    for (const std::string& line : lines(before)) {
+        if (line == "\"Countoff\" = 4")
+            continue;
+        next = std::find(next, kept.end(), line);
+        ASSERT_NE(next, kept.end()) << "lost or moved: " << line << "\n" << after;
+        ++next;
+    }
+    EXPECT_NE(after.find("; clicks before playing\n\"Countoff\" = 2\n"), std::string::npos) << after;
+    // What was added is keys the file lacked: every key it held holds its value still.
+    const IProfile now(SequencerProfile::fileName);
+    {
+        std::ofstream out("BEFORE.INI", std::ios::binary | std::ios::trunc);
+        out << before;
+    }
+    const IProfile old("BEFORE.INI");
+    for (const std::string& application : old.applicationNames()) {
+        for (const std::string& key : old.keyNames(application)) {
+            if (key == "Countoff")
+                continue;
+            try {
+                EXPECT_EQ(now.integerWithKey(key, application), old.integerWithKey(key, application)) << key;
+            } catch (const IAccessError&) {
+                EXPECT_EQ(now.elementWithKey(key, application), old.elementWithKey(key, application)) << key;
+            }
+        }
+    }
+}
+
+// Two ports whose names share their first 32 characters read alike in the Connections lists and the
+// Port Map, which show the names cut: each item and each row tells its own port's full name.
+TEST_F(SettingsCommandTest, PortsCutToOneNameShowTheirFullNames)
+{
+    const std::string synthA = "MPU StudioSynthesizerModuleNumber_A";
+    const std::string synthB = "MPU StudioSynthesizerModuleNumber_B";
+    const QString cut = QString::fromStdString(synthA.substr(0, 32));
+    useService({{synthA}, {synthB}, {"MPU Virtual Sink", midiservice::kAttributeOutput}});
+    start();
+    ASSERT_EQ(drive(window).midiFailed(), 0);
+
+    runSettings([&](Settings& s) {
+        for (QListWidget* list : {s.inputList(), s.outputList()}) {
+            ASSERT_GE(list->count(), 2);
+            EXPECT_EQ(list->item(0)->text(), cut);
+            EXPECT_EQ(list->item(1)->text(), cut);
+            EXPECT_EQ(list->item(0)->toolTip().toStdString(), synthA);
+            EXPECT_EQ(list->item(1)->toolTip().toStdString(), synthB);
+        }
+        s.cancelButton()->click();
+    });
+    actOnModal<IPortMapper>(
+        [this] { command(CommandIds::portMapItem); },
+        [&](IPortMapper& dialog) {
+            QTableWidget* rows = dialog.container();
+            ASSERT_GE(rows->rowCount(), 2);
+            for (int row = 0; row < 2; ++row) {
+                SCOPED_TRACE(row);
+                EXPECT_EQ(rows->item(row, IPortMapper::addressColumn)->text().trimmed(), cut);
+                for (int column = 0; column < rows->columnCount(); ++column)
+                    EXPECT_EQ(rows->item(row, column)->toolTip().toStdString(), row == 0 ? synthA : synthB);
+            }
+            dialog.cancelButton()->click();
+        });
 }
 
 // A wave file named by a longer path than the field takes when typed is shown whole, and an Apply of

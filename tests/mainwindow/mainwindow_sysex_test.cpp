@@ -9,6 +9,8 @@
 #include "model/FileEvents.h"
 #include "platform/ui/Desktop.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTreeView>
 
 namespace
@@ -52,9 +54,8 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     seqfile::write(pathOf("song.mid"), songWithMessages());
     start();
     open("song.mid");
-    EXPECT_EQ(drive(window).sysExLibrary(), nullptr); // no library in a Standard MIDI File
-    command(CommandIds::sysExItem);
     ASSERT_NE(librarian(), nullptr);
+    command(CommandIds::sysExItem);
     EXPECT_TRUE(librarian()->isVisible());
     EXPECT_EQ(descriptions(), (QStringList{"Track 0 at tick 0", "Track 1 at tick 280"}));
 
@@ -102,6 +103,53 @@ TEST_F(SysExMainWindowTest, TheSongsMessagesAreListedEditedAndSavedInTheirTracks
     EXPECT_EQ(librarian()->library().at(0).bytes,
               (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
     EXPECT_EQ(drive(window).modified(), 0);
+}
+
+// A song that carries system-exclusive messages in its tracks brings the librarian up when it is
+// opened, listing those messages as the librarian lists them when the user opens it; a song
+// without any leaves it unmade.
+TEST_F(SysExMainWindowTest, OpeningASongWithSystemExclusiveMessagesShowsThemInTheLibrarian)
+{
+    using seqfile::events;
+    const std::string notes = events({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0});
+    const std::string tempo = events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    const std::string reset = events({0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    struct Case {
+        const char* what;
+        std::string file;
+        QStringList listed; // empty: no librarian
+    };
+    const Case cases[] = {
+        {"in the conductor track", seqfile::file(1, {reset + tempo, notes}), {"Track 0 at tick 0"}},
+        {"in a track of notes, after them",
+         seqfile::file(1, {tempo, notes + events({0x10, 0xF0, 0x02, 0x41, 0xF7})}),
+         {"Track 1 at tick 112"}},
+        {"in a type 0 song", seqfile::file(0, {tempo + reset + notes}), {"Track 1 at tick 0"}},
+        {"nowhere", seqfile::file(1, {tempo, notes}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seqfile::write(pathOf("song.mid"), c.file);
+        window.reset();
+        start();
+        open("song.mid");
+        ASSERT_EQ(boxes.count(), 0u);
+        if (c.listed.isEmpty()) {
+            EXPECT_EQ(drive(window).sysExLibrary(), nullptr);
+            continue;
+        }
+        ASSERT_NE(librarian(), nullptr);
+        EXPECT_TRUE(librarian()->isVisible());
+        EXPECT_EQ(descriptions(), c.listed);
+        EXPECT_EQ(librarian()->libraryModified(), 0);
+        EXPECT_EQ(drive(window).modified(), 0);
+        // Its Window menu item is there, as after opening it by hand.
+        QStringList windowItems;
+        for (QAction* item : drive(window).menuItem(CommandIds::windowMenu)->menu()->actions())
+            windowItems << item->text();
+        EXPECT_TRUE(windowItems.contains(QStringLiteral("System E&xclusive")))
+            << windowItems.join(", ").toStdString();
+    }
 }
 
 TEST_F(SysExMainWindowTest, AnOwnFormatFileWithALibraryOpensTheLibrarian)

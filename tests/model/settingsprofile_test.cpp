@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -391,41 +392,68 @@ TEST_F(SettingsProfileTest, ValuesOutOfRangeAreReadAsTheStartUpTakesThemAndListe
     }
 }
 
-// Apply leaves out a value that the pages showed as another while the user leaves it as shown, so
-// the file keeps it; once the user changes it, it is written. Everything else is written as before.
-TEST_F(SettingsProfileTest, ApplyKeepsAValueShownAsAnotherUntilTheUserChangesIt)
+// Apply writes only what the user changed, and what the file lacks: a key the file holds stays as
+// it spells it while the user leaves the setting as shown, whether the pages showed it as it is
+// (a padded port name, a flag of 5) or as another value (a colour of -1 shown as white, values out
+// of their range, a note name the pages do not offer).
+TEST_F(SettingsProfileTest, ApplyWritesOnlyWhatTheUserChangedAndWhatTheFileLacks)
 {
     IProfile ini(path);
     writeFirstRun(ini);
     ini.addOrReplaceElementWithKey("MIDI Channel", 99, "Metronome");
     ini.addOrReplaceElementWithKey("Note Name", std::string("Q9"), "Metronome");
+    ini.addOrReplaceElementWithKey("Playback", 5, "Metronome");
+    ini.addOrReplaceElementWithKey("Title Back", -1, "Colors");
     ini.addOrReplaceElementWithKey("Thru Channel", 40, "MIDI Thru");
     ini.addOrReplaceElementWithKey("Thru Velocity", 0, "MIDI Thru");
-    const NotebookValues shown = readNotebookValues(ini);
+    NotebookValues shown = readNotebookValues(ini);
+    // The lists as the notebook fills them: the stored port selected by its bare name.
+    shown.inputPort = "MPU Loopback";
+    shown.outputPort = "MPU Sink";
 
-    const auto written = [&](const NotebookValues& values) {
-        std::vector<std::string> keys;
-        for (const std::string& key : keysOf(notebookWrites(values, shown, ini)))
-            if (key.starts_with("Metronome/") || key.starts_with("MIDI Thru/"))
-                keys.push_back(key);
-        return keys;
+    // As shown: only the keys the file lacks.
+    EXPECT_EQ(keysOf(notebookWrites(shown, shown, ini)),
+              (std::vector<std::string>{"Autostart/Mixer Window", "Autostart/Bars Window",
+                                        "Autostart/Controllers Window", "Autostart/SysEx Window",
+                                        "Advanced/Timer Sensitivity", "Advanced/File Format",
+                                        "Advanced/Division"}));
+
+    // Changed: each written with what the user chose, and nothing else besides the missing keys.
+    struct Case {
+        const char* what;
+        std::function<void(NotebookValues&)> change;
+        std::vector<std::string> written;
     };
-    // As shown: the three replaced keys stay out ("Note" still goes: it holds what is shown).
-    EXPECT_EQ(written(shown),
-              (std::vector<std::string>{"Metronome/Speakers", "Metronome/MIDI Out", "Metronome/Wave File",
-                                        "Metronome/Volume", "Metronome/Countoff", "Metronome/Playback",
-                                        "Metronome/Record", "MIDI Thru/Thru Velocity", "Metronome/Note"}));
-    // Changed: written.
+    const std::vector<Case> cases = {
+        {"the channel", [](NotebookValues& v) { v.midiChannel = 3; }, {"Metronome/MIDI Channel"}},
+        {"the note name",
+         [](NotebookValues& v) { v.noteName = "D5"; },
+         {"Metronome/Note Name", "Metronome/Note"}},
+        {"the playback flag", [](NotebookValues& v) { v.playback = false; }, {"Metronome/Playback"}},
+        {"a colour", [](NotebookValues& v) { v.back[0] = 0xFFFFFE; }, {"Colors/Title Back"}},
+        {"the thru channel", [](NotebookValues& v) { v.thruChannel = 2; }, {"MIDI Thru/Thru Channel"}},
+        {"the output port",
+         [](NotebookValues& v) { v.outputPort = "MPU Loopback"; },
+         {"Connections/Output Port"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotebookValues changed = shown;
+        c.change(changed);
+        std::vector<std::string> keys;
+        for (const std::string& key : keysOf(notebookWrites(changed, shown, ini)))
+            if (!key.starts_with("Autostart/") && !key.starts_with("Advanced/"))
+                keys.push_back(key);
+        EXPECT_EQ(keys, c.written);
+    }
     NotebookValues changed = shown;
-    changed.midiChannel = 3;
     changed.noteName = "D5";
-    changed.thruChannel = 2;
+    changed.back[0] = 0xFFFFFE;
     const NotebookWrites writes = notebookWrites(changed, shown, ini);
-    EXPECT_EQ(elementOf(writes, "Metronome", "MIDI Channel").integer, 3);
     EXPECT_EQ(elementOf(writes, "Metronome", "Note Name").text, "D5");
     EXPECT_EQ(elementOf(writes, "Metronome", "Note").integer, 62);
-    EXPECT_EQ(elementOf(writes, "MIDI Thru", "Thru Channel").integer, 2);
-    // A profile that holds none of them as another is written whole.
+    EXPECT_EQ(elementOf(writes, "Colors", "Title Back").integer, 0xFFFFFE);
+    // A profile that holds none of the keys is written whole.
     const IProfile empty(path + ".empty");
     EXPECT_EQ(keysOf(notebookWrites(shown, shown, empty)), keysOf(notebookWrites(shown)));
 }

@@ -331,6 +331,105 @@ TEST_F(ProfileTest, HandWrittenFileIsRead)
     EXPECT_EQ(profile.elementWithKey("k", "Esc"), "Aj\t\\");
 }
 
+// A file edited by hand keeps what the user wrote through every write: its comment lines and
+// blank lines stay where they were, every line whose value the write leaves alone keeps its
+// spelling byte for byte (blanks, escapes, an integer's sign, CR LF), and only the line of a
+// changed value is written anew. What a write adds goes in the program's own form.
+TEST_F(ProfileTest, AWriteKeepsTheFilesCommentsAndTheSpellingOfWhatItDoesNotChange)
+{
+    const std::string original = "# my settings\r\n"
+                                 "; keep this\n"
+                                 "\n"
+                                 "  [ \"Colors\" ]  \n"
+                                 "; white, as the old program wrote it\n"
+                                 "\"Title Back\" = -1\n"
+                                 "\t\"Title Fore\"=0   \r\n"
+                                 "\n"
+                                 "[\"Connections\"]\n"
+                                 "\"Input Port\" = \"MPU Loopback\\x20                   \"\n"
+                                 "; the end\n";
+    struct Case {
+        const char* what;
+        std::function<void(IProfile&)> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a value written as it stands",
+         [](IProfile& p) { p.addOrReplaceElementWithKey("Title Back", -1, "Colors"); }, original},
+        {"a changed value",
+         [](IProfile& p) { p.addOrReplaceElementWithKey("Title Fore", 0x102030, "Colors"); },
+         "# my settings\r\n; keep this\n\n  [ \"Colors\" ]  \n; white, as the old program wrote it\n"
+         "\"Title Back\" = -1\n\"Title Fore\" = 1056816\n\n[\"Connections\"]\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n; the end\n"},
+        {"a value that changes its kind",
+         [](IProfile& p) { p.addOrReplaceElementWithKey("Title Back", std::string("-1"), "Colors"); },
+         "# my settings\r\n; keep this\n\n  [ \"Colors\" ]  \n; white, as the old program wrote it\n"
+         "\"Title Back\" = \"-1\"\n\t\"Title Fore\"=0   \r\n\n[\"Connections\"]\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n; the end\n"},
+        {"keys added, to the first and to the last application",
+         [](IProfile& p) {
+             p.addOrReplaceElements(std::vector<IProfile::Element>{
+                 IProfile::Element::ofInteger("Colors", "Vol Back", 5),
+                 IProfile::Element::ofText("Connections", "Output Port", "MPU Sink")});
+         },
+         "# my settings\r\n; keep this\n\n  [ \"Colors\" ]  \n; white, as the old program wrote it\n"
+         "\"Title Back\" = -1\n\t\"Title Fore\"=0   \r\n\"Vol Back\" = 5\n\n[\"Connections\"]\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n\"Output Port\" = \"MPU Sink\"\n; the "
+         "end\n"},
+        {"an application added",
+         [](IProfile& p) { p.addOrReplaceElementWithKey("Division", 480, "Advanced"); },
+         original + "\n[\"Advanced\"]\n\"Division\" = 480\n"},
+        {"a key removed: the comment above it stays",
+         [](IProfile& p) { p.deleteElementWithKey("Title Back", "Colors"); },
+         "# my settings\r\n; keep this\n\n  [ \"Colors\" ]  \n; white, as the old program wrote it\n"
+         "\t\"Title Fore\"=0   \r\n\n[\"Connections\"]\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n; the end\n"},
+        {"an application removed: its comments stay",
+         [](IProfile& p) { p.deleteElementWithApplication("Colors"); },
+         "# my settings\r\n; keep this\n; white, as the old program wrote it\n\n[\"Connections\"]\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n; the end\n"},
+        {"an application given its texts again",
+         [](IProfile& p) {
+             p.setApplicationTexts("Connections", {{"Output Port", "MPU Sink"},
+                                                   {"Input Port", "MPU Loopback                    "}});
+         },
+         "# my settings\r\n; keep this\n\n  [ \"Colors\" ]  \n; white, as the old program wrote it\n"
+         "\"Title Back\" = -1\n\t\"Title Fore\"=0   \r\n\n[\"Connections\"]\n\"Output Port\" = \"MPU Sink\"\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n; the end\n"},
+        {"an application replaced",
+         [](IProfile& p) {
+             p.replaceApplication("Colors", {{"Title Back", "x"}});
+         },
+         "# my settings\r\n; keep this\n; white, as the old program wrote it\n\n[\"Connections\"]\n"
+         "\"Input Port\" = \"MPU Loopback\\x20                   \"\n; the end\n"
+         "\n[\"Colors\"]\n\"Title Back\" = \"x\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(original);
+        {
+            IProfile profile(m_Path);
+            c.change(profile);
+        }
+        EXPECT_EQ(readFile(), c.expected);
+        // A second write of what the file now holds changes nothing more.
+        const std::string once = readFile();
+        IProfile(m_Path).addOrReplaceElementWithKey("Input Port", "MPU Loopback                    ",
+                                                    "Connections");
+        EXPECT_EQ(readFile(), once);
+    }
+
+    // A last line without its line end gets one when something comes after it.
+    writeFile("[\"A\"]\n\"k\" = 1");
+    IProfile(m_Path).addOrReplaceElementWithKey("n", 2, "A");
+    EXPECT_EQ(readFile(), "[\"A\"]\n\"k\" = 1\n\"n\" = 2\n");
+    // A new file starts with the program's heading, which stays a single line.
+    fs::remove(m_Path);
+    IProfile(m_Path).addOrReplaceElementWithKey("k", 1, "A");
+    IProfile(m_Path).addOrReplaceElementWithKey("k", 2, "A");
+    EXPECT_EQ(readFile(), "; Arvelo Sequencer profile\n\n[\"A\"]\n\"k\" = 2\n");
+}
+
 TEST_F(ProfileTest, UnreadableFileIsRefusedWithItsLineAndNeverOverwritten)
 {
     struct Case {

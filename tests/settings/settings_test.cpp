@@ -268,7 +268,9 @@ TEST_F(SettingsTest, OpensWithKeysMissingAndShowsTheirDefaults)
     EXPECT_EQ(s.divisionSpin()->currentItem(), "480");
 }
 
-TEST_F(SettingsTest, ApplyWithoutAnEngineWritesEveryKeyAndFillsTheBlock)
+// Apply without an engine front writes the settings the user changed and those the profile lacked,
+// and fills the settings block; what the user left alone stays as the file holds it.
+TEST_F(SettingsTest, ApplyWithoutAnEngineWritesTheProfileAndFillsTheBlock)
 {
     writeFirstRun();
     Settings& s = open(false);
@@ -281,7 +283,7 @@ TEST_F(SettingsTest, ApplyWithoutAnEngineWritesEveryKeyAndFillsTheBlock)
     EXPECT_TRUE(ports.calls.empty());
 
     const IProfile ini("SEQUENCE.INI");
-    EXPECT_EQ(ini.elementWithKey("Input Port", "Connections"), "MPU Loopback");
+    EXPECT_EQ(ini.elementWithKey("Input Port", "Connections"), padded("MPU Loopback"));
     EXPECT_EQ(ini.integerWithKey("Countoff", "Metronome"), 2);
     EXPECT_EQ(ini.integerWithKey("Note", "Metronome"), 60);
     EXPECT_EQ(ini.integerWithKey("Bars Window", "Autostart"), 1);
