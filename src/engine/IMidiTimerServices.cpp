@@ -117,6 +117,7 @@ void IMidiTimerServices::stopRecording()
     m_Metronome->stopWave();
     allNotesOff();
     std::vector<MidiMessage> recorded = m_Engine->recordedTake();
+    const std::uint64_t end = m_Engine->takeEndTick();
     m_Engine->clearTake();
     // An empty take would only empty the armed track: there is nothing to ask about.
     bool keep = false;
@@ -126,6 +127,8 @@ void IMidiTimerServices::stopRecording()
     else
         keep = m_Owner.askKeepTake(kKeepTakeQuestion);
     if (keep) {
+        // A key still held at Stop ends with the take.
+        endSoundingNotes(recorded, end);
         m_Take.messages = std::move(recorded);
         m_KeptTake = std::move(m_Take);
         if (m_Engine->status().messagesReceived > 0)

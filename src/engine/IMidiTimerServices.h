@@ -54,6 +54,8 @@ class IMidiTimerServices
     void play();
     void record();
     void stop();
+    // Ends a recording and asks the owner whether to keep the take. A kept take ends every note
+    // still held where the recording stopped.
     void stopRecording();
     // The take of the last recording when the user kept it, once: the song's owner puts it into
     // the song (model/Take.h). A take that was dropped, or that brought nothing, gives nothing,

@@ -548,3 +548,26 @@ TEST(EngineRecord, EachNoteLandsOnTheTickThatSoundedWhenItReachedThePort)
     }
     EXPECT_EQ(ticksOf(r.rig.theEngine().recordedTake()), expected);
 }
+
+// A key still held when the recording stops ends with the kept take, where the recording stopped;
+// the notes that ended before stay as they were.
+TEST(EngineRecord, AKeyHeldAtStopEndsWhereTheKeptTakeEnds)
+{
+    RecordRig r;
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(80);
+    r.play(r.heard(usAt120(240), 0x90, 65, 91)); // held
+    r.play(r.heard(usAt120(300), 0x90, 67, 92));
+    r.play(r.heard(usAt120(360), 0x80, 67, 0));
+    r.rig.cycles(80);
+    // The tick the song sounded as the recording stopped.
+    const std::uint64_t stoppedAt = ((std::uint64_t{r.now() - r.tickZero()} * 1000) * 480 + 250000) / 500000;
+    r.front->stopRecording();
+    ASSERT_TRUE(r.keep());
+    EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                      {240, bytes({0x90, 65, 91})},
+                                      {60, bytes({0x90, 67, 92})},
+                                      {60, bytes({0x80, 67, 0})},
+                                      {static_cast<int>(stoppedAt - 360), bytes({0x80, 65, 0})}}));
+}
