@@ -79,6 +79,7 @@ void IMidiTimerServices::record()
     m_Take = Take{};
     m_Take.meter = Meter{m_MeterNumerator, m_MeterDenominator};
     m_Take.tempo = m_Engine->status().tempoMicroseconds;
+    m_TempoBeforeTake = m_TempoBpm;
     m_Engine->setCountoff(m_MetronomeInRecord == 1 ? m_Countoff : 0);
     m_Metronome->setRunning(true);
     takeMeters();
@@ -136,6 +137,15 @@ void IMidiTimerServices::stopRecording()
     }
     m_Take = Take{};
     m_Recording = 0;
+    if (!keep) {
+        // The tempos set while recording went with the take: the song's tempo where the position
+        // stands is in force again, and the owner shows it.
+        if (m_TempoBpm != m_TempoBeforeTake) {
+            m_TempoBpm = m_TempoBeforeTake;
+            m_Engine->setStartTempo(static_cast<std::uint32_t>(60000000 / m_TempoBpm));
+        }
+        enterTempoAndMeterAt(m_Bar, m_Engine->songTick());
+    }
 }
 
 std::optional<Take> IMidiTimerServices::keptTake()

@@ -320,6 +320,23 @@ TEST_F(RecordingTest, AKeyHeldAtStopEndsInTheKeptTake)
     EXPECT_EQ(ended, 1);
 }
 
+// A take dropped after the tempo was changed while it recorded leaves the song's tempo in force
+// again: the tempo field and the engine show 120 again, not the 100 typed during the take.
+TEST_F(RecordingTest, AfterNoToATakeTheSongsTempoIsShownAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(recordPlaying({}));
+    drive(window).tempoSpin()->setValue(100);
+    ASSERT_EQ(drive(window).engineFront()->beatsPerMinute(), 100);
+    ASSERT_EQ(service->playInto(service->portInstance(0), {0x91, 64, 90}), 0);
+    IMidiTimerEngine& engine = drive(window).engineFront()->engine();
+    ASSERT_TRUE(pollUntil([&] { return engine.recordedTake().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(stopAnswering(IMessageBoxReply::no));
+    EXPECT_EQ(drive(window).tempoSpin()->value(), 120);
+    EXPECT_EQ(drive(window).engineFront()->beatsPerMinute(), 120);
+    EXPECT_EQ(drive(window).engineFront()->tempo(), 120);
+    EXPECT_EQ(drive(window).modified(), 0);
+}
+
 TEST_F(MainWindowTest, PanicSendsAllSoundOffAndEveryNoteOff)
 {
     // A port that only listens: nothing comes back on an input to be passed thru again.
