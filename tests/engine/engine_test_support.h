@@ -2,7 +2,8 @@
 // A small rig for the engine tests: the virtual MIDI service on its virtual clock, a connection
 // started as the main window starts it (output on the sink port, input on the loopback port),
 // tracks built from absolute-tick events, listeners and an owner that record what reaches them,
-// and a driver that runs the engine's cycle and fill by hand, one period of the clock per cycle.
+// and a driver that runs the engine's cycle and fill by hand, one period of the clock per cycle,
+// and hands the engine the input the service keeps for it, as its input thread does.
 #include "engine/ConnectionPorts.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
