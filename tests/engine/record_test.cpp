@@ -571,3 +571,43 @@ TEST(EngineRecord, AKeyHeldAtStopEndsWhereTheKeptTakeEnds)
                                       {60, bytes({0x80, 67, 0})},
                                       {static_cast<int>(stoppedAt - 360), bytes({0x80, 65, 0})}}));
 }
+
+// With Endless Loop the song starts again at the end of its bar, in the tempo it begins in, while
+// the take runs on: a note played after the restart lands after the notes of the first pass, at
+// the tick the take had reached (here a bar of 120 then 80 beats per minute, so the second pass
+// runs at 120 again).
+TEST(EngineRecord, ATakeRunsOnAcrossALoopRestart)
+{
+    Rig rig;
+    rig.addTrack(-1, {meta(0, {0x51, 3, 0x07, 0xA1, 0x20}), meta(960, {0x51, 3, 0x0B, 0x71, 0xB0})});
+    rig.addTrack(1, {note(0, 0x91, 40, 100), note(1900, 0x81, 40, 0)});
+    rig.addTrack(0, {});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setEndlessLoop(1);
+    front.setCountoff(0);
+    front.setRecordTrack(3);
+    front.record();
+    rig.cycles(2);
+    const std::uint32_t tickZero = rig.sentWith({0x91}).front().time;
+    // Microseconds from the take's tick 0: 1000 ms to tick 960, 1500 ms more to the bar's end at
+    // tick 1920, then 120 beats per minute again.
+    const auto usOf = [](std::uint64_t tick) {
+        if (tick <= 960)
+            return usAt120(tick);
+        if (tick <= 1920)
+            return 1000000 + ((tick - 960) * 750000 + 240) / 480;
+        return 2500000 + usAt120(tick - 1920);
+    };
+    std::vector<std::uint64_t> recorded;
+    for (const std::uint64_t tick : {1800u, 2160u}) {
+        MidiMessage message =
+            midiMessage(tickZero + static_cast<std::uint32_t>(usOf(tick) / 1000), 0x90, 60, 100);
+        message.flags = static_cast<std::uint32_t>(usOf(tick) % 1000);
+        while (midiservice::timeBefore(rig.service->now(), message.time + 1))
+            rig.cycle();
+        rig.theEngine().receiveBatch(&message, 1);
+        recorded.push_back(tick);
+    }
+    EXPECT_EQ(rig.sentWith({0x91}).size(), 2u) << "the song's note of tick 0 in each pass";
+    EXPECT_EQ(ticksOf(rig.theEngine().recordedTake()), recorded);
+}
