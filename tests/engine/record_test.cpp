@@ -95,6 +95,7 @@ std::uint64_t usAt120(std::uint64_t tick)
 std::vector<std::uint64_t> ticksOf(const std::vector<MidiMessage>& take)
 {
     std::vector<std::uint64_t> ticks;
+    ticks.reserve(take.size());
     std::uint64_t tick = 0;
     for (const MidiMessage& message : take)
         ticks.push_back(tick += message.time);

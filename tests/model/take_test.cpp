@@ -143,6 +143,7 @@ TEST(KeepTake, NotesStillSoundingEndWhereTheTakeEnds)
         std::vector<Message> expected = c.take;
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         std::vector<Message> got;
+        got.reserve(take.size());
         for (const MidiMessage& message : take)
             got.push_back(fromMessage(message));
         EXPECT_EQ(got, expected);
