@@ -1,5 +1,6 @@
-// The transport: which controls and menu items each transport state leaves enabled, Panic,
-// the metronome button, Forward and Back, and the tempo spin button's echo guard.
+// The transport: which controls and menu items each transport state leaves enabled, Stop after a
+// recording (the take kept or dropped), Panic, the metronome button, Forward and Back, and the
+// tempo spin button's echo guard.
 #include "MainWindowFixture.h"
 #include "services/CommandIds.h"
 
