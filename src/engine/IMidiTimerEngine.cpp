@@ -286,6 +286,11 @@ void IMidiTimerEngine::start(int recordFlag)
     m_LoopRestartTick = 0;
     m_CycleTimeStale = true;
     if (recordFlag == 1) {
+        {
+            // Room for a long take, so that recording a message takes no memory.
+            IMutexSemaphore::Guard guard(m_TakeMutex);
+            m_Take.reserve(kTakeReserve);
+        }
         m_RecordInhibit = 0;
         m_Recording = 1;
     } else {
@@ -314,6 +319,9 @@ void IMidiTimerEngine::pauseCycle()
     m_RunGate.reset();
     wakeCycle();
     m_RunGate.waitParked();
+    // The song stands still until the cycle runs again: so does the take's clock.
+    IMutexSemaphore::Guard guard(m_TakeMutex);
+    m_TakeClockHeld = true;
 }
 
 void IMidiTimerEngine::resumeCycle()
@@ -326,7 +334,7 @@ void IMidiTimerEngine::resumeCycle()
 void IMidiTimerEngine::clearCounters()
 {
     m_TickRemainder = 0;
-    m_RecordTicks = 0;
+    m_RecordedTicks = 0;
     m_TicksSinceDequeue = 0;
     m_TicksThisCycle.store(0, std::memory_order_relaxed);
     m_QuarterAccumulator = 0;
@@ -337,8 +345,10 @@ void IMidiTimerEngine::clearQueues()
     m_PlayQueue.clear();
     {
         IMutexSemaphore::Guard guard(m_TakeMutex);
-        m_InputList.removeAll();
         m_Take.removeAll();
+        m_TakeSegmentCount = 0;
+        m_TakeSegmentNext = 0;
+        m_LastTakeTick = 0;
     }
     m_EchoSlots = {};
 }
@@ -409,6 +419,17 @@ void IMidiTimerEngine::clearTake()
 {
     IMutexSemaphore::Guard guard(m_TakeMutex);
     m_Take.removeAll();
+}
+
+std::uint64_t IMidiTimerEngine::takeEndTick() const
+{
+    IMutexSemaphore::Guard guard(m_TakeMutex);
+    if (m_TakeSegmentCount == 0)
+        return m_LastTakeTick;
+    // The output went on to the latest moment the last cycle counted, and no further.
+    const TakeSegment& latest = m_TakeSegments[(m_TakeSegmentNext + kTakeSegments - 1) % kTakeSegments];
+    const std::int64_t now = takeClockUs(m_Connection.currentTime(), 0);
+    return std::max(takeTickAt(std::min(now, latest.untilUs)), m_LastTakeTick);
 }
 
 std::vector<MidiMessage> IMidiTimerEngine::takeSoundingNoteOffs()
@@ -594,19 +615,22 @@ void IMidiTimerEngine::changeTempoInCycle(std::uint32_t tempo)
     const std::int64_t change =
         static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(m_TicksSinceDequeue);
     m_SongTick.store(static_cast<std::uint64_t>(static_cast<std::int64_t>(m_SongTick.load()) + change));
-    if (m_Recording.load() == 1) {
-        const std::uint32_t counted = m_RecordTicks.load();
-        if (change < 0 && static_cast<std::uint64_t>(-change) > counted)
-            m_RecordTicks.fetch_sub(counted);
-        else
-            m_RecordTicks.fetch_add(static_cast<std::uint32_t>(change));
-    }
+    // The take's tick of the tempo event: the ticks counted beyond it come off.
+    const std::uint64_t eventTick = m_RecordedTicks - std::min(m_RecordedTicks, m_TicksSinceDequeue);
+    if (m_Recording.load() == 1)
+        m_RecordedTicks =
+            change < 0 && static_cast<std::uint64_t>(-change) > m_RecordedTicks
+                ? 0
+                : static_cast<std::uint64_t>(static_cast<std::int64_t>(m_RecordedTicks) + change);
     m_TicksSinceDequeue = ticks;
     m_TickRemainder = units - ticks * newUnits;
     followTempo(tempo, units / (division * 256u));
     // Not through setTempoMicroseconds: that wakes this very thread.
     m_Controls.tempoMicroseconds = std::min<std::uint32_t>(tempo, 0xFFFFFF);
     recomputePeriods();
+    // The take runs on in the new tempo from the event, `units` before the cycle's time.
+    if (m_Recording.load() == 1 && m_CountoffPending.load() == 0)
+        markTakeClockAt(cycleHeardUs() - static_cast<std::int64_t>(units / (division * 256u)), eventTick, 0);
 }
 
 IMidiTimerEngine::Stamp IMidiTimerEngine::stampFor(std::uint64_t excessUnits, bool song)
@@ -673,6 +697,10 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
     if (followUserTempo && tempo != m_CycleTempo) {
         m_TickRemainder = m_TickRemainder * tempo / std::max<std::uint32_t>(1, m_CycleTempo);
         followTempo(tempo, 0);
+        // The take runs on in the new tempo from the start of this cycle's period.
+        if (m_Recording.load() == 1 && m_CountoffPending.load() == 0)
+            markTakeClockAt(cycleHeardUs() - m_Controls.cycleMicroseconds.load(), m_RecordedTicks,
+                            m_TickRemainder);
     }
     m_CyclesRun.fetch_add(1, std::memory_order_relaxed);
     const std::int64_t cycle = m_Controls.cycleMicroseconds.load();
@@ -703,15 +731,31 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
         // ended the count-in (quarterAccumulator microseconds ago) rather than a period ago.
         m_SongShiftUs =
             m_Controls.countoff.load() > 0 ? std::max<std::int64_t>(0, cycle - m_QuarterAccumulator) : 0;
-        {
-            IMutexSemaphore::Guard guard(m_TakeMutex);
-            m_InputList.removeAll();
-            m_Take.removeAll();
-        }
-        m_RecordTicks = 0;
         // The clock's last value before it wraps is the "unset" mark: take the millisecond before.
-        const std::uint32_t end = m_Connection.currentTime();
-        m_CountoffEndTime = end == kUnsetTime ? end - 1 : end;
+        std::uint32_t end = m_Connection.currentTime();
+        end = end == kUnsetTime ? end - 1 : end;
+        m_RecordedTicks = 0;
+        {
+            // What was played during the count-in goes; the take's clock starts where the song's
+            // tick 0 sounds: at the start of this cycle's period, as the song's stamps have it.
+            IMutexSemaphore::Guard guard(m_TakeMutex);
+            m_Take.removeAll();
+            m_LastTakeTick = 0;
+            m_TakeClockBase = end;
+            m_TakeClockHeld = false;
+            m_TakeSegmentCount = 0;
+            m_TakeSegmentNext = 0;
+            m_TakeSegments[0] =
+                TakeSegment{cycleHeardUs() - cycle,
+                            cycleHeardUs() - cycle,
+                            0,
+                            m_TickRemainder,
+                            std::max<std::uint32_t>(1, m_CycleTempo),
+                            static_cast<std::uint32_t>(std::max(1, m_Controls.ticksPerQuarter.load()))};
+            m_TakeSegmentCount = 1;
+            m_TakeSegmentNext = 1;
+            m_CountoffEndTime = end;
+        }
     }
 
     // The display tick follows the music itself: one each time the song position enters another
@@ -724,7 +768,7 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
     if (m_SongTick.load(std::memory_order_relaxed) / sixteenth != songBefore / sixteenth)
         post(EngineCommand::sixteenthTick);
     if (m_Recording.load() == 1)
-        moveTake();
+        markTakeClock();
     if (m_Controls.echoOn.load() == 1 && m_Recording.load() == 0)
         repeatEcho();
 }
@@ -740,7 +784,7 @@ void IMidiTimerEngine::playStep()
     m_TickRemainder = total - static_cast<std::uint64_t>(ticks) * tempoUnits;
     m_TicksSinceDequeue += ticks;
     if (m_Recording.load() == 1)
-        m_RecordTicks.fetch_add(ticks);
+        m_RecordedTicks += ticks;
     std::uint64_t song = m_SongTick.load(std::memory_order_relaxed) + ticks;
     m_SongTick.store(song, std::memory_order_relaxed);
 

@@ -14,7 +14,7 @@
 //
 // Threads and hand-overs. Every word that two threads share is an atomic. The play queue is a
 // lock-free ring (the fill appends, the cycle takes from the front, thread 1 clears it while both
-// are parked); `takeMutex` guards the input list and the take. The cycle thread allocates nothing
+// are parked); `takeMutex` guards the take and its clock. The cycle thread allocates nothing
 // of the engine's: its buffers are preallocated, the listeners are read from a fixed table, and
 // the gates are lock-free. Of the engine's locks it takes only takeMutex, which it shares with the
 // input thread (of its own priority); thread 1 takes that only while the cycle thread is parked.
@@ -74,10 +74,11 @@ class IMidiTimerEngine
   public:
     enum class Threads { started, manual };
 
-    static constexpr std::size_t kQueueLimit = 512;  // most messages one fill leaves queued
-    static constexpr std::size_t kRefillLevel = 128; // refill when the queue holds this many or fewer
-    static constexpr std::size_t kOutputSlots = 128; // messages per send call
-    static constexpr std::size_t kInputSlots = 128;  // records per receive (2048 bytes)
+    static constexpr std::size_t kQueueLimit = 512;   // most messages one fill leaves queued
+    static constexpr std::size_t kRefillLevel = 128;  // refill when the queue holds this many or fewer
+    static constexpr std::size_t kOutputSlots = 128;  // messages per send call
+    static constexpr std::size_t kInputSlots = 128;   // records per receive (2048 bytes)
+    static constexpr std::size_t kTakeReserve = 8192; // messages a take holds before it takes memory
     static constexpr std::size_t kEchoSlots = 32;
     static constexpr std::size_t kQueueCapacity = 1024; // the play queue's ring (above kQueueLimit)
     static constexpr std::size_t kMaxListeners = 8;
@@ -124,9 +125,9 @@ class IMidiTimerEngine
     // Opens runGate again.
     void resumeCycle();
     // The engine's part of a rewind (call after halt): tick counters, accumulators, the song
-    // position, play queue, input list, take and echo slots, lastQueuedTick 0.
+    // position, play queue, take and echo slots, lastQueuedTick 0.
     void resetPosition();
-    // Empties the play queue, input list and take and clears the echo slots (after halt).
+    // Empties the play queue and the take and clears the echo slots (after halt).
     void clearQueues();
     // Clears the tick counters and accumulators (after halt), as after a position move.
     void clearCounters();
@@ -251,6 +252,10 @@ class IMidiTimerEngine
     // The take (any thread: a copy made under takeMutex), and emptying it (thread 1).
     std::vector<MidiMessage> recordedTake() const;
     void clearTake();
+    // Where the take ends (thread 1, after halt): the tick the recording had reached when the
+    // output stopped, counted as the take's messages are (from the count-in's end), and never
+    // before its last message.
+    std::uint64_t takeEndTick() const;
     // The notes the playback left sounding, one note-off each, forgotten as they are handed over
     // (thread 1, after halt).
     std::vector<MidiMessage> takeSoundingNoteOffs();
@@ -293,7 +298,18 @@ class IMidiTimerEngine
     void flushOutput(std::size_t& count);
     void captureEcho(std::size_t count);
     void repeatEcho();
-    void moveTake();
+    // The take's clock (below): where the recording stands at the end of this cycle, and at
+    // `heardUs` where a tempo changed within it; the position is the cycle's (recordedTicks and
+    // the tick remainder, in the cycle's tempo). Cycle thread.
+    void markTakeClock();
+    void markTakeClockAt(std::int64_t heardUs, std::uint64_t ticks, std::uint64_t units);
+    // The moment of the take's clock (microseconds after its start) at which the output sounds
+    // what the cycle counted up to its time.
+    std::int64_t cycleHeardUs() const;
+    // A service time (milliseconds and the microseconds past them) on the take's clock.
+    std::int64_t takeClockUs(std::uint32_t time, std::uint32_t microseconds) const;
+    // The tick of the take that sounded at `us` on the take's clock (under takeMutex).
+    std::uint64_t takeTickAt(std::int64_t us) const;
     void post(int id);
     void recomputePeriods();
     void changeTempoInCycle(std::uint32_t tempo);
@@ -388,8 +404,6 @@ class IMidiTimerEngine
     std::atomic<int> m_FillBusy{0};
     std::atomic<std::uint32_t> m_CountoffEndTime{kUnsetTime};
     std::atomic<int> m_MessagesReceived{0};
-    // Ticks since the last recorded message: the cycle counts them, the input thread takes them.
-    std::atomic<std::uint32_t> m_RecordTicks{0};
     // The song position, the ticks of the last cycle, the cycles run and the time the run began:
     // written by the cycle thread, read by any.
     std::atomic<std::uint64_t> m_SongTick{0};
@@ -398,11 +412,33 @@ class IMidiTimerEngine
     std::atomic<std::uint32_t> m_RunStartTime{0};
     std::atomic<bool> m_CycleTimeStale{true};        // thread 1 has the cycle take the clock afresh
     std::atomic<std::uint32_t> m_LatestStampTime{0}; // the latest stamp's time, for afterStamps
-    // The recorded messages: the input thread adds to the input list, the cycle moves them into
-    // the take, thread 1 reads the take once the engine stopped. takeMutex guards both.
+    // The recorded messages: the input thread puts each into the take at its tick, thread 1
+    // reads the take once the engine stopped. takeMutex guards the take and its clock.
     mutable IMutexSemaphore m_TakeMutex;
-    ILinkedSequence<MidiMessage> m_InputList;
     ILinkedSequence<MidiMessage> m_Take;
+    // The take's clock: which tick of the take the output sounded at each moment of the service
+    // clock since the count-in ended, so that a message goes into the take at the tick that
+    // sounded when it reached the port, whenever the input thread gets it. The cycle thread keeps
+    // it as it plays: one segment per stretch that runs on unbroken in one tempo (a tempo change,
+    // a pause or a cycle that lost its time begins another), with the last moment it is known to
+    // have run to. A moment between two segments is one at which the song stood still.
+    struct TakeSegment {
+        std::int64_t fromUs = 0;  // its start on the take's clock (microseconds after its base)
+        std::int64_t untilUs = 0; // the last moment it is known to have run to
+        std::uint64_t ticks = 0;  // the position at its start: whole ticks
+        std::uint64_t units = 0;  // and the fraction, in 1/(tempo x 256) of a tick
+        std::uint32_t tempo = 500000;
+        std::uint32_t division = 480;
+    };
+    static constexpr std::size_t kTakeSegments = 256; // the oldest go first
+    std::array<TakeSegment, kTakeSegments> m_TakeSegments{};
+    std::size_t m_TakeSegmentCount = 0;
+    std::size_t m_TakeSegmentNext = 0; // where the next one goes (the latest is just before)
+    std::uint32_t m_TakeClockBase = 0; // the service time its microseconds count from
+    bool m_TakeClockHeld = false;      // the cycle is paused: nothing runs on past the latest
+    std::uint64_t m_LastTakeTick = 0;  // the tick of the message last put into the take
+    // Whole ticks the recording has run since the count-in ended (the cycle thread's own).
+    std::uint64_t m_RecordedTicks = 0;
 
     // --- The cycle thread's own (thread 1's after halt).
     // The cycle's clock in microseconds, carried exactly: the quarter accumulator keeps the

@@ -79,6 +79,7 @@ void IMidiTimerServices::record()
     m_Take = Take{};
     m_Take.meter = Meter{m_MeterNumerator, m_MeterDenominator};
     m_Take.tempo = m_Engine->status().tempoMicroseconds;
+    m_TempoBeforeTake = m_TempoBpm;
     m_Engine->setCountoff(m_MetronomeInRecord == 1 ? m_Countoff : 0);
     m_Metronome->setRunning(true);
     takeMeters();
@@ -117,6 +118,7 @@ void IMidiTimerServices::stopRecording()
     m_Metronome->stopWave();
     allNotesOff();
     std::vector<MidiMessage> recorded = m_Engine->recordedTake();
+    const std::uint64_t end = m_Engine->takeEndTick();
     m_Engine->clearTake();
     // An empty take would only empty the armed track: there is nothing to ask about.
     bool keep = false;
@@ -126,6 +128,8 @@ void IMidiTimerServices::stopRecording()
     else
         keep = m_Owner.askKeepTake(kKeepTakeQuestion);
     if (keep) {
+        // A key still held at Stop ends with the take.
+        endSoundingNotes(recorded, end);
         m_Take.messages = std::move(recorded);
         m_KeptTake = std::move(m_Take);
         if (m_Engine->status().messagesReceived > 0)
@@ -133,6 +137,15 @@ void IMidiTimerServices::stopRecording()
     }
     m_Take = Take{};
     m_Recording = 0;
+    if (!keep) {
+        // The tempos set while recording went with the take: the song's tempo where the position
+        // stands is in force again, and the owner shows it.
+        if (m_TempoBpm != m_TempoBeforeTake) {
+            m_TempoBpm = m_TempoBeforeTake;
+            m_Engine->setStartTempo(static_cast<std::uint32_t>(60000000 / m_TempoBpm));
+        }
+        enterTempoAndMeterAt(m_Bar, m_Engine->songTick());
+    }
 }
 
 std::optional<Take> IMidiTimerServices::keptTake()

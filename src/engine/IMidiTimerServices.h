@@ -54,6 +54,9 @@ class IMidiTimerServices
     void play();
     void record();
     void stop();
+    // Ends a recording and asks the owner whether to keep the take. A kept take ends every note
+    // still held where the recording stopped; a take not kept takes the tempos set while it
+    // recorded with it, and the song's tempo where the position stands is in force again.
     void stopRecording();
     // The take of the last recording when the user kept it, once: the song's owner puts it into
     // the song (model/Take.h). A take that was dropped, or that brought nothing, gives nothing,
@@ -199,6 +202,9 @@ class IMidiTimerServices
     int m_Countoff = 0;
     int m_RewindAfterStop = 0;
     int m_TempoBpm = 120;
+    // The tempo set through setTempo when the take began: a take that is not kept takes the
+    // tempos set while it recorded with it.
+    int m_TempoBeforeTake = 120;
     // Recording (thread 1): the end of the data seen, whether a take with input was kept, the take
     // being recorded (its meter, tempo and tempo changes) and the last one kept.
     int m_EndReached = 0;

@@ -7,6 +7,8 @@
 #include "model/TrackSettings.h"
 #include "model/TrackTools.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -61,6 +63,42 @@ void replaceWith(IMidiTrack& track, const std::vector<MidiMessage>& recorded)
 }
 
 } // namespace
+
+void endSoundingNotes(std::vector<MidiMessage>& messages, std::uint64_t endTick)
+{
+    // Per channel and key: the note-ons not yet ended, and the instance the last one came on.
+    struct Sounding {
+        std::uint32_t count = 0;
+        std::uint32_t instance = 0;
+    };
+    std::vector<Sounding> sounding(std::size_t{16} * 128);
+    std::uint64_t tick = 0;
+    for (const MidiMessage& message : messages) {
+        tick += message.time;
+        const int kind = message.status & 0xF0;
+        if (kind != 0x80 && kind != 0x90)
+            continue;
+        Sounding& note =
+            sounding[static_cast<std::size_t>(message.status & 0x0F) * 128 + (message.data1 & 0x7F)];
+        if (kind == 0x90 && message.data2 > 0) {
+            ++note.count;
+            note.instance = message.instance;
+        } else if (note.count > 0) {
+            --note.count;
+        }
+    }
+    const std::uint64_t at = std::max(endTick, tick);
+    for (std::size_t slot = 0; slot < sounding.size(); ++slot)
+        for (std::uint32_t n = 0; n < sounding[slot].count; ++n) {
+            MidiMessage off;
+            off.instance = sounding[slot].instance;
+            off.time = static_cast<std::uint32_t>(std::min<std::uint64_t>(at - tick, 0xFFFFFFFFu));
+            off.status = static_cast<std::uint8_t>(0x80 | (slot / 128));
+            off.data1 = static_cast<std::uint8_t>(slot % 128);
+            messages.push_back(off);
+            tick = at;
+        }
+}
 
 void keepTake(IMidiTrack& armed, IMidiTrack& conductor, const Take& take)
 {

@@ -21,6 +21,12 @@ struct Take {
     std::vector<std::uint32_t> tempoChanges;
 };
 
+// Ends every note the messages leave sounding (a note-on of a key on a channel that no note-off
+// of it followed; each of several note-ons of one key counts) with a note-off at `endTick`, counted
+// as the messages' delta times count (from the start of the first), or at the last message when
+// that lies later. The note-offs go on the instance of their note-on, in channel and key order.
+void endSoundingNotes(std::vector<MidiMessage>& messages, std::uint64_t endTick);
+
 // Keeps the take in `armed`: the take replaces the track's events (it was recorded from bar 1) and
 // the track keeps its settings, and its program and bank unless the take brings its own. When the
 // armed track is `conductor` (the only track of a type 0 song, which holds every channel and the

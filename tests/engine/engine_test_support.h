@@ -2,7 +2,8 @@
 // A small rig for the engine tests: the virtual MIDI service on its virtual clock, a connection
 // started as the main window starts it (output on the sink port, input on the loopback port),
 // tracks built from absolute-tick events, listeners and an owner that record what reaches them,
-// and a driver that runs the engine's cycle and fill by hand, one period of the clock per cycle.
+// and a driver that runs the engine's cycle and fill by hand, one period of the clock per cycle,
+// and hands the engine the input the service keeps for it, as its input thread does.
 #include "engine/ConnectionPorts.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -293,6 +295,21 @@ class Rig : public VirtualMidiRig
             return;
         for (int id : window.takeIds())
             front->command(id);
+    }
+    // What the service keeps for the engine's input instance, handed to the engine in one batch as
+    // its input thread does (the times the messages carry included); the number handed over.
+    std::size_t receiveInput()
+    {
+        const std::uint32_t input = connection->inputInstance();
+        if (input == 0 || service->keptMessages(input) == 0)
+            return 0;
+        std::array<MidiMessage, IMidiTimerEngine::kInputSlots> batch{};
+        auto size = static_cast<std::uint32_t>(sizeof batch);
+        if (service->receive(input, batch.data(), &size) != 0)
+            return 0;
+        const std::size_t count = size / sizeof(MidiMessage);
+        theEngine().receiveBatch(batch.data(), count);
+        return count;
     }
 
     std::vector<Out> sent() const

@@ -35,10 +35,26 @@ struct RecordRig {
     }
     void play(std::uint32_t time, int status, int key, int velocity)
     {
-        const MidiMessage message = midiMessage(time, status, key, velocity);
-        rig.theEngine().receiveBatch(&message, 1);
+        play(midiMessage(time, status, key, velocity));
     }
+    void play(const MidiMessage& message) { rig.theEngine().receiveBatch(&message, 1); }
     std::uint32_t now() const { return rig.service->now(); }
+    // When the song's tick 0 sounded: the other track's note at tick 0 went out then.
+    std::uint32_t tickZero() const
+    {
+        const std::vector<Out> other = rig.sentWith({0x91});
+        EXPECT_FALSE(other.empty()) << "the song has not begun";
+        return other.empty() ? 0 : other.front().time;
+    }
+    // A message played `us` microseconds after the song's tick 0 sounded (its time to the
+    // microsecond, as a port that stamps its input gives it).
+    MidiMessage heard(std::uint64_t us, int status, int key, int velocity) const
+    {
+        MidiMessage message =
+            midiMessage(tickZero() + static_cast<std::uint32_t>(us / 1000), status, key, velocity);
+        message.flags = static_cast<std::uint32_t>(us % 1000);
+        return message;
+    }
     // What the song's owner does with a kept take; false when none was kept.
     bool keep()
     {
@@ -68,11 +84,29 @@ IMidiTimerEngine& playWithEcho(Rig& rig, const std::vector<At>& events)
     return engine;
 }
 
+// Microseconds from tick 0 to `tick` at 120 beats per minute and 480 ticks per quarter (to the
+// nearest).
+std::uint64_t usAt120(std::uint64_t tick)
+{
+    return (tick * 500000 + 240) / 480;
+}
+
+// The absolute ticks of a take's messages (their times are deltas).
+std::vector<std::uint64_t> ticksOf(const std::vector<MidiMessage>& take)
+{
+    std::vector<std::uint64_t> ticks;
+    ticks.reserve(take.size());
+    std::uint64_t tick = 0;
+    for (const MidiMessage& message : take)
+        ticks.push_back(tick += message.time);
+    return ticks;
+}
+
 } // namespace
 
 // Record with a count-in of 4: the song stays as it is while the engine records, the count-in's
-// notes are not recorded, the first note after it gets the ticks counted since; answering No hands
-// over no take, and every track stays as it was.
+// notes are not recorded, a note after it lands on the tick that sounded when it was played;
+// answering No hands over no take, and every track stays as it was.
 TEST(EngineRecord, CountInThenRecordAndAnswerNo)
 {
     RecordRig r;
@@ -82,12 +116,12 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     r.play(r.now(), 0x90, 64, 90); // during the count-in
     r.rig.cycles(10);
     r.play(r.now(), 0x80, 64, 0);
-    r.rig.cycles(290); // the count-in ended with the fifth click at 2500 ms
-    r.play(r.now(), 0x90, 65, 91);
-    r.play(r.now(), 0x91, 66, 92); // another channel
+    r.rig.cycles(300); // the count-in ended with the fifth click at 2500 ms
+    r.play(r.heard(usAt120(480), 0x90, 65, 91));
+    r.play(r.heard(usAt120(480), 0x91, 66, 92)); // another channel
     r.rig.cycles(10);
-    r.play(r.now(), 0x80, 65, 0);
-    r.play(r.now(), 0x81, 66, 0);
+    r.play(r.heard(usAt120(528), 0x80, 65, 0));
+    r.play(r.heard(usAt120(528), 0x81, 66, 0));
     r.rig.cycles(10);
 
     EXPECT_EQ(r.rig.sentWith({0x99}).size(), 6u);
@@ -95,8 +129,7 @@ TEST(EngineRecord, CountInThenRecordAndAnswerNo)
     ASSERT_EQ(take.size(), 2u);
     EXPECT_EQ(take[0].status, 0x90);
     EXPECT_EQ(take[0].data1, 65);
-    // Ticks since the count-in ended: the cycles from 2500 ms to 3000 ms, 101 of them.
-    EXPECT_EQ(take[0].time, 101u * 48 / 10);
+    EXPECT_EQ(take[0].time, 480u);
     EXPECT_EQ(take[1].time, 48u);
     // The armed track (key 72) is left out of the playback while it records; what goes out on
     // channel 1 is the thru of the input.
@@ -206,10 +239,10 @@ TEST(EngineRecord, AnswerYesReplacesTheArmedTrackWithTheTake)
         RecordRig r(start);
         r.front->setCountoff(0);
         r.front->record();
-        r.rig.cycles(100);
-        r.play(r.now(), 0x90, 65, 91);
+        r.rig.cycles(105);
+        r.play(r.heard(usAt120(480), 0x90, 65, 91));
         r.rig.cycles(50);
-        r.play(r.now(), 0x80, 65, 0);
+        r.play(r.heard(usAt120(720), 0x80, 65, 0));
         r.rig.cycles(5);
         r.front->stopRecording();
         ASSERT_TRUE(r.keep());
@@ -466,4 +499,116 @@ TEST(EngineRecord, AddedMeterAndTempoGoToTheStartOfTrackOne)
         else
             EXPECT_EQ(eventsOf(*r.conductor), marker);
     }
+}
+
+// A note goes into the take at the tick that sounded when it reached the port, by the time it
+// carries, however late the engine gets it and whatever else comes with it: one handed over late,
+// several handed over together, and notes handed over after a tempo change that came between them
+// (120 beats per minute to 80 at tick 960). Each lands on its own tick.
+TEST(EngineRecord, EachNoteLandsOnTheTickThatSoundedWhenItReachedThePort)
+{
+    RecordRig r;
+    r.conductor->addEvent(CEvent(960, CEvent::Meta, {0x51, 0x03, 0x0B, 0x71, 0xB0}));
+    r.rig.rebuild(*r.conductor);
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(2);
+    // Microseconds from tick 0 to a tick, through the tempo change.
+    const auto usOf = [](std::uint64_t tick) {
+        return tick <= 960 ? usAt120(tick) : 1000000 + ((tick - 960) * 750000 + 240) / 480;
+    };
+    const std::uint32_t loopback = r.rig.loopbackPort();
+    // Played at `tick` (in time: never before it sounded), handed over when the rig passes it on.
+    const auto playAt = [&](std::uint64_t tick, int status, int key) {
+        const MidiMessage message = r.heard(usOf(tick), status, key, status == 0x90 ? 100 : 0);
+        while (midiservice::timeBefore(r.now(), message.time + 1))
+            r.rig.cycle();
+        ASSERT_EQ(r.rig.service->playIntoAt(loopback, {message.status, message.data1, message.data2},
+                                            message.time, message.flags),
+                  0);
+    };
+    struct Handover {
+        const char* what;
+        std::vector<std::pair<std::uint64_t, int>> played; // tick, note-on (0x90) or off (0x80)
+        int cyclesLater;                                   // before the engine gets them
+    };
+    const Handover handovers[] = {
+        {"late", {{241, 0x90}}, 8},
+        {"together", {{480, 0x80}, {481, 0x90}, {487, 0x80}, {500, 0x90}}, 2},
+        {"across the tempo change", {{950, 0x80}, {961, 0x90}, {1103, 0x80}}, 3},
+    };
+    std::vector<std::uint64_t> expected;
+    for (const Handover& h : handovers) {
+        SCOPED_TRACE(h.what);
+        for (const auto& [tick, status] : h.played) {
+            playAt(tick, status, 60);
+            expected.push_back(tick);
+        }
+        r.rig.cycles(h.cyclesLater);
+        EXPECT_EQ(r.rig.receiveInput(), h.played.size());
+    }
+    EXPECT_EQ(ticksOf(r.rig.theEngine().recordedTake()), expected);
+}
+
+// A key still held when the recording stops ends with the kept take, where the recording stopped;
+// the notes that ended before stay as they were.
+TEST(EngineRecord, AKeyHeldAtStopEndsWhereTheKeptTakeEnds)
+{
+    RecordRig r;
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(80);
+    r.play(r.heard(usAt120(240), 0x90, 65, 91)); // held
+    r.play(r.heard(usAt120(300), 0x90, 67, 92));
+    r.play(r.heard(usAt120(360), 0x80, 67, 0));
+    r.rig.cycles(80);
+    // The tick the song sounded as the recording stopped.
+    const std::uint64_t stoppedAt = ((std::uint64_t{r.now() - r.tickZero()} * 1000) * 480 + 250000) / 500000;
+    r.front->stopRecording();
+    ASSERT_TRUE(r.keep());
+    EXPECT_EQ(eventsOf(*r.armed), (std::vector<std::pair<int, std::vector<std::uint8_t>>>{
+                                      {240, bytes({0x90, 65, 91})},
+                                      {60, bytes({0x90, 67, 92})},
+                                      {60, bytes({0x80, 67, 0})},
+                                      {static_cast<int>(stoppedAt - 360), bytes({0x80, 65, 0})}}));
+}
+
+// With Endless Loop the song starts again at the end of its bar, in the tempo it begins in, while
+// the take runs on: a note played after the restart lands after the notes of the first pass, at
+// the tick the take had reached (here a bar of 120 then 80 beats per minute, so the second pass
+// runs at 120 again).
+TEST(EngineRecord, ATakeRunsOnAcrossALoopRestart)
+{
+    Rig rig;
+    rig.addTrack(-1, {meta(0, {0x51, 3, 0x07, 0xA1, 0x20}), meta(960, {0x51, 3, 0x0B, 0x71, 0xB0})});
+    rig.addTrack(1, {note(0, 0x91, 40, 100), note(1900, 0x81, 40, 0)});
+    rig.addTrack(0, {});
+    IMidiTimerServices& front = rig.makeFront();
+    front.setEndlessLoop(1);
+    front.setCountoff(0);
+    front.setRecordTrack(3);
+    front.record();
+    rig.cycles(2);
+    const std::uint32_t tickZero = rig.sentWith({0x91}).front().time;
+    // Microseconds from the take's tick 0: 1000 ms to tick 960, 1500 ms more to the bar's end at
+    // tick 1920, then 120 beats per minute again.
+    const auto usOf = [](std::uint64_t tick) {
+        if (tick <= 960)
+            return usAt120(tick);
+        if (tick <= 1920)
+            return 1000000 + ((tick - 960) * 750000 + 240) / 480;
+        return 2500000 + usAt120(tick - 1920);
+    };
+    std::vector<std::uint64_t> recorded;
+    for (const std::uint64_t tick : {1800u, 2160u}) {
+        MidiMessage message =
+            midiMessage(tickZero + static_cast<std::uint32_t>(usOf(tick) / 1000), 0x90, 60, 100);
+        message.flags = static_cast<std::uint32_t>(usOf(tick) % 1000);
+        while (midiservice::timeBefore(rig.service->now(), message.time + 1))
+            rig.cycle();
+        rig.theEngine().receiveBatch(&message, 1);
+        recorded.push_back(tick);
+    }
+    EXPECT_EQ(rig.sentWith({0x91}).size(), 2u) << "the song's note of tick 0 in each pass";
+    EXPECT_EQ(ticksOf(rig.theEngine().recordedTake()), recorded);
 }

@@ -1,5 +1,6 @@
-// The transport: which controls and menu items each transport state leaves enabled, Panic,
-// the metronome button, Forward and Back, and the tempo spin button's echo guard.
+// The transport: which controls and menu items each transport state leaves enabled, Stop after a
+// recording (the take kept or dropped), Panic, the metronome button, Forward and Back, and the
+// tempo spin button's echo guard.
 #include "MainWindowFixture.h"
 #include "services/CommandIds.h"
 
@@ -7,6 +8,7 @@
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
+#include "support/PollUntil.h"
 
 #include <QAction>
 #include <QMenu>
@@ -260,6 +262,80 @@ TEST_F(MainWindowTest, StopAfterRecordingKeepsTheTracksSettingsAndTellsWhenNothi
         EXPECT_EQ(grid.cellText(row, 12), "80");
         window.reset();
     }
+}
+
+// Records into track 3 (channel 2) without a count-in from a port that only listens (so that thru
+// does not bring what is played back as input), plays `played` into it once the take has begun,
+// and waits until the engine has taken each.
+class RecordingTest : public MainWindowTest
+{
+  protected:
+    void recordPlaying(const std::vector<std::vector<std::uint8_t>>& played)
+    {
+        useService(
+            {{"MPU Virtual Sink", midiservice::kAttributeInput | midiservice::kAttributeOutput, false}});
+        start();
+        doubleClickCell(kRow, 2);
+        drive(window).engineFront()->setCountoff(0);
+        drive(window).button(Id::recordButton)->click();
+        ASSERT_TRUE(drive(window).engineFront()->status().recording);
+        IMidiTimerEngine& engine = drive(window).engineFront()->engine();
+        ASSERT_TRUE(
+            pollUntil([&] { return engine.status().countoffEndTime != IMidiTimerEngine::kUnsetTime; }));
+        for (const std::vector<std::uint8_t>& message : played)
+            ASSERT_EQ(service->playInto(service->portInstance(0), message), 0);
+        ASSERT_TRUE(pollUntil([&] { return engine.recordedTake().size() == played.size(); }));
+    }
+    void stopAnswering(IMessageBoxReply answer)
+    {
+        boxes.clear();
+        boxes.then(answer);
+        drive(window).button(Id::stopButton)->click();
+        deliverCommands();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Do you want to keep the take?"));
+    }
+    static constexpr int kRow = 3;
+};
+
+// A key still held when Stop ends the recording ends in the kept take: the track that takes it
+// holds a note-off for the note after its note-on, so that the saved song holds no note for ever.
+TEST_F(RecordingTest, AKeyHeldAtStopEndsInTheKeptTake)
+{
+    ASSERT_NO_FATAL_FAILURE(recordPlaying({{0x91, 64, 90}, {0x91, 66, 90}, {0x81, 66, 0}}));
+    ASSERT_NO_FATAL_FAILURE(stopAnswering(IMessageBoxReply::yes));
+    const IMidiTrack* track = drive(window).tracks().elementAtPosition(kRow);
+    int sounding = 0;
+    int ended = 0;
+    for (const CEvent& event : track->events()) {
+        // Its bytes from 1: status, key, velocity.
+        if (event.kind() != CEvent::Channel || event.byteAt(2) != 64)
+            continue;
+        const bool on = (event.firstByte() & 0xF0) == 0x90 && event.byteAt(3) > 0;
+        EXPECT_EQ(event.firstByte() & 0x0F, 1);
+        sounding += on ? 1 : -1;
+        ended += on ? 0 : 1;
+        EXPECT_GE(sounding, 0) << "a note-off before its note-on";
+    }
+    EXPECT_EQ(sounding, 0);
+    EXPECT_EQ(ended, 1);
+}
+
+// A take dropped after the tempo was changed while it recorded leaves the song's tempo in force
+// again: the tempo field and the engine show 120 again, not the 100 typed during the take.
+TEST_F(RecordingTest, AfterNoToATakeTheSongsTempoIsShownAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(recordPlaying({}));
+    drive(window).tempoSpin()->setValue(100);
+    ASSERT_EQ(drive(window).engineFront()->beatsPerMinute(), 100);
+    ASSERT_EQ(service->playInto(service->portInstance(0), {0x91, 64, 90}), 0);
+    IMidiTimerEngine& engine = drive(window).engineFront()->engine();
+    ASSERT_TRUE(pollUntil([&] { return engine.recordedTake().size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(stopAnswering(IMessageBoxReply::no));
+    EXPECT_EQ(drive(window).tempoSpin()->value(), 120);
+    EXPECT_EQ(drive(window).engineFront()->beatsPerMinute(), 120);
+    EXPECT_EQ(drive(window).engineFront()->tempo(), 120);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 TEST_F(MainWindowTest, PanicSendsAllSoundOffAndEveryNoteOff)

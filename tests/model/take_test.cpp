@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,63 @@ TEST(KeepTake, InATypeZeroSongTheTakeComesInAfterTheSongsEventsAtEachTick)
         keepTake(song, song, take);
         EXPECT_EQ(song.isAbsolute(), 0);
         EXPECT_EQ(eventsOf(song), c.expected);
+    }
+}
+
+// A take's notes still sounding at its end end there: one note-off for each note-on no note-off
+// followed (a note-on of velocity 0 ends a note too), on the note-on's instance, at the end or at
+// the last message when that lies later, in channel and key order.
+TEST(KeepTake, NotesStillSoundingEndWhereTheTakeEnds)
+{
+    // (delta time, status, key, velocity, instance)
+    using Message = std::tuple<std::uint32_t, int, int, int, std::uint32_t>;
+    struct Case {
+        std::string name;
+        std::vector<Message> take;
+        std::uint64_t end;
+        std::vector<Message> added;
+    };
+    const Case cases[] = {
+        {"every note ended", {{0, 0x90, 60, 90, 7}, {100, 0x80, 60, 0, 7}}, 400, {}},
+        {"a key held",
+         {{10, 0x90, 60, 90, 7}, {100, 0x90, 62, 90, 7}, {5, 0x80, 62, 0, 7}},
+         400,
+         {{285, 0x80, 60, 0, 7}}},
+        {"a key struck twice and ended once",
+         {{0, 0x91, 60, 90, 7}, {10, 0x91, 60, 80, 7}, {10, 0x81, 60, 0, 7}},
+         50,
+         {{30, 0x81, 60, 0, 7}}},
+        {"a note-on of velocity 0 ends its note", {{0, 0x90, 60, 90, 7}, {10, 0x90, 60, 0, 7}}, 50, {}},
+        {"the end before the last message",
+         {{0, 0x90, 60, 90, 7}, {300, 0xB0, 7, 100, 7}},
+         200,
+         {{0, 0x80, 60, 0, 7}}},
+        {"held on two channels and instances",
+         {{0, 0x91, 40, 90, 8}, {0, 0x90, 70, 90, 7}, {0, 0x90, 50, 90, 7}},
+         96,
+         {{96, 0x80, 50, 0, 7}, {0, 0x80, 70, 0, 7}, {0, 0x81, 40, 0, 8}}},
+    };
+    const auto toMessage = [](const Message& m) {
+        MidiMessage message = midiMessage(std::get<0>(m), std::get<1>(m), std::get<2>(m), std::get<3>(m));
+        message.instance = std::get<4>(m);
+        return message;
+    };
+    const auto fromMessage = [](const MidiMessage& message) {
+        return Message{message.time, message.status, message.data1, message.data2, message.instance};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MidiMessage> take;
+        for (const Message& m : c.take)
+            take.push_back(toMessage(m));
+        endSoundingNotes(take, c.end);
+        std::vector<Message> expected = c.take;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        std::vector<Message> got;
+        got.reserve(take.size());
+        for (const MidiMessage& message : take)
+            got.push_back(fromMessage(message));
+        EXPECT_EQ(got, expected);
     }
 }
 

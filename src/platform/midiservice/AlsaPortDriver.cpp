@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,12 +31,22 @@ struct AlsaPortDriver::State {
 
     ExternalPorts externals; // by the sequencer's names of the ports
 
-    // Input on its way from the sequencer's threads to the worker, and the worker's stop flag.
+    // Input on its way from the sequencer's threads to the worker, with the moment each arrived
+    // where the sequencer stamped it, and the worker's stop flag.
+    struct Received {
+        std::uint64_t key = 0;
+        std::vector<std::uint8_t> bytes;
+        std::optional<std::chrono::steady_clock::time_point> arrived;
+    };
     std::mutex queueMutex;
     std::condition_variable queueCv;
-    std::deque<std::pair<std::uint64_t, std::vector<std::uint8_t>>> queue;
+    std::deque<Received> queue;
     bool stopping = false;
     std::thread worker;
+    // Per input port (under queueMutex): how far the machine's clock runs ahead of the port's
+    // stamps. A message is handed over after it arrived, never before, so the least distance
+    // seen is the closest to the true one; each message then arrived at its stamp plus it.
+    std::map<std::uint64_t, std::chrono::microseconds> stampOffsets;
 
     void work()
     {
@@ -46,8 +57,13 @@ struct AlsaPortDriver::State {
             auto received = std::move(queue);
             queue.clear();
             lock.unlock();
-            for (const auto& [key, bytes] : received)
-                listener->portInput(key, bytes.data(), bytes.size());
+            for (const Received& message : received) {
+                if (message.arrived)
+                    listener->portInputArrived(message.key, message.bytes.data(), message.bytes.size(),
+                                               *message.arrived);
+                else
+                    listener->portInput(message.key, message.bytes.data(), message.bytes.size());
+            }
             if (std::chrono::steady_clock::now() >= nextWatch) {
                 watch();
                 nextWatch = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWatchMilliseconds);
@@ -68,12 +84,25 @@ struct AlsaPortDriver::State {
             listener->portVanished(key);
     }
 
-    void received(std::uint64_t key, const std::uint8_t* bytes, std::size_t length)
+    void received(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                  std::optional<std::int64_t> stampUs)
     {
+        const auto now = std::chrono::steady_clock::now();
         std::lock_guard lock(queueMutex);
         if (queue.size() >= kInputQueueLimit)
             return;
-        queue.emplace_back(key, std::vector<std::uint8_t>(bytes, bytes + length));
+        Received message{key, std::vector<std::uint8_t>(bytes, bytes + length), std::nullopt};
+        if (stampUs) {
+            const std::chrono::microseconds stamp{*stampUs};
+            const auto ahead =
+                std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()) - stamp;
+            const auto [offset, fresh] = stampOffsets.try_emplace(key, ahead);
+            if (!fresh)
+                offset->second = std::min(offset->second, ahead);
+            message.arrived = std::chrono::steady_clock::time_point(
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(stamp + offset->second));
+        }
+        queue.push_back(std::move(message));
         queueCv.notify_one();
     }
 };
@@ -141,13 +170,18 @@ int AlsaPortDriver::enable(std::uint64_t key, std::uint32_t direction)
         return kPortVanished;
     const std::string& name = *found;
     const bool output = direction == kDirectionOutput;
+    if (!output) {
+        // A port opened again stamps from an origin of its own.
+        std::lock_guard lock(m->queueMutex);
+        m->stampOffsets.erase(key);
+    }
     bool opened =
-        output
-            ? m->sequencer->openOutput(name, ownPortName(true, name))
-            : m->sequencer->openInput(name, ownPortName(false, name),
-                                      [state = m.get(), key](const std::uint8_t* bytes, std::size_t length) {
-                                          state->received(key, bytes, length);
-                                      });
+        output ? m->sequencer->openOutput(name, ownPortName(true, name))
+               : m->sequencer->openInput(name, ownPortName(false, name),
+                                         [state = m.get(), key](const std::uint8_t* bytes, std::size_t length,
+                                                                std::optional<std::int64_t> stampUs) {
+                                             state->received(key, bytes, length, stampUs);
+                                         });
     if (opened)
         return kOk;
     for (const auto& port : m->sequencer->ports())

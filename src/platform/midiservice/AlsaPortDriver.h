@@ -2,7 +2,8 @@
 // The ports of the ALSA backend: every port of another sequencer client is a hardware instance;
 // enabling it opens a port of our own client connected to it in the direction enabled. Input
 // callbacks and the watch for vanished ports hand over to a worker thread, so no sequencer
-// thread ever waits for the service's lock.
+// thread ever waits for the service's lock. A received message keeps the moment the sequencer
+// stamped its arrival, put on the machine's monotonic clock, rather than that of its hand-over.
 #include "platform/midiservice/AlsaSequencer.h"
 #include "platform/midiservice/PortDriver.h"
 

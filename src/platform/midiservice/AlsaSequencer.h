@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ class AlsaSequencer
         bool sends = false;    // it sends to us (we can read it)
         bool receives = false; // it receives from us (we can write it)
     };
-    using InputCallback = std::function<void(const std::uint8_t* bytes, std::size_t length)>;
+    // One whole message from a port, with the moment the sequencer stamped its arrival when it
+    // did: microseconds on a clock of its own for that port, whose origin is unknown (only the
+    // distances between a port's stamps count).
+    using InputCallback = std::function<void(const std::uint8_t* bytes, std::size_t length,
+                                             std::optional<std::int64_t> stampUs)>;
 
     virtual ~AlsaSequencer() = default;
     // The ports of the other clients at this moment.

@@ -41,6 +41,14 @@ class PortListener
         (void)driverUs;
         portInput(key, bytes, length);
     }
+    // The same from a driver that knows when the message arrived on the machine's monotonic clock
+    // (a layer that stamps its events, without a clock the service follows).
+    virtual void portInputArrived(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                  std::chrono::steady_clock::time_point arrived)
+    {
+        (void)arrived;
+        portInput(key, bytes, length);
+    }
     // The port went away; its hardware instance now fails with kPortVanished.
     virtual void portVanished(std::uint64_t key) = 0;
     // A port that went away is back under its own name, and the driver has connected it again in

@@ -4,6 +4,7 @@
 
 #include <RtMidi.h>
 
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -69,12 +70,19 @@ class RtMidiSequencer : public AlsaSequencer
             int index = indexOf(m_ProbeIn, port);
             if (index < 0)
                 return false;
-            auto held = std::make_unique<InputCallback>(std::move(callback));
+            auto held = std::make_unique<Receiver>();
+            held->callback = std::move(callback);
             auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, m_ClientName, 1024);
+            // RtMidi's input port has the sequencer stamp each event with the real time of its
+            // queue as it arrives, and hands over each message's distance from the one before:
+            // summed, they are the port's stamps, counted from its first message.
             in->setCallback(
-                [](double, std::vector<unsigned char>* message, void* user) {
+                [](double sinceLast, std::vector<unsigned char>* message, void* user) {
+                    auto* receiver = static_cast<Receiver*>(user);
+                    receiver->stampSeconds += sinceLast;
                     if (message != nullptr && !message->empty())
-                        (*static_cast<InputCallback*>(user))(message->data(), message->size());
+                        receiver->callback(message->data(), message->size(),
+                                           std::llround(receiver->stampSeconds * 1e6));
                 },
                 held.get());
             in->openPort(static_cast<unsigned>(index), ownName);
@@ -116,9 +124,14 @@ class RtMidiSequencer : public AlsaSequencer
     }
 
   private:
+    // What RtMidi's input thread calls back with, one per input port.
+    struct Receiver {
+        InputCallback callback;
+        double stampSeconds = 0; // the latest message's stamp
+    };
     struct Input {
         std::unique_ptr<RtMidiIn> in;
-        std::unique_ptr<InputCallback> callback;
+        std::unique_ptr<Receiver> callback;
     };
 
     bool isOwn(const std::string& name) const { return name.rfind(m_ClientName + ":", 0) == 0; }

@@ -677,13 +677,35 @@ void ServiceCore::clearEmitted()
 
 void ServiceCore::portInput(std::uint64_t key, const std::uint8_t* bytes, std::size_t length)
 {
-    m->fromPort(key, bytes, length, std::nullopt);
+    m->fromPort(key, bytes, length, Arrival{});
 }
 
 void ServiceCore::portInputAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                               std::uint64_t driverUs)
 {
-    m->fromPort(key, bytes, length, driverUs);
+    Arrival arrival;
+    arrival.kind = Arrival::Kind::driverClock;
+    arrival.driverUs = driverUs;
+    m->fromPort(key, bytes, length, arrival);
+}
+
+void ServiceCore::portInputArrived(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                   std::chrono::steady_clock::time_point arrived)
+{
+    Arrival arrival;
+    arrival.kind = Arrival::Kind::steadyClock;
+    arrival.steady = arrived;
+    m->fromPort(key, bytes, length, arrival);
+}
+
+void ServiceCore::portInputAtServiceTime(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                         std::uint32_t time, std::uint32_t microseconds)
+{
+    Arrival arrival;
+    arrival.kind = Arrival::Kind::serviceTime;
+    arrival.time = time;
+    arrival.microseconds = microseconds;
+    m->fromPort(key, bytes, length, arrival);
 }
 
 void ServiceCore::portVanished(std::uint64_t key)

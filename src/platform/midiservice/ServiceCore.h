@@ -5,6 +5,7 @@
 #include "platform/midiservice/MidiService.h"
 #include "platform/midiservice/PortDriver.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -134,11 +135,19 @@ class ServiceCore : public MidiService, public PortListener
     // follows the driver's; otherwise the arrival counts as now, like portInput.
     void portInputAt(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
                      std::uint64_t driverUs) override;
+    // The same for an arrival on the machine's monotonic clock: only while the service's clock is
+    // that clock (real, and following no driver's).
+    void portInputArrived(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                          std::chrono::steady_clock::time_point arrived) override;
     void portVanished(std::uint64_t key) override;
     void portReturned(std::uint64_t key) override;
 
   protected:
     PortDriver& driver() const;
+    // A message on port `key` that arrived at `time` on the service's own clock, with
+    // `microseconds` past that millisecond (never after now: a later time counts as now).
+    void portInputAtServiceTime(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
+                                std::uint32_t time, std::uint32_t microseconds);
     // The hardware instance of a driver port key (0 when none).
     std::uint32_t instanceOfPort(std::uint64_t key) const;
     // Stops the service thread, wakes every blocked receive and pace, closes the driver. The

@@ -171,7 +171,7 @@ void ServiceCore::State::input(Instance& port, Record record, std::uint32_t time
 }
 
 void ServiceCore::State::fromPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                                  std::optional<std::uint64_t> driverUs)
+                                  const Arrival& arrival)
 {
     if (bytes == nullptr || length == 0 || messageLength(bytes[0]) != length) {
         dropped.fetch_add(1, std::memory_order_relaxed);
@@ -186,18 +186,51 @@ void ServiceCore::State::fromPort(std::uint64_t key, const std::uint8_t* bytes, 
         if (!instance.application && instance.portKey == key && !instance.vanished) {
             const std::uint64_t now = nowUs();
             publish(now / 1000);
-            // The driver's reading is on the service's clock only while that clock follows it.
-            if (!driverUs || clock != ClockMode::Real || !driverClock.load(std::memory_order_acquire)) {
+            const std::optional<std::uint64_t> at = arrivalUs(arrival, now);
+            if (!at)
                 input(instance, record, static_cast<std::uint32_t>(now / 1000));
-                return;
-            }
-            const std::uint64_t at = serviceUs(*driverUs, now);
-            input(instance, record, static_cast<std::uint32_t>(at / 1000),
-                  static_cast<std::uint32_t>(at % 1000));
+            else
+                input(instance, record, static_cast<std::uint32_t>(*at / 1000),
+                      static_cast<std::uint32_t>(*at % 1000));
             return;
         }
     }
     dropped.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::optional<std::uint64_t> ServiceCore::State::arrivalUs(const Arrival& arrival, std::uint64_t nowUs) const
+{
+    const std::uint64_t start = std::uint64_t{startTime} * 1000;
+    const bool real = clock == ClockMode::Real;
+    const bool followsDriver = real && driverClock.load(std::memory_order_acquire);
+    std::int64_t us = 0;
+    switch (arrival.kind) {
+    case Arrival::Kind::driverClock:
+        // The driver's reading is on the service's clock only while that clock follows it.
+        if (!followsDriver)
+            return std::nullopt;
+        return serviceUs(arrival.driverUs, nowUs);
+    case Arrival::Kind::steadyClock:
+        // The machine's clock is the service's only while no driver's clock leads it.
+        if (!real || followsDriver)
+            return std::nullopt;
+        us = static_cast<std::int64_t>(start) +
+             std::chrono::duration_cast<std::chrono::microseconds>(arrival.steady - epoch).count();
+        break;
+    case Arrival::Kind::serviceTime:
+        // Its millisecond as the 32-bit clock compares it with now's.
+        us =
+            static_cast<std::int64_t>(nowUs / 1000 * 1000) +
+            std::int64_t{static_cast<std::int32_t>(arrival.time - static_cast<std::uint32_t>(nowUs / 1000))} *
+                1000 +
+            std::min<std::uint32_t>(arrival.microseconds, kMaxTimeMicroseconds);
+        break;
+    case Arrival::Kind::now:
+        return std::nullopt;
+    }
+    if (us <= static_cast<std::int64_t>(start))
+        return std::min(start, nowUs);
+    return std::min(static_cast<std::uint64_t>(us), nowUs);
 }
 
 void ServiceCore::State::keep(Instance& to, const Record& record)

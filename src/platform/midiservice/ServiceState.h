@@ -78,6 +78,15 @@ struct Injected {
     int remaining = 0; // < 0: until cleared
 };
 
+// When a message from a port arrived, as its driver (or a test) says: now when it says nothing.
+struct Arrival {
+    enum class Kind { now, driverClock, steadyClock, serviceTime } kind = Kind::now;
+    std::uint64_t driverUs = 0;                     // driverClock: the driver's clockUs reading
+    std::chrono::steady_clock::time_point steady{}; // steadyClock: the machine's monotonic clock
+    std::uint32_t time = 0;                         // serviceTime: the service's clock
+    std::uint32_t microseconds = 0;                 // and the microseconds past its millisecond
+};
+
 // Bytes of a whole message that starts with `status`; 0 when a 16-byte record cannot carry it.
 std::size_t messageLength(std::uint8_t status);
 // A name as the service keeps it: at most 32 characters.
@@ -85,6 +94,7 @@ std::string cutName(const char* name);
 
 } // namespace detail
 
+using detail::Arrival;
 using detail::cutName;
 using detail::Held;
 using detail::HeldLater;
@@ -233,10 +243,12 @@ struct ServiceCore::State {
     // A message that came in on a hardware instance's port reaches the instances linked from it,
     // stamped `time` with `microseconds` past that millisecond in its flags.
     void input(Instance& port, Record record, std::uint32_t time, std::uint32_t microseconds = 0);
-    // A message from the driver for the hardware instance of port `key`: arrived when the
-    // driver's clock read `driverUs`, or now when the driver does not say.
-    void fromPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length,
-                  std::optional<std::uint64_t> driverUs);
+    // A message from the driver for the hardware instance of port `key`, arrived as `arrival` says.
+    void fromPort(std::uint64_t key, const std::uint8_t* bytes, std::size_t length, const Arrival& arrival);
+    // The service time (microseconds on the 64-bit clock) of an arrival, for a message handed over
+    // at `nowUs`: never after it, nor before the clock's start. None when it counts as now (the
+    // driver said nothing, or said it on a clock the service does not follow).
+    std::optional<std::uint64_t> arrivalUs(const Arrival& arrival, std::uint64_t nowUs) const;
     // Messages the service thread must emit: wakes it when the earliest one changed.
     void heldChanged() { threadCv.notify_all(); }
     void keep(Instance& to, const Record& record);

@@ -51,14 +51,29 @@ std::uint32_t VirtualMidiService::portInstance(std::size_t index) const
 
 int VirtualMidiService::playInto(std::uint32_t instance, std::vector<std::uint8_t> bytes)
 {
+    const std::uint64_t key = keyOf(instance);
+    if (key == 0)
+        return kInvalidInstance;
+    portInput(key, bytes.data(), bytes.size());
+    return kOk;
+}
+
+int VirtualMidiService::playIntoAt(std::uint32_t instance, std::vector<std::uint8_t> bytes,
+                                   std::uint32_t time, std::uint32_t microseconds)
+{
+    const std::uint64_t key = keyOf(instance);
+    if (key == 0)
+        return kInvalidInstance;
+    portInputAtServiceTime(key, bytes.data(), bytes.size(), time, microseconds);
+    return kOk;
+}
+
+std::uint64_t VirtualMidiService::keyOf(std::uint32_t instance) const
+{
     for (std::uint64_t key = 1;; ++key) {
-        std::uint32_t id = instanceOfPort(key);
-        if (id == 0)
-            return kInvalidInstance;
-        if (id == instance) {
-            portInput(key, bytes.data(), bytes.size());
-            return kOk;
-        }
+        const std::uint32_t id = instanceOfPort(key);
+        if (id == 0 || id == instance)
+            return id == 0 ? 0 : key;
     }
 }
 

@@ -53,12 +53,20 @@ class VirtualMidiService : public ServiceCore
     // A message arriving on the port of hardware instance `instance` (as if played on it).
     // Returns the status the service gives (kInvalidInstance for an unknown one).
     int playInto(std::uint32_t instance, std::vector<std::uint8_t> bytes);
+    // The same, arrived at `time` on the service's clock and `microseconds` past it (the record
+    // keeps them, as a port that stamps its input gives them): a time other than now, as a
+    // message handed over late has. A time after now counts as now.
+    int playIntoAt(std::uint32_t instance, std::vector<std::uint8_t> bytes, std::uint32_t time,
+                   std::uint32_t microseconds = 0);
 
     // The port of hardware instance `instance` goes away (a cable pulled): calls that use the
     // instance fail with kPortVanished from then on.
     void unplug(std::uint32_t instance);
 
   private:
+    // The port key of a hardware instance (0 for none).
+    std::uint64_t keyOf(std::uint32_t instance) const;
+
     VirtualPortDriver* m_Driver; // owned by the core
 };
 

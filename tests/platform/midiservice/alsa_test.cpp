@@ -28,14 +28,16 @@ struct FakeWorld {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sent;
     std::set<std::string> busy; // listed, but cannot be opened
 
-    // Plays a message into one of their ports, from a thread of its own as the sequencer would.
-    void play(const std::string& port, std::vector<std::uint8_t> bytes)
+    // Plays a message into one of their ports, from a thread of its own as the sequencer would,
+    // with the sequencer's stamp of its arrival when given.
+    void play(const std::string& port, std::vector<std::uint8_t> bytes,
+              std::optional<std::int64_t> stampUs = std::nullopt)
     {
         std::thread player([&] {
             std::lock_guard lock(mutex);
             auto found = inputs.find(port);
             if (found != inputs.end())
-                found->second.second(bytes.data(), bytes.size());
+                found->second.second(bytes.data(), bytes.size(), stampUs);
         });
         player.join();
     }
@@ -270,6 +272,44 @@ TEST(BackendChoice, TheVirtualBackendStartsSilently)
     auto service = openBackend("virtual");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(service->backendName(), "virtual");
+}
+
+// A message keeps the moment the sequencer stamped its arrival, not that of its hand-over: two
+// messages stamped 10 ms apart arrive 10 ms apart on the service's clock, to the microsecond,
+// though the second is handed over well after the first; a message without a stamp is stamped now.
+TEST(AlsaBackendStamps, AMessageKeepsTheSpacingOfTheSequencersStamps)
+{
+    auto world = std::make_shared<FakeWorld>();
+    const std::string keyboard = "USB Keyboard:USB Keyboard MIDI 1 20:0";
+    world->ports = {{keyboard, true, false}};
+    ServiceCore service(
+        std::make_unique<AlsaPortDriver>([world] { return std::make_unique<FakeSequencer>(world); }),
+        ClockMode::Real, 100);
+    ASSERT_EQ(service.start(), kOk);
+    std::uint32_t count = 0;
+    ASSERT_EQ(service.instanceCount(&count), kOk);
+    std::vector<InstanceEntry> entries(count);
+    ASSERT_EQ(service.instanceList(count, entries.data()), kOk);
+    const std::uint32_t port = entries.at(0).id;
+    ASSERT_EQ(service.enableInstance(port, kDirectionInput), kOk);
+    const std::uint32_t input = createApp(service, "input");
+    ASSERT_EQ(service.addLink(port, input, 0), kOk);
+
+    world->play(keyboard, {0x90, 60, 100}, 5000000);
+    // Handed over later than it was stamped to have arrived, as a busy sequencer thread would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    world->play(keyboard, {0x80, 60, 0}, 5010000);
+    world->play(keyboard, {0x90, 62, 100});
+    ASSERT_TRUE(pollUntil([&] { return service.keptMessages(input) == 3; }));
+    const std::uint32_t now = service.now();
+    const std::vector<Message> got = receive(service, input);
+    ASSERT_EQ(got.size(), 3u);
+    const auto us = [](const Message& message) { return std::int64_t{message.time} * 1000 + message.flags; };
+    EXPECT_EQ(us(got[1]) - us(got[0]), 10000);
+    // The unstamped one: the clock's millisecond when it was handed over, after the stamped two.
+    EXPECT_EQ(got[2].flags, 0u);
+    EXPECT_TRUE(timeAtOrBefore(got[1].time, got[2].time));
+    EXPECT_TRUE(timeAtOrBefore(got[2].time, now));
 }
 
 } // namespace

@@ -323,4 +323,37 @@ TEST(ServiceStampedInput, WithoutAStampOnTheClockAMessageIsStampedNow)
     }
 }
 
+// The virtual service gives a message played into a port the time it is played in at, as a port
+// that stamps its input does: a moment past stays, to the microsecond; a moment the clock has not
+// reached is now, and one before the clock began is its start.
+TEST(ServiceStampedInput, AVirtualPortKeepsTheTimeAMessageIsPlayedInAt)
+{
+    VirtualMidiService service(virtualClock(1000));
+    const std::uint32_t port = service.loopbackInstance();
+    ASSERT_EQ(service.enableInstance(port, kDirectionInput), kOk);
+    const std::uint32_t input = createApp(service, "input");
+    ASSERT_EQ(service.addLink(port, input, 0), kOk);
+    service.advanceClock(4000);
+    struct Case {
+        const char* what;
+        std::uint32_t time;
+        std::uint32_t microseconds;
+        std::uint32_t expectedTime;
+        std::uint32_t expectedMicroseconds;
+    };
+    const Case cases[] = {
+        {"a moment past", 3990, 250, 3990, 250},
+        {"past now within its millisecond", 5000, 999, 5000, 0},
+        {"ahead of the clock", 5020, 10, 5000, 0},
+        {"before the clock began", 900, 500, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(service.playIntoAt(port, {0x90, 60, 100}, c.time, c.microseconds), kOk) << c.what;
+        const std::vector<Message> got = receive(service, input);
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(got[0].time, c.expectedTime) << c.what;
+        EXPECT_EQ(got[0].flags, c.expectedMicroseconds) << c.what;
+    }
+}
+
 } // namespace
