@@ -4,6 +4,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ IDrumFill::IDrumFill(unsigned long id, QWidget* parent, QWidget* owner, DrumFill
     desktop::placeFrame(this, rect.isEmpty() ? defaultFramingSpec(screenWidth) : rect);
 
     auto makeSpin = [this, id](int offset, int maximum, int value) {
-        auto* spin = new QSpinBox(this);
+        auto* spin = new INumericSpinButton(this);
         setObjectId(spin, id + static_cast<unsigned long>(offset));
         spin->setFont(windowFont(QStringLiteral("WarpSans"), 9));
         spin->setRange(1, maximum);
@@ -98,6 +99,9 @@ void IDrumFill::initializePart()
 
 void IDrumFill::okPressed()
 {
+    for (INumericSpinButton* spin : {m_Track, m_FromBar, m_ToBar})
+        if (spin->tellRefusedEntry(this))
+            return;
     if (m_Range != nullptr) {
         m_Range->track = m_Track->value();
         m_Range->fromBar = m_FromBar->value();

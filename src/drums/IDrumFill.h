@@ -1,8 +1,10 @@
 #pragma once
 // The drum fill dialog: the first and last bar and the track that the rhythm editor's pattern is
 // filled into. On entry the range's track is the highest track number offered; OK writes all three
-// fields and ends with 1, Cancel ends with 0 and leaves the range alone.
+// fields and ends with 1 (a number typed outside a spin's range is told instead, and the dialog
+// stays), Cancel ends with 0 and leaves the range alone.
 #include "model/DrumPattern.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -45,9 +47,9 @@ class IDrumFill : public QDialog
     void ready();
 
   private:
-    QSpinBox* m_FromBar;
-    QSpinBox* m_ToBar;
-    QSpinBox* m_Track;
+    INumericSpinButton* m_FromBar;
+    INumericSpinButton* m_ToBar;
+    INumericSpinButton* m_Track;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
     DrumFillRange* m_Range;

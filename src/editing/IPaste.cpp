@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IWaitPointer.h"
 #include "services/ISongEditor.h"
 
@@ -44,8 +45,8 @@ IPaste::IPaste(const IMidiTrack* track, const Scrap* scrap, const EditServices& 
 
     grid->addWidget(named(new QLabel(QStringLiteral("Repititions:"), m_Client), id + repetitionsLabelOffset),
                     0, 0);
-    m_RepetitionsSpin = named(new QSpinBox(m_Client), id + repetitionsSpinOffset, "Repititions to paste",
-                              "Number of repititions to paste");
+    m_RepetitionsSpin = named(new INumericSpinButton(m_Client), id + repetitionsSpinOffset,
+                              "Repititions to paste", "Number of repititions to paste");
     m_RepetitionsSpin->setRange(1, 999);
     m_RepetitionsSpin->setValue(1);
     grid->addWidget(m_RepetitionsSpin, 0, 1);
@@ -74,8 +75,9 @@ IPaste::IPaste(const IMidiTrack* track, const Scrap* scrap, const EditServices& 
     grid->addWidget(m_TempoBox, 3, 1);
 
     grid->addWidget(named(new QLabel(QStringLiteral("From:"), m_Client), id + fromLabelOffset), 4, 0);
-    m_FromSpin =
-        named(new QSpinBox(m_Client), id + fromSpinOffset, "Insert paste at bar", "Insert paste at bar");
+    m_BarSpin = named(new INumericSpinButton(m_Client), id + fromSpinOffset, "Insert paste at bar",
+                      "Insert paste at bar");
+    m_FromSpin = m_BarSpin;
     m_FromSpin->setRange(1, bars);
     m_FromSpin->setValue(1);
     grid->addWidget(m_FromSpin, 4, 1);
@@ -92,6 +94,7 @@ IPaste::~IPaste() = default;
 void IPaste::pasteProcedure()
 {
     if (m_Track == nullptr || m_Scrap == nullptr || m_Scrap->isEmpty() || m_Services.song == nullptr ||
+        m_RepetitionsSpin->tellRefusedEntry(this) || m_BarSpin->tellRefusedEntry(this) ||
         refuseWhileRunning(m_Services, this))
         return;
     const int bar = m_FromSpin->value();

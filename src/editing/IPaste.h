@@ -5,6 +5,7 @@
 // "~Events" and "~Tempo Changes" are shown but every scrap event is pasted, tempo changes
 // included.
 #include "editing/IBarDialog.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QString>
@@ -47,7 +48,8 @@ class IPaste : public IBarDialog
            Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~IPaste() override;
 
-    // Ok: pastes, reports the number of events and closes with 1.
+    // Ok: pastes, reports the number of events and closes with 1. A number typed outside a
+    // spin's range is told instead, and nothing is pasted.
     void pasteProcedure();
 
     QSpinBox* repetitionsSpin() const { return m_RepetitionsSpin; }
@@ -57,7 +59,9 @@ class IPaste : public IBarDialog
   private:
     void okClicked() override { pasteProcedure(); }
 
-    QSpinBox* m_RepetitionsSpin;
+    INumericSpinButton* m_RepetitionsSpin;
+    // The bar spin (m_FromSpin) as what it is.
+    INumericSpinButton* m_BarSpin;
     QGroupBox* m_OptionsGroup;
     QRadioButton* m_Merge;
     QRadioButton* m_Gap;

@@ -583,6 +583,17 @@ bool ITrackEdit::mayGiveBack(bool loopCount)
     return false;
 }
 
+bool ITrackEdit::refusedLive(const char* setting)
+{
+    if (!transportRunning())
+        return false;
+    showMessageBox(this, QString::fromLatin1(productTitle),
+                   QStringLiteral("You must stop recording/playing before changing the track's %1")
+                       .arg(QString::fromLatin1(setting)),
+                   IMessageBoxKind::error);
+    return true;
+}
+
 void ITrackEdit::restoreLiveSettings(bool loopCount)
 {
     if (!previewStands(loopCount))

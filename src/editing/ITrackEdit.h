@@ -12,17 +12,19 @@
 // later in the song stays. The grid row is a view of the track that follows the song's notices;
 // the dialog writes no cell. While the dialog is open a change of bank or program is heard at once
 // (a bank select or program change on the chosen port), and a change of channel or port goes to
-// the track at once. Cancel, the close box and Escape put the track back as it was when the dialog
-// was filled. The port spin offers only the ports that can play; a track on a port that is not
-// offered (one a file names but this machine lacks) shows "-" and keeps its port until the user
-// chooses another.
+// the track at once (while the transport runs the song takes no such change: the dialog says so
+// and shows the track's own again). Cancel, the close box and Escape put the track back as it was
+// when the dialog was filled. The port spin offers only the ports that can play; a track on a port
+// that is not offered (one a file names but this machine lacks) shows "-" and keeps its port until
+// the user chooses another.
 //
 // Every change of the track (an Apply, a live change of channel or port, the Cancel that puts them
 // back) is one edit of the song, whose document rebuilds what the engine plays, marks the song
-// modified and tells the other windows. The dialog follows the song: it hides and lets go of its
-// track when the track is deleted or the track list replaced, its program and bank follow the
-// track's events when another window (a merge, a paste, an event list) changes them, and its mute
-// box follows the track when another window (the grid's mute column) mutes it.
+// modified (only an Apply: what is only tried marks nothing) and tells the other windows. The
+// dialog follows the song: it hides and lets go of its track when the track is deleted or the track
+// list replaced, its program and bank follow the track's events when another window (a merge, a
+// paste, an event list) changes them, and its mute box follows the track when another window (the
+// grid's mute column) mutes it.
 #include "platform/ui/IColor.h"
 #include "platform/ui/IRectangle.h"
 #include "services/ITrackPropertiesWindow.h"
@@ -128,8 +130,9 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // of the song (a notice) nothing can be given back: the dialog only lets go.
     void reset() override;
     // Apply is refused while the transport runs (playing, recording or paused), and so is every
-    // edit of the song; a track's channel is then not changed live either, since the engine reads
-    // the record track's channel. Null: the transport never runs.
+    // edit of the song; a track's channel and port are then not changed live either (the engine
+    // reads the record track's channel, and plays the port its play list was built with): the
+    // dialog says so. Null: the transport never runs.
     void setTransportState(const ITransportState* transport);
 
     // The dialog as the main window sees it.
@@ -198,6 +201,11 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     void sendBankPreview();
     void channelChanged();
     void portChanged();
+    // The name of the port the port spin shows, beside it.
+    void showPortName();
+    // True, after telling the user, while the transport runs: the track's `setting` ("channel" or
+    // "port") cannot change live then.
+    bool refusedLive(const char* setting);
 
     bool transportRunning() const;
     // The instance that sends for the port the spin shows.

@@ -13,10 +13,8 @@
 
 namespace tp = trackproperties;
 
-void ITrackEdit::portChanged()
+void ITrackEdit::showPortName()
 {
-    if (m_Filling)
-        return;
     const int shown = shownNumber(*m_PortSpin);
     if (shown == -1) {
         m_PortName->clear();
@@ -25,19 +23,49 @@ void ITrackEdit::portChanged()
         m_PortName->setText(index < m_PortNames.size() ? QString::fromStdString(m_PortNames[index])
                                                        : QString());
     }
-    // The track plays on the chosen port at once, unless the transport holds it.
+}
+
+void ITrackEdit::portChanged()
+{
+    if (m_Filling)
+        return;
+    showPortName();
+    // The track plays on the chosen port at once; while the transport holds the track the spin
+    // goes back to the port it plays on.
     const int port = chosenPort();
-    if (m_Track != nullptr && m_Track->port() != port)
-        changeSettings([port](IMidiTrack& track) { track.setPort(port); });
+    if (m_Track == nullptr || m_Track->port() == port)
+        return;
+    if (refusedLive("port")) {
+        const int playing = m_Track->port();
+        m_Filling = true;
+        if (playing == m_CapturedPort)
+            m_PortSpin->spinTo(m_FilledPortItem == -1 ? QString::fromLatin1(tp::noneItem)
+                                                      : QString::number(m_FilledPortItem));
+        else if (playing < 0 || !m_PortSpin->spinTo(QString::number(playing + 1)))
+            m_PortSpin->spinTo(QString::fromLatin1(tp::noneItem));
+        m_Filling = false;
+        showPortName();
+        return;
+    }
+    changeSettings([port](IMidiTrack& track) { track.setPort(port); });
 }
 
 void ITrackEdit::channelChanged()
 {
-    if (m_Filling || m_Track == nullptr || transportRunning())
+    if (m_Filling || m_Track == nullptr)
         return;
     const int channel = m_ChannelSpin->value() - 1;
-    if (m_Track->channel() != channel)
-        changeSettings([channel](IMidiTrack& track) { track.setChannel(channel); });
+    if (m_Track->channel() == channel)
+        return;
+    // The engine records the armed track's channel while the transport runs: the spin goes back
+    // to the channel the track has.
+    if (refusedLive("channel")) {
+        m_Filling = true;
+        m_ChannelSpin->setValue(m_Track->channel() + 1);
+        m_Filling = false;
+        return;
+    }
+    changeSettings([channel](IMidiTrack& track) { track.setChannel(channel); });
 }
 
 void ITrackEdit::showProgramInList()

@@ -2,9 +2,10 @@
 // The mixer: one strip per sequence track after the conductor track (volume knob, pan knob, echo
 // box), a row of 32 level bars that follow the volume knobs, and a panel with the engine's note
 // echo settings. The volume knob and the echo box change the track's play settings through the
-// song (not a change that marks the song modified; it runs while the transport runs too); the pan
-// knob sends a pan control change to the track's output at once and keeps it nowhere; the echo
-// panel writes the engine's echo settings.
+// song, also while the transport runs: a new volume marks the song modified, since a save keeps it,
+// while the echo is how the song is heard and marks nothing; the pan knob sends a pan control
+// change to the track's output at once and keeps it nowhere; the echo panel writes the engine's
+// echo settings.
 //
 // The main window makes the mixer once and only hides it on close. Without MIDI there is no engine
 // and no MIDI ports: the echo panel is then disabled and the pan knobs send nothing, while the

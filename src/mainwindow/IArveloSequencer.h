@@ -244,8 +244,9 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The saved input and output ports: by their full names where the profile keeps them, else by
     // their names; a saved port that is not there is told, with the one taken instead.
     void selectSavedPorts();
-    // Ports that go away while the program runs are told once each time they go (the service's
-    // watcher posts portsChangedCommand, never waiting for this thread).
+    // Ports that go away while the program runs are told once each time they go, in a box that
+    // blocks no window (the service's watcher posts portsChangedCommand, never waiting for this
+    // thread).
     static constexpr std::uint32_t portsChangedCommand = 4310;
     void watchPorts();
     void tellPortsGone();
@@ -540,8 +541,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The ports told as gone; made when MIDI started. The service's watcher posts
     // portsChangedCommand, and the window tells the ports that went once each time they go.
     std::unique_ptr<PortWatch> m_PortWatch;
-    bool m_TellingPorts = false;
-    bool m_PortsChangedAgain = false;
     ICellGrid* m_TrackGrid = nullptr;
     // The grid's track rows as a view of the song; it goes before the document it follows.
     std::unique_ptr<TrackGridView> m_GridView;

@@ -37,7 +37,8 @@ void IArveloSequencer::convertSequence(int target)
     const auto to = static_cast<Target>(target);
     const Sequence& song = m_Document.sequence();
     if (!song.hasEvents()) {
-        showMessageBox(this, QString(), QString::fromLatin1(kEmptyText), IMessageBoxKind::error);
+        showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromLatin1(kEmptyText),
+                       IMessageBoxKind::error);
         return;
     }
     IWaitPointer wait;

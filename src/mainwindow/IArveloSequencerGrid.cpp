@@ -8,6 +8,7 @@
 #include "platform/IException.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/ICellGrid.h"
+#include "platform/ui/IMessageBox.h"
 
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -263,7 +264,14 @@ void IArveloSequencer::gridDoubleClicked()
             song.playSettings(*track).setMute(track->isMuted() != 0 ? 0 : 1);
             return true;
         });
-    } else if (m_Document.sequence().fileType == 1 && m_TrackEdit != nullptr) {
+    } else if (m_Document.sequence().fileType != 1) {
+        // The one track of a type 0 song holds every channel: it has no channel, program or port
+        // of its own to edit.
+        showMessageBox(
+            this, QStringLiteral("Arvelo Sequencer"),
+            QStringLiteral("Cannot edit track properties of Type 0 MIDI file - convert it to Type 1 first"),
+            IMessageBoxKind::error);
+    } else if (m_TrackEdit != nullptr) {
         m_TrackEdit->setParams(row, column);
         m_TrackEdit->showDialog();
     }

@@ -229,21 +229,12 @@ void IArveloSequencer::tellPortsGone()
 {
     if (m_PortWatch == nullptr)
         return;
-    // While a message is up, what changed meanwhile is looked at once it is closed: one box at a
-    // time, and a port told once each time it goes.
-    if (m_TellingPorts) {
-        m_PortsChangedAgain = true;
-        return;
-    }
-    m_TellingPorts = true;
-    do {
-        m_PortsChangedAgain = false;
-        const std::vector<std::string> gone = m_PortWatch->newlyGone();
-        if (!gone.empty())
-            showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
-                           QString::fromStdString(portsGoneText(gone)), IMessageBoxKind::error);
-    } while (m_PortsChangedAgain);
-    m_TellingPorts = false;
+    // The song plays on meanwhile: the message stands beside the window, never between the
+    // musician and Stop. A port is told once each time it goes.
+    const std::vector<std::string> gone = m_PortWatch->newlyGone();
+    if (!gone.empty())
+        showMessageBoxModeless(this, QStringLiteral("Arvelo Sequencer"),
+                               QString::fromStdString(portsGoneText(gone)), IMessageBoxKind::error);
 }
 
 int IArveloSequencer::checkMidiError(int code)

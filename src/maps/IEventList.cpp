@@ -10,6 +10,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/IMessageBox.h"
 #include "platform/ui/IPartConnection.h"
 #include "services/IMidiPorts.h"
 #include "services/ISongEditor.h"
@@ -446,13 +447,22 @@ int IEventList::selectedIndex() const
 
 bool IEventList::mayEdit() const
 {
-    return m_Source != nullptr && m_Loading.load() == 0 &&
-           (m_Transport == nullptr || !m_Transport->isTransportRunning());
+    return m_Source != nullptr && m_Loading.load() == 0;
+}
+
+bool IEventList::refusedWhileRunning()
+{
+    if (m_Transport == nullptr || !m_Transport->isTransportRunning())
+        return false;
+    showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
+                   QStringLiteral("You must stop recording/playing before editing a track"),
+                   IMessageBoxKind::error);
+    return true;
 }
 
 void IEventList::addEvent()
 {
-    if (!mayEdit() || !m_Chooser)
+    if (!mayEdit() || !m_Chooser || refusedWhileRunning())
         return;
     char type = 0;
     if (m_Chooser(type) != 1)
@@ -467,7 +477,7 @@ void IEventList::editEvent(bool edit, char eventType)
     QListWidgetItem* item = m_List->currentItem();
     if (item != nullptr && !item->isSelected())
         item = nullptr;
-    if (edit && item == nullptr)
+    if ((edit && item == nullptr) || refusedWhileRunning())
         return;
     if (!edit && item == nullptr && m_List->count() > 0) {
         item = m_List->item(0);
@@ -484,7 +494,7 @@ void IEventList::deleteEvent()
     if (!mayEdit())
         return;
     const int index = selectedIndex();
-    if (index <= 0)
+    if (index <= 0 || refusedWhileRunning())
         return;
     // The song's notice of the change loads the list again.
     const IMidiTrack& track = *m_Source;

@@ -11,10 +11,10 @@
 //
 // The list reads the track as the song holds it and changes it only through the song: Delete is one
 // edit, and Add and Edit open the event dialog, whose OK is one edit. The song refuses them while
-// the transport runs (the list does not offer them then), and after each it brings the track's
-// play list up to date and tells every view, this list among them: like every other view of the
-// track (another list, the bar counter, the maps), the list loads again when its track or the maps
-// change, and closes when its track goes.
+// the transport runs (the list then says why and opens nothing), and after each it brings the
+// track's play list up to date and tells every view, this list among them: like every other view
+// of the track (another list, the bar counter, the maps), the list loads again when its track or
+// the maps change, and closes when its track goes.
 #include "platform/ui/IRectangle.h"
 #include "services/SongChanges.h"
 
@@ -135,7 +135,10 @@ class IEventList : public QWidget, private ISongObserver
     void loadEnded(int generation);
     // The selected line's index; 0 when none is selected.
     int selectedIndex() const;
+    // A track is shown and loaded.
     bool mayEdit() const;
+    // True, after telling the user, while the transport runs: the song takes no edit then.
+    bool refusedWhileRunning();
 
     unsigned long m_Id;
     IMidiPorts* m_Midi;

@@ -68,6 +68,63 @@ std::string withPlainLineEnds(const std::string& s)
     return out;
 }
 
+// The text with the line ends of `original` where it holds one form of them throughout ("\r\n" or
+// "\r"), as an edit control gives them back as "\n": the lines the user left alone keep their ends.
+std::string withLineEndsOf(const std::string& original, const std::string& text)
+{
+    std::size_t pairs = 0;
+    std::size_t lone = 0;
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (original[i] == '\r') {
+            if (i + 1 < original.size() && original[i + 1] == '\n') {
+                ++pairs;
+                ++i;
+            } else {
+                ++lone;
+            }
+        } else if (original[i] == '\n') {
+            ++plain;
+        }
+    }
+    const char* end = nullptr;
+    if (pairs != 0 && lone == 0 && plain == 0)
+        end = "\r\n";
+    else if (lone != 0 && pairs == 0 && plain == 0)
+        end = "\r";
+    if (end == nullptr)
+        return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += end;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+// The UTF-8 text as Latin-1 bytes, or nothing when a character lies beyond U+00FF.
+bool toLatin1(const std::string& utf8, std::string& out)
+{
+    out.clear();
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out += utf8[i];
+            ++i;
+        } else if ((b == 0xC2 || b == 0xC3) && utf8Length(utf8, i) == 2) {
+            out += static_cast<char>(((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string shownText(const std::string& bytes)
@@ -105,5 +162,14 @@ std::string fileText(const std::string& shown, const std::string& original, std:
         asShown = firstCharacters(asShown, shownCharacters);
     if (shown == asShown || withPlainLineEnds(shown) == withPlainLineEnds(asShown))
         return original;
-    return shown;
+    std::string text = withLineEndsOf(original, shown);
+    // Bytes shown as Latin-1 go back as Latin-1 while every character fits and the bytes read back
+    // as this text, so that what the user left alone keeps the bytes it came in (whatever encoding
+    // they were really in); else the text goes as UTF-8.
+    if (!isUtf8(original)) {
+        std::string latin1;
+        if (toLatin1(text, latin1) && shownText(latin1) == text)
+            return latin1;
+    }
+    return text;
 }

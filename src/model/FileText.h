@@ -2,7 +2,8 @@
 // Text that a sequence file carries (comments, track names, key names shown in a field) and the
 // text the windows show for it. Files from other programs hold text in any encoding: UTF-8, Latin-1,
 // Shift-JIS. The windows show UTF-8 text, so the bytes are decoded as UTF-8 when they are valid
-// UTF-8 and as Latin-1 otherwise; the file keeps its own bytes until the user edits the text.
+// UTF-8 and as Latin-1 otherwise; the file keeps its own bytes until the user edits the text, and
+// then those of the characters the user left alone where it can.
 #include <cstddef>
 #include <string>
 
@@ -15,7 +16,9 @@ std::string firstCharacters(const std::string& utf8, std::size_t characters);
 
 // What the file gets for a text shown in a window: the bytes it was read from (`original`) while
 // the window still shows them (`shown` equals the first `shownCharacters` characters of their
-// shown form; line ends may differ in form, as edit controls change them), else the shown text as
-// UTF-8.
+// shown form; line ends may differ in form, as edit controls change them). An edited text takes
+// the line ends of the original where it used one form throughout, and goes as Latin-1 bytes when
+// the original was shown as Latin-1 and every character of the text fits (so the characters the
+// user left alone keep their bytes), else as UTF-8.
 std::string fileText(const std::string& shown, const std::string& original,
                      std::size_t shownCharacters = std::string::npos);

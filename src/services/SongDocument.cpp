@@ -29,9 +29,16 @@ void SongWriter::touch(IMidiTrack& track, Change change)
     m_Touched.push_back({&track, change});
 }
 
+bool SongWriter::volumeChanged() const
+{
+    return std::any_of(m_VolumesBefore.begin(), m_VolumesBefore.end(),
+                       [](const VolumeBefore& before) { return before.track->volume() != before.volume; });
+}
+
 void SongWriter::forget(const IMidiTrack& track)
 {
     std::erase_if(m_Touched, [&track](const Touched& touched) { return touched.track == &track; });
+    std::erase_if(m_VolumesBefore, [&track](const VolumeBefore& before) { return before.track == &track; });
     std::erase(m_Added, &track);
     std::erase(m_Renumbered, &track);
 }
@@ -56,6 +63,9 @@ IMidiTrack& SongWriter::playSettings(const IMidiTrack& track)
 {
     IMidiTrack& owned = own(track, true);
     touch(owned, Change::settings);
+    if (std::none_of(m_VolumesBefore.begin(), m_VolumesBefore.end(),
+                     [&owned](const VolumeBefore& before) { return before.track == &owned; }))
+        m_VolumesBefore.push_back({&owned, owned.volume()});
     return owned;
 }
 
@@ -98,6 +108,7 @@ void SongWriter::replaceTracks(const char* refusal)
         m_Document.m_Changes.tracksReplaced();
     // Every track may go: what was asked of them so far is told as the whole song replaced.
     m_Touched.clear();
+    m_VolumesBefore.clear();
     m_Added.clear();
     m_Renumbered.clear();
     m_Replaced = true;
@@ -239,7 +250,7 @@ void SongDocument::finish(SongWriter& writer, ISongObserver* from)
 
     if (writer.m_ResetsModified)
         setModified(writer.m_Modifies ? 1 : 0);
-    else if (writer.m_Modifies)
+    else if (writer.m_Modifies || writer.volumeChanged())
         setModified(1);
 
     if (writer.m_Replaced) {

@@ -31,10 +31,11 @@ class SongWriter
     // play settings below); its events stay as they are.
     IMidiTrack& settings(const IMidiTrack& track);
     // Only the settings the engine reads with each message it plays (volume, mute, echo): writing an
-    // edit while playing may do. They do not mark the song modified (the mixer's knobs and the
-    // grid's mute cell are how the song is heard, not what it holds). A window's live preview of a
-    // setting it will give back unless the user applies it (a track's channel or port) is written
-    // so too, in an edit of the song: it marks nothing either.
+    // edit while playing may do. A save keeps the volume, so an edit that leaves a track with
+    // another volume marks the song modified; mute and echo are how the song is heard now, not what
+    // it holds, and mark nothing. A window's live preview of a setting it will give back unless the
+    // user applies it (a track's channel or port) is written so too, in an edit of the song: it
+    // marks nothing either.
     IMidiTrack& playSettings(const IMidiTrack& track);
 
     // Appends the track (the song owns it and its song state); it does not mark the song modified.
@@ -63,6 +64,11 @@ class SongWriter
         IMidiTrack* track;
         Change change;
     };
+    // A track's volume when its play settings were first asked for.
+    struct VolumeBefore {
+        IMidiTrack* track;
+        int volume;
+    };
 
     explicit SongWriter(SongDocument& document, bool whilePlaying)
         : m_Document(document), m_WhilePlaying(whilePlaying)
@@ -71,6 +77,8 @@ class SongWriter
     // The song's own (writable) track, after the scope's check.
     IMidiTrack& own(const IMidiTrack& track, bool playSettings);
     void touch(IMidiTrack& track, Change change);
+    // Whether a track's play settings left it with another volume, which a save keeps.
+    bool volumeChanged() const;
     void forget(const IMidiTrack& track);
     // Replace and restructure: the old tracks are told to go, once; `refusal` while playing.
     void replaceTracks(const char* refusal);
@@ -79,6 +87,7 @@ class SongWriter
     bool m_WhilePlaying;
     // What the edit changed, each track once, in the order first asked for.
     std::vector<Touched> m_Touched;
+    std::vector<VolumeBefore> m_VolumesBefore;
     std::vector<IMidiTrack*> m_Added;
     // Tracks that moved up a position (Delete): their numbers changed.
     std::vector<IMidiTrack*> m_Renumbered;

@@ -8,6 +8,7 @@
 #include "platform/IProfile.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IListSpinButton.h"
+#include "platform/ui/IMessageBox.h"
 #include "services/CommandIds.h"
 #include "services/IMidiPorts.h"
 #include "services/ITrackPropertiesWindow.h"
@@ -192,7 +193,11 @@ TEST_F(TrackEditServicesTest, TheChannelChangesAndApplyMarksTheSongOnlyWhenTheTr
 {
     openRow();
     window.running = true;
-    dialog->channelSpin()->setValue(9);
+    {
+        IMessageBoxScript boxes;
+        dialog->channelSpin()->setValue(9);
+        EXPECT_EQ(boxes.count(), 1u) << "the spin says why it goes back";
+    }
     EXPECT_EQ(track().channel(), 2); // the engine reads the channel while it runs
     EXPECT_EQ(song.isModified(), 0);
     window.running = false;

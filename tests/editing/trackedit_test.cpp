@@ -462,14 +462,34 @@ TEST_F(TrackEditTest, WhatWasTriedGoesBackOnlyOnceTheTransportStops)
     }
 }
 
-TEST_F(TrackEditTest, TheChannelChangesLiveOnlyWhileTheTransportIsStopped)
+// The channel and the port change live only while the transport is stopped: while it runs the
+// dialog says why, and its spin shows the track's own again.
+TEST_F(TrackEditTest, TheChannelAndPortChangeLiveOnlyWhileTheTransportIsStopped)
 {
     open(2);
     dialog->channelSpin()->setValue(9);
+    dialog->portSpin()->spinTo(QStringLiteral("1"));
     EXPECT_EQ(track(2).channel(), 8);
+    EXPECT_EQ(track(2).port(), 0);
+
+    IMessageBoxScript boxes;
     running = true;
+    other.lines.clear();
     dialog->channelSpin()->setValue(12);
+    dialog->portSpin()->spinTo(QStringLiteral("2"));
+    ASSERT_EQ(boxes.count(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Arvelo Sequencer"));
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QStringLiteral("You must stop recording/playing before changing the track's channel"));
+    EXPECT_EQ(boxes.boxes()[1].text,
+              QStringLiteral("You must stop recording/playing before changing the track's port"));
     EXPECT_EQ(track(2).channel(), 8);
+    EXPECT_EQ(track(2).port(), 0);
+    EXPECT_EQ(dialog->channelSpin()->value(), 9);
+    EXPECT_EQ(spinText(dialog->portSpin()), QStringLiteral("1"));
+    EXPECT_EQ(dialog->portName()->text(), QStringLiteral("MPU Virtual Loopback"));
+    EXPECT_TRUE(other.lines.empty());
+    EXPECT_EQ(song.isModified(), 0);
 }
 
 TEST_F(TrackEditTest, ChoosingTheFirstEntrySendsProgramZeroInBothNumberings)

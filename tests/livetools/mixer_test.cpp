@@ -367,9 +367,10 @@ TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
     setPlay(2, [](IMidiTrack& t) { t.setVolume(20); });
 }
 
-// The knobs and the echo boxes are how the song is heard while it plays: they change the track
-// while the transport runs (when the song takes no other edit), and leave the song unmodified.
-TEST_F(MixerTest, KnobsAndEchoBoxesWorkWhilePlayingAndLeaveTheSongUnmodified)
+// The knobs and the echo boxes change the track also while the transport runs (when the song
+// takes no other edit). A save keeps the volume, so a new one marks the song modified at once; the
+// echo is how the song is heard now and marks nothing.
+TEST_F(MixerTest, KnobsAndEchoBoxesWorkWhilePlayingAndOnlyTheVolumeMarksTheSong)
 {
     FakeTransport transport;
     song.setTransport(&transport);
@@ -380,14 +381,18 @@ TEST_F(MixerTest, KnobsAndEchoBoxesWorkWhilePlayingAndLeaveTheSongUnmodified)
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "playing" : "stopped");
         transport.running = running;
+        song.setModified(0);
         other.lines.clear();
+        mixer->strip(3)->echoBox()->click();
+        EXPECT_EQ(track(4).echo(), running ? 1 : 0);
+        EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 4"}));
+        EXPECT_EQ(song.isModified(), 0);
+
         const int volume = running ? 45 : 55;
         turn(mixer->strip(3)->volumeKnob(), volume);
-        mixer->strip(3)->echoBox()->click();
         EXPECT_EQ(track(4).volume(), volume);
-        EXPECT_EQ(track(4).echo(), running ? 1 : 0);
         EXPECT_EQ(other.lines, (std::vector<std::string>{"settings 4", "settings 4"}));
-        EXPECT_EQ(song.isModified(), 0);
+        EXPECT_EQ(song.isModified(), 1);
     }
     song.changes().unsubscribe(other);
     mixer.reset();
@@ -457,10 +462,11 @@ TEST_F(MixerTest, WithoutEngineOrPortsTheEchoPanelIsDisabledAndThePanSendsNothin
     turn(mixer->strip(1)->panKnob(), 20);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(mixer->setDefaultPort(), 0u);
-    // The volumes are still the tracks'.
+    EXPECT_EQ(song.isModified(), 0);
+    // The volumes are still the tracks', and a new one is a change a save keeps.
     turn(mixer->strip(2)->volumeKnob(), 33);
     EXPECT_EQ(track(3).volume(), 33);
-    EXPECT_EQ(song.isModified(), 0);
+    EXPECT_EQ(song.isModified(), 1);
 }
 
 TEST_F(MixerTest, ClosingOnlyHidesAndTheDefaultPortIsTheOutput)

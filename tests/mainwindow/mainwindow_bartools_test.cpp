@@ -119,6 +119,54 @@ TEST_F(BarToolsTest, CopyThenPasteCarriesBarsToAnotherTrack)
     EXPECT_EQ(boxes.last().text, "Scrap buffer is empty");
 }
 
+// A number typed outside a Paste spin's range is not taken for another: OK says what the spin
+// takes, the dialog stays open with the spin's last value, and nothing is pasted until a number in
+// range is typed.
+TEST_F(BarToolsTest, PasteSaysWhenATypedNumberIsOutOfRange)
+{
+    addBars(4, 4);
+    clickCell(4, 3);
+    chooseAndAct<ICopy>(copyItem, [](ICopy& dialog) {
+        dialog.fromSpin()->setValue(1);
+        dialog.toSpin()->setValue(1);
+        dialog.okButton()->click();
+    });
+    struct Case {
+        const char* name;
+        bool bar; // the From spin, else Repititions
+        const char* typed;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"bar beyond the track", true, "9", "Range must be between 1 and 4"},
+        {"bar 0", true, "0", "Range must be between 1 and 4"},
+        {"no repetition", false, "0", "Range must be between 1 and 999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t events = track(4).eventCount();
+        chooseAndAct<IPaste>(pasteItem, [&](IPaste& dialog) {
+            QSpinBox* spin = c.bar ? dialog.fromSpin() : dialog.repetitionsSpin();
+            spin->selectAll();
+            QTest::keyClicks(spin, QString::fromLatin1(c.typed));
+            boxes.clear();
+            dialog.okButton()->click();
+            ASSERT_EQ(boxes.count(), 1u);
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Invalid number"));
+            EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.told));
+            EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+            EXPECT_EQ(spin->text(), QStringLiteral("1"));
+            EXPECT_EQ(track(4).eventCount(), events);
+
+            spin->selectAll();
+            QTest::keyClicks(spin, QStringLiteral("2"));
+            boxes.clear();
+            dialog.okButton()->click();
+        });
+        EXPECT_EQ(boxes.last().text, c.bar ? "Pasted 2 events" : "Pasted 4 events");
+    }
+}
+
 // A whole note: the note-off lies on the line after the track's first bar. Cut, Delete and Copy
 // opened on it and confirmed as they open take the note whole.
 TEST_F(BarToolsTest, OkAsTheRangeDialogsOpenTakesTheWholeTrack)

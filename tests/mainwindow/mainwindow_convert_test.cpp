@@ -56,7 +56,7 @@ TEST_F(ConvertTest, AnEmptySequenceIsNotConverted)
         command(id);
         ASSERT_EQ(boxes.count(), 1u) << id;
         EXPECT_EQ(boxes.last().text, QStringLiteral("Sequence is empty - Cannot convert"));
-        EXPECT_EQ(boxes.last().title, QString());
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
         EXPECT_EQ(trackPointers(), before);
         EXPECT_EQ(drive(window).fileType(), 1);
         EXPECT_EQ(drive(window).fileFormatTag(), "MThd");

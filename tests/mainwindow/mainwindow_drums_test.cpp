@@ -284,6 +284,42 @@ TEST_F(MainWindowTest, RhythmEditorFillIsOneEditOfTheSongThatTheEnginePlays)
     drive(window).button(Id::stopButton)->click();
 }
 
+// A track number typed beyond the song's tracks is not taken for another: the Fill dialog says
+// what it takes and stays open, and nothing is filled.
+TEST_F(MainWindowTest, RhythmEditorFillSaysWhenTheTypedTrackIsBeyondTheSong)
+{
+    start();
+    const std::size_t tracks = drive(window).tracks().numberOfElements();
+    ASSERT_EQ(tracks, 33u);
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<IDrumGridEditor*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        typeVelocity(*editor, 2, 2, QStringLiteral("100"));
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<IDrumFill*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->track()->selectAll();
+            QTest::keyClicks(dialog->track(), QStringLiteral("50"));
+            boxes.clear();
+            dialog->okButton()->click();
+            stayed = QApplication::activeModalWidget() == dialog;
+            dialog->cancelButton()->click();
+        });
+        editor->button(IDrumGridEditor::fillOffset)->click();
+        boxes.then(IMessageBoxReply::no);
+        editor->close();
+    });
+    command(CommandIds::rhythmEditorItem);
+    ASSERT_GE(boxes.count(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, QStringLiteral("Invalid number"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Range must be between 1 and 32"));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(drive(window).modified(), 0);
+    for (const IMidiTrack* track : drive(window).tracks())
+        EXPECT_EQ(track->eventCount(), 0u) << "track " << track->number();
+}
+
 // Play mutes the song while the pattern plays alone and gives each track its own mute back: the
 // song is not modified, no view is told, and the grid shows the song's mutes throughout.
 TEST_F(MainWindowTest, RhythmEditorPlayLeavesTheSongsMutesAsTheGridShowsThem)

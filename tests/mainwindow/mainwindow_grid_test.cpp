@@ -1,7 +1,9 @@
 // Clicks and double clicks on the track grid reach the main window: selection colours, record
 // arming, muting; and the time-signature field's double click.
 #include "MainWindowFixture.h"
+#include "SequenceFiles.h"
 
+#include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
@@ -114,6 +116,32 @@ TEST_F(GridTest, MuteTogglesTwiceBackToTheStart)
     doubleClickCell(7, 8);
     EXPECT_EQ(drive(window).tracks().elementAtPosition(7)->isMuted(), 0);
     EXPECT_EQ(drive(window).trackGrid()->cellText(7, 8), "        ");
+}
+
+// The one track of a type 0 song has no properties of its own: a double click on its row says so
+// and opens nothing, while its arm and mute cells work as in any song.
+TEST_F(GridTest, ADoubleClickOnATypeZeroRowSaysWhyNoPropertiesOpen)
+{
+    seqfile::write(pathOf("zero.mid"), seqfile::typeZero());
+    openThroughDialog("zero.mid");
+    ASSERT_EQ(drive(window).fileType(), 0);
+    for (int column : {1, 3, 4, 5, 10, 12}) {
+        SCOPED_TRACE(column);
+        boxes.clear();
+        doubleClickCell(2, column);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(
+            boxes.last().text,
+            QStringLiteral("Cannot edit track properties of Type 0 MIDI file - convert it to Type 1 first"));
+        EXPECT_FALSE(drive(window).trackEdit()->isVisible());
+    }
+    boxes.clear();
+    doubleClickCell(2, 8);
+    doubleClickCell(2, 2);
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(1)->isMuted(), 1);
+    EXPECT_EQ(drive(window).armedRow(), 2);
 }
 
 TEST_F(GridTest, MeterFieldTakesSingleClicksAndPostsMeterMapOnDoubleClick)

@@ -6,14 +6,17 @@
 #include "livetools/IControllerPanel.h"
 #include "livetools/IMixer.h"
 #include "livetools/IMixerStrip.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/ICellGrid.h"
 #include "services/CommandIds.h"
+#include "services/GridColumns.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDial>
+#include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
@@ -96,6 +99,7 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
         song.playSettings(*drive(window).tracks().elementAtPosition(2)).setVolume(90);
         return true;
     });
+    boxes.then(IMessageBoxReply::no);
     command(CommandIds::newItem);
     // The mixer follows the song's notice once the window's event loop turns again.
     QCoreApplication::processEvents();
@@ -103,6 +107,79 @@ TEST_F(MainWindowTest, TheMixerStripsFollowTheTrackList)
     EXPECT_EQ(mixer->strip(1)->echoBox()->isChecked(),
               drive(window).tracks().elementAtPosition(2)->echo() != 0);
     EXPECT_EQ(mixer->strip(1)->volumeKnob()->value(), drive(window).tracks().elementAtPosition(2)->volume());
+}
+
+// What the mixer and the grid change while a song plays: a save keeps a track's volume, so a new
+// one asks to be saved and comes back with the song; the echo and the mute are how the song is
+// heard now, which a save does not keep, and ask nothing.
+TEST_F(MainWindowTest, AVolumeTurnedWhileTheSongPlaysAsksToBeSavedAndIsKept)
+{
+    const QString song = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid");
+    if (!QFile::exists(song))
+        GTEST_SKIP() << "no " << song.toStdString() << " (Debian package openttd-openmsx)";
+    ASSERT_TRUE(QFile::copy(song, pathOf("song.mid")));
+    enum class Change { volume, echo, mute };
+    struct Case {
+        const char* name;
+        Change change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"volume knob", Change::volume, true},
+        {"echo box", Change::echo, false},
+        {"mute cell", Change::mute, false},
+    };
+    start();
+    showWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openThroughDialog("song.mid");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(drive(window).modified(), 0);
+        ITrackMixer* mixer = mixerOf(*window);
+        ASSERT_NE(mixer, nullptr);
+        const IMidiTrack& track = *drive(window).tracks().elementAtPosition(2);
+        ASSERT_EQ(mixer->strip(1)->drivenTrack(), &track);
+        const int volume = track.volume() == 57 ? 58 : 57;
+
+        drive(window).button(Id::playButton)->click();
+        ASSERT_TRUE(drive(window).hosts().transportState().isTransportRunning());
+        switch (c.change) {
+        case Change::volume: {
+            QDial* knob = mixer->strip(1)->volumeKnob();
+            knob->setSliderDown(true);
+            knob->setSliderPosition(volume);
+            knob->setSliderDown(false);
+            EXPECT_EQ(track.volume(), volume);
+            EXPECT_EQ(drive(window).trackGrid()->cellText(2, 12), std::to_string(volume));
+            break;
+        }
+        case Change::echo:
+            mixer->strip(1)->echoBox()->click();
+            EXPECT_EQ(track.echo(), 1);
+            break;
+        case Change::mute:
+            doubleClickCell(2, GridColumn::Mute);
+            EXPECT_EQ(track.isMuted(), 1);
+            break;
+        }
+        drive(window).button(Id::stopButton)->click();
+        ASSERT_FALSE(drive(window).hosts().transportState().isTransportRunning());
+
+        // Yes saves the song where it was opened from.
+        boxes.clear();
+        boxes.then(IMessageBoxReply::yes);
+        command(CommandIds::newItem);
+        if (!c.asks) {
+            EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Would you like to save your changes?"));
+        ASSERT_EQ(drive(window).modified(), 0);
+        openThroughDialog("song.mid");
+        EXPECT_EQ(drive(window).tracks().elementAtPosition(2)->volume(), volume);
+    }
 }
 
 TEST_F(MainWindowTest, AutostartOpensTheControllerPanelAndNotTheMixer)

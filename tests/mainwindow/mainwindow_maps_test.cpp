@@ -4,7 +4,10 @@
 #include "SequenceFiles.h"
 
 #include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerHosts.h"
 #include "mainwindow/IMeterField.h"
+#include "maps/IColumnListBox.h"
+#include "maps/IEventList.h"
 #include "maps/IMeterMap.h"
 #include "maps/ITempoMap.h"
 #include "model/IMidiTrack.h"
@@ -12,10 +15,13 @@
 #include "model/MusicalTime.h"
 #include "model/SequenceFile.h"
 #include "platform/ui/ICommandPort.h"
+#include "support/SettleEvents.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QListWidget>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace
@@ -95,6 +101,71 @@ TEST_F(MainWindowTest, MapCommandsOpenTheMapsAndApplyMarksTheSequence)
 
 namespace
 {
+
+// The event list of a song that plays offers its buttons, but the song takes no edit while the
+// transport runs: Add, Edit, Delete and a double click each say why, and open and change nothing.
+TEST_F(MainWindowTest, TheEventListSaysWhyItEditsNothingWhileTheSongPlays)
+{
+    const QString song = QStringLiteral("/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid");
+    if (!QFile::exists(song))
+        GTEST_SKIP() << "no " << song.toStdString() << " (Debian package openttd-openmsx)";
+    ASSERT_TRUE(QFile::copy(song, pathOf("song.mid")));
+    start();
+    showWindow();
+    openThroughDialog("song.mid");
+    clickCell(2, 3);
+    command(CommandIds::eventListItem);
+    IEventList* list = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<IEventList*>(widget))
+            list = found;
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
+    ASSERT_GT(list->listBox()->count(), 1);
+    list->listBox()->setCurrentRow(1);
+    const IMidiTrack& track = *drive(window).tracks().elementAtPosition(2);
+    const std::size_t events = track.eventCount();
+
+    drive(window).button(CommandIds::Id::playButton)->click();
+    ASSERT_TRUE(drive(window).hosts().transportState().isTransportRunning());
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Add", [list] { list->button(IEventList::addOffset)->click(); }},
+        {"Edit", [list] { list->button(IEventList::editOffset)->click(); }},
+        {"Delete", [list] { list->button(IEventList::deleteOffset)->click(); }},
+        {"double click",
+         [list] {
+             QListWidget* box = list->listBox();
+             const QPoint at = box->visualItemRect(box->currentItem()).center();
+             QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, at);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        c.act();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("You must stop recording/playing before editing a track"));
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(track.eventCount(), events);
+        EXPECT_EQ(drive(window).modified(), 0);
+    }
+
+    // Stopped, the same Delete is an edit.
+    drive(window).button(CommandIds::Id::stopButton)->click();
+    boxes.clear();
+    list->button(IEventList::deleteOffset)->click();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_LT(track.eventCount(), events);
+    EXPECT_EQ(drive(window).modified(), 1);
+}
 
 TEST_F(MainWindowTest, EventListCommandNeedsASelectedTrackWithEvents)
 {

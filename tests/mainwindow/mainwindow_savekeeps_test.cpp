@@ -9,6 +9,7 @@
 #include "mainwindow/IArveloSequencerHosts.h"
 #include "services/CommandIds.h"
 
+#include "editing/ITrackEdit.h"
 #include "mainwindow/IArveloSequencerKeySpin.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IComments.h"
@@ -19,6 +20,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace
@@ -79,6 +83,55 @@ TEST_F(SaveKeepsTest, ASongFromAnotherProgramSavesBackAsTheFileHadIt)
          ++at)
         ++keys;
     EXPECT_EQ(keys, 1);
+}
+
+// Letters typed at the end of a Shift-JIS comment in the comments window, and a Latin-1 track name
+// lengthened in Track Properties: the saved file holds each text's old bytes with the new letters
+// after them, and everything else as it was.
+TEST_F(SaveKeepsTest, TextsEditedInTheirWindowsKeepTheBytesTheUserLeftAlone)
+{
+    seqfile::write(pathOf("song.mid"), foreignSong());
+    start();
+    showWindow();
+    openThroughDialog("song.mid");
+
+    command(CommandIds::commentsItem);
+    QPlainTextEdit* comments = drive(window).comments()->editArea();
+    comments->moveCursor(QTextCursor::End);
+    QTest::keyClicks(comments, QStringLiteral("abc"));
+
+    doubleClickCell(2, 3);
+    ITrackEdit* properties = drive(window).trackEdit();
+    ASSERT_TRUE(properties->isVisible());
+    properties->nameField()->end(false);
+    QTest::keyClicks(properties->nameField(), QStringLiteral(" Solo"));
+    properties->applyButton()->click();
+    ASSERT_EQ(drive(window).tracks().elementAtPosition(2)->name(), "Pi\xC3\xB1o Solo");
+
+    dialogs.choose(pathOf("saved.mid"));
+    command(CommandIds::saveAsItem);
+    ASSERT_EQ(drive(window).currentPath(), stdPathOf("saved.mid"));
+
+    auto expected = keptEvents(bytesOf(foreignSong()));
+    ASSERT_TRUE(expected.has_value());
+    const std::vector<std::pair<Bytes, std::string>> edits = {
+        {{0xFF, 0x01, 0x93, 0xFA, 0x96, 0x7B}, "abc"},
+        {{0xFF, 0x03, 'P', 'i', 0xF1, 'o'}, " Solo"},
+    };
+    for (const auto& [old, added] : edits) {
+        bool found = false;
+        for (KeptTrack& track : *expected) {
+            for (KeptEvent& event : track.events) {
+                if (event.bytes == old) {
+                    event.bytes.insert(event.bytes.end(), added.begin(), added.end());
+                    found = true;
+                }
+            }
+            std::sort(track.events.begin(), track.events.end());
+        }
+        ASSERT_TRUE(found);
+    }
+    EXPECT_EQ(keptEvents(bytesOf(seqfile::read(pathOf("saved.mid")))), expected);
 }
 
 // The key field follows an edit of the conductor's key signature made in another window, and a key

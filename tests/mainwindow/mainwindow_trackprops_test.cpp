@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <optional>
@@ -215,6 +216,51 @@ TEST_F(TrackPropertiesTest, AChosenProgramAndBankReplaceOnlyTheStart)
     EXPECT_EQ(programsAndBanks(track(bass)), expected);
     EXPECT_EQ(drive(window).trackGrid()->cellText(static_cast<int>(bass), 5), std::to_string(shown));
     EXPECT_EQ(drive(window).trackGrid()->cellText(static_cast<int>(bass), 6), "3");
+}
+
+// ---- live channel and port ---------------------------------------------------------------------
+
+// While the song plays its tracks are the engine's: a channel or port tried in the dialog then
+// says why it does not change, and the spin shows the track's own again; stopped, the same step
+// changes the track.
+TEST_F(TrackPropertiesTest, AChannelOrPortTriedWhilePlayingSaysWhyAndShowsTheTracksOwn)
+{
+    openRealSong();
+    ITrackEdit& dialog = openProperties(bass);
+    struct Case {
+        const char* name;
+        QAbstractSpinBox* spin;
+        const char* told;
+        std::function<int()> setting;
+    };
+    const Case cases[] = {
+        {"channel", dialog.channelSpin(),
+         "You must stop recording/playing before changing the track's channel",
+         [this] { return track(bass).channel(); }},
+        {"port", dialog.portSpin(), "You must stop recording/playing before changing the track's port",
+         [this] { return track(bass).port(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = c.spin->text();
+        const int before = c.setting();
+        drive(window).button(CommandIds::Id::playButton)->click();
+        ASSERT_TRUE(drive(window).engineFront()->status().playing);
+        boxes.clear();
+        QTest::keyClick(c.spin, Qt::Key_Up);
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.told));
+        EXPECT_EQ(c.spin->text(), shown);
+        EXPECT_EQ(c.setting(), before);
+
+        drive(window).button(CommandIds::Id::stopButton)->click();
+        boxes.clear();
+        QTest::keyClick(c.spin, Qt::Key_Up);
+        EXPECT_EQ(boxes.count(), 0u);
+        EXPECT_NE(c.spin->text(), shown);
+        EXPECT_NE(c.setting(), before);
+    }
 }
 
 // ---- port ----------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "model/TrackEvents.h"
+#include "platform/ui/IMessageBox.h"
 #include "services/IMidiPorts.h"
 #include "services/ITransportState.h"
 #include "services/RecordedPlayLists.h"
@@ -200,12 +201,15 @@ TEST_F(EventListTest, DeletingANoteTakesItsNoteOffOnItsOwnChannelOnly)
     EXPECT_EQ(playListOf(track()).numberOfElements(), 3u);
     EXPECT_EQ(indexes(*list), (std::vector<int>{2}));
 
-    // While the transport runs the track is not touched.
+    // While the transport runs the track is not touched, and the user is told why.
+    IMessageBoxScript boxes;
     transport.running = true;
     select(*list, 2);
     list->button(IEventList::deleteOffset)->click();
     EXPECT_EQ(track().eventCount(), 3u);
     EXPECT_EQ(notices.lines.size(), 1u);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("You must stop recording/playing before editing a track"));
 }
 
 TEST_F(EventListTest, TransmitSendsChannelEventsOnlyAndSilenceSendsAllSoundOff)

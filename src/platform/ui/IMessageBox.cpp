@@ -70,9 +70,10 @@ IMessageBoxReply closedReply(IMessageBoxKind kind)
     return IMessageBoxReply::ok;
 }
 
-IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
+// The title, text and buttons of the request's box; the button that answers "defaults", where the
+// kind has one.
+QAbstractButton* setUpBox(QMessageBox& box, const IMessageBoxRequest& request)
 {
-    QMessageBox box(request.owner);
     box.setWindowTitle(request.title);
     box.setText(request.text);
     box.setTextFormat(Qt::PlainText);
@@ -82,6 +83,13 @@ IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
         layout->addItem(new QSpacerItem(desktop::titleFrameWidth(request.title), 0, QSizePolicy::Fixed,
                                         QSizePolicy::Minimum),
                         layout->rowCount(), 0, 1, layout->columnCount());
+    return defaults;
+}
+
+IMessageBoxReply runRealBox(const IMessageBoxRequest& request)
+{
+    QMessageBox box(request.owner);
+    QAbstractButton* defaults = setUpBox(box, request);
     box.exec();
     if (defaults != nullptr && box.clickedButton() == defaults)
         return IMessageBoxReply::defaults;
@@ -146,6 +154,24 @@ IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QStr
     if (answerer())
         return answerer()(request);
     return runRealBox(request);
+}
+
+QWidget* showMessageBoxModeless(QWidget* owner, const QString& title, const QString& text,
+                                IMessageBoxKind kind)
+{
+    const IMessageBoxRequest request{owner, title, text, kind};
+    if (answerer()) {
+        answerer()(request);
+        return nullptr;
+    }
+    auto* box = new QMessageBox(owner);
+    setUpBox(*box, request);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // The keyboard stays where the user works (the transport's keys among it).
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->show();
+    return box;
 }
 
 IMessageBoxAnswerer setMessageBoxAnswerer(IMessageBoxAnswerer replacement)

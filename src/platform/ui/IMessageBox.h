@@ -35,6 +35,11 @@ struct IMessageBoxRequest {
 
 IMessageBoxReply showMessageBox(QWidget* owner, const QString& title, const QString& text,
                                 IMessageBoxKind kind);
+// A box of one button (error or information) that tells what happened while the user goes on
+// working: it is shown without blocking any window or taking the keyboard, and goes when its OK is
+// pressed. Returns it (null when an answerer took it).
+QWidget* showMessageBoxModeless(QWidget* owner, const QString& title, const QString& text,
+                                IMessageBoxKind kind);
 
 // The reply a box gives when its default button is pressed (Enter).
 IMessageBoxReply defaultReply(IMessageBoxKind kind);

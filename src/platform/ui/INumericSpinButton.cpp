@@ -1,0 +1,59 @@
+#include "platform/ui/INumericSpinButton.h"
+
+#include "platform/ui/IMessageBox.h"
+
+#include <QLineEdit>
+
+INumericSpinButton::INumericSpinButton(QWidget* parent) : QSpinBox(parent)
+{
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_Refused.clear(); });
+}
+
+bool INumericSpinButton::isOutOfRange(const QString& text) const
+{
+    QString number = text.trimmed();
+    if (number.startsWith(prefix()))
+        number.remove(0, prefix().size());
+    if (number.endsWith(suffix()))
+        number.chop(suffix().size());
+    bool ok = false;
+    const long long value = number.trimmed().toLongLong(&ok);
+    return ok && (value < minimum() || value > maximum());
+}
+
+QValidator::State INumericSpinButton::validate(QString& input, int& position) const
+{
+    const QValidator::State state = QSpinBox::validate(input, position);
+    // Ten digits at most: what the user types is shown, not a number of any length.
+    if (state == QValidator::Invalid && input.trimmed().size() <= 10 && isOutOfRange(input))
+        return QValidator::Intermediate;
+    return state;
+}
+
+void INumericSpinButton::fixup(QString& input) const
+{
+    if (isOutOfRange(input))
+        m_Refused = input.trimmed();
+    QSpinBox::fixup(input);
+}
+
+QString INumericSpinButton::refusedEntry() const
+{
+    const QString shown = lineEdit()->text();
+    return isOutOfRange(shown) ? shown.trimmed() : m_Refused;
+}
+
+bool INumericSpinButton::tellRefusedEntry(QWidget* owner)
+{
+    if (refusedEntry().isEmpty())
+        return false;
+    m_Refused.clear();
+    showMessageBox(owner, QStringLiteral("Invalid number"),
+                   QStringLiteral("Range must be between %1 and %2").arg(minimum()).arg(maximum()),
+                   IMessageBoxKind::error);
+    // The spin shows its value in range again, ready to be typed over.
+    setValue(value());
+    setFocus();
+    selectAll();
+    return true;
+}

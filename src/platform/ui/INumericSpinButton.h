@@ -1,0 +1,32 @@
+#pragma once
+// A numeric spin button that does not drop a number typed outside its range without a word. The
+// number stays shown while it is typed (a digit that makes it too large is not swallowed); when
+// the spin takes its value (Enter, or the focus leaving it) such a number goes back to the last
+// value in range, as in any spin button, and the spin remembers it until the user types again.
+// The dialog's OK asks tellRefusedEntry before it takes the values.
+#include <QSpinBox>
+#include <QString>
+
+class INumericSpinButton : public QSpinBox
+{
+    Q_OBJECT
+  public:
+    explicit INumericSpinButton(QWidget* parent = nullptr);
+
+    // The number typed outside the range that the spin shows now or set back since the last
+    // typing; empty when none.
+    QString refusedEntry() const;
+    // With a refused entry: a box on `owner` gives the range, the spin takes the focus with its
+    // text selected, the entry is forgotten, and the answer is true. Else false.
+    bool tellRefusedEntry(QWidget* owner);
+
+  protected:
+    QValidator::State validate(QString& input, int& position) const override;
+    void fixup(QString& input) const override;
+
+  private:
+    // Whether the text is a number (digits, a minus sign in front) that lies outside the range.
+    bool isOutOfRange(const QString& text) const;
+
+    mutable QString m_Refused;
+};
