@@ -357,6 +357,7 @@ void IMidiTimerEngine::setSongPosition(std::uint64_t tick)
 {
     m_LastQueuedTick = tick;
     m_SongTick = tick;
+    m_PlayedAtSongTick = false;
     m_FillState.clear();
     m_TracksExhausted = false;
     m_LoopRestartTick = 0;
@@ -376,6 +377,7 @@ void IMidiTimerEngine::keepPlace()
     kept.queued = m_PlayQueue.elements();
     kept.fill = m_FillState;
     kept.songTick = m_SongTick.load();
+    kept.playedAtSongTick = m_PlayedAtSongTick;
     kept.lastQueuedTick = m_LastQueuedTick.load();
     kept.tickRemainder = m_TickRemainder;
     kept.ticksSinceDequeue = m_TicksSinceDequeue;
@@ -392,12 +394,51 @@ void IMidiTimerEngine::returnToKeptPlace()
     for (const MidiMessage& message : kept.queued)
         m_PlayQueue.push(message); // the ring held them before: there is room
     setSongPosition(kept.songTick);
+    m_PlayedAtSongTick = kept.playedAtSongTick;
     m_LastQueuedTick = kept.lastQueuedTick;
     m_FillState = std::move(kept.fill);
     m_TickRemainder = kept.tickRemainder;
     m_TicksSinceDequeue = kept.ticksSinceDequeue;
     m_CycleTempo = kept.cycleTempo;
     m_KeptPlace = KeptPlace{};
+}
+
+std::uint64_t IMidiTimerEngine::firstTickToPlay() const
+{
+    // Every message up to the song position went out in the cycle that reached it.
+    const std::uint64_t song = m_SongTick.load();
+    return m_PlayedAtSongTick ? song + 1 : song;
+}
+
+void IMidiTimerEngine::placeListsAt(std::uint64_t tick)
+{
+    m_PlayQueue.clear();
+    // The next fill queues from the song position on: a message at `tick` comes due there.
+    const std::uint64_t song = m_SongTick.load();
+    m_LastQueuedTick = song;
+    m_TicksSinceDequeue = 0;
+    m_TracksExhausted = false;
+    m_LoopRestartTick = 0;
+    m_FillState.assign(m_PlayLists != nullptr ? m_PlayLists->size() : 0, TrackFill{});
+    if (m_PlayLists == nullptr)
+        return;
+    for (std::size_t i = 0; i < m_PlayLists->size(); ++i) {
+        PlayList& list = (*m_PlayLists)[i];
+        int pass = 0;
+        if (list.track().isLooping() != 0 && !list.messages().isEmpty()) {
+            const std::uint64_t passTicks = passTicksOf(list);
+            if (passTicks != 0)
+                pass = static_cast<int>(
+                    std::min<std::uint64_t>(tick / passTicks, static_cast<std::uint64_t>(INT_MAX - 1)));
+            if (pass > list.track().loopCount()) {
+                // Every pass lies before the tick: the track has played out.
+                list.placeAt(std::numeric_limits<std::uint64_t>::max(), list.track().loopCount());
+                continue;
+            }
+            m_FillState[i].offset = static_cast<std::uint64_t>(pass) * passTicks;
+        }
+        list.placeAt(tick - m_FillState[i].offset, pass);
+    }
 }
 
 void IMidiTimerEngine::endRecording()
@@ -787,6 +828,7 @@ void IMidiTimerEngine::playStep()
         m_RecordedTicks += ticks;
     std::uint64_t song = m_SongTick.load(std::memory_order_relaxed) + ticks;
     m_SongTick.store(song, std::memory_order_relaxed);
+    m_PlayedAtSongTick = true;
 
     // Endless Loop: at the end of the bar in which the data ran out the sequence starts again.
     if (m_LoopRestartTick != 0 && song >= m_LoopRestartTick && m_Controls.endlessLoop.load() == 1 &&
@@ -946,14 +988,18 @@ bool IMidiTimerEngine::takePass(PlayList& playList, TrackFill& state, MidiMessag
     if (playList.isFinished(INT_MAX) == 1 || playList.loopsDone() == passesBefore ||
         playList.playIndex() != 1)
         return false;
-    const std::uint64_t lastTime = list.lastElement().time;
-    std::uint64_t passTicks = ticksBeforeBar(*m_Meters, playList.barCount() + 1, track.division());
-    passTicks = std::max(passTicks, lastTime);
+    const std::uint64_t passTicks = passTicksOf(playList);
     if (passTicks == 0)
         return false; // every message at tick 0: another pass would never end
     state.offset += passTicks;
     peeked = list.elementAtPosition(1);
     return true;
+}
+
+std::uint64_t IMidiTimerEngine::passTicksOf(const PlayList& list) const
+{
+    const std::uint64_t lastTime = list.messages().isEmpty() ? 0 : list.messages().lastElement().time;
+    return std::max(ticksBeforeBar(*m_Meters, list.barCount() + 1, list.track().division()), lastTime);
 }
 
 void IMidiTimerEngine::fillStep()

@@ -142,6 +142,14 @@ class IMidiTimerEngine
     // at its own time; with nothing kept it is resetPosition.
     void keepPlace();
     void returnToKeptPlace();
+    // The first song tick whose messages have not gone out (after halt): the song position, or
+    // the tick after it once the playback has played there (a stop in the song).
+    std::uint64_t firstTickToPlay() const;
+    // The play lists changed while the playback stands (after halt): nothing stays queued of them,
+    // and each list's cursor goes to its first message at `tick` or later (a looping track's in the
+    // pass that tick falls in, under the meters handed over), so that the next start plays the
+    // lists as they are now from there, each message at its own time. The song position stays.
+    void placeListsAt(std::uint64_t tick);
 
     // Who clicks on each quarter note (thread 1; null for nobody): the front that owns the engine.
     void setQuarterClick(IQuarterClick* click) { m_QuarterClick.store(click, std::memory_order_release); }
@@ -316,6 +324,9 @@ class IMidiTimerEngine
     void followTempo(std::uint32_t tempo, std::uint64_t sinceUs);
     void restartLoop();
     bool takePass(PlayList& list, TrackFill& state, MidiMessage& peeked);
+    // The ticks from the start of one pass of a looping track to the start of the next: its bars,
+    // or its messages where they run longer.
+    std::uint64_t passTicksOf(const PlayList& list) const;
     // The steps of a fill. mergeTracks queues the tracks' messages in time order until the queue
     // is full or a muted track would run ahead of the song; true when no track has more to play.
     bool mergeTracks();
@@ -454,6 +465,9 @@ class IMidiTimerEngine
     // milliseconds; it moves on by exactly one period per cycle and is taken afresh from the clock
     // when a run begins (start, resume) or when the clock and it have parted.
     std::uint32_t m_CycleTime = 0;
+    // The messages at the song position have gone out: a cycle has played there since the
+    // position was set.
+    bool m_PlayedAtSongTick = false;
     // After a count-in the song's tick 0 falls on the beat that ended it, not at the start of the
     // period in which playback began: the song's stamps are later by this much.
     std::int64_t m_SongShiftUs = 0;
@@ -482,6 +496,7 @@ class IMidiTimerEngine
         std::vector<MidiMessage> queued;
         std::vector<TrackFill> fill;
         std::uint64_t songTick = 0;
+        bool playedAtSongTick = false;
         std::uint64_t lastQueuedTick = 0;
         std::uint64_t tickRemainder = 0;
         std::uint64_t ticksSinceDequeue = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 IMidiTimerServices::IMidiTimerServices(SongTracks trackList, IRealTimeMidi& connection, IFrontOwner& owner,
                                        IFrontWindow& window, IMidiTimerEngine::Threads threads)
@@ -146,6 +147,9 @@ void IMidiTimerServices::stopRecording()
         }
         enterTempoAndMeterAt(m_Bar, m_Engine->songTick());
     }
+    // The armed track was left out of the playback: its list, like the others, goes on from where
+    // the recording stopped.
+    placeAtSong();
 }
 
 std::optional<Take> IMidiTimerServices::keptTake()
@@ -205,19 +209,15 @@ int IMidiTimerServices::moveBars(int n)
     }
     m_Engine->halt();
     takeMeters();
-    const MeterMap& meters = m_Engine->meters();
     const int target = m_Bar + n;
-    bool accepted = false;
-    for (PlayList& list : playedLists())
-        if (list.seekBar(meters, target) == 0)
-            accepted = true;
-    if (!accepted) {
-        // Nothing moves: the cursors go back to the bar shown.
-        for (PlayList& list : playedLists())
-            if (list.seekBar(meters, m_Bar) != 0)
-                list.rewind();
+    // Only a bar that some track has a message in (or after) is moved to; else nothing changes,
+    // and Play goes on where the song stands.
+    const std::uint64_t targetTick = ticksBeforeBar(target);
+    const bool accepted = std::any_of(playedLists().begin(), playedLists().end(), [&](const PlayList& list) {
+        return !list.messages().isEmpty() && list.messages().lastElement().time >= targetTick;
+    });
+    if (!accepted)
         return -1;
-    }
     if (m_Paused) {
         allNotesOff();
         m_Paused = false;
@@ -230,8 +230,10 @@ int IMidiTimerServices::moveBars(int n)
     // Stale tick counters would send the first message of the new bar early.
     m_Engine->clearCounters();
     showTimeAtBar(m_Bar);
-    m_BarStartTick = ticksBeforeBar(m_Bar);
+    m_BarStartTick = targetTick;
     m_Engine->setSongPosition(m_BarStartTick);
+    // Each list from the bar's first tick on, a looping track's in the pass it plays there.
+    m_Engine->placeListsAt(m_BarStartTick);
     enterTempoAndMeterAt(m_Bar, m_BarStartTick);
     return 0;
 }
@@ -324,6 +326,7 @@ void IMidiTimerServices::followTracks()
         m_RecordTrack = nullptr;
         m_Engine->setRecordTrack(nullptr);
     }
+    placeAtSong();
 }
 
 void IMidiTimerServices::lend(const IMidiTrack& track)
@@ -381,6 +384,12 @@ void IMidiTimerServices::takeBack()
     writePosition();
     m_Displays.showTime(m_SongPlace.clockMs);
     enterTempoAndMeter(m_SongPlace.tempoMicroseconds, m_SongPlace.meter);
+    // What the song's document told meanwhile reaches the song now.
+    const bool listsChanged = std::exchange(m_SongListsChangedWhileLent, false);
+    if (std::exchange(m_SongMapsChangedWhileLent, false))
+        followSong();
+    else if (listsChanged)
+        placeAtSong();
 }
 
 void IMidiTimerServices::rebuild(const IMidiTrack& track)
@@ -393,15 +402,74 @@ void IMidiTimerServices::rebuild(const IMidiTrack& track)
         if (&list.track() != &track)
             continue;
         list.build(connectionports::playListInstance(m_Connection, track.port()));
-        // The cursor stays at its index, and the bar count follows the edit.
+        // The bar count follows the edit.
         list.startAt(m_Engine->meters());
     }
+    placeAtSong();
+}
+
+void IMidiTimerServices::placeAtSong()
+{
+    if (!m_Lent.empty()) {
+        // The song is set aside: its lists are placed when it comes back.
+        m_SongListsChangedWhileLent = true;
+        return;
+    }
+    m_Engine->halt();
+    if (m_Paused) {
+        // As at a move: the paused playback ends here, and its notes with it.
+        allNotesOff();
+        m_Paused = false;
+    }
+    // What was queued of the lists before they changed goes; each list, as it is now, goes on
+    // from the first tick the playback has not played yet, whether the song was moved there or
+    // stopped there.
+    takeMeters();
+    m_Engine->placeListsAt(m_Engine->firstTickToPlay());
+}
+
+void IMidiTimerServices::showPositionOfSong()
+{
+    const std::uint64_t song = m_Engine->songTick();
+    // Where the shown bar begins under the meters the engine plays now: when it still begins
+    // there, the bar lines did not move.
+    if (ticksBeforeBar(m_Bar) == m_BarStartTick)
+        return;
+    const int division = std::max(1, m_Engine->status().ticksPerQuarter);
+    int bar = 1;
+    std::uint64_t barStart = 0;
+    const MeterMap& meters = m_Engine->meters();
+    if (meters.isEmpty()) {
+        const auto barTicks = static_cast<std::uint64_t>(ticksPerBar(m_FieldMeter, division));
+        bar = static_cast<int>(std::min<std::uint64_t>(song / barTicks + 1, INT_MAX));
+        barStart = song / barTicks * barTicks;
+    } else {
+        BarWalker walker(meters, division);
+        walker.advance(song);
+        bar = walker.bar();
+        barStart = song - walker.offset();
+    }
+    const bool onBarLine = song == barStart && m_Tick == 0;
+    m_Bar = bar;
+    m_BarStartTick = barStart;
+    if (onBarLine) {
+        m_Beat = 1;
+        m_Tick = 0;
+    } else {
+        showOffset(meterOfBar(bar), song - barStart);
+    }
+    writePosition();
 }
 
 void IMidiTimerServices::followSong()
 {
     if (m_Playing.load() == 1 || m_Recording.load() == 1 || m_Paused)
         return;
+    if (!m_Lent.empty()) {
+        // The song is set aside: it follows its maps when it comes back.
+        m_SongMapsChangedWhileLent = true;
+        return;
+    }
     const IMidiTrack* conductor = m_Tracks.isEmpty() ? nullptr : m_Tracks.elementAtPosition(1);
     int bpm = 0;
     if (conductor == nullptr || conductor->findTempo(0x51, bpm) != 0 || bpm < 1)
@@ -414,8 +482,15 @@ void IMidiTimerServices::followSong()
     }
     setMeter(numerator, denominator);
     setTempo(bpm);
+    // A looping track's passes are as long as its bars under the new meters.
+    m_Engine->halt();
     takeMeters();
-    enterTempoAndMeterAt(m_Bar, ticksBeforeBar(m_Bar));
+    for (PlayList& list : m_PlayLists)
+        list.startAt(m_Engine->meters());
+    placeAtSong();
+    // The song stands where it stood, in the bars and at the tempo the song now has there.
+    showPositionOfSong();
+    enterTempoAndMeterAt(m_Bar, m_Engine->firstTickToPlay());
 }
 
 // --- Settings -----------------------------------------------------------------------------------

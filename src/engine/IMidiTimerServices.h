@@ -71,12 +71,16 @@ class IMidiTimerServices
     // track still lent is taken back first, and the old song's place is forgotten).
     void reset();
     // What the engine plays follows the song (thread 1, while the transport is stopped; the song's
-    // document asks after its edits, after followTracks when tracks came or went). The track's play
-    // list is built again from its events and settings, its cursor at the index it had and its bar
-    // count recounted.
+    // document has them called after its edits, followTracks first when tracks came or went). The
+    // track's play list is built again from its events and settings and its bar count recounted.
+    // After each of them the lists stand where the song stands, as they are now: nothing stays
+    // queued of what they were, and each cursor is on the first message the playback has not
+    // played yet (at the position after a move or rewind, after it where a playback stopped), so
+    // that Play goes on from there with each message at its own time. (While a track is lent, what
+    // these and followSong are told reaches the song when it is taken back.)
     void rebuild(const IMidiTrack& track);
-    // Tracks came or went: every track has its play list, in track order (a new track's built,
-    // at its start), and the lists of tracks that went are gone.
+    // Tracks came or went: every track has its play list, in track order (a new track's built),
+    // and the lists of tracks that went are gone.
     void followTracks();
     // The play lists, one per track in track order.
     const std::vector<PlayList>& playLists() const { return m_PlayLists; }
@@ -93,9 +97,10 @@ class IMidiTimerServices
     void takeBack();
     // The song's tempo or meter map changed while the transport is stopped: the front takes the
     // song's opening tempo and meter (its first tempo and time signature; 120 and 4/4 without) as
-    // its own, as a file read gives them, and enters the tempo and meter in force at the bar it
-    // shows, so that neither a tempo typed earlier nor a meter the song no longer has outlives the
-    // change. Does nothing while playing, paused or recording.
+    // its own, as a file read gives them, plays under the new meters from where the song stands
+    // (its lists placed as after rebuild), shows that place in the song's bars as they are now, and
+    // enters the tempo and meter in force there, so that neither a tempo typed earlier nor a meter
+    // the song no longer has outlives the change. Does nothing while playing, paused or recording.
     void followSong();
 
     // Settings.
@@ -190,6 +195,13 @@ class IMidiTimerServices
     void enterTempoAndMeter(std::uint32_t tempoMicroseconds, const Meter& meter);
     // The lists the engine plays: the lent track's while one is lent, else the song's.
     std::vector<PlayList>& playedLists() { return m_Lent.empty() ? m_PlayLists : m_Lent; }
+    // The song's lists changed: the engine goes on over them from the first tick it has not played
+    // (see rebuild). A paused playback ends, as at a move.
+    void placeAtSong();
+    // The position shown after the meters changed: that of the song tick the engine stands at, in
+    // the song's bars as they are now (nothing changes while the shown bar still begins where it
+    // did).
+    void showPositionOfSong();
     // Beat and tick shown for `offset` ticks into a bar of `meter`.
     void showOffset(const Meter& meter, std::uint64_t offset);
 
@@ -238,6 +250,9 @@ class IMidiTimerServices
         Meter meter;
     };
     SongPlace m_SongPlace;
+    // What the song's document told while a track was lent: its lists or its maps changed.
+    bool m_SongListsChangedWhileLent = false;
+    bool m_SongMapsChangedWhileLent = false;
     IFrontOwner& m_Owner;
     IFrontWindow& m_Window;
     std::unique_ptr<IMidiTimerEngine> m_Engine;

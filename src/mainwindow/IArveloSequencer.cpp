@@ -306,8 +306,9 @@ void IArveloSequencer::createEngineFront()
 {
     m_Transport.startEngine(m_Document.tracks(), *m_RealTimeMidi, m_Hosts->frontOwner(), m_PositionDisplay,
                             m_ClockDisplay);
-    // What the engine plays follows every edit of the song.
-    m_Document.setPlayLists(&m_Hosts->playLists());
+    // What the engine plays follows every change of the song, told by the song's document.
+    m_EnginePlayLists = std::make_unique<EnginePlayLists>(*m_Transport.engine());
+    m_Document.setPlayLists(m_EnginePlayLists.get());
 }
 
 bool IArveloSequencer::command(const ICommand& command)

@@ -49,6 +49,7 @@
 #include "platform/ui/IRectangle.h"
 #include "services/CommandIds.h"
 #include "services/EngineFrontControl.h"
+#include "services/EnginePlayLists.h"
 #include "services/GridColumns.h"
 #include "services/IBarCounter.h"
 #include "services/ICommentsText.h"
@@ -398,10 +399,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // A recording ended (Stop, or the end of the data): the armed track holds the take when it was
     // kept, and track 1 the tempo and meter the take started with; both are told.
     void recordingEnded();
-    // The tempo and time-signature fields and the engine's tempo and meter as the song has them at
-    // the position shown; each change of the song's maps brings them up to date, while the
-    // transport is stopped.
-    void followSongTempoAndMeter();
+    // The tempo and time-signature fields show the engine's tempo and meter (the song's document
+    // has the engine follow the song's maps), or without an engine the song's opening ones; each
+    // change of the song's maps brings them up to date, while the transport is stopped.
+    void showSongTempoAndMeter();
     // The key field shows the song's key (its conductor's first key signature) after an edit of it
     // elsewhere, unless the user chose another key in the field, which a save then writes.
     void followSongKey();
@@ -416,7 +417,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
         void songReplaced() override;
         void mapsChanged() override
         {
-            m_Window.followSongTempoAndMeter();
+            m_Window.showSongTempoAndMeter();
             m_Window.followSongKey();
         }
         // The frame tells the window system whether the song has unsaved changes; its title's
@@ -529,7 +530,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // stops before the tracks it reads go.
     TransportController m_Transport;
     // The tempo and meter fields' subscription to the song; after the document and the engine
-    // front that it updates, so it leaves before they go.
+    // front that it reads, so it leaves before they go.
     SongFields m_SongFields{*this};
     SongSubscription m_SongFieldsSubscription;
     IError* m_ErrorDialog = nullptr;
@@ -583,6 +584,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     std::unique_ptr<RealTimeMidiPorts> m_MidiPorts;
     std::unique_ptr<EngineFrontControl> m_EngineControl;
     IMidiTimerServices* m_EngineControlFront = nullptr;
+    // The song's document's link to the engine front, made with the front.
+    std::unique_ptr<EnginePlayLists> m_EnginePlayLists;
     WindowServices m_WindowServices;
     // The live MIDI tools, last: they use the ports, the engine control and the tracks above.
     std::unique_ptr<QMainWindow> m_Mixer;

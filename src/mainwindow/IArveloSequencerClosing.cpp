@@ -116,6 +116,7 @@ IArveloSequencer::~IArveloSequencer()
     // The engine front goes before the tracks and the grid: its threads read the tracks while it
     // plays, and the bar counter's recount walks them.
     m_Document.setPlayLists(nullptr);
+    m_EnginePlayLists.reset();
     m_Transport.stopEngine();
     if (m_MidiFailed == 0)
         shutDownMidi();

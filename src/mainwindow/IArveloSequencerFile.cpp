@@ -90,8 +90,9 @@ void IArveloSequencer::createNewSequence()
         loop->setChecked(false);
     if (m_Transport.engine() != nullptr)
         m_Transport.engine()->setEndlessLoop(0);
-    // A new song: no maps, 4/4, the preset tracks; the views, the fields and the engine follow its
-    // notice. The key the user chose in the field goes with the old song.
+    // A new song: no maps, 4/4, the preset tracks; the engine follows it from the document, the
+    // views and the fields from its notice. The key the user chose in the field goes with the old
+    // song.
     forgetChosenKey();
     m_Document.edit([this](SongWriter& song) {
         const std::string& tag =

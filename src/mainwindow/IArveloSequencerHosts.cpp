@@ -1,7 +1,6 @@
 // The main window as the engine front and the windows of the other subsystems see it.
 #include "mainwindow/IArveloSequencerHosts.h"
 
-#include "engine/IMidiTimerServices.h"
 #include "mainwindow/ISoundControl.h"
 #include "platform/ui/IMessageBox.h"
 
@@ -36,26 +35,4 @@ std::string IArveloSequencer::Hosts::AudioDevice::audioErrorText() const
     return sound != nullptr
                ? std::string(sound->errorText, ::strnlen(sound->errorText, sizeof sound->errorText))
                : std::string();
-}
-
-void IArveloSequencer::Hosts::EnginePlayLists::rebuild(const IMidiTrack& track)
-{
-    if (IMidiTimerServices* engine = m_Window.m_Transport.engine())
-        engine->rebuild(track);
-}
-
-void IArveloSequencer::Hosts::EnginePlayLists::followTracks()
-{
-    if (IMidiTimerServices* engine = m_Window.m_Transport.engine())
-        engine->followTracks();
-}
-
-void IArveloSequencer::Hosts::EnginePlayLists::reset(const Sequence& sequence)
-{
-    // The new tracks start where an opened song's do: the engine rewinds over them and places
-    // their play cursors, so Play plays them from bar 1.
-    if (IMidiTimerServices* engine = m_Window.m_Transport.engine()) {
-        engine->setDivision(static_cast<int>(sequence.division));
-        engine->reset();
-    }
 }

@@ -8,13 +8,12 @@
 #include "services/IAudioDevice.h"
 #include "services/ISettingsHost.h"
 #include "services/ITransportState.h"
-#include "services/SongDocument.h"
 
 class IArveloSequencer::Hosts
 {
   public:
     explicit Hosts(IArveloSequencer& window)
-        : m_Front(window), m_Settings(window), m_Document(window), m_Audio(window), m_PlayLists(window)
+        : m_Front(window), m_Settings(window), m_Document(window), m_Audio(window)
     {
     }
     Hosts(const Hosts&) = delete;
@@ -29,8 +28,6 @@ class IArveloSequencer::Hosts
     ITransportState& transportState() { return m_Document; }
     // The audio device the window opened at start-up.
     IAudioDevice& audioDevice() { return m_Audio; }
-    // What the engine front plays of the song, for the document.
-    SongDocument::IPlayLists& playLists() { return m_PlayLists; }
 
   private:
     class FrontOwner final : public IFrontOwner
@@ -80,21 +77,8 @@ class IArveloSequencer::Hosts
         IArveloSequencer& m_Window;
     };
 
-    class EnginePlayLists final : public SongDocument::IPlayLists
-    {
-      public:
-        explicit EnginePlayLists(IArveloSequencer& window) : m_Window(window) {}
-        void rebuild(const IMidiTrack& track) override;
-        void followTracks() override;
-        void reset(const Sequence& sequence) override;
-
-      private:
-        IArveloSequencer& m_Window;
-    };
-
     FrontOwner m_Front;
     SettingsHost m_Settings;
     DocumentState m_Document;
     AudioDevice m_Audio;
-    EnginePlayLists m_PlayLists;
 };

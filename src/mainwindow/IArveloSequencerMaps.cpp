@@ -42,15 +42,14 @@ void IArveloSequencer::openMapWindow(unsigned long id)
         m_MapOpener->openMeterMap(division);
 }
 
-void IArveloSequencer::followSongTempoAndMeter()
+void IArveloSequencer::showSongTempoAndMeter()
 {
     if (transportRunning())
         return;
     int bpm = 120;
     int numerator = 4;
     int denominator = 4;
-    if (IMidiTimerServices* engine = m_Transport.engine()) {
-        engine->followSong();
+    if (const IMidiTimerServices* engine = m_Transport.engine()) {
         bpm = engine->beatsPerMinute();
         engine->meter(numerator, denominator);
     } else if (const IMidiTrack* conductor = m_Document.conductor()) {

@@ -36,7 +36,7 @@ void IArveloSequencer::SongFields::songReplaced()
 {
     m_Window.m_PositionDisplay->setText(QStringLiteral("001:01:000"));
     m_Window.m_ClockDisplay->setText(QStringLiteral("000:00:00:00"));
-    m_Window.followSongTempoAndMeter();
+    m_Window.showSongTempoAndMeter();
     m_Window.followSongKey();
     m_Window.refreshCommandStates();
 }

@@ -67,6 +67,24 @@ int PlayList::seekBar(const MeterMap& map, int bar)
     return -1;
 }
 
+void PlayList::placeAt(std::uint64_t tick, int passesDone)
+{
+    // The messages are in time order.
+    const std::size_t count = m_Messages.numberOfElements();
+    std::size_t low = 1;
+    std::size_t high = count + 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (m_Messages.elementAtPosition(middle).time < tick)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    m_PlayIndex = static_cast<int>(low);
+    m_Cursor = low <= count ? low : 0;
+    m_LoopsDone = passesDone;
+}
+
 int PlayList::nextMessage(MidiMessage& out)
 {
     const std::size_t count = m_Messages.numberOfElements();

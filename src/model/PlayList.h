@@ -43,6 +43,9 @@ class PlayList
     void startAt(const MeterMap& map);
     // Cursor on the first message in the bar or later: 0, or -1 (no events, or none that late).
     int seekBar(const MeterMap& map, int bar);
+    // Cursor on the first message at `tick` or later (beyond the last when none is that late), with
+    // `passesDone` passes of a looping track done.
+    void placeAt(std::uint64_t tick, int passesDone);
     // 1 with the current message (note-on velocity scaled by the track's volume, the echo flag as
     // the track has it now); 0 when past the end or muted (a muted track still advances).
     int nextMessage(MidiMessage& out);

@@ -233,9 +233,9 @@ void SongDocument::finish(SongWriter& writer, ISongObserver* from)
         }
     }
 
-    // What the engine plays: the whole song after a replacement, else each changed track (a port
-    // or echo setting is part of every message the engine sends of it), and the tracks that came
-    // or went.
+    // What the engine plays: the whole song after a replacement, else the tracks that came or
+    // went, each changed track (a port or echo setting is part of every message the engine sends
+    // of it), and the maps when the conductor's changed.
     if (m_PlayLists != nullptr) {
         if (writer.m_Replaced) {
             m_PlayLists->reset(m_Sequence);
@@ -245,6 +245,8 @@ void SongDocument::finish(SongWriter& writer, ISongObserver* from)
             if (!writer.m_WhilePlaying)
                 for (const SongWriter::Touched& touched : writer.m_Touched)
                     m_PlayLists->rebuild(*touched.track);
+            if (mapsChanged)
+                m_PlayLists->followMaps();
         }
     }
 

@@ -2,9 +2,9 @@
 // The song as a document: the sequence (its tracks, tag, type, division and song state), whether it
 // changed since it was last read or saved, and the notices its views follow. It is the song's only
 // writer: every change goes through edit() (ISongEditor.h), which applies it, brings each changed
-// track's length and the tempo and meter maps up to date, rebuilds what the engine plays, marks the
-// song modified and sends the notice, in that order and here alone. Everyone else gets the song
-// read-only.
+// track's length and the tempo and meter maps up to date, tells the engine once what changed of
+// what it plays (IPlayLists), marks the song modified and sends the notice, in that order and here
+// alone. Everyone else gets the song read-only.
 //
 // Thread 1 only.
 #include "model/Sequence.h"
@@ -20,8 +20,11 @@ class ITransportState;
 class SongDocument : public ISongEditor
 {
   public:
-    // What the engine plays of the song (its play lists, model/PlayList.h), given by whoever owns
-    // the engine; without an engine nothing is played.
+    // What the engine plays of the song (its play lists, model/PlayList.h, and the tempo and meter
+    // maps it plays them under), given by whoever owns the engine (EnginePlayLists.h); without an
+    // engine nothing is played. The document tells it each change once, after the change and
+    // before the notice, and only while the transport is stopped (a change while playing touches
+    // nothing it plays); each call leaves the engine standing where the song stood.
     class IPlayLists
     {
       public:
@@ -29,9 +32,13 @@ class SongDocument : public ISongEditor
         // The track's events or settings changed: what the engine plays of it is built again.
         virtual void rebuild(const IMidiTrack& track) = 0;
         // Tracks were added or deleted: every track has its play list, and no list outlives its
-        // track.
+        // track (told before the changed tracks are rebuilt).
         virtual void followTracks() = 0;
-        // The whole song was replaced or restructured: the engine rewinds over the new tracks.
+        // The conductor track's tempo or time signatures changed (told after it was rebuilt): the
+        // engine plays under the song's maps as they are now.
+        virtual void followMaps() = 0;
+        // The whole song was replaced or restructured: the engine takes the new song from its
+        // start, at its division, in its opening tempo and meter.
         virtual void reset(const Sequence& sequence) = 0;
     };
 

@@ -2,6 +2,8 @@
 // position display, the end of the data, position moves, and that no note sounds after Stop.
 #include "engine_test_support.h"
 
+#include <functional>
+
 using namespace enginetest;
 
 namespace
@@ -368,5 +370,80 @@ TEST(EngineFront, AMoveWhilePausedSilencesThePausedNotes)
         front.pause(); // nothing paused any more: nothing continues
         EXPECT_FALSE(front.status().playing);
         EXPECT_FALSE(rig.theEngine().isRunOpen());
+    }
+}
+
+// Play after Forward goes on from where the position stands, each message at its own time, as a
+// playback that reached the same place without the move goes on there: into a looping track's
+// later pass, and after a Forward refused in the last bar, where a playback had stopped.
+TEST(EngineFront, PlayAfterForwardGoesOnFromWhereThePositionStands)
+{
+    // A note on every beat for eight bars, and a one-bar figure played eight times.
+    const auto addSong = [](Rig& rig) {
+        addBars(rig, 8);
+        rig.addTrack(1, {note(0, 0x91, 50, 100), note(100, 0x81, 50, 0), note(960, 0x91, 52, 100),
+                         note(1060, 0x81, 52, 0)})
+            .setLoopCount(7);
+    };
+    using Placing = std::function<void(Rig&, IMidiTimerServices&)>;
+    const Placing intoTheLastBar = [](Rig& rig, IMidiTimerServices& front) {
+        front.play();
+        rig.cycles(2810); // just into the last bar
+        front.stop();
+        EXPECT_EQ(front.status().bar, 8);
+    };
+    struct Case {
+        const char* name;
+        // Where Play starts, in ms of the song's time after the place the song was played from.
+        std::uint32_t into;
+        Placing move;
+        Placing withoutMove;
+    };
+    const Case cases[] = {
+        {"forward into the figure's fifth pass", 8000,
+         [](Rig&, IMidiTimerServices& front) {
+             for (int i = 0; i < 4; ++i)
+                 EXPECT_EQ(front.moveBars(1), 0);
+         },
+         [](Rig&, IMidiTimerServices&) {}},
+        {"forward refused in the last bar, stopped in it", 0,
+         [&](Rig& rig, IMidiTimerServices& front) {
+             intoTheLastBar(rig, front);
+             EXPECT_EQ(front.moveBars(1), -1);
+         },
+         intoTheLastBar},
+    };
+    constexpr std::uint32_t kListenMs = 1900;
+    // What the song sent after Play, for `ms`, its times counted from Play.
+    const auto playFrom = [&](const Placing& place, std::uint32_t ms) {
+        Rig rig;
+        addSong(rig);
+        IMidiTimerServices& front = rig.makeFront();
+        place(rig, front);
+        rig.service->advanceClock(100);
+        const std::uint32_t start = rig.service->now();
+        front.play();
+        while (rig.service->now() - start < ms &&
+               (rig.theEngine().isRunOpen() || rig.theEngine().isFillRequested()))
+            rig.cycle();
+        front.stop();
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> sent;
+        for (const Out& m : rig.sent())
+            if (m.time >= start)
+                sent.emplace_back(m.time - start, m.bytes);
+        return sent;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto heard = playFrom(c.move, kListenMs + 100);
+        auto expected = playFrom(c.withoutMove, c.into + kListenMs + 100);
+        std::erase_if(heard, [&](const auto& m) { return m.first > kListenMs; });
+        std::erase_if(expected, [&](const auto& m) {
+            return m.first < c.into + kLatencyMs || m.first > c.into + kListenMs;
+        });
+        for (auto& m : expected)
+            m.first -= c.into;
+        ASSERT_GT(expected.size(), 4u);
+        EXPECT_EQ(heard, expected);
     }
 }

@@ -6,11 +6,19 @@
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "model/CEvent.h"
+#include "support/SettleEvents.h"
 
 #include "editing/ITrackEdit.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -22,6 +30,33 @@ const IColor darkGray(131, 131, 131);
 IColor settingsColor(IArveloSequencer& window, SequencerSettings::Color which)
 {
     return IColor(static_cast<unsigned long>(drive(window).settings().color(which)));
+}
+
+// A note on `channel` on every eighth for 32 bars from `offset` ticks on, its key one higher each
+// time (24 to 119, then again), as a recording leaves a track.
+void addEighths(IMidiTrack& track, int channel, std::uint32_t offset)
+{
+    std::uint32_t previous = 0;
+    for (std::uint32_t eighth = 0; eighth < 256; ++eighth) {
+        const auto key = static_cast<unsigned char>(24 + eighth % 96);
+        const std::uint32_t on = offset + 240 * eighth;
+        track.addEvent(CEvent(static_cast<int>(on - previous), CEvent::Channel,
+                              {static_cast<unsigned char>(0x90 | channel), key, 100}));
+        track.addEvent(CEvent(120, CEvent::Channel, {static_cast<unsigned char>(0x80 | channel), key, 0}));
+        previous = on + 120;
+    }
+}
+
+// The note-ons the service sent from the message at `from` on: their times and keys, by channel.
+std::map<int, std::vector<std::pair<std::uint32_t, int>>>
+noteOnsFrom(const midiservice::VirtualMidiService& service, std::size_t from)
+{
+    std::map<int, std::vector<std::pair<std::uint32_t, int>>> notes;
+    const std::vector<midiservice::EmittedMessage> sent = service.emitted();
+    for (std::size_t i = from; i < sent.size(); ++i)
+        if (sent[i].bytes.size() >= 3 && (sent[i].bytes[0] & 0xF0) == 0x90 && sent[i].bytes[2] > 0)
+            notes[sent[i].bytes[0] & 0x0F].emplace_back(sent[i].time, sent[i].bytes[1]);
+    return notes;
 }
 
 class TracksTest : public ShownWindowTest
@@ -402,6 +437,97 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     choose(CommandIds::eraseDataOnlyItem);
     EXPECT_EQ(track(1).eventCount(), 0u);
     EXPECT_FALSE(drive(window).checkForValidSequence());
+}
+
+// A track command while the song stands where a playback stopped it (Auto Rewind off): Play goes
+// on from there, each note at its own time, with the tracks as the command left them: a track
+// added and then given notes plays from the song's place, not its earlier notes all at once; a
+// deleted track or one whose data was erased is heard no more.
+TEST_F(TracksTest, PlayAfterATrackCommandInTheStoppedSongGoesOnFromThere)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        // The channel that must not be heard after the command (-1: every channel plays on).
+        int silenced;
+    };
+    const Case cases[] = {
+        {"Track > Add, then notes put into the new track",
+         [this] {
+             choose(CommandIds::addTrackItem);
+             ASSERT_EQ(drive(window).tracks().numberOfElements(), 34u);
+             arrangeTrack(34, [](IMidiTrack& track) { addEighths(track, 2, 120); });
+         },
+         -1},
+        {"Track > Delete of a playing track",
+         [this] {
+             clickCell(3, 3);
+             boxes.then(IMessageBoxReply::yes);
+             choose(CommandIds::deleteTrackItem);
+             ASSERT_EQ(drive(window).tracks().numberOfElements(), 32u);
+         },
+         1},
+        {"Edit > Erase Data Only of a playing track",
+         [this] {
+             clickCell(3, 3);
+             boxes.then(IMessageBoxReply::yes);
+             choose(CommandIds::eraseDataOnlyItem);
+             ASSERT_EQ(track(3).eventCount(), 0u);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (drive(window).modified() != 0)
+            boxes.then(IMessageBoxReply::no); // the last case's song is not saved
+        choose(CommandIds::newItem);
+        if (drive(window).menuItem(CommandIds::autoRewindItem)->isChecked())
+            choose(CommandIds::autoRewindItem);
+        // No count-in: there is less to wait for.
+        drive(window).engineFront()->setCountoff(0);
+        arrangeTrack(2, [](IMidiTrack& track) { addEighths(track, 0, 0); });
+        arrangeTrack(3, [](IMidiTrack& track) { addEighths(track, 1, 60); });
+
+        // Played a while, then stopped in the song.
+        std::size_t from = service->emitted().size();
+        drive(window).button(CommandIds::playButton)->click();
+        ASSERT_TRUE(settle([&] { return noteOnsFrom(*service, from)[0].size() >= 12; }));
+        drive(window).button(CommandIds::stopButton)->click();
+        QTest::qWait(100); // what the service still holds goes out
+        const int lastKey = noteOnsFrom(*service, from)[0].back().second;
+        ASSERT_NE(drive(window).positionDisplay()->text(), QStringLiteral("001:01:000"));
+
+        c.command();
+        from = service->emitted().size();
+        drive(window).button(CommandIds::playButton)->click();
+        ASSERT_TRUE(settle([&] { return noteOnsFrom(*service, from)[0].size() >= 8; }));
+        drive(window).button(CommandIds::stopButton)->click();
+        QTest::qWait(100);
+        const auto heard = noteOnsFrom(*service, from);
+
+        // The song goes on after the last note it played, one note after the other.
+        ASSERT_FALSE(heard.at(0).empty());
+        EXPECT_EQ(heard.at(0).front().second, 24 + (lastKey - 24 + 1) % 96);
+        for (const auto& [channel, notes] : heard) {
+            if (channel == c.silenced) {
+                ADD_FAILURE() << notes.size() << " notes of channel " << channel + 1 << " went out";
+                continue;
+            }
+            for (std::size_t i = 1; i < notes.size(); ++i) {
+                EXPECT_GT(notes[i].first, notes[i - 1].first)
+                    << "channel " << channel + 1 << ": note-on " << i + 1 << " went out with the one before";
+                EXPECT_EQ(notes[i].second, 24 + (notes[i - 1].second - 24 + 1) % 96)
+                    << "channel " << channel + 1 << ": note-on " << i + 1;
+            }
+            // None of the earlier notes: a track goes on where the song stands.
+            ASSERT_FALSE(notes.empty());
+            EXPECT_LE(std::abs(notes.front().second - heard.at(0).front().second), 1)
+                << "channel " << channel + 1 << " began at key " << notes.front().second;
+        }
+        if (c.silenced == -1) {
+            EXPECT_EQ(heard.count(2), 1u) << "the new track was not heard";
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@ class RecordedPlayLists : public SongDocument::IPlayLists
   public:
     void rebuild(const IMidiTrack& track) override { rebuilt.push_back(&track); }
     void followTracks() override {}
+    void followMaps() override {}
     void reset(const Sequence&) override {}
 
     // Each track asked to be rebuilt, in the order asked.
