@@ -349,7 +349,8 @@ TEST(EngineFrontSongChange, PlayAfterARecordingGoesOnFromWhereItStopped)
             rig.rebuild(conductor);
             front.followSong();
         }
-        ASSERT_EQ(armed.eventCount(), kept ? 1u : 2 * kSongEnd / 480);
+        // A kept take holds the note played and the note-off that ends it at the take's end.
+        ASSERT_EQ(armed.eventCount(), kept ? 2u : 2 * kSongEnd / 480);
         // The first beat the recording did not reach.
         const std::uint64_t nextBeat = (front.engine().songTick() + 1 + 479) / 480;
 
