@@ -286,10 +286,16 @@ void IMidiTimerEngine::start(int recordFlag)
     m_LoopRestartTick = 0;
     m_CycleTimeStale = true;
     if (recordFlag == 1) {
+        // A new take, empty, with room for a long one so that recording a message takes no
+        // memory; nothing goes into it until the count-in has ended. The memory is taken, and the
+        // old take freed, outside the lock.
+        m_CountoffEndTime = kUnsetTime;
+        ILinkedSequence<MidiMessage> fresh;
+        fresh.reserve(kTakeReserve);
         {
-            // Room for a long take, so that recording a message takes no memory.
             IMutexSemaphore::Guard guard(m_TakeMutex);
-            m_Take.reserve(kTakeReserve);
+            std::swap(fresh, m_Take);
+            m_LastTakeTick = 0;
         }
         m_RecordInhibit = 0;
         m_Recording = 1;
@@ -320,8 +326,7 @@ void IMidiTimerEngine::pauseCycle()
     wakeCycle();
     m_RunGate.waitParked();
     // The song stands still until the cycle runs again: so does the take's clock.
-    IMutexSemaphore::Guard guard(m_TakeMutex);
-    m_TakeClockHeld = true;
+    m_TakeClock.hold();
 }
 
 void IMidiTimerEngine::resumeCycle()
@@ -343,13 +348,13 @@ void IMidiTimerEngine::clearCounters()
 void IMidiTimerEngine::clearQueues()
 {
     m_PlayQueue.clear();
+    ILinkedSequence<MidiMessage> old; // freed outside the lock
     {
         IMutexSemaphore::Guard guard(m_TakeMutex);
-        m_Take.removeAll();
-        m_TakeSegmentCount = 0;
-        m_TakeSegmentNext = 0;
+        std::swap(old, m_Take);
         m_LastTakeTick = 0;
     }
+    m_TakeClock.clear();
     m_EchoSlots = {};
 }
 
@@ -452,25 +457,39 @@ void IMidiTimerEngine::endRecording()
 
 std::vector<MidiMessage> IMidiTimerEngine::recordedTake() const
 {
-    IMutexSemaphore::Guard guard(m_TakeMutex);
-    return m_Take.elements();
+    // The copy's memory is taken (and touched) before the lock, with room for a batch more than
+    // the take held then: under the lock the messages are only copied, so that a take that the
+    // input thread is filling waits no longer than that.
+    std::vector<MidiMessage> copy;
+    std::size_t wanted = 0;
+    {
+        IMutexSemaphore::Guard guard(m_TakeMutex);
+        wanted = m_Take.numberOfElements();
+    }
+    for (;;) {
+        copy.resize(wanted + kInputSlots);
+        IMutexSemaphore::Guard guard(m_TakeMutex);
+        wanted = m_Take.numberOfElements();
+        if (wanted <= copy.size()) {
+            std::copy(m_Take.begin(), m_Take.end(), copy.begin());
+            copy.resize(wanted);
+            return copy;
+        }
+    }
 }
 
 void IMidiTimerEngine::clearTake()
 {
+    ILinkedSequence<MidiMessage> old; // freed outside the lock
     IMutexSemaphore::Guard guard(m_TakeMutex);
-    m_Take.removeAll();
+    std::swap(old, m_Take);
 }
 
 std::uint64_t IMidiTimerEngine::takeEndTick() const
 {
+    const std::uint64_t reached = m_TakeClock.tickReachedBy(m_Connection.currentTime());
     IMutexSemaphore::Guard guard(m_TakeMutex);
-    if (m_TakeSegmentCount == 0)
-        return m_LastTakeTick;
-    // The output went on to the latest moment the last cycle counted, and no further.
-    const TakeSegment& latest = m_TakeSegments[(m_TakeSegmentNext + kTakeSegments - 1) % kTakeSegments];
-    const std::int64_t now = takeClockUs(m_Connection.currentTime(), 0);
-    return std::max(takeTickAt(std::min(now, latest.untilUs)), m_LastTakeTick);
+    return std::max(reached, m_LastTakeTick);
 }
 
 std::vector<MidiMessage> IMidiTimerEngine::takeSoundingNoteOffs()
@@ -776,27 +795,12 @@ void IMidiTimerEngine::cycleStep(bool followUserTempo)
         std::uint32_t end = m_Connection.currentTime();
         end = end == kUnsetTime ? end - 1 : end;
         m_RecordedTicks = 0;
-        {
-            // What was played during the count-in goes; the take's clock starts where the song's
-            // tick 0 sounds: at the start of this cycle's period, as the song's stamps have it.
-            IMutexSemaphore::Guard guard(m_TakeMutex);
-            m_Take.removeAll();
-            m_LastTakeTick = 0;
-            m_TakeClockBase = end;
-            m_TakeClockHeld = false;
-            m_TakeSegmentCount = 0;
-            m_TakeSegmentNext = 0;
-            m_TakeSegments[0] =
-                TakeSegment{cycleHeardUs() - cycle,
-                            cycleHeardUs() - cycle,
-                            0,
-                            m_TickRemainder,
-                            std::max<std::uint32_t>(1, m_CycleTempo),
-                            static_cast<std::uint32_t>(std::max(1, m_Controls.ticksPerQuarter.load()))};
-            m_TakeSegmentCount = 1;
-            m_TakeSegmentNext = 1;
-            m_CountoffEndTime = end;
-        }
+        // The take's clock starts where the song's tick 0 sounds: at the start of this cycle's
+        // period, as the song's stamps have it. Only then does the input thread learn that the
+        // count-in has ended, and it takes nothing played before that moment.
+        m_TakeClock.restart(end);
+        markTakeClockAt(cycleHeardUs() - cycle, 0, m_TickRemainder);
+        m_CountoffEndTime = end;
     }
 
     // The display tick follows the music itself: one each time the song position enters another

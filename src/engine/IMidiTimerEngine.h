@@ -14,10 +14,12 @@
 //
 // Threads and hand-overs. Every word that two threads share is an atomic. The play queue is a
 // lock-free ring (the fill appends, the cycle takes from the front, thread 1 clears it while both
-// are parked); `takeMutex` guards the take and its clock. The cycle thread allocates nothing
-// of the engine's: its buffers are preallocated, the listeners are read from a fixed table, and
-// the gates are lock-free. Of the engine's locks it takes only takeMutex, which it shares with the
-// input thread (of its own priority); thread 1 takes that only while the cycle thread is parked.
+// are parked); the take's clock is written by the cycle thread and read by the input thread
+// without a lock (TakeClock). The cycle thread allocates nothing of the engine's: its buffers are
+// preallocated, the listeners are read from a fixed table, and the gates are lock-free. It takes
+// none of the engine's locks: `takeMutex` is the input thread's and thread 1's, over the take
+// itself (the input thread may take memory under it once a take outgrows its reserve; thread 1
+// holds it only to swap a take in or out or to copy one into memory it took beforehand).
 // One lock it does share with threads of normal priority: the MIDI service's, which every pace and
 // every send takes (the service's own thread holds it while it hands due messages to the ports,
 // and thread 1 while it sends a stop's note-offs or changes a port). That lock inherits priority,
@@ -51,6 +53,7 @@
 #include "engine/EngineNotifier.h"
 #include "engine/MessageRing.h"
 #include "engine/NoteBitmap.h"
+#include "engine/TakeClock.h"
 #include "midi/MidiMessage.h"
 #include "model/MusicalTime.h"
 #include "platform/ISemaphore.h"
@@ -101,8 +104,9 @@ class IMidiTimerEngine
     IMidiTimerEngine(const IMidiTimerEngine&) = delete;
     IMidiTimerEngine& operator=(const IMidiTimerEngine&) = delete;
 
-    // Play (0) or record (1), after the front has set the count-in (setCountoff): arms the count-in and asks
-    // the fill thread for data; the fill opens runGate.
+    // Play (0) or record (1), after the front has set the count-in (setCountoff): arms the
+    // count-in and asks the fill thread for data; the fill opens runGate. A record start begins an
+    // empty take, which takes what comes in once the count-in has ended.
     void start(int recordFlag);
     // The tempo as a whole number of beats per minute (the user's setting); BPM below 1 is
     // ignored.
@@ -314,10 +318,6 @@ class IMidiTimerEngine
     // The moment of the take's clock (microseconds after its start) at which the output sounds
     // what the cycle counted up to its time.
     std::int64_t cycleHeardUs() const;
-    // A service time (milliseconds and the microseconds past them) on the take's clock.
-    std::int64_t takeClockUs(std::uint32_t time, std::uint32_t microseconds) const;
-    // The tick of the take that sounded at `us` on the take's clock (under takeMutex).
-    std::uint64_t takeTickAt(std::int64_t us) const;
     void post(int id);
     void recomputePeriods();
     void changeTempoInCycle(std::uint32_t tempo);
@@ -424,30 +424,14 @@ class IMidiTimerEngine
     std::atomic<bool> m_CycleTimeStale{true};        // thread 1 has the cycle take the clock afresh
     std::atomic<std::uint32_t> m_LatestStampTime{0}; // the latest stamp's time, for afterStamps
     // The recorded messages: the input thread puts each into the take at its tick, thread 1
-    // reads the take once the engine stopped. takeMutex guards the take and its clock.
+    // swaps an empty one in at a record start and reads the take once the engine stopped.
+    // takeMutex guards the take and the last tick put into it, between those two threads alone.
     mutable IMutexSemaphore m_TakeMutex;
     ILinkedSequence<MidiMessage> m_Take;
-    // The take's clock: which tick of the take the output sounded at each moment of the service
-    // clock since the count-in ended, so that a message goes into the take at the tick that
-    // sounded when it reached the port, whenever the input thread gets it. The cycle thread keeps
-    // it as it plays: one segment per stretch that runs on unbroken in one tempo (a tempo change,
-    // a pause or a cycle that lost its time begins another), with the last moment it is known to
-    // have run to. A moment between two segments is one at which the song stood still.
-    struct TakeSegment {
-        std::int64_t fromUs = 0;  // its start on the take's clock (microseconds after its base)
-        std::int64_t untilUs = 0; // the last moment it is known to have run to
-        std::uint64_t ticks = 0;  // the position at its start: whole ticks
-        std::uint64_t units = 0;  // and the fraction, in 1/(tempo x 256) of a tick
-        std::uint32_t tempo = 500000;
-        std::uint32_t division = 480;
-    };
-    static constexpr std::size_t kTakeSegments = 256; // the oldest go first
-    std::array<TakeSegment, kTakeSegments> m_TakeSegments{};
-    std::size_t m_TakeSegmentCount = 0;
-    std::size_t m_TakeSegmentNext = 0; // where the next one goes (the latest is just before)
-    std::uint32_t m_TakeClockBase = 0; // the service time its microseconds count from
-    bool m_TakeClockHeld = false;      // the cycle is paused: nothing runs on past the latest
-    std::uint64_t m_LastTakeTick = 0;  // the tick of the message last put into the take
+    std::uint64_t m_LastTakeTick = 0; // the tick of the message last put into the take
+    // Which tick of the take sounded when: the cycle thread keeps it, the input thread reads it
+    // as each message comes in, and nobody takes a lock for it.
+    TakeClock m_TakeClock;
     // Whole ticks the recording has run since the count-in ended (the cycle thread's own).
     std::uint64_t m_RecordedTicks = 0;
 

@@ -127,7 +127,7 @@ void IMidiTimerEngine::receiveBatch(const MidiMessage* messages, std::size_t cou
             // where the port says), however late it is handed over; in the take's order, each
             // counted from the one before.
             const std::uint64_t tick =
-                takeTickAt(takeClockUs(message.time, midiservice::timeMicroseconds(message.flags)));
+                m_TakeClock.tickAt(message.time, midiservice::timeMicroseconds(message.flags));
             MidiMessage copy = message;
             const std::uint64_t delta = tick > m_LastTakeTick ? tick - m_LastTakeTick : 0;
             copy.time = static_cast<std::uint32_t>(
@@ -236,30 +236,11 @@ void IMidiTimerEngine::endThruNotes()
 
 // --- The take's clock ----------------------------------------------------------------------------
 
-namespace
-{
-
-// How far apart two moments of one segment may be for their distance in tick units (division x 256
-// per microsecond) to stay within 64 bits.
-std::int64_t longestSpanUs(std::uint32_t division)
-{
-    return std::numeric_limits<std::int64_t>::max() / 4 / (std::int64_t{division} * 256);
-}
-
-} // namespace
-
-std::int64_t IMidiTimerEngine::takeClockUs(std::uint32_t time, std::uint32_t microseconds) const
-{
-    // Service times wrap around: a moment is counted from the clock's base as the service compares.
-    return std::int64_t{static_cast<std::int32_t>(time - m_TakeClockBase)} * 1000 +
-           std::min<std::uint32_t>(microseconds, midiservice::kMaxTimeMicroseconds);
-}
-
 std::int64_t IMidiTimerEngine::cycleHeardUs() const
 {
     // The song's stamps: the cycle's time, one period and the lead later, shifted to the beat that
     // ended the count-in (stampFor).
-    return takeClockUs(m_CycleTime, 0) + stampLatencyUs() + m_SongShiftUs;
+    return m_TakeClock.usAt(m_CycleTime, 0) + stampLatencyUs() + m_SongShiftUs;
 }
 
 void IMidiTimerEngine::markTakeClock()
@@ -269,72 +250,8 @@ void IMidiTimerEngine::markTakeClock()
 
 void IMidiTimerEngine::markTakeClockAt(std::int64_t heardUs, std::uint64_t ticks, std::uint64_t units)
 {
-    const std::uint32_t tempo = std::max<std::uint32_t>(1, m_CycleTempo);
-    const auto division = static_cast<std::uint32_t>(std::max(1, m_Controls.ticksPerQuarter.load()));
-    const std::int64_t tickUnits = std::int64_t{tempo} * 256;
-    const std::int64_t unitsPerUs = std::int64_t{division} * 256;
-    IMutexSemaphore::Guard guard(m_TakeMutex);
-    m_TakeClockHeld = false; // the cycle runs
-    if (m_TakeSegmentCount > 0) {
-        TakeSegment& latest = m_TakeSegments[(m_TakeSegmentNext + kTakeSegments - 1) % kTakeSegments];
-        const std::int64_t span = heardUs - latest.fromUs;
-        if (latest.tempo == tempo && latest.division == division && span >= 0 &&
-            span <= longestSpanUs(division) && ticks >= latest.ticks &&
-            ticks - latest.ticks <=
-                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / 4 / tickUnits)) {
-            // Where the latest segment puts this moment, against where the cycle stands: a cycle
-            // that ran on from it (within a microsecond's rounding) only lengthens it.
-            const std::int64_t stands = static_cast<std::int64_t>(ticks - latest.ticks) * tickUnits +
-                                        static_cast<std::int64_t>(units) -
-                                        static_cast<std::int64_t>(latest.units);
-            const std::int64_t runs = span * unitsPerUs;
-            if (stands - runs <= unitsPerUs && runs - stands <= unitsPerUs) {
-                latest.untilUs = std::max(latest.untilUs, heardUs);
-                return;
-            }
-        }
-        // A segment begins no earlier than the one before it, which ends where it begins.
-        heardUs = std::max(heardUs, latest.fromUs);
-        latest.untilUs = std::min(latest.untilUs, heardUs);
-        if (heardUs == latest.fromUs) {
-            latest = TakeSegment{heardUs, heardUs, ticks, units, tempo, division};
-            return;
-        }
-    }
-    m_TakeSegments[m_TakeSegmentNext] = TakeSegment{heardUs, heardUs, ticks, units, tempo, division};
-    m_TakeSegmentNext = (m_TakeSegmentNext + 1) % kTakeSegments;
-    m_TakeSegmentCount = std::min(m_TakeSegmentCount + 1, kTakeSegments);
-}
-
-std::uint64_t IMidiTimerEngine::takeTickAt(std::int64_t us) const
-{
-    if (m_TakeSegmentCount == 0)
-        return 0;
-    // The latest segment that began at or before the moment (the oldest kept, for one before them
-    // all: its tempo counted back).
-    std::size_t back = 0;
-    const auto at = [&](std::size_t n) -> const TakeSegment& {
-        return m_TakeSegments[(m_TakeSegmentNext + kTakeSegments - 1 - n) % kTakeSegments];
-    };
-    while (back + 1 < m_TakeSegmentCount && at(back).fromUs > us)
-        ++back;
-    const TakeSegment& segment = at(back);
-    // Between two segments the song stood still, and so it does after the latest while the cycle
-    // is paused; while it runs, the latest goes on in its tempo (the cycle may yet be on its way).
-    std::int64_t moment = us;
-    if (back > 0 || m_TakeClockHeld)
-        moment = std::min(moment, segment.untilUs);
-    const std::int64_t longest = longestSpanUs(segment.division);
-    const std::int64_t span = std::clamp(moment - segment.fromUs, -longest, longest);
-    const std::int64_t tickUnits = std::int64_t{segment.tempo} * 256;
-    // To the nearest tick.
-    const std::int64_t units = static_cast<std::int64_t>(segment.units) +
-                               span * std::int64_t{segment.division} * 256 + tickUnits / 2;
-    const std::int64_t whole = units >= 0 ? units / tickUnits : -((-units + tickUnits - 1) / tickUnits);
-    if (whole < 0 && static_cast<std::uint64_t>(-whole) >= segment.ticks)
-        return 0;
-    return whole < 0 ? segment.ticks - static_cast<std::uint64_t>(-whole)
-                     : segment.ticks + static_cast<std::uint64_t>(whole);
+    m_TakeClock.mark(heardUs, ticks, units, m_CycleTempo,
+                     static_cast<std::uint32_t>(std::max(1, m_Controls.ticksPerQuarter.load())));
 }
 
 void IMidiTimerEngine::captureEcho(std::size_t count)

@@ -612,3 +612,55 @@ TEST(EngineRecord, ATakeRunsOnAcrossALoopRestart)
     EXPECT_EQ(rig.sentWith({0x91}).size(), 2u) << "the song's note of tick 0 in each pass";
     EXPECT_EQ(ticksOf(rig.theEngine().recordedTake()), recorded);
 }
+
+// A take longer than the room reserved for it at the start (a controller swept for half a minute
+// sends more messages than that) is kept whole: every message, in order, at the tick that sounded
+// when it reached the port, handed over a few dozen at a time as the input thread gets them.
+TEST(EngineRecord, ATakeLongerThanItsReserveIsKeptWhole)
+{
+    RecordRig r;
+    r.front->setCountoff(0);
+    r.front->record();
+    r.rig.cycles(2);
+    const std::uint32_t tickZero = r.tickZero();
+    const std::uint32_t loopback = r.rig.loopbackPort();
+    constexpr std::size_t kMessages = 10000;
+    static_assert(kMessages > IMidiTimerEngine::kTakeReserve);
+    std::vector<std::uint64_t> expected;
+    std::vector<std::vector<std::uint8_t>> played;
+    int cycles = 0;
+    for (std::size_t i = 0; i < kMessages; ++i) {
+        // A pitch-bend sweep, a message every two ticks or so (about two milliseconds).
+        const std::uint64_t tick = 240 + 2 * i + (i % 3 == 0 ? 1 : 0);
+        const std::uint64_t us = usAt120(tick);
+        const std::uint32_t time = tickZero + static_cast<std::uint32_t>(us / 1000);
+        const std::vector<std::uint8_t> message =
+            bytes({0xE0, static_cast<int>(i & 0x7F), static_cast<int>((i >> 7) & 0x7F)});
+        while (midiservice::timeBefore(r.now(), time + 1)) {
+            r.rig.cycle();
+            if (++cycles % 10 == 0)
+                r.rig.receiveInput();
+        }
+        ASSERT_EQ(r.rig.service->playIntoAt(loopback, message, time, static_cast<std::uint32_t>(us % 1000)),
+                  0);
+        expected.push_back(tick);
+        played.push_back(message);
+    }
+    r.rig.cycles(2);
+    r.rig.receiveInput();
+    const std::vector<MidiMessage> take = r.rig.theEngine().recordedTake();
+    ASSERT_EQ(take.size(), kMessages);
+    EXPECT_EQ(ticksOf(take), expected);
+
+    r.front->stopRecording();
+    ASSERT_TRUE(r.keep());
+    std::vector<std::uint64_t> ticks;
+    std::vector<std::vector<std::uint8_t>> kept;
+    std::uint64_t tick = 0;
+    for (const auto& [delta, message] : eventsOf(*r.armed)) {
+        ticks.push_back(tick += static_cast<std::uint64_t>(delta));
+        kept.push_back(message);
+    }
+    EXPECT_EQ(ticks, expected);
+    EXPECT_EQ(kept, played);
+}
