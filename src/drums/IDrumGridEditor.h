@@ -100,8 +100,9 @@ class IDrumGridEditor : public QDialog, public ICommandHandler
     // Asks whether to save, with Cancel. False when the question was cancelled, or the pattern was
     // to be saved and was not (the dialog cancelled, a failed write).
     bool savePattern();
-    // 1 when the file is now the pattern; 0 after saying why not (the pattern is then empty).
-    int readPattern(const std::string& path);
+    // 1 when the file is now the pattern; 0 after saying why not (the pattern is then empty). What
+    // the pattern could not use and left out goes into `leftOut`, when given, for the open to tell.
+    int readPattern(const std::string& path, std::string* leftOut = nullptr);
     void cellDoubleClicked();
     void popUpCommand(unsigned long id);
     void previousBars();

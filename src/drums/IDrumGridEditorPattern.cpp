@@ -80,10 +80,11 @@ bool IDrumGridEditor::savePattern()
     return true;
 }
 
-int IDrumGridEditor::readPattern(const std::string& path)
+int IDrumGridEditor::readPattern(const std::string& path, std::string* leftOut)
 {
     std::string reason;
-    const DrumPatternError error = readDrumPatternFile(path, *m_Pattern, m_Header, reason);
+    std::vector<LeftOut> dropped;
+    const DrumPatternError error = readDrumPatternFile(path, *m_Pattern, m_Header, reason, &dropped);
     if (error != DrumPatternError::none) {
         clearGrid();
         showMessageBox(this, QStringLiteral("Rhythm Editor"),
@@ -96,6 +97,8 @@ int IDrumGridEditor::readPattern(const std::string& path)
     clearGrid();
     setupGrid(1);
     m_ModifiedFlag = 0;
+    if (leftOut != nullptr)
+        *leftOut = drumPatternLeftOutNotice(dropped);
     return 1;
 }
 
@@ -112,11 +115,18 @@ void IDrumGridEditor::openDrumPattern()
     if (path.empty())
         return;
     emptyPattern();
-    IWaitPointer wait;
-    if (readPattern(path) == 1) {
-        m_FileName = path;
-        setWindowTitle(defaultTitle() + QStringLiteral(" - ") + QString::fromStdString(path));
+    std::string leftOut;
+    {
+        IWaitPointer wait;
+        if (readPattern(path, &leftOut) != 1)
+            return;
     }
+    m_FileName = path;
+    setWindowTitle(defaultTitle() + QStringLiteral(" - ") + QString::fromStdString(path));
+    // Once the pattern shows: a save writes it without what it left out.
+    if (!leftOut.empty())
+        showMessageBox(this, QStringLiteral("Rhythm Editor"), QString::fromStdString(leftOut),
+                       IMessageBoxKind::information);
 }
 
 // --- Playback and fill ---------------------------------------------------------------------------

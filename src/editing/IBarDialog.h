@@ -4,6 +4,7 @@
 // area; the track and the main window's services an edit goes through; and the end of an edit,
 // a box that counts the events and the dialog closed with 1.
 #include "editing/EditServices.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QDialog>
@@ -75,7 +76,7 @@ class IBarDialog : public QDialog
     QWidget* m_Client = nullptr;
     QCheckBox* m_EventsBox = nullptr;
     QCheckBox* m_TempoBox = nullptr;
-    QSpinBox* m_FromSpin = nullptr;
+    INumericSpinButton* m_FromSpin = nullptr;
     QWidget* m_ButtonCanvas = nullptr;
     QPushButton* m_Ok = nullptr;
     QPushButton* m_Cancel = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IWaitPointer.h"
 
 #include <QCheckBox>
@@ -52,8 +53,9 @@ ICopy::ICopy(int lastBar, const IMidiTrack* track, Scrap* scrap, const EditServi
     auto* range = new QGridLayout(m_RangeCanvas);
     range->addWidget(named(new QLabel(QStringLiteral("From:"), m_RangeCanvas), id + fromLabelOffset), 0, 0);
     range->addWidget(named(new QLabel(QStringLiteral("To:"), m_RangeCanvas), id + toLabelOffset), 1, 0);
-    m_FromSpin = named(new QSpinBox(m_RangeCanvas), id + fromSpinOffset, "Select starting bar to copy");
-    m_ToSpin = named(new QSpinBox(m_RangeCanvas), id + toSpinOffset, "Select ending bar to copy ",
+    m_FromSpin =
+        named(new INumericSpinButton(m_RangeCanvas), id + fromSpinOffset, "Select starting bar to copy");
+    m_ToSpin = named(new INumericSpinButton(m_RangeCanvas), id + toSpinOffset, "Select ending bar to copy ",
                      "Select ending bar to copy");
     for (QSpinBox* spin : {m_FromSpin, m_ToSpin})
         spin->setRange(1, bars);
@@ -75,7 +77,8 @@ void ICopy::copyProcedure()
 {
     // Copying only reads the track's events and the maps, which no edit changes while the
     // transport runs: it is refused then only so that every bar command answers it alike.
-    if (m_Track == nullptr || m_Scrap == nullptr || refuseWhileRunning(m_Services, this))
+    if (m_Track == nullptr || m_Scrap == nullptr || m_FromSpin->tellRefusedEntry(this) ||
+        m_ToSpin->tellRefusedEntry(this) || refuseWhileRunning(m_Services, this))
         return;
     if (m_FilterBox->isChecked())
         runFilterFirst();

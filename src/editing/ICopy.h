@@ -3,6 +3,7 @@
 // keeps its events. "~Use Data Filter" is a choice of its own here. Copying does not count as a
 // change of the sequence.
 #include "editing/IBarDialog.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QString>
@@ -44,7 +45,8 @@ class ICopy : public IBarDialog
           Qt::WindowFlags style = defaultStyle(), const QString& title = defaultTitle());
     ~ICopy() override;
 
-    // Ok: copies, reports the number of events and closes with 1.
+    // Ok: copies, reports the number of events and closes with 1. A number typed outside a spin's
+    // range is told instead, and the scrap is left alone.
     void copyProcedure();
 
     QCheckBox* filterBox() const { return m_FilterBox; }
@@ -55,6 +57,6 @@ class ICopy : public IBarDialog
 
     QCheckBox* m_FilterBox;
     QWidget* m_RangeCanvas;
-    QSpinBox* m_ToSpin;
+    INumericSpinButton* m_ToSpin;
     Scrap* m_Scrap;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IWaitPointer.h"
 #include "services/ISongEditor.h"
 
@@ -70,9 +71,9 @@ ICut::ICut(int lastBar, const IMidiTrack* track, Scrap* scrap, const EditService
     auto* range = new QGridLayout(m_RangeGroup);
     range->addWidget(named(new QLabel(QStringLiteral("From:"), m_RangeGroup), id + fromLabelOffset), 0, 0);
     range->addWidget(named(new QLabel(QStringLiteral("Thru:"), m_RangeGroup), id + thruLabelOffset), 1, 0);
-    m_FromSpin = named(new QSpinBox(m_RangeGroup), id + fromSpinOffset, "Bar to remove from",
+    m_FromSpin = named(new INumericSpinButton(m_RangeGroup), id + fromSpinOffset, "Bar to remove from",
                        "Bar to remove events from");
-    m_ThruSpin = named(new QSpinBox(m_RangeGroup), id + thruSpinOffset, "Select bar to remove thru",
+    m_ThruSpin = named(new INumericSpinButton(m_RangeGroup), id + thruSpinOffset, "Select bar to remove thru",
                        "Select bar to remove events thru");
     for (QSpinBox* spin : {m_FromSpin, m_ThruSpin})
         spin->setRange(1, std::min(bars, 9999));
@@ -109,7 +110,8 @@ void ICut::setDeleteMode()
 
 void ICut::cutProcedure()
 {
-    if (m_Track == nullptr || m_Services.song == nullptr || refuseWhileRunning(m_Services, this))
+    if (m_Track == nullptr || m_Services.song == nullptr || m_FromSpin->tellRefusedEntry(this) ||
+        m_ThruSpin->tellRefusedEntry(this) || refuseWhileRunning(m_Services, this))
         return;
     if (m_UseFilter->isChecked())
         runFilterFirst();

@@ -5,6 +5,7 @@
 // filter. The work is cutBars in one edit of the song on thread 1; the dialog is modal and the edit
 // is refused while the transport runs.
 #include "editing/IBarDialog.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QString>
@@ -57,7 +58,8 @@ class ICut : public IBarDialog
     void setDeleteMode();
     int deleteMode() const { return m_DeleteMode; }
 
-    // Ok: cuts or deletes, reports the number of events and closes with 1.
+    // Ok: cuts or deletes, reports the number of events and closes with 1. A number typed outside
+    // a spin's range is told instead, and nothing is cut.
     void cutProcedure();
 
     QRadioButton* keepGapButton() const { return m_KeepGap; }
@@ -73,7 +75,7 @@ class ICut : public IBarDialog
     QRadioButton* m_CloseGap;
     QRadioButton* m_UseFilter;
     QGroupBox* m_RangeGroup;
-    QSpinBox* m_ThruSpin;
+    INumericSpinButton* m_ThruSpin;
     Scrap* m_Scrap;
     int m_DeleteMode = 0;
 };

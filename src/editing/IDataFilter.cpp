@@ -6,6 +6,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IListSpinButton.h"
+#include "platform/ui/INumericSpinButton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -182,7 +183,7 @@ IDataFilter::IDataFilter(unsigned long id, QWidget* parent, QWidget* owner, Edit
     m_DurationGroup = group(durationGroupOffset, "Duration");
 
     auto numeric = [&](QGroupBox* holder, ChildOffset offset, int low, int high) {
-        auto* spin = new QSpinBox(holder);
+        auto* spin = new INumericSpinButton(holder);
         spin->setRange(low, high);
         m_Fields[static_cast<std::size_t>(offset - noteLowOffset)] = spin;
         return spin;
@@ -355,6 +356,11 @@ FilterSettings& IDataFilter::currentFilter() const
 void IDataFilter::loadFilter()
 {
     const FilterSettings& f = currentFilter();
+    // A number refused in a field whose kind was then deselected goes with the filter it was
+    // typed for.
+    for (QSpinBox* spin : m_Fields)
+        if (auto* numeric = qobject_cast<INumericSpinButton*>(spin))
+            numeric->forgetRefusedEntry();
     for (std::size_t kind = 0; kind < kindFields().size(); ++kind)
         m_KindBoxes[kind]->setChecked(f.*kindFields()[kind].enabled == 1);
     auto set = [&](ChildOffset offset, std::int32_t value) {
@@ -399,8 +405,21 @@ void IDataFilter::writeControls(FilterSettings& f)
     f.channelHigh = get(channelHighOffset) - 1;
 }
 
+bool IDataFilter::tellRefusedEntry()
+{
+    // Only the fields Ok stores take input (enableKindFields).
+    for (QSpinBox* spin : m_Fields) {
+        auto* numeric = qobject_cast<INumericSpinButton*>(spin);
+        if (numeric != nullptr && numeric->isEnabled() && numeric->tellRefusedEntry(this))
+            return true;
+    }
+    return false;
+}
+
 void IDataFilter::storeFilter()
 {
+    if (tellRefusedEntry())
+        return;
     if (m_SecondaryPass == 0) {
         writeControls(m_Filters.primary);
         if (m_UseSecondary->isChecked()) {

@@ -3,8 +3,9 @@
 // primary filter; Ok stores it and, when "Use Secondary Filter" is selected, the same window
 // turns into the editor of the secondary filter for a second pass (titled "Secondary Filter").
 // Ok without the box switches the secondary filter off (all its kinds deselected). Only a
-// selected kind's ranges are stored; the MIDI channel range always is. Ranges are not checked
-// against each other: a low bound above the high one selects nothing of that kind.
+// selected kind's ranges are stored; the MIDI channel range always is. A number typed outside a
+// field's own range is told at Ok, which then stores nothing and stays in its pass. Ranges are not
+// checked against each other: a low bound above the high one selects nothing of that kind.
 #include "model/FilterSettings.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
@@ -121,6 +122,8 @@ class IDataFilter : public QDialog
     // The range fields of a kind take input only while its box is selected: Ok reads them for a
     // selected kind only.
     void enableKindFields();
+    // Tells the first number typed outside its field's range (true), of the fields Ok stores.
+    bool tellRefusedEntry();
     void addHelp(QWidget* control, const char* shortText, const char* longText);
 
     unsigned long m_Id;

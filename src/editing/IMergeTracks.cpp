@@ -7,6 +7,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IWaitPointer.h"
 #include "services/ISongEditor.h"
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ IMergeTracks::IMergeTracks(unsigned long id, QWidget* parent, QWidget* owner, IS
         return widget;
     };
     auto spin = [&](ChildOffset offset, int value) {
-        auto* widget = new QSpinBox(m_Client);
+        auto* widget = new INumericSpinButton(m_Client);
         setObjectId(widget, id + static_cast<unsigned long>(offset));
         widget->setRange(1, lastTrack);
         widget->setValue(value);
@@ -115,7 +115,10 @@ int IMergeTracks::mergeProcedure()
 {
     if (m_Song == nullptr)
         return 0;
-    for (QSpinBox* spin : {m_FirstTrack, m_SecondTrack, m_TargetTrack})
+    for (INumericSpinButton* spin : {m_FirstTrack, m_SecondTrack, m_TargetTrack})
+        if (spin->tellRefusedEntry(this))
+            return 0;
+    for (INumericSpinButton* spin : {m_FirstTrack, m_SecondTrack, m_TargetTrack})
         spin->interpretText();
     const MergePlan plan =
         planMerge(m_Song->tracks(), m_FirstTrack->value(), m_SecondTrack->value(), m_TargetTrack->value());

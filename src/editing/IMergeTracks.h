@@ -4,6 +4,7 @@
 // Tracks are chosen by the numbers the grid shows (n is the track at list position n + 1). Ok
 // merges in one edit of the song and closes with 1, or says why it refuses and stays open; Cancel
 // closes with 0.
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
@@ -16,7 +17,6 @@
 class ISongEditor;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 class IMergeTracks : public QDialog
@@ -49,7 +49,7 @@ class IMergeTracks : public QDialog
     void initializePart();
 
     // The Ok action without closing: 1 when the tracks were merged, 0 after a refusal (shown in a
-    // message box owned by the dialog).
+    // message box owned by the dialog), a number typed outside the spins' range among them.
     int mergeProcedure();
     // Ok: merges and closes with 1, or stays open after a refusal.
     void accept() override;
@@ -74,12 +74,12 @@ class IMergeTracks : public QDialog
 
     QWidget* m_Client;
     QLabel* m_FirstLabel;
-    QSpinBox* m_FirstTrack;
+    INumericSpinButton* m_FirstTrack;
     QLabel* m_SecondLabel;
-    QSpinBox* m_SecondTrack;
+    INumericSpinButton* m_SecondTrack;
     QLabel* m_JoiningWord;
     QLabel* m_TargetLabel;
-    QSpinBox* m_TargetTrack;
+    INumericSpinButton* m_TargetTrack;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
     std::vector<std::unique_ptr<IMergeTracksConnection>> m_Connections;

@@ -75,9 +75,8 @@ IPaste::IPaste(const IMidiTrack* track, const Scrap* scrap, const EditServices& 
     grid->addWidget(m_TempoBox, 3, 1);
 
     grid->addWidget(named(new QLabel(QStringLiteral("From:"), m_Client), id + fromLabelOffset), 4, 0);
-    m_BarSpin = named(new INumericSpinButton(m_Client), id + fromSpinOffset, "Insert paste at bar",
-                      "Insert paste at bar");
-    m_FromSpin = m_BarSpin;
+    m_FromSpin = named(new INumericSpinButton(m_Client), id + fromSpinOffset, "Insert paste at bar",
+                       "Insert paste at bar");
     m_FromSpin->setRange(1, bars);
     m_FromSpin->setValue(1);
     grid->addWidget(m_FromSpin, 4, 1);
@@ -94,7 +93,7 @@ IPaste::~IPaste() = default;
 void IPaste::pasteProcedure()
 {
     if (m_Track == nullptr || m_Scrap == nullptr || m_Scrap->isEmpty() || m_Services.song == nullptr ||
-        m_RepetitionsSpin->tellRefusedEntry(this) || m_BarSpin->tellRefusedEntry(this) ||
+        m_RepetitionsSpin->tellRefusedEntry(this) || m_FromSpin->tellRefusedEntry(this) ||
         refuseWhileRunning(m_Services, this))
         return;
     const int bar = m_FromSpin->value();

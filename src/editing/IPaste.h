@@ -60,8 +60,6 @@ class IPaste : public IBarDialog
     void okClicked() override { pasteProcedure(); }
 
     INumericSpinButton* m_RepetitionsSpin;
-    // The bar spin (m_FromSpin) as what it is.
-    INumericSpinButton* m_BarSpin;
     QGroupBox* m_OptionsGroup;
     QRadioButton* m_Merge;
     QRadioButton* m_Gap;

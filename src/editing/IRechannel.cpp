@@ -4,13 +4,13 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 IRectangle IRechannel::defaultFramingSpec()
 {
@@ -40,7 +40,7 @@ IRechannel::IRechannel(unsigned long id, QWidget* parent, QWidget* owner, int cu
     m_Prompt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Prompt->setMinimumSize(200, 23);
 
-    m_ChannelSpin = new QSpinBox(m_Client);
+    m_ChannelSpin = new INumericSpinButton(m_Client);
     setObjectId(m_ChannelSpin, id + channelSpinOffset);
     m_ChannelSpin->setRange(1, 16);
     m_ChannelSpin->setValue(1);
@@ -94,6 +94,8 @@ void IRechannel::makeConnections()
 
 void IRechannel::accept()
 {
+    if (m_ChannelSpin->tellRefusedEntry(this))
+        return;
     m_ChannelSpin->interpretText();
     m_NewChannel = m_ChannelSpin->value();
     done(1);

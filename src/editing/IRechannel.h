@@ -1,7 +1,9 @@
 #pragma once
 // "Rechannel": the small modal dialog that shows a track's current channel and asks for the new
-// one (1..16). Ok writes the chosen channel into the caller's variable and closes with 1; Cancel
-// closes with 0 and writes nothing.
+// one (1..16). Ok writes the chosen channel into the caller's variable and closes with 1 (a number
+// typed outside 1..16 is told instead, and the dialog stays); Cancel closes with 0 and writes
+// nothing.
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
@@ -13,7 +15,6 @@
 
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 class IRechannel : public QDialog
@@ -42,7 +43,8 @@ class IRechannel : public QDialog
 
     void initializePart();
 
-    // Ok: newChannel := the spin's value (1..16), closed with 1.
+    // Ok: newChannel := the spin's value (1..16), closed with 1; a number typed outside the range
+    // is told instead.
     void accept() override;
     // Cancel (and Escape, the close box): closed with 0.
     void reject() override;
@@ -63,7 +65,7 @@ class IRechannel : public QDialog
 
     QWidget* m_Client;
     QLabel* m_Prompt;
-    QSpinBox* m_ChannelSpin;
+    INumericSpinButton* m_ChannelSpin;
     QWidget* m_ButtonSet;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;

@@ -3,13 +3,13 @@
 #include "editing/DialogParts.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ ITrackCopy::ITrackCopy(unsigned long id, QWidget* parent, QWidget* owner, int la
     setObjectId(m_Label, id + labelOffset);
     m_Label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_TrackSpin = new QSpinBox(m_Client);
+    m_TrackSpin = new INumericSpinButton(m_Client);
     setObjectId(m_TrackSpin, id + trackSpinOffset);
     // A list without tracks of its own (a type 0 sequence) still gives a usable spin; the command
     // refuses such a sequence before it opens the dialog.
@@ -97,6 +97,8 @@ void ITrackCopy::makeConnections()
 
 void ITrackCopy::accept()
 {
+    if (m_TrackSpin->tellRefusedEntry(this))
+        return;
     m_TrackSpin->interpretText();
     m_Destination = m_TrackSpin->value();
     done(1);

@@ -1,7 +1,9 @@
 #pragma once
 // "Track Copy": the small modal dialog that asks for the number of the track that the selected
-// track is copied to. Ok writes the chosen number into the caller's variable and closes with 1;
-// Cancel closes with 0 and writes nothing.
+// track is copied to. Ok writes the chosen number into the caller's variable and closes with 1
+// (a number typed outside the range is told instead, and the dialog stays); Cancel closes with 0
+// and writes nothing.
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
@@ -13,7 +15,6 @@
 
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 class ITrackCopy : public QDialog
@@ -44,7 +45,8 @@ class ITrackCopy : public QDialog
     // Wires the buttons and announces the part (ready()).
     void initializePart();
 
-    // Ok: destination := the spin's value, closed with 1.
+    // Ok: destination := the spin's value, closed with 1; a number typed outside the range is
+    // told instead.
     void accept() override;
     // Cancel (and Escape, the close box): closed with 0.
     void reject() override;
@@ -64,7 +66,7 @@ class ITrackCopy : public QDialog
 
     QWidget* m_Client;
     QLabel* m_Label;
-    QSpinBox* m_TrackSpin;
+    INumericSpinButton* m_TrackSpin;
     QWidget* m_ButtonSet;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;

@@ -63,8 +63,11 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
 }
 
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
-                                   DrumPatternHeader& header, std::string* why)
+                                   DrumPatternHeader& header, std::string* why, std::vector<LeftOut>* leftOut)
 {
+    std::vector<LeftOut> dropped;
+    if (leftOut != nullptr)
+        leftOut->clear();
     auto refuseFor = [&](DrumPatternError error, std::string reason) {
         if (why != nullptr)
             *why = std::move(reason);
@@ -104,9 +107,11 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
     TrackSettings settings;
     ILinkedSequence<CEvent> sysEx;
     const ByteCursor chunkStart = file;
-    if (!readTrackChunk(file, pattern, settings, sysEx, false))
+    if (!readTrackChunk(file, pattern, settings, sysEx, false, &dropped))
         return failed(chunkStart.atEnd() ? std::string("the file holds no track")
                                          : trackChunkFault(chunkStart, "the pattern's track"));
+    listLeftAfterChunks(chunkStart, file, pattern.number(), 1, "beyond the one a pattern file holds",
+                        dropped);
     pattern.makeAbsolute();
     if (*division != pattern.division()) {
         // Step lengths and bar lengths are the pattern's: bring the times to its division.
@@ -117,6 +122,10 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
                               std::to_string(pattern.division()) + " ticks per quarter note");
             e.setTime(static_cast<int>(t));
         }
+        for (LeftOut& item : dropped)
+            item.tick = static_cast<std::uint32_t>(
+                std::min<long long>(static_cast<long long>(item.tick) * pattern.division() / *division,
+                                    std::numeric_limits<int>::max()));
         pattern.setEndTime(static_cast<std::uint32_t>(
             std::min<long long>(static_cast<long long>(pattern.endTime()) * pattern.division() / *division,
                                 std::numeric_limits<int>::max())));
@@ -125,13 +134,34 @@ DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTra
     header.tracks = *tracks;
     header.division = static_cast<std::uint16_t>(pattern.division());
     header.headerLength = 6;
+    if (leftOut != nullptr)
+        *leftOut = std::move(dropped);
     return DrumPatternError::none;
 }
 
+std::string drumPatternLeftOutNotice(const std::vector<LeftOut>& leftOut)
+{
+    if (leftOut.empty())
+        return {};
+    constexpr std::size_t kMaxLines = 10;
+    std::string notice =
+        "Parts of the file the pattern cannot use were left out, and a save writes the pattern without them:";
+    for (std::size_t i = 0; i < leftOut.size() && i < kMaxLines; ++i) {
+        const LeftOut& item = leftOut[i];
+        notice += item.track == 0 ? "\nAfter the pattern's track: " + item.what
+                                  : "\nTick " + std::to_string(item.tick) + ": " + item.what;
+    }
+    if (leftOut.size() > kMaxLines)
+        notice += "\nand " + std::to_string(leftOut.size() - kMaxLines) + " more";
+    return notice;
+}
+
 DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header,
-                                     std::string& reason)
+                                     std::string& reason, std::vector<LeftOut>* leftOut)
 {
     reason.clear();
+    if (leftOut != nullptr)
+        leftOut->clear();
     const FileReadResult file = readRegularFile(path, kMaxFileBytes);
     if (file.status == FileReadStatus::tooLarge) {
         reason = "the file is " + file.reason;
@@ -141,7 +171,7 @@ DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& patter
         reason = file.reason;
         return refuse(pattern, DrumPatternError::cannotOpen);
     }
-    return decodeDrumPattern(file.bytes, pattern, header, &reason);
+    return decodeDrumPattern(file.bytes, pattern, header, &reason, leftOut);
 }
 
 bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format,

@@ -8,6 +8,7 @@
 // scaling the event times to the pattern's division, so the steps of the grid stay sixteenth
 // notes whatever division the file was written in.
 #include "model/IMidiTrack.h"
+#include "model/TrackChunk.h"
 
 #include <cstdint>
 #include <optional>
@@ -46,14 +47,22 @@ std::optional<std::vector<std::uint8_t>> encodeDrumPattern(const IMidiTrack& pat
 // absolute times at its own division and `header` the file's format, track count and the
 // pattern's division. On a refusal the pattern is empty, in absolute times, and `header` as it was;
 // `why`, when given, says what was wrong with a file that could not be read, or what its header
-// held for a wrong header length or number of tracks.
+// held for a wrong header length or number of tracks. `leftOut`, when given, lists what a file that
+// was read held and the pattern left out, as a song's reader lists it (see readTrackChunk and
+// listLeftAfterChunks: a further track chunk among it), at the pattern's ticks; it is empty after a
+// refusal.
 DrumPatternError decodeDrumPattern(std::span<const std::uint8_t> bytes, IMidiTrack& pattern,
-                                   DrumPatternHeader& header, std::string* why = nullptr);
+                                   DrumPatternHeader& header, std::string* why = nullptr,
+                                   std::vector<LeftOut>* leftOut = nullptr);
 // The same from a file; a file larger than any pattern could be is refused unread, and so is
 // anything but a regular file. `reason` holds the system's reason when the file cannot be opened,
 // and the reader's when it refused the file (too large, damaged, a header it does not take).
 DrumPatternError readDrumPatternFile(const std::string& path, IMidiTrack& pattern, DrumPatternHeader& header,
-                                     std::string& reason);
+                                     std::string& reason, std::vector<LeftOut>* leftOut = nullptr);
+
+// What an open tells the user of a pattern read with losses: one line for each thing left out (at
+// most 10, then how many more), with the tick it lay at; empty when nothing was.
+std::string drumPatternLeftOutNotice(const std::vector<LeftOut>& leftOut);
 // Writes the file atomically (the old file stays whole when the write fails); false on failure,
 // with the reason in `reason` (the system's, or that the pattern is too long for a file).
 bool writeDrumPatternFile(const std::string& path, const IMidiTrack& pattern, std::uint16_t format,

@@ -144,6 +144,9 @@ FileStatus parse(ByteCursor& in, SequenceReadResult& out)
         out.settings.push_back(std::move(settings));
         previousChunk = chunkStart;
     }
+    listLeftAfterChunks(*previousChunk, in, *trackCount, *trackCount,
+                        "beyond the " + std::to_string(*trackCount) + " the file's header counts",
+                        out.leftOut);
 
     const IMidiTrack& conductor = seq.track(1);
     int bpm = 0;
@@ -287,6 +290,10 @@ std::string leftOutNotice(const std::vector<LeftOut>& leftOut, const Sequence& s
                          "without them:";
     for (std::size_t i = 0; i < leftOut.size() && i < kMaxLeftOutLines; ++i) {
         const LeftOut& item = leftOut[i];
+        if (item.track == 0) {
+            notice += "\nAfter the song's tracks: " + item.what;
+            continue;
+        }
         // Tracks as the grid and the event list number them: a type 1 song's conductor has no row.
         std::string where;
         if (song.fileType != 0 && item.track == 1) {

@@ -39,8 +39,9 @@ struct SequenceReadResult {
     int meterNumerator = 4;
     int meterDenominator = 4;
     ILinkedSequence<CEvent> sysEx;
-    // What the song could not use and left out (see readTrackChunk), in track order: a file read
-    // with losses, which the open tells the user of, since a save writes the song without them.
+    // What the song could not use and left out (see readTrackChunk), in track order, then what
+    // lies after the tracks the header counts (see listLeftAfterChunks): a file read with losses,
+    // which the open tells the user of, since a save writes the song without them.
     std::vector<LeftOut> leftOut;
 };
 
@@ -85,7 +86,7 @@ constexpr std::uintmax_t kMaxSequenceFileBytes = std::uintmax_t{64} * 1024 * 102
 
 // What an open tells the user of a read with losses in `song` (the song as read, its meter map
 // built): one line for each thing left out (at most kMaxLeftOutLines, then how many more), with its
-// track as the grid numbers it (and its name), and the bar and the tick it lay at; empty when
-// nothing was.
+// track as the grid numbers it (and its name), and the bar and the tick it lay at (a chunk after the
+// song's tracks has neither); empty when nothing was.
 std::string leftOutNotice(const std::vector<LeftOut>& leftOut, const Sequence& song);
 constexpr std::size_t kMaxLeftOutLines = 10;

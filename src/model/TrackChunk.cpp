@@ -75,32 +75,115 @@ std::optional<std::string> unusableTimeEvent(unsigned char type, const MetaData&
     }
 }
 
-// What follows an End of track that ends a chunk early: the events up to the chunk's end (or to a
-// further End of track, or to bytes that read as no event), in words for the user; nothing when no
-// event follows (a chunk padded after its End of track).
-std::optional<std::string> eventsAfterEnd(ByteCursor rest, RunningStatus status)
+bool isEndOfTrack(const CEvent& event)
 {
+    return event.kind() == CEvent::Meta && event.size() >= 1 && event.firstByte() == 0x2F;
+}
+
+// Events a reader did not take into the song, counted for the user: every event but the empty
+// ones (bytes that read as no event), and among them the notes.
+struct EventTally {
     std::size_t events = 0;
     std::size_t notes = 0;
-    CEvent event;
-    while (!rest.atEnd() && readEvent(rest, status, event)) {
+
+    void count(const CEvent& event)
+    {
         if (event.kind() == CEvent::Empty)
-            continue;
-        if (event.kind() == CEvent::Meta && event.firstByte() == 0x2F)
-            break;
+            return;
         ++events;
         if (event.kind() == CEvent::Channel && event.size() >= 3 && (event.firstByte() & 0xF0) == 0x90 &&
             event.byteAt(3) != 0)
             ++notes;
     }
-    if (events == 0)
-        return std::nullopt;
-    std::string what =
-        std::to_string(events) + (events == 1 ? " event" : " events") + " after the track's End of track";
-    if (notes != 0)
-        what += " (" + std::to_string(notes) + (notes == 1 ? " note)" : " notes)");
-    return what;
+    // "3 events<where> (1 note)".
+    std::string text(const std::string& where) const
+    {
+        std::string what = std::to_string(events) + (events == 1 ? " event" : " events") + where;
+        if (notes != 0)
+            what += " (" + std::to_string(notes) + (notes == 1 ? " note)" : " notes)");
+        return what;
+    }
+};
+
+// The events readEvent reads up to the cursor's end, an End of track (read too) or bytes that are
+// no event.
+EventTally tallyEvents(ByteCursor& rest, RunningStatus& status)
+{
+    EventTally tally;
+    CEvent event;
+    while (!rest.atEnd() && readEvent(rest, status, event) && !isEndOfTrack(event))
+        tally.count(event);
+    return tally;
 }
+
+// What follows an End of track that ends a chunk early: the events up to the chunk's end (or to a
+// further End of track, or to bytes that read as no event), in words for the user; nothing when no
+// event follows (a chunk padded after its End of track).
+std::optional<std::string> eventsAfterEnd(ByteCursor rest, RunningStatus status)
+{
+    const EventTally tally = tallyEvents(rest, status);
+    if (tally.events == 0)
+        return std::nullopt;
+    return tally.text(" after the track's End of track");
+}
+
+// Bytes that read as no event: data bytes that no channel status gives a meaning to (at the
+// chunk's start, after a meta or system-exclusive event, or after a status byte 0xF1..0xFE, which
+// is no message a track holds), each with the delta time before it. What they were (the running
+// status of notes that a stray status byte interrupted, say) is lost, and each run of them is
+// listed; a stray status byte alone, or padding after an End of track, loses nothing and is not.
+class MeaninglessBytes
+{
+  public:
+    MeaninglessBytes(int track, std::vector<LeftOut>* leftOut) : m_Track(track), m_LeftOut(leftOut) {}
+
+    // An empty event read at `tick`, whose byte after its delta time was `lead`, with the running
+    // status `before` it.
+    void add(std::uint8_t lead, std::uint8_t before, std::uint32_t tick)
+    {
+        if (lead >= 0x80) {
+            end();
+            m_Run = {lead, 0, tick};
+            return;
+        }
+        if (!m_Run)
+            m_Run = {before, 0, tick};
+        ++m_Run->dataBytes;
+    }
+    // The run ends at an event, or at the chunk's end.
+    void end()
+    {
+        if (!m_Run)
+            return;
+        const Run run = *m_Run;
+        m_Run.reset();
+        if (run.dataBytes == 0 || m_LeftOut == nullptr)
+            return;
+        const std::string bytes =
+            std::to_string(run.dataBytes) + (run.dataBytes == 1 ? " data byte" : " data bytes");
+        std::string what;
+        if (run.status >= 0xF1 && run.status <= 0xFE) {
+            char status[8];
+            std::snprintf(status, sizeof status, "0x%02X", run.status);
+            what = "the status byte " + std::string(status) + " and " + bytes +
+                   " after it, which read as no event";
+        } else {
+            what = bytes + (run.dataBytes == 1 ? " with no status byte before it, which reads as no event"
+                                               : " with no status byte before them, which read as no event");
+        }
+        m_LeftOut->push_back({m_Track, run.tick, std::move(what)});
+    }
+
+  private:
+    struct Run {
+        std::uint8_t status; // the status byte the data bytes follow (0 for none)
+        std::size_t dataBytes;
+        std::uint32_t tick;
+    };
+    int m_Track;
+    std::vector<LeftOut>* m_LeftOut;
+    std::optional<Run> m_Run;
+};
 
 // A port record, FF 20 01 pp with pp 0..127: its port, else -1.
 int portOfRecord(const CEvent& event)
@@ -178,6 +261,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
     std::optional<CEvent> description; // a library description waiting for its message
     std::uint64_t carried = 0;         // delta times of events that left the track
     std::uint64_t total = 0;           // absolute time, to keep the track within int ticks
+    MeaninglessBytes meaningless(track.number(), leftOut);
     while (!chunk->atEnd()) {
         // Channel messages, almost every event of a song, go straight from the bytes into their
         // place in the track.
@@ -196,6 +280,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             list.emplace_back(static_cast<int>(delta), message);
             carried = 0;
             description.reset(); // a description whose message does not follow it describes nothing
+            meaningless.end();
             continue;
         }
         case ChannelRead::Corrupt:
@@ -204,6 +289,8 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             break;
         }
         // Every other event is read into the place it takes if it stays, and given back if not.
+        const ByteCursor eventStart = *chunk;
+        const std::uint8_t statusBefore = status.last;
         CEvent& event = list.emplace_back();
         if (!readEvent(*chunk, status, event)) {
             list.pop_back();
@@ -222,6 +309,8 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         bool stays = true;
         bool descriptionLeaves = false; // the event before this one, its description, leaves too
         bool endOfTrack = false;
+        if (event.kind() != CEvent::Empty)
+            meaningless.end();
         switch (event.kind()) {
         case CEvent::Channel:
             if (!channelFound && !settings.channel) { // a channel record wins
@@ -242,6 +331,9 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
             }
             break;
         case CEvent::Empty:
+            // The byte after its delta time, the last it read.
+            meaningless.add(eventStart.rest()[chunk->position() - eventStart.position() - 1], statusBefore,
+                            static_cast<std::uint32_t>(total));
             stays = false;
             break;
         case CEvent::Meta: {
@@ -323,6 +415,7 @@ bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings
         event.setTime(static_cast<int>(delta));
         carried = 0;
     }
+    meaningless.end();
     // A port record that ends the track, at the time of the event before it and of the End of
     // track, is where the writer puts the record of a port that the track's own records do not
     // name: when the record before it names another port (or there is none), it leaves the track,
@@ -372,6 +465,75 @@ std::string trackChunkFault(ByteCursor in, const std::string& track)
             break;
     }
     return track + " cannot be read";
+}
+
+namespace
+{
+
+// The events of the chunk at `start` that lie beyond where its length ends it, when they end with
+// their End of track right where the file ends or the next "MTrk" begins (after it then `rest`
+// stands); listed for `track` at the tick of the first of them.
+void listEventsPastLength(ByteCursor start, ByteCursor& rest, int track, std::vector<LeftOut>& leftOut)
+{
+    if (!start.skipTag(kChunkTag))
+        return;
+    const auto length = start.be32();
+    if (!length)
+        return;
+    ByteCursor events = start;
+    RunningStatus status;
+    CEvent event;
+    EventTally past;
+    std::uint64_t ticks = 0;
+    std::optional<std::uint64_t> firstTick;
+    for (;;) {
+        const std::size_t at = events.position() - start.position();
+        if (events.atEnd() || !readEvent(events, status, event))
+            return;
+        ticks += event.utime();
+        if (isEndOfTrack(event))
+            break;
+        if (at >= *length && event.kind() != CEvent::Empty) {
+            past.count(event);
+            if (!firstTick)
+                firstTick = ticks;
+        }
+    }
+    ByteCursor next = events;
+    if (past.events == 0 || !(next.atEnd() || next.skipTag(kChunkTag)) ||
+        *firstTick > static_cast<std::uint64_t>(INT_MAX))
+        return;
+    leftOut.push_back({track, static_cast<std::uint32_t>(*firstTick),
+                       past.text(" beyond the length of the track's chunk")});
+    rest = events;
+}
+
+} // namespace
+
+void listLeftAfterChunks(ByteCursor lastChunk, ByteCursor rest, int lastTrack, std::size_t chunks,
+                         const std::string& beyond, std::vector<LeftOut>& leftOut)
+{
+    if (rest.atEnd())
+        return;
+    listEventsPastLength(lastChunk, rest, lastTrack, leftOut);
+    std::size_t number = chunks;
+    while (!rest.atEnd()) {
+        const auto tag = rest.tag();
+        const auto length = rest.be32();
+        if (!tag || !length)
+            return;
+        auto chunk = rest.take(*length);
+        if (!chunk)
+            return;
+        if (std::string_view(tag->data(), tag->size()) != kChunkTag)
+            continue;
+        ++number;
+        RunningStatus status;
+        const EventTally tally = tallyEvents(*chunk, status);
+        if (tally.events != 0)
+            leftOut.push_back(
+                {0, 0, "track chunk " + std::to_string(number) + ", " + beyond + ": " + tally.text({})});
+    }
 }
 
 std::optional<std::string> trackLengthFault(ByteCursor in, const std::string& track)

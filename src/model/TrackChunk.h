@@ -41,7 +41,8 @@ struct TrackSettings {
 constexpr std::size_t kMaxTrackName = 54;
 
 // Something of a chunk that the reader left out: the track's number (its position in the song, 1
-// for the first chunk), the absolute tick where it lay and what it was, in words for the user.
+// for the first chunk; 0 for a chunk after the song's tracks), the absolute tick where it lay and
+// what it was, in words for the user.
 struct LeftOut {
     int track = 0;
     std::uint32_t tick = 0;
@@ -67,12 +68,28 @@ struct LeftOut {
 // stays keeps its time. The chunk ends at its End of track or its last byte.
 // What the song cannot use is left out and, with `leftOut` given, listed there: the tempo,
 // time-signature and key-signature events too short or invalid for their type (a tempo of 0, a
-// numerator of 0 or a denominator above 2^30 would divide by zero), and the events that follow an
-// End of track before the chunk's last byte.
+// numerator of 0 or a denominator above 2^30 would divide by zero), the events that follow an
+// End of track before the chunk's last byte, and each run of data bytes that no channel status
+// gives a meaning to (at the chunk's start, after a meta or system-exclusive event, or after a
+// status byte 0xF1..0xFE, which no track holds): they read as no event, and what they were is
+// lost. A stray status byte alone, and bytes after the End of track that begin no event
+// (padding), lose nothing and are not listed.
 // False when the chunk does not begin with "MTrk", its length reaches past the file, an event
 // reaches past the chunk, or the track would last more than 2^31 - 1 ticks.
 bool readTrackChunk(ByteCursor& file, IMidiTrack& track, TrackSettings& settings,
                     ILinkedSequence<CEvent>& sysEx, bool library, std::vector<LeftOut>* leftOut = nullptr);
+
+// What lies after the chunks a reader took (`chunks` of them, the last one starting at
+// `lastChunk`, `rest` the bytes after it) and leaves unread, listed in `leftOut`:
+// - the events of the last chunk beyond where its length ends it, when they end with their End of
+//   track right where the file ends or a further "MTrk" begins (a length of 0, or one that ends
+//   the chunk at an event before its End of track): for track `lastTrack`, at the first one's tick;
+// - the events of each further "MTrk" chunk, for track 0, said to lie `beyond` ("beyond the 4 the
+//   file's header counts").
+// Chunks of other tags are passed by their lengths. Bytes that begin no chunk, and chunks with no
+// event but their End of track, lose nothing and are not listed.
+void listLeftAfterChunks(ByteCursor lastChunk, ByteCursor rest, int lastTrack, std::size_t chunks,
+                         const std::string& beyond, std::vector<LeftOut>& leftOut);
 
 // Why readTrackChunk refused the chunk that starts at `in`, in words for the user, `track` naming
 // it ("track 3"): no "MTrk", a length past the file, the first event that cannot be read (by its

@@ -351,6 +351,44 @@ TEST_F(RhythmEditorTest, OpenShowsAFileAndRefusesABadOneWithAnEmptyPattern)
     EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
 }
 
+// A pattern file read with losses opens, and then says what the pattern left out, since a save
+// writes the pattern without it; a whole file opens without a word.
+TEST_F(RhythmEditorTest, OpenSaysWhatThePatternLeftOut)
+{
+    IMessageBoxScript boxes;
+    const std::string note = std::string("\x00\x99\x24\x64\x60\x89\x24\x00", 8);
+    const std::string tempo0 = std::string("\x00\xFF\x51\x03\x00\x00\x00", 7);
+    const std::string end = std::string("\x00\xFF\x2F\x00", 4);
+    auto chunk = [](const std::string& events) {
+        return std::string("MTrk\0\0\0", 7) + static_cast<char>(events.size()) + events;
+    };
+    const std::string header = std::string("MDrm\0\0\0\x06\0\x01\0\x01\x01\xE0", 14);
+    std::ofstream(m_Folder.file("lossy.dpf"), std::ios::binary)
+        << header + chunk(note + tempo0 + end) + chunk(note + end);
+    std::ofstream(m_Folder.file("whole.dpf"), std::ios::binary) << header + chunk(note + end);
+
+    m_ChosenPath = m_Folder.file("lossy.dpf");
+    click(IDrumGridEditor::openOffset);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Rhythm Editor"));
+    EXPECT_EQ(boxes.last().kind, IMessageBoxKind::information);
+    EXPECT_EQ(
+        boxes.last().text,
+        QStringLiteral("Parts of the file the pattern cannot use were left out, and a save writes the "
+                       "pattern without them:\n"
+                       "Tick 96: a tempo of 0\n"
+                       "After the pattern's track: track chunk 2, beyond the one a pattern file holds: 2 "
+                       "events (1 note)"));
+    EXPECT_EQ(m_Editor->windowTitle(), QString::fromStdString("Rhythm Editor - " + m_ChosenPath));
+    EXPECT_EQ(m_Editor->pattern().eventCount(), 2u);
+    EXPECT_EQ(m_Editor->isModified(), 0);
+
+    m_ChosenPath = m_Folder.file("whole.dpf");
+    click(IDrumGridEditor::openOffset);
+    EXPECT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(m_Editor->windowTitle(), QString::fromStdString("Rhythm Editor - " + m_ChosenPath));
+}
+
 TEST_F(RhythmEditorTest, OpeningAFolderOrAFifoSaysWhyAtOnce)
 {
     IMessageBoxScript boxes;

@@ -700,6 +700,51 @@ TEST_F(FileCommandTest, AnOpenSaysWhatTheSongLeftOut)
     EXPECT_EQ(boxes.last().text, notice);
 }
 
+// What a file holds beyond what its reader takes is told at the open as well: a track chunk beyond
+// the number the header counts, the events of a last track whose chunk's length says 0, and notes
+// whose bytes read as no event after a stray status byte.
+TEST_F(FileCommandTest, AnOpenSaysWhatLiesBeyondTheTracksItRead)
+{
+    using seqfile::events;
+    const std::string three = seqfile::threeTracks();
+    std::string twoCounted = three;
+    twoCounted[11] = 2; // the header's number of tracks
+    std::string lastLengthZero = three;
+    const std::size_t lastLength = three.rfind("MTrk") + 4;
+    lastLengthZero.replace(lastLength, 4, std::string(4, '\0'));
+    const std::string conductor = events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+    const std::string stray = seqfile::file(
+        1, {conductor, events({0x00, 0x90, 60, 100, 0x00, 0xF8, 0x83, 0x60, 60, 0x40, 0x00, 0x90, 62, 100})});
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a track beyond the header's count", twoCounted,
+         "After the song's tracks: track chunk 3, beyond the 2 the file's header counts: 2 events (1 note)"},
+        {"a last track whose length says 0", lastLengthZero,
+         "Track 2, bar 1 (tick 0): 2 events beyond the length of the track's chunk (1 note)"},
+        {"a stray status byte", stray,
+         "Track 1, bar 1 (tick 0): the status byte 0xF8 and 3 data bytes after it, which read as no event"},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seqfile::write(pathOf("beyond.mid"), c.file);
+        boxes.clear();
+        openThroughDialog("beyond.mid");
+        ASSERT_EQ(drive(window).currentPath(), stdPathOf("beyond.mid"));
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(boxes.last().text,
+                  QStringLiteral("Parts of the file the song cannot use were left out, and a save writes the "
+                                 "song without them:\n") +
+                      QString::fromLatin1(c.told));
+        EXPECT_EQ(drive(window).modified(), 0);
+    }
+}
+
 // A long comment (one line of 2 MiB) opened with the song waits, unlaid out, until the comments
 // window is shown: laying such a text out takes the window thread seconds, and the hidden window
 // need not. The comment is kept whole meanwhile: Save As writes it back, and View > Comments shows

@@ -252,13 +252,15 @@ TEST_F(SettingsCommandTest, ApplyKeepsTheProfilesCommentsAndWritesOnlyWhatChange
     }
 }
 
-// Two ports whose names share their first 32 characters read alike in the Connections lists and the
-// Port Map, which show the names cut: each item and each row tells its own port's full name.
+// Two ports whose names share their first 32 characters are told apart in the Connections lists
+// and the Port Map, which show the names cut, only by the number the later one gets: each item and
+// each row tells its own port's full name.
 TEST_F(SettingsCommandTest, PortsCutToOneNameShowTheirFullNames)
 {
     const std::string synthA = "MPU StudioSynthesizerModuleNumber_A";
     const std::string synthB = "MPU StudioSynthesizerModuleNumber_B";
-    const QString cut = QString::fromStdString(synthA.substr(0, 32));
+    const QString cut[] = {QString::fromStdString(synthA.substr(0, 32)),
+                           QString::fromStdString(synthB.substr(0, 30) + "~2")};
     useService({{synthA}, {synthB}, {"MPU Virtual Sink", midiservice::kAttributeOutput}});
     start();
     ASSERT_EQ(drive(window).midiFailed(), 0);
@@ -266,8 +268,8 @@ TEST_F(SettingsCommandTest, PortsCutToOneNameShowTheirFullNames)
     runSettings([&](Settings& s) {
         for (QListWidget* list : {s.inputList(), s.outputList()}) {
             ASSERT_GE(list->count(), 2);
-            EXPECT_EQ(list->item(0)->text(), cut);
-            EXPECT_EQ(list->item(1)->text(), cut);
+            EXPECT_EQ(list->item(0)->text(), cut[0]);
+            EXPECT_EQ(list->item(1)->text(), cut[1]);
             EXPECT_EQ(list->item(0)->toolTip().toStdString(), synthA);
             EXPECT_EQ(list->item(1)->toolTip().toStdString(), synthB);
         }
@@ -280,7 +282,7 @@ TEST_F(SettingsCommandTest, PortsCutToOneNameShowTheirFullNames)
             ASSERT_GE(rows->rowCount(), 2);
             for (int row = 0; row < 2; ++row) {
                 SCOPED_TRACE(row);
-                EXPECT_EQ(rows->item(row, IPortMapper::addressColumn)->text().trimmed(), cut);
+                EXPECT_EQ(rows->item(row, IPortMapper::addressColumn)->text().trimmed(), cut[row]);
                 for (int column = 0; column < rows->columnCount(); ++column)
                     EXPECT_EQ(rows->item(row, column)->toolTip().toStdString(), row == 0 ? synthA : synthB);
             }

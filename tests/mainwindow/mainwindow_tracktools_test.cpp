@@ -3,6 +3,7 @@
 // modified flag.
 #include "ShownWindowFixture.h"
 
+#include "editing/ICopy.h"
 #include "editing/ICut.h"
 #include "editing/IDataFilter.h"
 #include "editing/IMergeTracks.h"
@@ -11,10 +12,14 @@
 #include "model/CEvent.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+
+#include <QTest>
 
 #include <functional>
 
@@ -25,6 +30,21 @@ constexpr unsigned long copyItem = 15044;
 constexpr unsigned long mergeItem = 15045;
 constexpr unsigned long rechannelItem = 15069;
 constexpr unsigned long dataFilterItem = 15072;
+constexpr unsigned long copyBarsItem = 15049;
+
+// The spin a case types into and the buttons of its dialog.
+struct SpinAndButtons {
+    QSpinBox* spin;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+template <class Dialog, class Spin> std::function<SpinAndButtons(QDialog&)> spinOf(Spin spin)
+{
+    return [spin](QDialog& dialog) {
+        auto& d = static_cast<Dialog&>(dialog);
+        return SpinAndButtons{spin(d), d.okButton(), d.cancelButton()};
+    };
+}
 
 class TrackToolsWindowTest : public ShownWindowTest
 {
@@ -162,6 +182,120 @@ TEST_F(TrackToolsWindowTest, AFilteredCutTakesWhatTheDataFilterSetThroughTheMenu
             keys.push_back(event.byteAt(2));
     EXPECT_EQ(keys, (std::vector<int>{60, 60}));
     EXPECT_EQ(drive(window).modified(), 1);
+}
+
+// A number typed outside a spin's range is not taken for another: Ok (clicked, or Enter in the
+// spin) says what the spin takes, the dialog stays open with the spin's last value, and nothing
+// is edited.
+TEST_F(TrackToolsWindowTest, ASpinSaysWhenATypedNumberIsOutOfRange)
+{
+    arrangeTrack(2, [](IMidiTrack& track) {
+        for (int bar = 0; bar < 4; ++bar) {
+            track.addEvent(CEvent(bar == 0 ? 0 : 1440, 0, {0x90, 60, 100}));
+            track.addEvent(CEvent(480, 0, {0x80, 60, 0}));
+        }
+    });
+    arrangeTrack(3, [](IMidiTrack& track) { track.addEvent(CEvent(0, 0, {0x91, 62, 100})); });
+    clickCell(2, 1);
+    using D = IDataFilter;
+    auto filterField = [](D::ChildOffset offset) {
+        return spinOf<D>([offset](D& dialog) { return dialog.field(offset); });
+    };
+    struct Case {
+        const char* name;
+        unsigned long item;
+        std::function<SpinAndButtons(QDialog&)> controls;
+        const char* typed;
+        bool enter; // Enter in the spin, else a click on Ok
+        const char* told;
+    };
+    const Case cases[] = {
+        {"cut from", CommandIds::cutItem, spinOf<ICut>([](ICut& d) { return d.fromSpin(); }), "5", false,
+         "Range must be between 1 and 4"},
+        {"cut thru", CommandIds::cutItem, spinOf<ICut>([](ICut& d) { return d.thruSpin(); }), "0", true,
+         "Range must be between 1 and 4"},
+        {"delete thru", CommandIds::deleteItem, spinOf<ICut>([](ICut& d) { return d.thruSpin(); }), "12",
+         false, "Range must be between 1 and 4"},
+        {"copy from", copyBarsItem, spinOf<ICopy>([](ICopy& d) { return d.fromSpin(); }), "12", false,
+         "Range must be between 1 and 4"},
+        {"copy to", copyBarsItem, spinOf<ICopy>([](ICopy& d) { return d.toSpin(); }), "5", true,
+         "Range must be between 1 and 4"},
+        {"track copy", copyItem, spinOf<ITrackCopy>([](ITrackCopy& d) { return d.trackSpin(); }), "33", false,
+         "Range must be between 1 and 32"},
+        {"track copy by Enter", copyItem, spinOf<ITrackCopy>([](ITrackCopy& d) { return d.trackSpin(); }),
+         "0", true, "Range must be between 1 and 32"},
+        {"rechannel", rechannelItem, spinOf<IRechannel>([](IRechannel& d) { return d.channelSpin(); }), "17",
+         false, "Range must be between 1 and 16"},
+        {"rechannel by Enter", rechannelItem,
+         spinOf<IRechannel>([](IRechannel& d) { return d.channelSpin(); }), "0", true,
+         "Range must be between 1 and 16"},
+        {"merge first", mergeItem, spinOf<IMergeTracks>([](IMergeTracks& d) { return d.firstTrack(); }), "40",
+         false, "Range must be between 1 and 32"},
+        {"merge second", mergeItem, spinOf<IMergeTracks>([](IMergeTracks& d) { return d.secondTrack(); }),
+         "33", true, "Range must be between 1 and 32"},
+        {"merge target", mergeItem, spinOf<IMergeTracks>([](IMergeTracks& d) { return d.targetTrack(); }),
+         "0", false, "Range must be between 1 and 32"},
+        {"filter controller", dataFilterItem, filterField(D::controllerLowOffset), "128", false,
+         "Range must be between 0 and 127"},
+        {"filter bend", dataFilterItem, filterField(D::bendLowOffset), "-9000", false,
+         "Range must be between -8192 and 8191"},
+        {"filter duration", dataFilterItem, filterField(D::durationHighOffset), "70000", true,
+         "Range must be between 0 and 65535"},
+        {"filter channel", dataFilterItem, filterField(D::channelHighOffset), "17", false,
+         "Range must be between 1 and 16"},
+        {"filter velocity", dataFilterItem, filterField(D::velocityHighOffset), "300", true,
+         "Range must be between 0 and 127"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chooseAndAct<QDialog>(c.item, [&](QDialog& dialog) {
+            const SpinAndButtons controls = c.controls(dialog);
+            const int before = controls.spin->value();
+            controls.spin->selectAll();
+            QTest::keyClicks(controls.spin, QString::fromLatin1(c.typed));
+            boxes.clear();
+            if (c.enter)
+                QTest::keyClick(controls.spin, Qt::Key_Return);
+            else
+                controls.ok->click();
+            ASSERT_EQ(boxes.count(), 1u);
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Invalid number"));
+            EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.told));
+            EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+            EXPECT_EQ(controls.spin->text(), QString::number(before));
+            controls.cancel->click();
+        });
+    }
+    EXPECT_EQ(drive(window).modified(), 0);
+    EXPECT_EQ(track(2).eventCount(), 8u);
+    EXPECT_EQ(track(2).events().elements().front().firstByte(), 0x90);
+    EXPECT_TRUE(drive(window).scrapBuffer().isEmpty());
+    for (const std::size_t position : {4u, 5u, 33u})
+        EXPECT_EQ(track(position).eventCount(), 0u) << "track at " << position;
+}
+
+// The data filter tells a refused number only of a field that Ok stores: a field whose kind was
+// deselected after the number was refused is not stored, and its number does not come back to
+// stop the second pass, which shows the secondary filter's own values.
+TEST_F(TrackToolsWindowTest, TheDataFilterTellsARefusedNumberOnlyOfAFieldItStores)
+{
+    chooseAndAct<IDataFilter>(dataFilterItem, [&](IDataFilter& dialog) {
+        QSpinBox* low = dialog.field(IDataFilter::controllerLowOffset);
+        low->selectAll();
+        QTest::keyClicks(low, QStringLiteral("200"));
+        low->interpretText();
+        dialog.kindBox(1)->setChecked(false); // Ctrl
+        dialog.useSecondaryBox()->setChecked(true);
+        boxes.clear();
+        dialog.okButton()->click();
+        EXPECT_EQ(boxes.count(), 0u);
+        ASSERT_EQ(dialog.secondaryPass(), 1);
+        EXPECT_TRUE(low->isEnabled());
+        EXPECT_EQ(low->value(), 0);
+        dialog.okButton()->click();
+        EXPECT_EQ(boxes.count(), 0u);
+        EXPECT_FALSE(dialog.isVisible());
+    });
 }
 
 } // namespace

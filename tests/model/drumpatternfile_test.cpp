@@ -122,6 +122,80 @@ TEST(DrumPatternFile, MalformedFilesAreRefusedAndLeaveAnEmptyPattern)
               "Fail on read of file: the file holds no track");
 }
 
+// What a pattern file holds that the pattern cannot use is left out as a song's reader leaves it
+// out, and listed at the pattern's ticks: a tempo of 0, the notes after an early End of track or
+// beyond a length of 0, a second track chunk, and notes whose bytes a stray status byte leaves
+// without a meaning. The pattern keeps the rest.
+TEST(DrumPatternFile, WhatThePatternLeavesOutIsListed)
+{
+    const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+    const Bytes note = {0x00, 0x99, 36, 100, 0x60, 0x89, 36, 0x00};
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<LeftOut> leftOut; // the track numbered 2, as the pattern
+        std::size_t events;           // the pattern keeps
+    };
+    const Case cases[] = {
+        {"a whole file", withChunk(header(), cat({note, end})), {}, 2},
+        {"a tempo of 0",
+         withChunk(header(), cat({note, {0x00, 0xFF, 0x51, 0x03, 0, 0, 0}, end})),
+         {{2, 96, "a tempo of 0"}},
+         2},
+        {"at another division",
+         withChunk(header(1, 240), cat({note, {0x00, 0xFF, 0x51, 0x03, 0, 0, 0}, end})),
+         {{2, 192, "a tempo of 0"}},
+         2},
+        {"notes after an early End of track",
+         withChunk(header(), cat({end, note})),
+         {{2, 0, "2 events after the track's End of track (1 note)"}},
+         0},
+        {"a second track chunk",
+         withChunk(withChunk(header(), cat({note, end})), cat({note, end})),
+         {{0, 0, "track chunk 2, beyond the one a pattern file holds: 2 events (1 note)"}},
+         2},
+        {"a length of 0",
+         cat({withChunk(header(), {}), note, end}),
+         {{2, 0, "2 events beyond the length of the track's chunk (1 note)"}},
+         0},
+        {"a stray status byte",
+         withChunk(header(), cat({{0x00, 0x99, 36, 100, 0x00, 0xF8, 0x60, 36, 0x00}, end})),
+         {{2, 0, "the status byte 0xF8 and 3 data bytes after it, which read as no event"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IMidiTrack pattern = newPattern();
+        DrumPatternHeader h;
+        std::vector<LeftOut> leftOut{{9, 9, "from an earlier read"}};
+        ASSERT_EQ(decodeDrumPattern(c.file, pattern, h, nullptr, &leftOut), DrumPatternError::none);
+        EXPECT_EQ(leftOut, c.leftOut);
+        EXPECT_EQ(pattern.eventCount(), c.events);
+    }
+    std::vector<LeftOut> leftOut{{9, 9, "from an earlier read"}};
+    IMidiTrack pattern = newPattern();
+    DrumPatternHeader h;
+    EXPECT_EQ(decodeDrumPattern(withChunk(header(2), cat({note, end})), pattern, h, nullptr, &leftOut),
+              DrumPatternError::tooManyTracks);
+    EXPECT_TRUE(leftOut.empty());
+
+    EXPECT_EQ(drumPatternLeftOutNotice({}), "");
+    EXPECT_EQ(
+        drumPatternLeftOutNotice(
+            {{2, 192, "a tempo of 0"},
+             {0, 0, "track chunk 2, beyond the one a pattern file holds: 2 events (1 note)"}}),
+        "Parts of the file the pattern cannot use were left out, and a save writes the pattern without "
+        "them:\n"
+        "Tick 192: a tempo of 0\n"
+        "After the pattern's track: track chunk 2, beyond the one a pattern file holds: 2 events (1 note)");
+}
+
 TEST(DrumPatternFile, ZeroTracksReadsLikeOne)
 {
     const Bytes note = {0x00, 0x99, 36, 100, 0x00, 0xFF, 0x2F, 0x00};

@@ -501,6 +501,33 @@ TEST(SequenceFileReader, WhatTheSongCannotUseIsLeftOutAndListed)
          1},
         // Bytes after the End of track that begin no event leave nothing out.
         {"zeros after the End of track", tempo, cat({kEndOfTrack, {0x00, 0x00, 0x00}}), {}, 1, 0},
+        // A status byte that no track holds takes the running status from the notes after it,
+        // whose bytes then read as no event, and so does what follows them (the End of track
+        // here); alone it loses nothing.
+        {"a note-off after a stray clock byte",
+         tempo,
+         cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0xF8, 0x60, 0x3C, 0x40}, kEndOfTrack}),
+         {{2, 0, "the status byte 0xF8 and 3 data bytes after it, which read as no event"}},
+         1,
+         1},
+        {"a stray clock byte alone",
+         tempo,
+         cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0xF8, 0x60, 0x80, 0x3C, 0x00}, kEndOfTrack}),
+         {},
+         1,
+         2},
+        {"a note-off in running status after a meta event",
+         tempo,
+         cat({{0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x06, 0x01, 'A', 0x60, 0x3C, 0x00}, kEndOfTrack}),
+         {{2, 96, "3 data bytes with no status byte before them, which read as no event"}},
+         1,
+         2},
+        {"a data byte before the first status byte",
+         tempo,
+         cat({{0x00, 0x3C, 0x00, 0x90, 0x3C, 0x64}, kEndOfTrack}),
+         {{2, 0, "1 data byte with no status byte before it, which reads as no event"}},
+         1,
+         1},
         {"several in one file",
          cat({{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}, {0x60, 0xFF, 0x58, 0x04, 0x00, 0x02, 0x18, 0x08}}),
          {0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0x80, 0x3C, 0x00},
@@ -518,6 +545,66 @@ TEST(SequenceFileReader, WhatTheSongCannotUseIsLeftOutAndListed)
         ASSERT_TRUE(read.status.ok()) << read.status.message;
         EXPECT_EQ(read.leftOut, c.leftOut);
         EXPECT_EQ(read.sequence.track(1).eventCount(), c.conductorEvents);
+        EXPECT_EQ(read.sequence.track(2).eventCount(), c.trackEvents);
+    }
+}
+
+// What lies after the tracks the header counts is not read: the events of a last track whose
+// chunk's length ends it early (a length of 0 among them), when they end with its End of track right
+// where the file ends or a further chunk begins, and every further track chunk that holds events,
+// are listed; padding, bytes that begin no chunk and empty chunks are not. The song is read as
+// before.
+TEST(SequenceFileReader, WhatLiesAfterTheCountedTracksIsListed)
+{
+    const Bytes tempo = cat({{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, kEndOfTrack});
+    const Bytes notes =
+        cat({{0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x91, 0x3E, 0x64}, kEndOfTrack});
+    const Bytes beyond = chunk(notes);
+    struct Case {
+        const char* name;
+        Bytes after; // the bytes after the header and the conductor's chunk
+        std::vector<LeftOut> leftOut;
+        std::size_t trackEvents; // the events track 2 keeps
+    };
+    const Case cases[] = {
+        {"a track beyond the header's count",
+         cat({chunk(notes), beyond}),
+         {{0, 0, "track chunk 3, beyond the 2 the file's header counts: 3 events (2 notes)"}},
+         3},
+        {"two of them, an unknown chunk between",
+         cat({chunk(notes), beyond, {'X', 'F', 'K', 'M', 0, 0, 0, 2, 0x01, 0x02}, beyond}),
+         {{0, 0, "track chunk 3, beyond the 2 the file's header counts: 3 events (2 notes)"},
+          {0, 0, "track chunk 4, beyond the 2 the file's header counts: 3 events (2 notes)"}},
+         3},
+        {"an empty track beyond the header's count", cat({chunk(notes), chunk(kEndOfTrack)}), {}, 3},
+        {"a last chunk whose length says 0",
+         cat({chunkClaiming(0, {}), notes}),
+         {{2, 0, "3 events beyond the length of the track's chunk (2 notes)"}},
+         0},
+        {"a last chunk whose length ends it at an event",
+         cat({chunkClaiming(4, {}), notes}),
+         {{2, 96, "2 events beyond the length of the track's chunk (1 note)"}},
+         1},
+        {"a length of 0, then a track beyond",
+         cat({chunkClaiming(0, {}), notes, beyond}),
+         {{2, 0, "3 events beyond the length of the track's chunk (2 notes)"},
+          {0, 0, "track chunk 3, beyond the 2 the file's header counts: 3 events (2 notes)"}},
+         0},
+        {"padding after the last chunk", cat({chunk(notes), Bytes(16, 0x00)}), {}, 3},
+        {"bytes that begin no chunk", cat({chunk(notes), {'e', 'n', 'd', '\n'}}), {}, 3},
+        // Events that do not end with an End of track where a chunk begins are no certain track.
+        {"a length of 0, then events without their End of track",
+         cat({chunkClaiming(0, {}), {0x00, 0x90, 0x3C, 0x64}}),
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SequenceReadResult read =
+            readSequence(cat({header("MThd", 6, 1, 2, 480), chunk(tempo), c.after}));
+        ASSERT_TRUE(read.status.ok()) << read.status.message;
+        EXPECT_EQ(read.leftOut, c.leftOut);
+        ASSERT_EQ(read.sequence.trackCount(), 2u);
         EXPECT_EQ(read.sequence.track(2).eventCount(), c.trackEvents);
     }
 }

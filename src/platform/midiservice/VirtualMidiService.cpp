@@ -1,6 +1,7 @@
 #include "platform/midiservice/VirtualMidiService.h"
 
 #include "platform/midiservice/MidiServiceStatus.h"
+#include "platform/midiservice/PortNames.h"
 #include "platform/midiservice/VirtualPortDriver.h"
 
 namespace midiservice
@@ -11,11 +12,16 @@ namespace
 
 std::unique_ptr<VirtualPortDriver> makeDriver(const std::vector<VirtualMidiService::Port>& ports)
 {
+    std::vector<std::string> names;
+    names.reserve(ports.size());
+    for (const auto& port : ports)
+        names.push_back(port.name);
+    const std::vector<std::string> shown = uniqueInstanceNames(names);
     std::vector<VirtualPortDriver::Port> list;
     list.reserve(ports.size());
     std::uint64_t key = 1;
-    for (const auto& port : ports)
-        list.push_back({DriverPort{key++, port.name, port.attributes}, port.loopback});
+    for (std::size_t i = 0; i < ports.size(); ++i)
+        list.push_back({DriverPort{key++, shown[i], ports[i].attributes, ports[i].name}, ports[i].loopback});
     return std::make_unique<VirtualPortDriver>(std::move(list));
 }
 

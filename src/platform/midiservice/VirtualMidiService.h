@@ -22,6 +22,8 @@ class VirtualMidiService : public ServiceCore
 {
   public:
     struct Port {
+        // The port's whole name; its instance shows it as the other backends show theirs: cut to
+        // 32 characters, and numbered ("~2", "~3") where cut names meet, in this list's order.
         std::string name;
         std::uint32_t attributes = kAttributeInput | kAttributeOutput;
         bool loopback = false; // what the port emits comes back on its input

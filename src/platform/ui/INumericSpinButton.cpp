@@ -6,7 +6,25 @@
 
 INumericSpinButton::INumericSpinButton(QWidget* parent) : QSpinBox(parent)
 {
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_Refused.clear(); });
+    // The editor tells an edit before the spin takes the edited text: value() is still the
+    // value from before the keystroke.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        m_Refused.clear();
+        if (!m_BeforeTyping.has_value())
+            m_BeforeTyping = value();
+    });
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (m_Refused.isEmpty())
+            m_BeforeTyping.reset();
+        else
+            restoreValue();
+    });
+}
+
+void INumericSpinButton::restoreValue()
+{
+    setValue(m_BeforeTyping.value_or(value()));
+    m_BeforeTyping.reset();
 }
 
 bool INumericSpinButton::isOutOfRange(const QString& text) const
@@ -52,7 +70,7 @@ bool INumericSpinButton::tellRefusedEntry(QWidget* owner)
                    QStringLiteral("Range must be between %1 and %2").arg(minimum()).arg(maximum()),
                    IMessageBoxKind::error);
     // The spin shows its value in range again, ready to be typed over.
-    setValue(value());
+    restoreValue();
     setFocus();
     selectAll();
     return true;

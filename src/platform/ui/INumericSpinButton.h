@@ -1,11 +1,14 @@
 #pragma once
 // A numeric spin button that does not drop a number typed outside its range without a word. The
 // number stays shown while it is typed (a digit that makes it too large is not swallowed); when
-// the spin takes its value (Enter, or the focus leaving it) such a number goes back to the last
-// value in range, as in any spin button, and the spin remembers it until the user types again.
-// The dialog's OK asks tellRefusedEntry before it takes the values.
+// the spin takes its value (Enter, or the focus leaving it) such a number is refused: the spin
+// goes back to the value it held before the typing began (not to a part of the number, 3 of a
+// typed 33), and remembers the number until the user types again. The dialog's OK asks
+// tellRefusedEntry before it takes the values.
 #include <QSpinBox>
 #include <QString>
+
+#include <optional>
 
 class INumericSpinButton : public QSpinBox
 {
@@ -19,6 +22,12 @@ class INumericSpinButton : public QSpinBox
     // With a refused entry: a box on `owner` gives the range, the spin takes the focus with its
     // text selected, the entry is forgotten, and the answer is true. Else false.
     bool tellRefusedEntry(QWidget* owner);
+    // Forgets a refused entry and the typing, for a dialog that loads other values into the spin.
+    void forgetRefusedEntry()
+    {
+        m_Refused.clear();
+        m_BeforeTyping.reset();
+    }
 
   protected:
     QValidator::State validate(QString& input, int& position) const override;
@@ -28,5 +37,10 @@ class INumericSpinButton : public QSpinBox
     // Whether the text is a number (digits, a minus sign in front) that lies outside the range.
     bool isOutOfRange(const QString& text) const;
 
+    // After the refusal: the value before the typing, or the spin's own value when there was none.
+    void restoreValue();
+
     mutable QString m_Refused;
+    // The value the spin held when the user began to type; none while the user does not type.
+    std::optional<int> m_BeforeTyping;
 };
