@@ -6,6 +6,7 @@
 #include "platform/IException.h"
 #include "platform/audiolib/AudioLibrary.h"
 #include "platform/ui/DialogFrame.h"
+#include "platform/ui/INumericSpinButton.h"
 
 #include <QCheckBox>
 #include <QDial>
@@ -74,9 +75,12 @@ QLabel* label(const QString& text, unsigned long id, const QColor& color, Qt::Al
     return l;
 }
 
-QSpinBox* spin(unsigned long id, int low, int value, QWidget* parent)
+// The voice or the wave takes a spin's value as soon as the spin takes it, and no Ok follows: a
+// number typed outside the range is told (on `owner`) as the spin takes it.
+QSpinBox* spin(unsigned long id, int low, int value, QWidget* parent, QWidget* owner)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new INumericSpinButton(parent);
+    s->tellRefusalsWhenTaken(owner);
     setObjectId(s, id);
     s->setRange(low, IWavePanel::spinMaximum);
     s->setValue(value);
@@ -217,8 +221,8 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
                              Qt::AlignLeft | Qt::AlignVCenter, effects);
     startLabel->setMinimumSize(34, 18);
     endLabel->setMinimumSize(27, 21);
-    c.start = spin(first + startOffset, 0, 0, effects);
-    c.end = spin(first + endOffset, 0, 0, effects);
+    c.start = spin(first + startOffset, 0, 0, effects, this);
+    c.end = spin(first + endOffset, 0, 0, effects, this);
     for (QSpinBox* s : {c.start, c.end}) {
         s->setMinimumSize(64, 17);
         s->setEnabled(false);
@@ -239,7 +243,7 @@ QWidget* IWavePanel::makeChannel(unsigned long canvasId, Controls& c, int /*scre
     c.panning->setValue(IAudioLibrary::centrePanning);
     c.panning->setNotchesVisible(true);
     c.panning->setMinimumSize(64, 53);
-    c.frequency = spin(first + frequencyOffset, 1, 1, canvas);
+    c.frequency = spin(first + frequencyOffset, 1, 1, canvas, this);
     c.frequency->setMinimumSize(63, 24);
     c.frequency->setKeyboardTracking(false);
     c.panningValue = label(QString(), first + panningValueOffset, red, Qt::AlignCenter, canvas);

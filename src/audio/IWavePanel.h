@@ -4,7 +4,8 @@
 // reversal; Stop and Play act on both channels. Until a wave window is clicked every control is
 // without effect. The panel follows the wave window it was given: when that window closes the
 // panel lets go of its voices, shows nothing of that wave (its controls back as they first were)
-// and is disabled until another wave is selected.
+// and is disabled until another wave is selected. A number typed into a loop point or frequency
+// spin outside its range is told as the spin takes it, and the voice and the wave keep theirs.
 #include "services/WaveVoices.h"
 
 #include <QPointer>

@@ -147,7 +147,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, in
     setObjectId(m_NameField, id + nameFieldOffset);
     m_NameField->setMaxLength(50);
 
-    m_ChannelSpin = new QSpinBox(m_Client);
+    m_ChannelSpin = new INumericSpinButton(m_Client);
     setObjectId(m_ChannelSpin, id + channelSpinOffset);
     m_ChannelSpin->setRange(1, 16);
     m_ChannelSpin->setValue(1);
@@ -169,7 +169,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, in
         banks.push_back(QString::number(bank));
     m_BankSpin->setItems(banks);
 
-    m_TransposeSpin = new QSpinBox(m_Client);
+    m_TransposeSpin = new INumericSpinButton(m_Client);
     setObjectId(m_TransposeSpin, id + transposeSpinOffset);
     m_TransposeSpin->setRange(-12, 12);
 
@@ -177,7 +177,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, in
     setObjectId(m_MuteBox, id + muteBoxOffset);
     m_MuteBox->setMinimumSize(22, 18);
 
-    m_LoopSpin = new QSpinBox(m_Client);
+    m_LoopSpin = new INumericSpinButton(m_Client);
     setObjectId(m_LoopSpin, id + loopSpinOffset);
     m_LoopSpin->setRange(0, 999);
 
@@ -369,6 +369,9 @@ void ITrackEdit::setParams(int row, int column)
     m_Column = column;
     findTrackOfRow(row);
 
+    // A number refused for the row shown before is not told for this one.
+    for (INumericSpinButton* spin : {m_ChannelSpin, m_TransposeSpin, m_LoopSpin})
+        spin->forgetRefusedEntry();
     m_Filling = true;
     fillSoundFields(row);
     fillPlaybackFields(row);
@@ -488,7 +491,8 @@ void ITrackEdit::fillPortFields(int row)
 
 void ITrackEdit::apply()
 {
-    if (m_Track == nullptr)
+    if (m_Track == nullptr ||
+        INumericSpinButton::tellFirstRefusedEntry({m_ChannelSpin, m_TransposeSpin, m_LoopSpin}, this))
         return;
     // Apply edits the track, whose play list the engine reads while it runs: the song takes no
     // edit then, and the user is told why.

@@ -16,7 +16,8 @@
 // and shows the track's own again). Cancel, the close box and Escape put the track back as it was
 // when the dialog was filled. The port spin offers only the ports that can play; a track on a port
 // that is not offered (one a file names but this machine lacks) shows "-" and keeps its port until
-// the user chooses another.
+// the user chooses another. A number typed outside the range of the channel, transpose or loop
+// spin is told by Apply, which then changes nothing and leaves the dialog open.
 //
 // Every change of the track (an Apply, a live change of channel or port, the Cancel that puts them
 // back) is one edit of the song, whose document rebuilds what the engine plays, marks the song
@@ -26,6 +27,7 @@
 // paste, an event list) changes them, and its mute box follows the track when another window (the
 // grid's mute column) mutes it.
 #include "platform/ui/IColor.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 #include "services/ITrackPropertiesWindow.h"
 #include "services/SongChanges.h"
@@ -51,7 +53,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 
 class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongObserver
@@ -237,13 +238,13 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     unsigned long m_Id;
     QWidget* m_Client;
     QLineEdit* m_NameField;
-    QSpinBox* m_ChannelSpin;
+    INumericSpinButton* m_ChannelSpin;
     IListSpinButton* m_ProgramSpin;
     QComboBox* m_ProgramList;
     IListSpinButton* m_BankSpin;
-    QSpinBox* m_TransposeSpin;
+    INumericSpinButton* m_TransposeSpin;
     QCheckBox* m_MuteBox;
-    QSpinBox* m_LoopSpin;
+    INumericSpinButton* m_LoopSpin;
     IListSpinButton* m_PortSpin;
     QLabel* m_PortName;
     QWidget* m_ButtonCanvas;

@@ -3,6 +3,7 @@
 #include "livetools/LiveMidiCalls.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "services/IMidiPorts.h"
 
 #include <QCloseEvent>
@@ -11,7 +12,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <map>
 
@@ -284,7 +284,7 @@ IMIDIControllers::IMIDIControllers(unsigned long id, QWidget* parent, QWidget* o
         return label;
     };
     QLabel* channelLabel = caption("MIDI Channel", channelLabelOffset);
-    m_Channel = new QSpinBox(valueCanvas);
+    m_Channel = new INumericSpinButton(valueCanvas);
     m_Channel->setObjectName(name("channel", channelOffset));
     m_Channel->setRange(1, 16);
     m_Channel->setValue(1);
@@ -293,7 +293,7 @@ IMIDIControllers::IMIDIControllers(unsigned long id, QWidget* parent, QWidget* o
     m_Channel->setToolTip(QStringLiteral("Select the MIDI Channel"));
     QLabel* valueLabel = caption("Value", valueLabelOffset);
     valueLabel->setMinimumSize(46, 16);
-    m_Value = new QSpinBox(valueCanvas);
+    m_Value = new INumericSpinButton(valueCanvas);
     m_Value->setObjectName(name("value", valueOffset));
     m_Value->setRange(0, 127);
     m_Value->setValue(0);
@@ -384,11 +384,14 @@ void IMIDIControllers::controllerSelected()
         m_Value->setEnabled(true);
         break;
     case Field::reset:
+        // The field's number now comes from the controller, not from what was typed in it.
+        m_Value->forgetRefusedEntry();
         m_Value->setRange(0, 127);
         m_Value->setValue(63);
         m_Value->setEnabled(true);
         break;
     case Field::disable:
+        m_Value->forgetRefusedEntry();
         m_Value->setEnabled(false);
         break;
     }
@@ -400,6 +403,8 @@ void IMIDIControllers::transmit()
     // Nothing chosen, nothing sent: a guess of a controller could change the device's mode.
     const int position = selectedPosition(*m_List);
     if (position < 0 || m_Midi == nullptr)
+        return;
+    if (INumericSpinButton::tellFirstRefusedEntry({m_Channel, m_Value}, this))
         return;
     const Controller& controller = controllerNumbers()[static_cast<std::size_t>(position)];
     const int value = controller.field == Field::disable ? 0 : m_Value->value();

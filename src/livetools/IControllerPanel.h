@@ -1,8 +1,10 @@
 #pragma once
 // The controller panel: sends one MIDI control change at a time to the selected output. The user
 // picks one of 51 named MIDI 1.0 controllers, reads its help text, sets a value (0 to 127) and a
-// MIDI channel and presses "Transmit". Without a selection "Transmit" sends nothing. The main
-// window makes the panel once and only hides it on close.
+// MIDI channel and presses "Transmit". Without a selection "Transmit" sends nothing; with a number
+// typed outside a field's range it says the field's range and sends nothing. The main window makes
+// the panel once and only hides it on close.
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 #include "platform/ui/IRectangle.h"
 
@@ -17,7 +19,6 @@ class QCloseEvent;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 
 class IMIDIControllers;
 using IMIDIControllersConnection = IPartConnection<IMIDIControllers>;
@@ -81,8 +82,8 @@ class IMIDIControllers : public QMainWindow
     int m_ScreenWidth;
     bool m_HandlesClose = false;
     QListWidget* m_List = nullptr;
-    QSpinBox* m_Value = nullptr;
-    QSpinBox* m_Channel = nullptr;
+    INumericSpinButton* m_Value = nullptr;
+    INumericSpinButton* m_Channel = nullptr;
     QPushButton* m_Transmit = nullptr;
     QPlainTextEdit* m_Help = nullptr;
     std::vector<std::unique_ptr<IMIDIControllersConnection>> m_Connections;

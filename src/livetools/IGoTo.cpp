@@ -4,13 +4,13 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IPartConnection.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <algorithm>
 
@@ -50,11 +50,11 @@ IGoTo::IGoTo(unsigned long id, QWidget* parent, QWidget* owner, int* bar, int* b
     };
     auto* grid = new QGridLayout(this);
 
-    m_Bar = new QSpinBox(this);
+    m_Bar = new INumericSpinButton(this);
     named(m_Bar, barSpinOffset);
     m_Bar->setRange(1, 999);
     m_Bar->setValue(1);
-    m_Beat = new QSpinBox(this);
+    m_Beat = new INumericSpinButton(this);
     named(m_Beat, beatSpinOffset);
     // The caller's bar integer holds the beats per bar on entry.
     m_Beat->setRange(1, std::clamp(bar != nullptr ? *bar : 1, 1, 99));
@@ -103,6 +103,8 @@ void IGoTo::makeConnections()
 
 void IGoTo::okPressed()
 {
+    if (INumericSpinButton::tellFirstRefusedEntry({m_Bar, m_Beat}, this))
+        return;
     if (m_BarValue != nullptr)
         *m_BarValue = m_Bar->value();
     if (m_BeatValue != nullptr)

@@ -2,6 +2,8 @@
 // The small modal dialog with which the step recorder jumps to a bar and a beat. It only collects
 // the two numbers: Ok writes them through the caller's addresses and answers 1, Cancel answers 0
 // and writes nothing. On entry the bar integer holds the beats per bar, the Beat field's maximum.
+// A number typed outside a field's range is told by Ok, which then writes nothing and stays open.
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -11,7 +13,6 @@
 #include <vector>
 
 class QPushButton;
-class QSpinBox;
 
 class IGoTo : public QDialog
 {
@@ -55,8 +56,8 @@ class IGoTo : public QDialog
 
     int* m_BarValue;
     int* m_BeatValue;
-    QSpinBox* m_Bar;
-    QSpinBox* m_Beat;
+    INumericSpinButton* m_Bar;
+    INumericSpinButton* m_Beat;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
     std::vector<std::unique_ptr<IGoToConnection>> m_Connections;

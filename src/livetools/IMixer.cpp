@@ -5,6 +5,7 @@
 #include "model/IMidiTrack.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Fonts.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "services/IMidiPorts.h"
 #include "services/ISongEditor.h"
 
@@ -159,7 +160,9 @@ void ITrackMixer::buildEchoPanel()
         grid->addWidget(caption, row, 1);
     };
     const auto spin = [&](unsigned long offset, int low, int high, int row) {
-        auto* box = new QSpinBox(m_EchoPanel);
+        auto* box = new INumericSpinButton(m_EchoPanel);
+        // The engine takes each value as it changes; no Ok follows to tell a number refused.
+        box->tellRefusalsWhenTaken(this);
         box->setObjectName(childName("spin", m_Id + offset));
         box->setRange(low, high);
         box->setFont(spinFont);

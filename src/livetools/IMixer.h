@@ -5,7 +5,8 @@
 // song, also while the transport runs: a new volume marks the song modified, since a save keeps it,
 // while the echo is how the song is heard and marks nothing; the pan knob sends a pan control
 // change to the track's output at once and keeps it nowhere; the echo panel writes the engine's
-// echo settings.
+// echo settings, and says so when a number typed into it lies outside a field's range (the engine
+// then keeps the value from before the typing).
 //
 // The main window makes the mixer once and only hides it on close. Without MIDI there is no engine
 // and no MIDI ports: the echo panel is then disabled and the pan knobs send nothing, while the

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <functional>
 #include <utility>
@@ -99,7 +98,7 @@ IEventWindow::IEventWindow(unsigned long id, QWidget* parent, QWidget* owner, IS
         return widget;
     };
     auto spin = [&](int offset, int low, int high) {
-        auto* widget = new QSpinBox(this);
+        auto* widget = new INumericSpinButton(this);
         setObjectId(widget, id + static_cast<unsigned long>(offset));
         widget->setRange(low, high);
         return widget;
@@ -296,6 +295,9 @@ void IEventWindow::setTime(const QString& text)
 
 bool IEventWindow::applyChanges()
 {
+    if (INumericSpinButton::tellFirstRefusedEntry(
+            {m_Bar, m_Beat, m_Tick, m_Channel, m_Value, m_Velocity, m_DurationBeats, m_DurationTicks}, this))
+        return false;
     if (m_Track == nullptr || !m_Song.tracks().contains(*m_Track))
         return false;
     const auto index = static_cast<std::size_t>(std::max(m_Index, 0));

@@ -6,6 +6,7 @@
 #include "model/CEvent.h"
 #include "model/EventEdit.h"
 #include "model/MusicalTime.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -19,7 +20,6 @@ class ISongEditor;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 
 class IEventWindow : public QDialog
 {
@@ -61,7 +61,8 @@ class IEventWindow : public QDialog
     // "bar:beat:tick" (the list's time field, blanks allowed).
     void setTime(const QString& text);
     // OK: writes the event into the track through the song; the dialog stays open when it could
-    // not (a note without its note-off, an event the track no longer holds, the song refusing).
+    // not (a number typed outside a field's range, which it tells, a note without its note-off,
+    // an event the track no longer holds, the song refusing).
     bool applyChanges();
 
     char eventType() const { return m_EventType; }
@@ -97,18 +98,18 @@ class IEventWindow : public QDialog
     int m_Division;
     // The time the fields were given, and the event's exact time: unchanged fields keep it.
     int m_ShownBar = 1, m_ShownBeat = 1, m_ShownTick = 0;
-    QSpinBox* m_Bar;
-    QSpinBox* m_Beat;
-    QSpinBox* m_Tick;
-    QSpinBox* m_Channel;
+    INumericSpinButton* m_Bar;
+    INumericSpinButton* m_Beat;
+    INumericSpinButton* m_Tick;
+    INumericSpinButton* m_Channel;
     QLabel* m_KindLabel;
     QComboBox* m_Note;
-    QSpinBox* m_Value;
+    INumericSpinButton* m_Value;
     QLabel* m_VelocityLabel;
-    QSpinBox* m_Velocity;
+    INumericSpinButton* m_Velocity;
     QLabel* m_DurationLabel;
-    QSpinBox* m_DurationBeats;
-    QSpinBox* m_DurationTicks;
+    INumericSpinButton* m_DurationBeats;
+    INumericSpinButton* m_DurationTicks;
     QPushButton* m_Ok;
     QPushButton* m_Cancel;
     std::vector<std::unique_ptr<IEventWindowConnection>> m_Connections;

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <algorithm>
 
@@ -37,11 +36,11 @@ IMeterChange::IMeterChange(unsigned long id, QWidget* parent, QWidget* owner, Me
         setObjectId(widget, id + static_cast<unsigned long>(offset));
         return widget;
     };
-    m_Bar = new QSpinBox(this);
+    m_Bar = new INumericSpinButton(this);
     setObjectId(m_Bar, id + barSpinOffset);
     m_Bar->setRange(1, 9999);
     m_Bar->setMinimumSize(61, 21);
-    m_Numerator = new QSpinBox(this);
+    m_Numerator = new INumericSpinButton(this);
     setObjectId(m_Numerator, id + numeratorSpinOffset);
     m_Numerator->setRange(1, 24);
     m_Denominator = new QComboBox(this);
@@ -83,6 +82,8 @@ IMeterChange::~IMeterChange() = default;
 
 void IMeterChange::accept()
 {
+    if (INumericSpinButton::tellFirstRefusedEntry({m_Bar, m_Numerator}, this))
+        return;
     if (m_Record != nullptr) {
         m_Record->numerator = m_Numerator->value();
         m_Record->denominator = m_Denominator->currentText().toInt();

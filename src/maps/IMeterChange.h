@@ -1,8 +1,10 @@
 #pragma once
 // The small modal dialog that sets the bar, the numerator and the denominator of one row of the
 // meter map. It reads and writes the first three fields of the record; Ok answers 1, Cancel 0 and
-// leaves the record as it was.
+// leaves the record as it was. A number typed outside a spin's range is told by Ok, which then
+// stays open.
 #include "maps/IMapDialog.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QString>
@@ -10,7 +12,6 @@
 #include <cstdint>
 
 class QComboBox;
-class QSpinBox;
 
 struct MeterStruct {
     std::int32_t bar = 1;
@@ -56,7 +57,7 @@ class IMeterChange : public IMapDialog
 
   private:
     MeterStruct* m_Record;
-    QSpinBox* m_Bar;
-    QSpinBox* m_Numerator;
+    INumericSpinButton* m_Bar;
+    INumericSpinButton* m_Numerator;
     QComboBox* m_Denominator;
 };

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <algorithm>
 
@@ -34,14 +33,14 @@ ITempoChange::ITempoChange(unsigned long id, QWidget* parent, QWidget* owner, Ba
     auto* barLabel = new QLabel(QStringLiteral("Bar"), this);
     setObjectId(barLabel, id + barLabelOffset);
     barLabel->setMinimumSize(50, 21);
-    m_Bar = new QSpinBox(this);
+    m_Bar = new INumericSpinButton(this);
     setObjectId(m_Bar, id + barSpinOffset);
     m_Bar->setRange(1, 9999);
     m_Bar->setMinimumSize(40, 18);
     auto* tempoLabel = new QLabel(QStringLiteral("Tempo"), this);
     setObjectId(tempoLabel, id + tempoLabelOffset);
     tempoLabel->setMinimumSize(56, 17);
-    m_Tempo = new QSpinBox(this);
+    m_Tempo = new INumericSpinButton(this);
     setObjectId(m_Tempo, id + tempoSpinOffset);
     m_Tempo->setRange(8, 500);
     m_Tempo->setValue(120);
@@ -74,6 +73,8 @@ ITempoChange::~ITempoChange() = default;
 
 void ITempoChange::accept()
 {
+    if (INumericSpinButton::tellFirstRefusedEntry({m_Bar, m_Tempo}, this))
+        return;
     if (m_Record != nullptr) {
         m_Record->tempo = m_Tempo->value();
         m_Record->bar = m_Bar->value();

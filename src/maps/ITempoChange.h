@@ -1,15 +1,14 @@
 #pragma once
 // The small modal dialog that sets the bar and the tempo of one row of the tempo map. It reads and
 // writes the first two fields of the record it is given; Ok answers 1, Cancel 0 and leaves the
-// record as it was.
+// record as it was. A number typed outside a spin's range is told by Ok, which then stays open.
 #include "maps/IMapDialog.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QString>
 
 #include <cstdint>
-
-class QSpinBox;
 
 struct BarStruct {
     std::int32_t bar = 1;
@@ -51,6 +50,6 @@ class ITempoChange : public IMapDialog
 
   private:
     BarStruct* m_Record;
-    QSpinBox* m_Bar;
-    QSpinBox* m_Tempo;
+    INumericSpinButton* m_Bar;
+    INumericSpinButton* m_Tempo;
 };

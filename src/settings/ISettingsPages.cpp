@@ -6,6 +6,7 @@
 #include "platform/ui/DialogFrame.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/IListSpinButton.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "settings/IColorWheel.h"
 
 #include <QButtonGroup>
@@ -40,9 +41,9 @@ template <class Control> Control* named(Control* control, unsigned long id)
     return control;
 }
 
-QSpinBox* numericSpin(QWidget* parent, unsigned long id, int low, int high, int value)
+INumericSpinButton* numericSpin(QWidget* parent, unsigned long id, int low, int high, int value)
 {
-    auto* spin = named(new QSpinBox(parent), id);
+    auto* spin = named(new INumericSpinButton(parent), id);
     spin->setRange(low, high);
     spin->setValue(value);
     return spin;

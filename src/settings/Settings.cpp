@@ -429,8 +429,26 @@ NotebookValues Settings::values() const
 
 // --- The buttons ---
 
+bool Settings::tellRefusedEntry()
+{
+    // A field that takes no input (a MIDI Out field while the metronome clicks a wave) keeps the
+    // value it held before the typing, which Apply writes.
+    for (INumericSpinButton* spin :
+         {m_Channel, m_Volume, m_Countoff, m_ThruChannel, m_ThruVelocity, m_Red, m_Green, m_Blue, m_Timer}) {
+        if (!spin->isEnabled() || spin->refusedEntry().isEmpty())
+            continue;
+        for (int page = 0; page < m_Notebook->count(); ++page)
+            if (m_Notebook->widget(page)->isAncestorOf(spin))
+                m_Notebook->setCurrentIndex(page);
+        return spin->tellRefusedEntry(this);
+    }
+    return false;
+}
+
 void Settings::apply()
 {
+    if (tellRefusedEntry())
+        return;
     const NotebookValues v = values();
     const NotebookWrites writes = notebookWrites(v, m_Shown, *m_Profile);
     // Every key in one change of the file: either all of them are kept or, when the profile

@@ -5,11 +5,13 @@
 // with its port's full name as its tooltip) and Apply writes, in one change of the file, the
 // settings the user changed and the keys the file lacks (the rest stays as the file spells it),
 // fills the main window's settings block, hands the timer period and the metronome to the engine
-// and selects the default ports. Apply ends the dialog with 1, Cancel with 0.
+// and selects the default ports. Apply ends the dialog with 1, Cancel with 0. A number typed
+// outside a spin's range is told by Apply, which shows the spin's page, writes nothing and stays.
 //
 // The pages are built in ISettingsPages.cpp; the colour wheel of the Colors page is IColorWheel.
 #include "model/SettingsProfile.h"
 #include "platform/ui/IColor.h"
+#include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
 
 #include <QDialog>
@@ -33,7 +35,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 class QWidget;
 struct SequencerSettings;
@@ -197,6 +198,9 @@ class Settings : public QDialog
     };
 
     void makeConnections();
+    // Before Apply: the first spin that takes input and holds a refused number tells it, with its
+    // page in front; true when one did.
+    bool tellRefusedEntry();
     // Construction (ISettingsPages.cpp).
     QWidget* createMetronomePage();
     QWidget* createConnectionsPage();
@@ -239,10 +243,10 @@ class Settings : public QDialog
     QRadioButton* m_Speakers = nullptr;
     QRadioButton* m_MidiOut = nullptr;
     QLineEdit* m_WaveFile = nullptr;
-    QSpinBox* m_Channel = nullptr;
+    INumericSpinButton* m_Channel = nullptr;
     IListSpinButton* m_NoteName = nullptr;
-    QSpinBox* m_Volume = nullptr;
-    QSpinBox* m_Countoff = nullptr;
+    INumericSpinButton* m_Volume = nullptr;
+    INumericSpinButton* m_Countoff = nullptr;
     QCheckBox* m_Playback = nullptr;
     QCheckBox* m_Recording = nullptr;
     // Connections.
@@ -254,8 +258,8 @@ class Settings : public QDialog
     // The Connections page has been the current page.
     bool m_ConnectionsShown = false;
     // MIDI.
-    QSpinBox* m_ThruChannel = nullptr;
-    QSpinBox* m_ThruVelocity = nullptr;
+    INumericSpinButton* m_ThruChannel = nullptr;
+    INumericSpinButton* m_ThruVelocity = nullptr;
     QListWidget* m_PatchLists = nullptr;
     QPushButton* m_Add = nullptr;
     QPushButton* m_Edit = nullptr;
@@ -268,16 +272,16 @@ class Settings : public QDialog
     NotebookValues m_Shown;
     // Colors.
     QWidget* m_ColorsPage = nullptr;
-    QSpinBox* m_Red = nullptr;
-    QSpinBox* m_Green = nullptr;
-    QSpinBox* m_Blue = nullptr;
+    INumericSpinButton* m_Red = nullptr;
+    INumericSpinButton* m_Green = nullptr;
+    INumericSpinButton* m_Blue = nullptr;
     IColorWheel* m_Wheel = nullptr;
     QRadioButton* m_Background = nullptr;
     QRadioButton* m_Foreground = nullptr;
     std::array<ColorItem, settingsColorItemCount> m_ColorItems{};
     // Autostart and Advanced.
     std::array<QCheckBox*, 4> m_Autostart{};
-    QSpinBox* m_Timer = nullptr;
+    INumericSpinButton* m_Timer = nullptr;
     IListSpinButton* m_Division = nullptr;
     IListSpinButton* m_Format = nullptr;
 

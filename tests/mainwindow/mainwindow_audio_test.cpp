@@ -1,11 +1,21 @@
 // The main window's digital audio commands: Options > Wave Bank (only with a sound device) and
-// Settings > Audio (always), each opening its modal window.
+// Settings > Audio (always), each opening its modal window, and the numbers typed into the wave
+// bank's voice panel.
 #include "MainWindowFixture.h"
+#include "RefusedEntries.h"
 
+#include "audio/ISampler.h"
+#include "audio/IWaveDisplay.h"
+#include "audio/IWavePanel.h"
+#include "audio/IWaveWindow.h"
 #include "platform/audiolib/AudioLibrary.h"
 #include "platform/audiolib/FakeAudioLibrary.h"
+#include "platform/audiolib/WaveFixture.h"
+#include "services/WaveVoices.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QTimer>
 
 namespace
@@ -70,6 +80,63 @@ TEST_F(MainWindowAudioTest, WithoutASoundDeviceTheWaveBankSaysSoAndTheMasterSett
     EXPECT_EQ(boxes.last().text, "Digital Audio is not available - Check soundcard");
     EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
     EXPECT_EQ(runModal(*window, CommandIds::audioSettingsItem), "Audio Master Settings");
+}
+
+// A number typed outside a spin of the voice panel is not taken for another: the panel, which hands
+// each value to the voice or the wave as soon as the spin takes it and has no Ok, says the range
+// once the spin takes the number (Enter, or the focus leaving it), and the voice and the wave keep
+// what they had.
+TEST_F(MainWindowAudioTest, AVoicePanelSpinSaysWhenATypedNumberIsOutOfRange)
+{
+    useAudio(AudioOk);
+    start();
+    const WaveFolder folder;
+    const QString wave = QString::fromStdString(folder.tone("one.wav", 22050, 22050));
+    using P = IWavePanel;
+    const auto spinOf = [&](QSpinBox* (P::*spin)(P::Channel) const, bool enter) {
+        return [&, spin, enter](const TypeAndTake& typeAndTake) {
+            actOnModal<ISampler>(
+                [this] { command(CommandIds::waveBankItem); },
+                [&](ISampler& bank) {
+                    bank.setFileChooser([&](QWidget*) { return wave; });
+                    bank.menuItem(ISampler::openOffset)->trigger();
+                    ASSERT_EQ(bank.waveWindows().size(), 1u);
+                    IWaveWindow* shown = bank.waveWindows().front();
+                    QTest::mouseClick(shown->leftLabel(), Qt::LeftButton);
+                    P& panel = *bank.wavePanel();
+                    panel.loopBox(P::right)->click(); // the loop points take input
+                    const WaveData& data = *shown->rightDisplay()->waveVoice()->wave;
+                    const std::uint32_t start = data.loopStart;
+                    const std::uint32_t end = data.loopEnd;
+                    const std::string frequency = panel.frequencyValue(P::right)->text().toStdString();
+                    // The focus leaves a spin only in the window that has it.
+                    bank.activateWindow();
+                    QCoreApplication::processEvents();
+                    ASSERT_EQ(QApplication::activeWindow(), &bank);
+                    QSpinBox* box = (panel.*spin)(P::right);
+                    typeAndTake(box, [&] {
+                        if (enter)
+                            QTest::keyClick(box, Qt::Key_Return);
+                        else
+                            panel.frequencySpin(P::left)->setFocus();
+                        QCoreApplication::processEvents();
+                    });
+                    EXPECT_EQ(data.loopStart, start);
+                    EXPECT_EQ(data.loopEnd, end);
+                    EXPECT_EQ(panel.frequencyValue(P::right)->text().toStdString(), frequency);
+                    bank.close();
+                });
+        };
+    };
+    const RefusedEntryCase cases[] = {
+        {"loop start by Enter", spinOf(&P::startSpin, true), "30000", "Range must be between 0 and 22050"},
+        {"loop end leaving the spin", spinOf(&P::endSpin, false), "99999",
+         "Range must be between 0 and 22050"},
+        {"frequency by Enter", spinOf(&P::frequencySpin, true), "10000000",
+         "Range must be between 1 and 9999999"},
+        {"no frequency", spinOf(&P::frequencySpin, false), "0", "Range must be between 1 and 9999999"},
+    };
+    expectRefusedEntries(cases, boxes);
 }
 
 } // namespace

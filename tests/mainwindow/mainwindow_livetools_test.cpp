@@ -1,11 +1,15 @@
 // The main window's live MIDI tools: the mixer that opens at a first start, the Mixer and
 // Controllers commands, the Autostart settings, the strips following the track list, the mixer's
-// place written at close and used at the next start, and the mixer without MIDI.
+// place written at close and used at the next start, the mixer without MIDI, and the numbers typed
+// into the tools' spins.
 #include "MainWindowFixture.h"
+#include "RefusedEntries.h"
 
 #include "livetools/IControllerPanel.h"
+#include "livetools/IGoTo.h"
 #include "livetools/IMixer.h"
 #include "livetools/IMixerStrip.h"
+#include "livetools/IStepRecord.h"
 #include "mainwindow/IArveloSequencerHosts.h"
 #include "platform/IProfile.h"
 #include "platform/ui/Desktop.h"
@@ -300,6 +304,88 @@ TEST_F(MainWindowTest, TheMixerOpensAtItsSavedPlaceStartAfterStart)
         EXPECT_EQ(ini.integerWithKey("Width", "MixerSize"), saved.width());
         EXPECT_EQ(ini.integerWithKey("Height", "MixerSize"), saved.height());
     }
+}
+
+// A number typed outside a spin's range is not taken for another. The Go To dialog's Ok and the
+// controller panel's Transmit say what the spin takes and take nothing; a mixer spin, whose value
+// the engine takes as it changes and which no Ok follows, says so once it takes the number (Enter,
+// or the focus leaving it) and gives the engine back the value from before the typing.
+TEST_F(MainWindowTest, AToolsSpinSaysWhenATypedNumberIsOutOfRange)
+{
+    start();
+    showWindow();
+    doubleClickCell(4, 2); // armed for the step recorder
+    ASSERT_EQ(drive(window).armedRow(), 4);
+    const auto goTo = [this](QSpinBox* (IGoTo::*spin)() const) {
+        return [this, spin](const TypeAndTake& typeAndTake) {
+            actOnModal<IStepRecord>(
+                [this] { command(CommandIds::stepRecordItem); },
+                [&](IStepRecord& recorder) {
+                    const std::string position = recorder.positionText();
+                    actOnModal<IGoTo>([&] { recorder.goToButton()->click(); },
+                                      [&](IGoTo& dialog) {
+                                          typeAndTake((dialog.*spin)(), [&] { dialog.okButton()->click(); });
+                                          EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+                                          // A dialog that Ok closed keeps its answer.
+                                          if (dialog.isVisible())
+                                              dialog.cancelButton()->click();
+                                      });
+                    EXPECT_EQ(recorder.positionText(), position);
+                    recorder.cancelButton()->click();
+                });
+        };
+    };
+    const auto panel = [this](QSpinBox* (IMIDIControllers::*spin)() const) {
+        return [this, spin](const TypeAndTake& typeAndTake) {
+            command(CommandIds::controllersItem);
+            auto* controllers = dynamic_cast<IMIDIControllers*>(drive(window).controllersWindow());
+            ASSERT_NE(controllers, nullptr);
+            controllers->controllerList()->setCurrentRow(6); // Volume (coarse)
+            service->clearEmitted();
+            typeAndTake((controllers->*spin)(), [&] { controllers->transmitButton()->click(); });
+            EXPECT_TRUE(service->emitted().empty());
+            controllers->close();
+        };
+    };
+    const auto echo = [this](QSpinBox* (ITrackMixer::*spin)() const,
+                             int IEngineControl::EchoParameters::*field, bool enter) {
+        return [this, spin, field, enter](const TypeAndTake& typeAndTake) {
+            command(CommandIds::mixerItem);
+            ITrackMixer* mixer = mixerOf(*window);
+            ASSERT_NE(mixer, nullptr);
+            // The focus leaves a spin only in the window that has it.
+            mixer->activateWindow();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::activeWindow(), mixer);
+            const int engine = drive(window).engineControl()->echoParameters().*field;
+            QSpinBox* box = (mixer->*spin)();
+            typeAndTake(box, [&] {
+                if (enter) {
+                    QTest::keyClick(box, Qt::Key_Return);
+                } else {
+                    // The focus goes to another spin of the panel.
+                    QSpinBox* other = box == mixer->delaySpin() ? mixer->decaySpin() : mixer->delaySpin();
+                    other->setFocus();
+                }
+                QCoreApplication::processEvents();
+            });
+            EXPECT_EQ(drive(window).engineControl()->echoParameters().*field, engine);
+        };
+    };
+    using Echo = IEngineControl::EchoParameters;
+    const RefusedEntryCase cases[] = {
+        {"go to bar", goTo(&IGoTo::barSpin), "1000", "Range must be between 1 and 999"},
+        {"go to beat", goTo(&IGoTo::beatSpin), "5", "Range must be between 1 and 4"},
+        {"controller value", panel(&IMIDIControllers::valueSpin), "128", "Range must be between 0 and 127"},
+        {"controller channel", panel(&IMIDIControllers::channelSpin), "17", "Range must be between 1 and 16"},
+        {"echo delay by Enter", echo(&ITrackMixer::delaySpin, &Echo::delayMs, true), "1500",
+         "Range must be between 1 and 1000"},
+        {"echo damper by Enter", echo(&ITrackMixer::highDamperSpin, &Echo::highDamperPercent, true), "101",
+         "Range must be between 0 and 100"},
+        {"echo decay leaving the spin", echo(&ITrackMixer::decaySpin, &Echo::decayPercent, false), "0",
+         "Range must be between 1 and 100"},
+    };
+    expectRefusedEntries(cases, boxes);
 }
 
 } // namespace

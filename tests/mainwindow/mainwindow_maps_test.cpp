@@ -1,15 +1,21 @@
-// The main window's tempo and meter map commands and the tempo field's part in the tempo map.
+// The main window's tempo and meter map commands and the tempo field's part in the tempo map, and
+// the numbers typed into the spins of the map and event dialogs.
 #include "EventListEdits.h"
 #include "MainWindowFixture.h"
+#include "RefusedEntries.h"
 #include "SequenceFiles.h"
+#include "ShownWindowFixture.h"
 
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerHosts.h"
 #include "mainwindow/IMeterField.h"
 #include "maps/IColumnListBox.h"
 #include "maps/IEventList.h"
+#include "maps/IMeterChange.h"
 #include "maps/IMeterMap.h"
+#include "maps/ITempoChange.h"
 #include "maps/ITempoMap.h"
+#include "model/CEvent.h"
 #include "model/IMidiTrack.h"
 #include "model/MapRows.h"
 #include "model/MusicalTime.h"
@@ -256,6 +262,125 @@ TEST_F(MainWindowTest, AnEventAddedAtANotesTickGoesBeforeTheNote)
         ASSERT_TRUE(read.status.ok()) << read.status.message;
         EXPECT_EQ(eventsAtTick(read.sequence.track(2), firstNotes), expected);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+class MapDialogSpinTest : public ShownWindowTest
+{
+  protected:
+    // The dialog that the first row of the map window opens, for `act`; the map's rows stay as
+    // they were, and its Cancel closes it.
+    template <class Map, class Dialog>
+    void inRowDialog(unsigned long item, const std::function<void(Dialog&)>& act)
+    {
+        chooseAndAct<Map>(item, [&](Map& map) {
+            const auto rows = map.rows();
+            map.container()->topLevelItem(0)->setSelected(true);
+            actOnModal<Dialog>([&] { map.editButton()->click(); }, act);
+            EXPECT_EQ(map.rows(), rows);
+            map.cancelButton()->click();
+        });
+    }
+    // The event dialog that Edit opens on the first line of the track's event list holding `text`.
+    void inEventDialog(const QString& text, const std::function<void(IEventWindow&)>& act)
+    {
+        clickCell(2, 1);
+        command(CommandIds::eventListItem);
+        IEventList* list = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<IEventList*>(widget); found != nullptr && found->isVisible())
+                list = found;
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
+        int row = -1;
+        for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
+            if (list->listBox()->item(i)->text().contains(text))
+                row = i;
+        ASSERT_GE(row, 0) << text.toStdString();
+        list->listBox()->setCurrentRow(row);
+        actOnModal<IEventWindow>([&] { list->button(IEventList::editOffset)->click(); }, act);
+        list->close();
+    }
+};
+
+// A number typed outside a spin's range is not taken for another: Ok (clicked, or Enter in the
+// spin) says what the spin takes, the dialog stays open with the spin's value from before the
+// typing, and neither the map nor the track changes.
+TEST_F(MapDialogSpinTest, ASpinSaysWhenATypedNumberIsOutOfRange)
+{
+    arrangeTrack(2, [](IMidiTrack& track) {
+        track.addEvent(CEvent(0, 0, {0x90, 60, 100}));
+        track.addEvent(CEvent(480, 0, {0x80, 60, 0}));
+        track.addEvent(CEvent(0, 0, {0xB0, 7, 90}));
+        track.addEvent(CEvent(0, 0, {0xE0, 0, 0x40}));
+    });
+    const std::vector<CEvent> events(track(2).events().begin(), track(2).events().end());
+    const auto takenBy = [](QPushButton* ok, QSpinBox* spin, bool enter) -> TakeEntry {
+        if (enter)
+            return [spin] { QTest::keyClick(spin, Qt::Key_Return); };
+        return [ok] { ok->click(); };
+    };
+    // The spin of a dialog, which stays open after the typing was taken and is then cancelled.
+    const auto inDialog = [&](auto* dialog, QSpinBox* spin, bool enter, const TypeAndTake& typeAndTake) {
+        typeAndTake(spin, takenBy(dialog->okButton(), spin, enter));
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+        // A dialog that Ok closed keeps its answer (a Cancel now would replace it).
+        if (dialog->isVisible())
+            dialog->cancelButton()->click();
+    };
+    const auto tempo = [&](QSpinBox* (ITempoChange::*spin)() const, bool enter) {
+        return [&, spin, enter](const TypeAndTake& typeAndTake) {
+            inRowDialog<ITempoMap, ITempoChange>(CommandIds::tempoMapItem, [&](ITempoChange& dialog) {
+                inDialog(&dialog, (dialog.*spin)(), enter, typeAndTake);
+            });
+        };
+    };
+    const auto meter = [&](QSpinBox* (IMeterChange::*spin)() const, bool enter) {
+        return [&, spin, enter](const TypeAndTake& typeAndTake) {
+            inRowDialog<IMeterMap, IMeterChange>(CommandIds::meterMapItem, [&](IMeterChange& dialog) {
+                inDialog(&dialog, (dialog.*spin)(), enter, typeAndTake);
+            });
+        };
+    };
+    const auto event = [&](const char* line, QSpinBox* (IEventWindow::*spin)() const, bool enter) {
+        return [&, line, spin, enter](const TypeAndTake& typeAndTake) {
+            inEventDialog(QString::fromLatin1(line), [&](IEventWindow& dialog) {
+                inDialog(&dialog, (dialog.*spin)(), enter, typeAndTake);
+            });
+            EXPECT_EQ(std::vector<CEvent>(track(2).events().begin(), track(2).events().end()), events);
+        };
+    };
+    using E = IEventWindow;
+    const RefusedEntryCase cases[] = {
+        {"tempo bar", tempo(&ITempoChange::barSpin, false), "10000", "Range must be between 1 and 9999"},
+        {"tempo", tempo(&ITempoChange::tempoSpin, false), "999", "Range must be between 8 and 500"},
+        {"tempo below its range by Enter", tempo(&ITempoChange::tempoSpin, true), "5",
+         "Range must be between 8 and 500"},
+        {"meter bar by Enter", meter(&IMeterChange::barSpin, true), "0", "Range must be between 1 and 9999"},
+        {"meter numerator", meter(&IMeterChange::numeratorSpin, false), "25",
+         "Range must be between 1 and 24"},
+        {"event bar", event("Note On", &E::barSpin, false), "1000", "Range must be between 1 and 999"},
+        {"event beat", event("Note On", &E::beatSpin, true), "5", "Range must be between 1 and 4"},
+        {"event tick", event("Note On", &E::tickSpin, false), "480", "Range must be between 0 and 479"},
+        {"event channel", event("Note On", &E::channelSpin, false), "17", "Range must be between 1 and 16"},
+        {"note velocity", event("Note On", &E::velocitySpin, true), "128", "Range must be between 0 and 127"},
+        {"note length in beats", event("Note On", &E::durationBeatsSpin, false), "1000",
+         "Range must be between 0 and 999"},
+        {"note length in ticks", event("Note On", &E::durationTicksSpin, false), "500",
+         "Range must be between 0 and 480"},
+        {"controller number", event("Controller", &E::valueSpin, false), "200",
+         "Range must be between 0 and 127"},
+        {"controller value", event("Controller", &E::velocitySpin, false), "128",
+         "Range must be between 0 and 127"},
+        {"pitch bend", event("Pitchbend", &E::valueSpin, true), "-9000",
+         "Range must be between -8192 and 8191"},
+    };
+    expectRefusedEntries(cases, boxes);
+    EXPECT_EQ(drive(window).modified(), 0);
 }
 
 } // namespace

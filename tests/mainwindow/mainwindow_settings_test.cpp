@@ -2,6 +2,7 @@
 // connection, engine and settings block; after Apply the window takes the block over (the grid's
 // colours, the defaults for new sequences) and the engine runs with the new settings.
 #include "MainWindowFixture.h"
+#include "RefusedEntries.h"
 #include "services/CommandIds.h"
 
 #include "engine/IMidiTimerEngine.h"
@@ -481,6 +482,64 @@ TEST_F(SettingsCommandTest, TheClickMovesToTheOutputChosenInTheSameApply)
     drive(window).button(CommandIds::stopButton)->click();
     EXPECT_GE(clicksOn(after), 2);
     EXPECT_EQ(clicksOn(before), 0);
+}
+
+// A number typed outside a spin's range is not taken for another: Apply says what the spin takes,
+// shows the page that holds it (also when the user went on to another page), and writes nothing;
+// a colour spin, which colours its item as the number is typed, gives the item back its colour.
+TEST_F(SettingsCommandTest, ASpinSaysWhenATypedNumberIsOutOfRange)
+{
+    start();
+    showWindow();
+    const auto profileText = [] {
+        std::ifstream in(SequencerProfile::fileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string profile = profileText();
+    // `spin` of the notebook, typed into with its page in front; `onward` shows another page
+    // before Apply.
+    const auto spinOf = [&](QSpinBox* (Settings::*spin)() const, bool onward) {
+        return [&, spin, onward](const TypeAndTake& typeAndTake) {
+            runSettings([&](Settings& s) {
+                s.midiOutButton()->setChecked(true); // the MIDI Out fields take input
+                s.colorItem(0)->click();             // Title, background
+                const IColor title = s.itemBackground(0);
+                QSpinBox* box = (s.*spin)();
+                QWidget* page = nullptr;
+                for (int i = 0; i < s.notebook()->count(); ++i)
+                    if (s.notebook()->widget(i)->isAncestorOf(box))
+                        page = s.notebook()->widget(i);
+                ASSERT_NE(page, nullptr);
+                s.notebook()->setCurrentWidget(page);
+                typeAndTake(box, [&] {
+                    if (onward)
+                        s.notebook()->setCurrentIndex(s.notebook()->indexOf(page) == 0 ? 1 : 0);
+                    s.applyButton()->click();
+                });
+                EXPECT_EQ(QApplication::activeModalWidget(), &s);
+                EXPECT_EQ(s.notebook()->currentWidget(), page);
+                EXPECT_EQ(s.itemBackground(0), title);
+                if (s.isVisible())
+                    s.cancelButton()->click();
+            });
+            EXPECT_EQ(profileText(), profile);
+        };
+    };
+    const RefusedEntryCase cases[] = {
+        {"click channel", spinOf(&Settings::channelSpin, false), "17", "Range must be between 1 and 16"},
+        {"click volume", spinOf(&Settings::volumeSpin, true), "128", "Range must be between 0 and 127"},
+        {"countoff", spinOf(&Settings::countoffSpin, false), "100", "Range must be between 0 and 99"},
+        {"thru channel", spinOf(&Settings::thruChannelSpin, true), "17", "Range must be between 0 and 16"},
+        {"thru velocity", spinOf(&Settings::thruVelocitySpin, false), "200",
+         "Range must be between 0 and 127"},
+        {"red", spinOf(&Settings::redSpin, false), "300", "Range must be between 0 and 255"},
+        {"green", spinOf(&Settings::greenSpin, true), "256", "Range must be between 0 and 255"},
+        {"blue", spinOf(&Settings::blueSpin, false), "999", "Range must be between 0 and 255"},
+        {"timer", spinOf(&Settings::timerSpin, true), "251", "Range must be between 1 and 250"},
+        {"timer below its range", spinOf(&Settings::timerSpin, false), "0",
+         "Range must be between 1 and 250"},
+    };
+    expectRefusedEntries(cases, boxes);
 }
 
 } // namespace

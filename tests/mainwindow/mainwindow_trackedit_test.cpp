@@ -1,7 +1,8 @@
 // The track properties dialog as the main window holds it: made hidden at start-up with the patch
-// lists, opened by a double click on a track row, in one language with the grid about mute, and
-// let go of its track whenever tracks go.
+// lists, opened by a double click on a track row, in one language with the grid about mute, let go
+// of its track whenever tracks go, and telling a number typed outside a spin's range.
 #include "MainWindowFixture.h"
+#include "RefusedEntries.h"
 
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerEngine.h"
@@ -179,6 +180,56 @@ TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)
     dialog().applyButton()->click();
     EXPECT_EQ(track(3).loopCount(), 2);
     EXPECT_EQ(drive(window).modified(), 1);
+}
+
+// A number typed outside a spin's range is not taken for another: Apply says what the spin takes,
+// the dialog stays open on the spin's value from before the typing, and the track keeps its
+// settings, the channel among them, which the spin changes as soon as a typed number fits.
+TEST_F(TrackEditWindowTest, ASpinSaysWhenATypedNumberIsOutOfRange)
+{
+    constexpr std::size_t edited = 3;
+    const int channel = track(edited).channel();
+    const auto spinOf = [&](QSpinBox* (ITrackEdit::*spin)() const, bool enter) {
+        return [&, spin, enter](const TypeAndTake& typeAndTake) {
+            doubleClickCell(static_cast<int>(edited), 3);
+            ASSERT_TRUE(dialog().isVisible());
+            QSpinBox* box = (dialog().*spin)();
+            typeAndTake(box, [&] {
+                // Enter takes the spin's value; the dialog has no default button, so Apply follows.
+                if (enter)
+                    QTest::keyClick(box, Qt::Key_Return);
+                dialog().applyButton()->click();
+            });
+            EXPECT_TRUE(dialog().isVisible());
+            EXPECT_EQ(track(edited).channel(), channel);
+            EXPECT_EQ(track(edited).transposition(), 0);
+            EXPECT_EQ(track(edited).loopCount(), 0);
+            dialog().cancelButton()->click();
+        };
+    };
+    const RefusedEntryCase cases[] = {
+        {"channel", spinOf(&ITrackEdit::channelSpin, false), "17", "Range must be between 1 and 16"},
+        {"channel by Enter", spinOf(&ITrackEdit::channelSpin, true), "0", "Range must be between 1 and 16"},
+        {"transposition", spinOf(&ITrackEdit::transposeSpin, false), "13",
+         "Range must be between -12 and 12"},
+        {"transposition down by Enter", spinOf(&ITrackEdit::transposeSpin, true), "-20",
+         "Range must be between -12 and 12"},
+        {"loop count", spinOf(&ITrackEdit::loopSpin, false), "1000", "Range must be between 0 and 999"},
+    };
+    expectRefusedEntries(cases, boxes);
+    EXPECT_EQ(drive(window).modified(), 0);
+
+    // A number refused on one row is not told again for another.
+    doubleClickCell(static_cast<int>(edited), 3);
+    dialog().loopSpin()->selectAll();
+    QTest::keyClicks(dialog().loopSpin(), QStringLiteral("1000"));
+    QTest::keyClick(dialog().loopSpin(), Qt::Key_Return);
+    dialog().cancelButton()->click();
+    doubleClickCell(5, 3);
+    boxes.clear();
+    dialog().applyButton()->click();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_FALSE(dialog().isVisible());
 }
 
 class NoMidiTrackEditTest : public MainWindowTest

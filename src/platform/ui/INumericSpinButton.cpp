@@ -14,10 +14,21 @@ INumericSpinButton::INumericSpinButton(QWidget* parent) : QSpinBox(parent)
             m_BeforeTyping = value();
     });
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] {
-        if (m_Refused.isEmpty())
+        if (m_Refused.isEmpty()) {
             m_BeforeTyping.reset();
-        else
-            restoreValue();
+            return;
+        }
+        restoreValue();
+        if (m_TellOwner != nullptr)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    // The owner may have gone meanwhile; a refusal told or typed over meanwhile
+                    // is not told again (tellRefusedEntry finds none).
+                    if (m_TellOwner != nullptr)
+                        tellRefusedEntry(m_TellOwner);
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -59,6 +70,15 @@ QString INumericSpinButton::refusedEntry() const
 {
     const QString shown = lineEdit()->text();
     return isOutOfRange(shown) ? shown.trimmed() : m_Refused;
+}
+
+bool INumericSpinButton::tellFirstRefusedEntry(std::initializer_list<INumericSpinButton*> spins,
+                                               QWidget* owner)
+{
+    for (INumericSpinButton* spin : spins)
+        if (spin->isEnabled() && spin->tellRefusedEntry(owner))
+            return true;
+    return false;
 }
 
 bool INumericSpinButton::tellRefusedEntry(QWidget* owner)
