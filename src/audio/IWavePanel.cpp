@@ -6,6 +6,7 @@
 #include "platform/IException.h"
 #include "platform/audiolib/AudioLibrary.h"
 #include "platform/ui/DialogFrame.h"
+#include "platform/ui/IMessageBox.h"
 #include "platform/ui/INumericSpinButton.h"
 
 #include <QCheckBox>
@@ -432,6 +433,24 @@ void IWavePanel::setFrequency(Channel channel)
     m_Controls[channel].frequencyValue->setText(QString::number(value));
 }
 
+void IWavePanel::refuseLoopPoint(QSpinBox* spin, int kept, const QString& why)
+{
+    {
+        const QSignalBlocker block(spin);
+        spin->setValue(kept);
+    }
+    // Told once the key or focus event that took the number is over, as a number out of the spin's
+    // range is; a spin gone meanwhile tells nothing.
+    QMetaObject::invokeMethod(
+        spin,
+        [this, spin, why] {
+            showMessageBox(this, QStringLiteral("Invalid number"), why, IMessageBoxKind::error);
+            spin->setFocus();
+            spin->selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
 void IWavePanel::setLoopStart(Channel channel)
 {
     IWaveVoice* v = voice(channel);
@@ -442,8 +461,9 @@ void IWavePanel::setLoopStart(Channel channel)
         const auto value = static_cast<std::uint32_t>(spin->value());
         if (!loopPointsValid(value, v->wave->loopEnd, v->wave->sampleCount())) {
             // A loop must start before it ends: the spin goes back to the wave's start.
-            const QSignalBlocker block(spin);
-            spin->setValue(static_cast<int>(v->wave->loopStart));
+            refuseLoopPoint(
+                spin, static_cast<int>(v->wave->loopStart),
+                QStringLiteral("The loop start must be before the loop end (%1)").arg(v->wave->loopEnd));
             return;
         }
         v->wave->loopStart = value;
@@ -460,8 +480,9 @@ void IWavePanel::setLoopEnd(Channel channel)
     if (v->hasWave() && v->looping == 1) {
         const auto value = static_cast<std::uint32_t>(spin->value());
         if (!loopPointsValid(v->wave->loopStart, value, v->wave->sampleCount())) {
-            const QSignalBlocker block(spin);
-            spin->setValue(static_cast<int>(v->wave->loopEnd));
+            refuseLoopPoint(
+                spin, static_cast<int>(v->wave->loopEnd),
+                QStringLiteral("The loop end must be after the loop start (%1)").arg(v->wave->loopStart));
             return;
         }
         v->wave->loopEnd = value;

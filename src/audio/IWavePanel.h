@@ -5,7 +5,8 @@
 // without effect. The panel follows the wave window it was given: when that window closes the
 // panel lets go of its voices, shows nothing of that wave (its controls back as they first were)
 // and is disabled until another wave is selected. A number typed into a loop point or frequency
-// spin outside its range is told as the spin takes it, and the voice and the wave keep theirs.
+// spin outside its range is told as the spin takes it, and so is a loop start at or after the loop
+// end or an end at or before the start; the voice and the wave keep theirs.
 #include "services/WaveVoices.h"
 
 #include <QPointer>
@@ -120,6 +121,8 @@ class IWavePanel : public QWidget
 
     QWidget* makeChannel(unsigned long canvasId, Controls& controls, int screenWidth);
     void fill(Channel channel);
+    // Puts a loop point spin back to the point the wave keeps and tells why on the panel.
+    void refuseLoopPoint(QSpinBox* spin, int kept, const QString& why);
     void showNoVoice(Controls& controls);
     void detach();
     void enableControls(bool enabled);

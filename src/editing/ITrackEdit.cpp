@@ -155,6 +155,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, in
     m_ProgramSpin = new IListSpinButton(m_Client);
     setObjectId(m_ProgramSpin, id + programSpinOffset);
     m_ProgramSpin->setItems({none()});
+    m_ProgramSpin->refuseOtherNumbers();
 
     m_ProgramList = new QComboBox(m_Client);
     setObjectId(m_ProgramList, id + programListOffset);
@@ -168,6 +169,7 @@ ITrackEdit::ITrackEdit(ICellGrid* grid, IMidiPorts* ports, ISongEditor& song, in
     for (int bank = 0; bank < 128; ++bank)
         banks.push_back(QString::number(bank));
     m_BankSpin->setItems(banks);
+    m_BankSpin->refuseOtherNumbers();
 
     m_TransposeSpin = new INumericSpinButton(m_Client);
     setObjectId(m_TransposeSpin, id + transposeSpinOffset);
@@ -372,6 +374,8 @@ void ITrackEdit::setParams(int row, int column)
     // A number refused for the row shown before is not told for this one.
     for (INumericSpinButton* spin : {m_ChannelSpin, m_TransposeSpin, m_LoopSpin})
         spin->forgetRefusedEntry();
+    for (IListSpinButton* spin : {m_ProgramSpin, m_BankSpin})
+        spin->forgetRefusedEntry();
     m_Filling = true;
     fillSoundFields(row);
     fillPlaybackFields(row);
@@ -491,8 +495,10 @@ void ITrackEdit::fillPortFields(int row)
 
 void ITrackEdit::apply()
 {
-    if (m_Track == nullptr ||
-        INumericSpinButton::tellFirstRefusedEntry({m_ChannelSpin, m_TransposeSpin, m_LoopSpin}, this))
+    // The spins in the order the dialog shows them.
+    if (m_Track == nullptr || m_ChannelSpin->tellRefusedEntry(this) ||
+        m_ProgramSpin->tellRefusedEntry(this) || m_BankSpin->tellRefusedEntry(this) ||
+        m_TransposeSpin->tellRefusedEntry(this) || m_LoopSpin->tellRefusedEntry(this))
         return;
     // Apply edits the track, whose play list the engine reads while it runs: the song takes no
     // edit then, and the user is told why.

@@ -17,7 +17,8 @@
 // when the dialog was filled. The port spin offers only the ports that can play; a track on a port
 // that is not offered (one a file names but this machine lacks) shows "-" and keeps its port until
 // the user chooses another. A number typed outside the range of the channel, transpose or loop
-// spin is told by Apply, which then changes nothing and leaves the dialog open.
+// spin, or one that the program or bank spin does not offer, is told by Apply, which then changes
+// nothing and leaves the dialog open.
 //
 // Every change of the track (an Apply, a live change of channel or port, the Cancel that puts them
 // back) is one edit of the song, whose document rebuilds what the engine plays, marks the song

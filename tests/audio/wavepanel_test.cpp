@@ -150,8 +150,10 @@ TEST_F(WavePanelTest, LoopSetsTheWholeWaveAsTheLoopAndKeepsThePointsWhenCleared)
     EXPECT_FALSE(p.loopBox(IWavePanel::left)->isChecked());
 }
 
+// The refused point is told, naming the other one, once the spin's own event is over.
 TEST_F(WavePanelTest, ALoopThatWouldEndBeforeItStartsIsRefused)
 {
+    IMessageBoxScript boxes;
     openOne(22050);
     IWavePanel& p = panel();
     WaveData& data = *rightVoice().wave;
@@ -163,15 +165,27 @@ TEST_F(WavePanelTest, ALoopThatWouldEndBeforeItStartsIsRefused)
         const char* name;
         QSpinBox* spin;
         int value;
+        const char* told;
     } refused[] = {
-        {"start at the end", p.startSpin(IWavePanel::right), 8000},
-        {"start after the end", p.startSpin(IWavePanel::right), 9000},
-        {"end at the start", p.endSpin(IWavePanel::right), 2000},
-        {"end before the start", p.endSpin(IWavePanel::right), 100},
+        {"start at the end", p.startSpin(IWavePanel::right), 8000,
+         "The loop start must be before the loop end (8000)"},
+        {"start after the end", p.startSpin(IWavePanel::right), 9000,
+         "The loop start must be before the loop end (8000)"},
+        {"end at the start", p.endSpin(IWavePanel::right), 2000,
+         "The loop end must be after the loop start (2000)"},
+        {"end before the start", p.endSpin(IWavePanel::right), 100,
+         "The loop end must be after the loop start (2000)"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
+        boxes.clear();
         r.spin->setValue(r.value);
+        EXPECT_EQ(boxes.count(), 0u);
+        QApplication::processEvents();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Invalid number"));
+        EXPECT_EQ(boxes.last().text, QString::fromLatin1(r.told));
+        EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
         EXPECT_EQ(data.loopStart, 2000u);
         EXPECT_EQ(data.loopEnd, 8000u);
         EXPECT_EQ(p.startSpin(IWavePanel::right)->value(), 2000);

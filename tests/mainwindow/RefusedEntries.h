@@ -1,9 +1,10 @@
 #pragma once
-// Numbers typed into spins outside their ranges, as a user types them, in the windows the main
-// window opens. Each case's window hands over its spin and what takes the spin's value (Ok, Apply,
-// Enter, the focus leaving); the number is typed over the spin's text and taken, and the spin must
-// say its range in one box titled "Invalid number" and show again the value it held before the
-// typing. The case itself checks that its window took nothing, and closes it.
+// Numbers typed into spins that cannot take them (outside the spin's range, not among its items, a
+// loop point on the wrong side of the other), as a user types them, in the windows the main window
+// opens. Each case's window hands over its spin and what takes the spin's value (Ok, Apply, Enter,
+// the focus leaving); the number is typed over the spin's text and taken, and the window must say
+// why in one box titled "Invalid number" and the spin show again what it showed before the typing.
+// The case itself checks that its window took nothing, and closes it.
 #include "platform/ui/IMessageBox.h"
 
 #include <QSpinBox>
@@ -33,7 +34,7 @@ inline void expectRefusedEntries(std::span<const RefusedEntryCase> cases, IMessa
         bool typed = false;
         c.run([&](QSpinBox* spin, const TakeEntry& take) {
             typed = true;
-            const int before = spin->value();
+            const QString before = spin->text();
             spin->setFocus();
             spin->selectAll();
             QTest::keyClicks(spin, QString::fromLatin1(c.typed));
@@ -43,7 +44,7 @@ inline void expectRefusedEntries(std::span<const RefusedEntryCase> cases, IMessa
             EXPECT_EQ(boxes.last().title, QStringLiteral("Invalid number"));
             EXPECT_EQ(boxes.last().text, QString::fromLatin1(c.told));
             EXPECT_EQ(boxes.last().kind, IMessageBoxKind::error);
-            EXPECT_EQ(spin->text(), QString::number(before));
+            EXPECT_EQ(spin->text(), before);
         });
         EXPECT_TRUE(typed);
     }

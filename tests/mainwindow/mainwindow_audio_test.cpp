@@ -82,10 +82,10 @@ TEST_F(MainWindowAudioTest, WithoutASoundDeviceTheWaveBankSaysSoAndTheMasterSett
     EXPECT_EQ(runModal(*window, CommandIds::audioSettingsItem), "Audio Master Settings");
 }
 
-// A number typed outside a spin of the voice panel is not taken for another: the panel, which hands
-// each value to the voice or the wave as soon as the spin takes it and has no Ok, says the range
-// once the spin takes the number (Enter, or the focus leaving it), and the voice and the wave keep
-// what they had.
+// A number typed outside a spin of the voice panel is not taken for another, nor a loop point on the
+// wrong side of the other: the panel, which hands each value to the voice or the wave as soon as
+// the spin takes it and has no Ok, says the range or the other point once the spin takes the
+// number (Enter, or the focus leaving it), and the voice and the wave keep what they had.
 TEST_F(MainWindowAudioTest, AVoicePanelSpinSaysWhenATypedNumberIsOutOfRange)
 {
     useAudio(AudioOk);
@@ -132,6 +132,10 @@ TEST_F(MainWindowAudioTest, AVoicePanelSpinSaysWhenATypedNumberIsOutOfRange)
         {"loop start by Enter", spinOf(&P::startSpin, true), "30000", "Range must be between 0 and 22050"},
         {"loop end leaving the spin", spinOf(&P::endSpin, false), "99999",
          "Range must be between 0 and 22050"},
+        {"loop start at the end", spinOf(&P::startSpin, true), "22050",
+         "The loop start must be before the loop end (22050)"},
+        {"loop end at the start leaving the spin", spinOf(&P::endSpin, false), "0",
+         "The loop end must be after the loop start (0)"},
         {"frequency by Enter", spinOf(&P::frequencySpin, true), "10000000",
          "Range must be between 1 and 9999999"},
         {"no frequency", spinOf(&P::frequencySpin, false), "0", "Range must be between 1 and 9999999"},

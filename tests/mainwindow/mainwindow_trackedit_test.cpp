@@ -7,6 +7,8 @@
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
+#include "mainwindow/IArveloSequencerHosts.h"
+#include "mainwindow/SequencerProfile.h"
 #include "model/PatchFile.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IListSpinButton.h"
@@ -37,6 +39,16 @@ class TrackEditWindowTest : public MainWindowTest
         return *drive(window).tracks().elementAtPosition(position);
     }
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }
+    // Programs numbered from 0 or 1, as the settings notebook's Apply leaves them.
+    void numberProgramsFrom(int first)
+    {
+        if (drive(window).patchNumbering() == first)
+            return;
+        IProfile ini(SequencerProfile::fileName);
+        ini.addOrReplaceElementWithKey("Patch Range", first, "Patch Names");
+        drive(window).hosts().settingsHost().applySettings();
+        ASSERT_EQ(drive(window).patchNumbering(), first);
+    }
 };
 
 TEST_F(TrackEditWindowTest, StartUpMakesTheDialogHiddenWithThePatchListsAndTitleColours)
@@ -182,15 +194,20 @@ TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)
     EXPECT_EQ(drive(window).modified(), 1);
 }
 
-// A number typed outside a spin's range is not taken for another: Apply says what the spin takes,
-// the dialog stays open on the spin's value from before the typing, and the track keeps its
-// settings, the channel among them, which the spin changes as soon as a typed number fits.
+// A number typed outside a spin's range, or one that the program or bank spin does not offer, is
+// not taken for another (a program 200 for 20, a bank 130 for 13): Apply says what the spin takes,
+// in the patch numbering of the settings, the dialog stays open on what the spin showed before the
+// typing, and the track keeps its settings, the channel among them, which the spin changes as soon
+// as a typed number fits, and its program and bank, which a typed number is heard as on the way.
 TEST_F(TrackEditWindowTest, ASpinSaysWhenATypedNumberIsOutOfRange)
 {
     constexpr std::size_t edited = 3;
     const int channel = track(edited).channel();
-    const auto spinOf = [&](QSpinBox* (ITrackEdit::*spin)() const, bool enter) {
-        return [&, spin, enter](const TypeAndTake& typeAndTake) {
+    const int program = track(edited).startProgram();
+    const int bank = track(edited).startBank();
+    const auto spinOf = [&](auto spin, bool enter, int firstProgram = 0) {
+        return [&, spin, enter, firstProgram](const TypeAndTake& typeAndTake) {
+            numberProgramsFrom(firstProgram);
             doubleClickCell(static_cast<int>(edited), 3);
             ASSERT_TRUE(dialog().isVisible());
             QSpinBox* box = (dialog().*spin)();
@@ -202,14 +219,28 @@ TEST_F(TrackEditWindowTest, ASpinSaysWhenATypedNumberIsOutOfRange)
             });
             EXPECT_TRUE(dialog().isVisible());
             EXPECT_EQ(track(edited).channel(), channel);
+            EXPECT_EQ(track(edited).startProgram(), program);
+            EXPECT_EQ(track(edited).startBank(), bank);
             EXPECT_EQ(track(edited).transposition(), 0);
             EXPECT_EQ(track(edited).loopCount(), 0);
             dialog().cancelButton()->click();
+            numberProgramsFrom(0);
         };
     };
     const RefusedEntryCase cases[] = {
         {"channel", spinOf(&ITrackEdit::channelSpin, false), "17", "Range must be between 1 and 16"},
         {"channel by Enter", spinOf(&ITrackEdit::channelSpin, true), "0", "Range must be between 1 and 16"},
+        {"program", spinOf(&ITrackEdit::programSpin, false), "200", "Range must be between 0 and 127"},
+        {"program by Enter", spinOf(&ITrackEdit::programSpin, true), "128",
+         "Range must be between 0 and 127"},
+        {"program below none", spinOf(&ITrackEdit::programSpin, false), "-5",
+         "Range must be between 0 and 127"},
+        {"program numbered from 1", spinOf(&ITrackEdit::programSpin, true, 1), "0",
+         "Range must be between 1 and 128"},
+        {"program past 128", spinOf(&ITrackEdit::programSpin, false, 1), "129",
+         "Range must be between 1 and 128"},
+        {"bank", spinOf(&ITrackEdit::bankSpin, false), "130", "Range must be between 0 and 127"},
+        {"bank by Enter", spinOf(&ITrackEdit::bankSpin, true), "-1", "Range must be between 0 and 127"},
         {"transposition", spinOf(&ITrackEdit::transposeSpin, false), "13",
          "Range must be between -12 and 12"},
         {"transposition down by Enter", spinOf(&ITrackEdit::transposeSpin, true), "-20",
@@ -224,12 +255,34 @@ TEST_F(TrackEditWindowTest, ASpinSaysWhenATypedNumberIsOutOfRange)
     dialog().loopSpin()->selectAll();
     QTest::keyClicks(dialog().loopSpin(), QStringLiteral("1000"));
     QTest::keyClick(dialog().loopSpin(), Qt::Key_Return);
+    dialog().programSpin()->selectAll();
+    QTest::keyClicks(dialog().programSpin(), QStringLiteral("200"));
+    QTest::keyClick(dialog().programSpin(), Qt::Key_Return);
     dialog().cancelButton()->click();
     doubleClickCell(5, 3);
     boxes.clear();
     dialog().applyButton()->click();
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_FALSE(dialog().isVisible());
+}
+
+// A program or bank typed in full is the item it names, however many zeros it begins with.
+TEST_F(TrackEditWindowTest, ATypedProgramOrBankIsTheItemItNames)
+{
+    constexpr int edited = 3;
+    doubleClickCell(edited, 3);
+    for (auto [spin, typed] : {std::pair{dialog().programSpin(), "007"}, {dialog().bankSpin(), "12"}}) {
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, QString::fromLatin1(typed));
+    }
+    boxes.clear();
+    dialog().applyButton()->click();
+    EXPECT_EQ(boxes.count(), 0u);
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(track(edited).startProgram(), 7);
+    EXPECT_EQ(track(edited).startBank(), 12);
+    EXPECT_EQ(cell(edited, 5), "7");
 }
 
 class NoMidiTrackEditTest : public MainWindowTest
