@@ -159,7 +159,7 @@ const IMidiTrack* SongDocument::conductor() const
     return m_Tracks.isEmpty() ? nullptr : m_Tracks.firstElement();
 }
 
-IMidiTrack* SongDocument::ownTrack(const IMidiTrack& track) const
+IMidiTrack* SongDocument::ownTrack(const IMidiTrack& track)
 {
     const std::size_t position = m_Tracks.positionOf(track);
     return position == 0 ? nullptr : m_Sequence.tracks().elementAtPosition(position);

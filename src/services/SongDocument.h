@@ -74,7 +74,7 @@ class SongDocument : public ISongEditor
     // What an edit that changed the song does afterwards, in this order: lengths and maps, what
     // the engine plays, the modified flag, the notices.
     void finish(SongWriter& writer, ISongObserver* from);
-    IMidiTrack* ownTrack(const IMidiTrack& track) const;
+    IMidiTrack* ownTrack(const IMidiTrack& track);
     bool isConductor(const IMidiTrack& track) const;
     bool transportRunning() const;
 

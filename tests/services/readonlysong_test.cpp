@@ -1,0 +1,64 @@
+// The song is read-only by its types: a reader gets const tracks and const song state. Each check
+// names a way to change the song from where it is only read, which must not compile, beside the
+// reading form that must: a check that failed to compile for another reason would prove nothing.
+#include "model/IMidiTrack.h"
+#include "model/MusicalTime.h"
+#include "model/Sequence.h"
+
+namespace readonlysong
+{
+
+// Take what may be written, and what may only be read (never called: the checks only compile).
+void write(IMidiTrack& track);
+void write(SongState& song);
+void read(const IMidiTrack& track);
+void read(const SongState& song);
+
+// A const sequence's track at a position.
+template <class Song>
+concept TrackAtWritable = requires(const Song& song)
+{
+    write(song.track(1));
+};
+template <class Song>
+concept TrackAtReadable = requires(const Song& song)
+{
+    read(song.track(1));
+};
+static_assert(!TrackAtWritable<Sequence> && TrackAtReadable<Sequence>);
+
+// A const sequence's track list, by position and walked.
+template <class Song>
+concept PositionedTrackWritable = requires(const Song& song)
+{
+    write(*song.tracks().elementAtPosition(1));
+};
+template <class Song>
+concept WalkedTrackWritable = requires(const Song& song)
+{
+    write(**song.tracks().begin());
+};
+template <class Song>
+concept ListedTrackReadable = requires(const Song& song)
+{
+    read(*song.tracks().elementAtPosition(1));
+    read(**song.tracks().begin());
+};
+static_assert(!PositionedTrackWritable<Sequence> && !WalkedTrackWritable<Sequence>);
+static_assert(ListedTrackReadable<Sequence>);
+
+// The song state of a const sequence and of a const track.
+template <class Owner>
+concept SongStateWritable = requires(const Owner& owner)
+{
+    write(owner.song());
+};
+template <class Owner>
+concept SongStateReadable = requires(const Owner& owner)
+{
+    read(owner.song());
+};
+static_assert(!SongStateWritable<Sequence> && SongStateReadable<Sequence>);
+static_assert(!SongStateWritable<IMidiTrack> && SongStateReadable<IMidiTrack>);
+
+} // namespace readonlysong
