@@ -670,13 +670,13 @@ void ITrackEdit::tracksReplaced()
     letGo();
 }
 
-void ITrackEdit::trackDeleting(IMidiTrack& track)
+void ITrackEdit::trackDeleting(const IMidiTrack& track)
 {
     if (&track == m_Track)
         letGo();
 }
 
-void ITrackEdit::trackChanged(IMidiTrack& track)
+void ITrackEdit::trackChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;
@@ -695,7 +695,7 @@ void ITrackEdit::trackChanged(IMidiTrack& track)
     m_Filling = false;
 }
 
-void ITrackEdit::trackSettingsChanged(IMidiTrack& track)
+void ITrackEdit::trackSettingsChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;

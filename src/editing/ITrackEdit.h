@@ -178,9 +178,9 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     class ITrackEditConnection;
 
     void tracksReplaced() override;
-    void trackDeleting(IMidiTrack& track) override;
-    void trackChanged(IMidiTrack& track) override;
-    void trackSettingsChanged(IMidiTrack& track) override;
+    void trackDeleting(const IMidiTrack& track) override;
+    void trackChanged(const IMidiTrack& track) override;
+    void trackSettingsChanged(const IMidiTrack& track) override;
 
     void makeConnections();
     QLabel* addLabel(ChildOffset offset, const char* text, QWidget* canvas);

@@ -72,10 +72,10 @@ class IBarsWindow : public QMainWindow, public IBarCounter, private ISongObserve
 
   private:
     void tracksReplaced() override { postUpdate(); }
-    void trackAdded(IMidiTrack&) override { postUpdate(); }
+    void trackAdded(const IMidiTrack&) override { postUpdate(); }
     // The recount runs later, on thread 1's event loop, when the track is gone.
-    void trackDeleting(IMidiTrack&) override { postUpdate(); }
-    void trackChanged(IMidiTrack&) override { postUpdate(); }
+    void trackDeleting(const IMidiTrack&) override { postUpdate(); }
+    void trackChanged(const IMidiTrack&) override { postUpdate(); }
     void mapsChanged() override { postUpdate(); }
 
     void makeConnections();

@@ -4,6 +4,9 @@
 #include "model/IMidiTrack.h"
 #include "model/MusicalTime.h"
 #include "model/Sequence.h"
+#include "services/SongChanges.h"
+
+#include <concepts>
 
 namespace readonlysong
 {
@@ -60,5 +63,12 @@ concept SongStateReadable = requires(const Owner& owner)
 };
 static_assert(!SongStateWritable<Sequence> && SongStateReadable<Sequence>);
 static_assert(!SongStateWritable<IMidiTrack> && SongStateReadable<IMidiTrack>);
+
+// Every notice about a track passes it const.
+using TrackNotice = void (ISongObserver::*)(const IMidiTrack&);
+static_assert(std::same_as<decltype(&ISongObserver::trackAdded), TrackNotice>);
+static_assert(std::same_as<decltype(&ISongObserver::trackDeleting), TrackNotice>);
+static_assert(std::same_as<decltype(&ISongObserver::trackChanged), TrackNotice>);
+static_assert(std::same_as<decltype(&ISongObserver::trackSettingsChanged), TrackNotice>);
 
 } // namespace readonlysong
