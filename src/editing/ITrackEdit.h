@@ -53,6 +53,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QWidget;
+class TrackPreviewWriter;
 
 class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongObserver
 {
@@ -214,7 +215,7 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     static int shownNumber(const IListSpinButton& spin);
     // One edit of a setting the dialog lets the musician hear before Apply, or gives back: it marks
     // nothing (only Apply does), and the dialog, which shows it already, is not told.
-    bool changeSettings(const std::function<void(IMidiTrack&)>& change);
+    bool changeSettings(const std::function<void(TrackPreviewWriter)>& change);
     // Gives the track back, in one edit, the channel and port it had when the dialog was filled
     // (and its loop count too when asked); nothing when it has them.
     void restoreLiveSettings(bool loopCount);

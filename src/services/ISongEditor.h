@@ -7,7 +7,7 @@
 // tells every view what changed (SongChanges). A window never does any of that itself.
 //
 //     song.edit([&](SongWriter& writer) {
-//         writer.events(track).setLoopCount(2);   // asks for the track by what it changes
+//         writer.settings(track).setLoopCount(2); // asks for the track by what it changes
 //         return true;                            // false: nothing changed, nothing is told
 //     }, this);                                   // the window that already shows the change
 //

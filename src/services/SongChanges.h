@@ -30,9 +30,10 @@ class ISongObserver
     virtual void trackAdded(const IMidiTrack& /*track*/) {}
     // The track is about to be deleted, and still exists: a window that shows it closes now.
     virtual void trackDeleting(const IMidiTrack& /*track*/) {}
-    // The track's events changed; what the engine plays of it is already rebuilt.
+    // The track's events changed (its start program or bank among them); what the engine plays of
+    // it is already rebuilt.
     virtual void trackChanged(const IMidiTrack& /*track*/) {}
-    // The track's settings (name, port, channel, program, bank, volume, mute, loop count, echo)
+    // The track's settings (name, port, channel, volume, mute, loop count, echo, transposition)
     // changed; its events did not.
     virtual void trackSettingsChanged(const IMidiTrack& /*track*/) {}
     // The tempo or meter map changed: bar numbers and times of every track may have moved.

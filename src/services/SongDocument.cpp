@@ -51,22 +51,41 @@ IMidiTrack& SongWriter::events(const IMidiTrack& track)
     return owned;
 }
 
-IMidiTrack& SongWriter::settings(const IMidiTrack& track)
+TrackSettingsWriter SongWriter::settings(const IMidiTrack& track)
 {
     IMidiTrack& owned = own(track, false);
     touch(owned, Change::settings);
     m_Modifies = true;
-    return owned;
+    return TrackSettingsWriter(owned, *this);
 }
 
-IMidiTrack& SongWriter::playSettings(const IMidiTrack& track)
+PlaySettingsWriter SongWriter::playSettings(const IMidiTrack& track)
 {
     IMidiTrack& owned = own(track, true);
     touch(owned, Change::settings);
     if (std::none_of(m_VolumesBefore.begin(), m_VolumesBefore.end(),
                      [&owned](const VolumeBefore& before) { return before.track == &owned; }))
         m_VolumesBefore.push_back({&owned, owned.volume()});
-    return owned;
+    return PlaySettingsWriter(owned);
+}
+
+TrackPreviewWriter SongWriter::preview(const IMidiTrack& track)
+{
+    IMidiTrack& owned = own(track, false);
+    touch(owned, Change::settings);
+    return TrackPreviewWriter(owned);
+}
+
+void TrackSettingsWriter::setStartProgram(int program)
+{
+    m_Writer.touch(m_Track, SongWriter::Change::events);
+    m_Track.setStartProgram(program);
+}
+
+void TrackSettingsWriter::setStartBank(int bank)
+{
+    m_Writer.touch(m_Track, SongWriter::Change::events);
+    m_Track.setStartBank(bank);
 }
 
 IMidiTrack& SongWriter::addTrack(std::unique_ptr<IMidiTrack> track)
