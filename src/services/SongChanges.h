@@ -8,7 +8,7 @@
 // main window sets them through ICommentsText when a song is made or opened.
 //
 // A notice passes the track it names const: a view reads the song and changes it only through the
-// song's edit call (ISongEditor.h).
+// song's edit call (ISongEditor.h), and not from inside a notice, where that call is refused.
 //
 // Thread 1 only. An observer may unsubscribe (or subscribe another) from inside a notice; one that
 // left is not called again.

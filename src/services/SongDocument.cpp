@@ -173,6 +173,24 @@ void SongWriter::textsChanged()
 
 // --- SongDocument -------------------------------------------------------------------------------
 
+namespace
+{
+
+// Raises the document's editing flag for the length of one edit, whatever ends it.
+class HeldWhileEditing
+{
+  public:
+    explicit HeldWhileEditing(bool& editing) : m_Editing(editing) { m_Editing = true; }
+    ~HeldWhileEditing() { m_Editing = false; }
+    HeldWhileEditing(const HeldWhileEditing&) = delete;
+    HeldWhileEditing& operator=(const HeldWhileEditing&) = delete;
+
+  private:
+    bool& m_Editing;
+};
+
+} // namespace
+
 const IMidiTrack* SongDocument::conductor() const
 {
     return m_Tracks.isEmpty() ? nullptr : m_Tracks.firstElement();
@@ -205,21 +223,16 @@ void SongDocument::setModified(int modified)
 
 bool SongDocument::apply(const Edit& change, ISongObserver* from, Scope scope)
 {
-    // An edit made from inside another (a notice's observer, say) would see the song half done.
+    // An edit made from inside another (its function, the engine's link or an observer of its
+    // notices) would see the song half done, or take away a track the other is still telling of:
+    // the first edit holds the song until its last notice is sent.
     if (m_Editing || !change)
         return false;
     if (scope == Scope::song && transportRunning())
         return false;
+    const HeldWhileEditing held(m_Editing);
     SongWriter writer(*this, scope == Scope::whilePlaying);
-    m_Editing = true;
-    bool changed = false;
-    try {
-        changed = change(writer);
-    } catch (...) {
-        m_Editing = false;
-        throw;
-    }
-    m_Editing = false;
+    const bool changed = change(writer);
     // What the edit already told (a deletion, a replacement) happened whatever it answers.
     if (changed || writer.m_Replaced || writer.m_Deleted)
         finish(writer, from);
