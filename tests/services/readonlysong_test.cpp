@@ -77,7 +77,7 @@ static_assert(std::same_as<decltype(&ISongObserver::trackSettingsChanged), Track
 // An edit's writer hands out the whole track for a change of its events; for a change of its
 // settings, a writer of those settings that reads the track but cannot write it whole, so cannot
 // reach its events. The play settings, which an edit while playing may change, are volume, mute
-// and echo alone.
+// and echo alone; a dialog's preview writes a setting such as the channel, and no events either.
 template <class Handle>
 concept WritesTheTrack = requires(Handle handle)
 {
@@ -121,6 +121,7 @@ const IMidiTrack& track();
 using Events = decltype(writer().events(track()));
 using Settings = decltype(writer().settings(track()));
 using PlaySettings = decltype(writer().playSettings(track()));
+using Preview = decltype(writer().preview(track()));
 
 static_assert(WritesTheTrack<Events>);
 static_assert(!WritesTheTrack<Settings> && !HandsOutTheTrack<Settings>);
@@ -128,5 +129,7 @@ static_assert(ReadsTheTrack<Settings> && WritesSettings<Settings>);
 static_assert(!WritesTheTrack<PlaySettings> && !HandsOutTheTrack<PlaySettings>);
 static_assert(ReadsTheTrack<PlaySettings> && WritesPlaySettings<PlaySettings> &&
               !WritesChannel<PlaySettings>);
+static_assert(!WritesTheTrack<Preview> && !HandsOutTheTrack<Preview>);
+static_assert(ReadsTheTrack<Preview> && WritesChannel<Preview> && !WritesPlaySettings<Preview>);
 
 } // namespace readonlysong
