@@ -49,7 +49,7 @@ void exercise(Sequence& sequence)
         PlayList list(*t);
         list.build(0);
         const int bars = t->barCount();
-        if (bars < 0 || t->ticksPerBar() < 1)
+        if (bars < 0 || t->ticksInBar(bars) < 1)
             std::abort();
         const MeterMap& meters = t->song().meterMap;
         list.seekBar(meters, bars);

@@ -526,14 +526,13 @@ void ITrackEdit::updateTrack()
     const int port = chosenPort();
 
     // Only a program or bank the user chose is written, and only at the track's start: the changes
-    // later in the song stay, and so does a start that the dialog shows as it is. They are events
-    // of the track; everything else is a setting.
+    // later in the song stay, and so does a start that the dialog shows as it is.
     const bool bankChosen = bank != m_CapturedBank;
     const bool programChosen = program != m_CapturedProgram;
     const IMidiTrack& edited = *m_Track;
     const bool applied = m_Song.edit(
         [&](SongWriter& song) {
-            IMidiTrack& track = bankChosen || programChosen ? song.events(edited) : song.settings(edited);
+            TrackSettingsWriter track = song.settings(edited);
             track.setName(name);
             track.setChannel(channel - 1);
             if (bankChosen)
@@ -561,12 +560,12 @@ void ITrackEdit::updateTrack()
     m_FilledPortItem = shownNumber(*m_PortSpin);
 }
 
-bool ITrackEdit::changeSettings(const std::function<void(IMidiTrack&)>& change)
+bool ITrackEdit::changeSettings(const std::function<void(TrackPreviewWriter)>& change)
 {
     const IMidiTrack& track = *m_Track;
     return m_Song.edit(
         [&](SongWriter& song) {
-            change(song.playSettings(track));
+            change(song.preview(track));
             return true;
         },
         this);
@@ -615,7 +614,7 @@ void ITrackEdit::restoreLiveSettings(bool loopCount)
     const bool channelBack = track.channel() != channel;
     const bool portBack = track.port() != port;
     const bool loopsBack = loopCount && track.loopCount() != loops;
-    changeSettings([&](IMidiTrack& restored) {
+    changeSettings([&](TrackPreviewWriter restored) {
         if (channelBack)
             restored.setChannel(channel);
         if (portBack)
@@ -680,13 +679,13 @@ void ITrackEdit::tracksReplaced()
     letGo();
 }
 
-void ITrackEdit::trackDeleting(IMidiTrack& track)
+void ITrackEdit::trackDeleting(const IMidiTrack& track)
 {
     if (&track == m_Track)
         letGo();
 }
 
-void ITrackEdit::trackChanged(IMidiTrack& track)
+void ITrackEdit::trackChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;
@@ -705,7 +704,7 @@ void ITrackEdit::trackChanged(IMidiTrack& track)
     m_Filling = false;
 }
 
-void ITrackEdit::trackSettingsChanged(IMidiTrack& track)
+void ITrackEdit::trackSettingsChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;

@@ -55,6 +55,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TrackPreviewWriter;
 
 class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongObserver
 {
@@ -180,9 +181,9 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     class ITrackEditConnection;
 
     void tracksReplaced() override;
-    void trackDeleting(IMidiTrack& track) override;
-    void trackChanged(IMidiTrack& track) override;
-    void trackSettingsChanged(IMidiTrack& track) override;
+    void trackDeleting(const IMidiTrack& track) override;
+    void trackChanged(const IMidiTrack& track) override;
+    void trackSettingsChanged(const IMidiTrack& track) override;
 
     void makeConnections();
     QLabel* addLabel(ChildOffset offset, const char* text, QWidget* canvas);
@@ -216,7 +217,7 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     static int shownNumber(const IListSpinButton& spin);
     // One edit of a setting the dialog lets the musician hear before Apply, or gives back: it marks
     // nothing (only Apply does), and the dialog, which shows it already, is not told.
-    bool changeSettings(const std::function<void(IMidiTrack&)>& change);
+    bool changeSettings(const std::function<void(TrackPreviewWriter)>& change);
     // Gives the track back, in one edit, the channel and port it had when the dialog was filled
     // (and its loop count too when asked); nothing when it has them.
     void restoreLiveSettings(bool loopCount);

@@ -5,6 +5,7 @@
 #include "model/TrackProperties.h"
 #include "platform/ui/IListSpinButton.h"
 #include "services/IMidiPorts.h"
+#include "services/SongWriter.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -47,7 +48,7 @@ void ITrackEdit::portChanged()
         showPortName();
         return;
     }
-    changeSettings([port](IMidiTrack& track) { track.setPort(port); });
+    changeSettings([port](TrackPreviewWriter track) { track.setPort(port); });
 }
 
 void ITrackEdit::channelChanged()
@@ -65,7 +66,7 @@ void ITrackEdit::channelChanged()
         m_Filling = false;
         return;
     }
-    changeSettings([channel](IMidiTrack& track) { track.setChannel(channel); });
+    changeSettings([channel](TrackPreviewWriter track) { track.setChannel(channel); });
 }
 
 void ITrackEdit::showProgramInList()

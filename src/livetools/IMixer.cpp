@@ -346,23 +346,23 @@ void ITrackMixer::tracksReplaced()
     updateSoon();
 }
 
-void ITrackMixer::trackAdded(IMidiTrack& /*track*/)
+void ITrackMixer::trackAdded(const IMidiTrack& /*track*/)
 {
     updateVolumeList();
 }
 
-void ITrackMixer::trackDeleting(IMidiTrack& /*track*/)
+void ITrackMixer::trackDeleting(const IMidiTrack& /*track*/)
 {
     updateSoon();
 }
 
-void ITrackMixer::trackChanged(IMidiTrack& track)
+void ITrackMixer::trackChanged(const IMidiTrack& track)
 {
     // Erasing a track resets its volume with its events.
     showVolume(track);
 }
 
-void ITrackMixer::trackSettingsChanged(IMidiTrack& track)
+void ITrackMixer::trackSettingsChanged(const IMidiTrack& track)
 {
     showVolume(track);
 }

@@ -110,10 +110,10 @@ class ITrackMixer : public QMainWindow, public IVolumeList, private ISongObserve
 
   private:
     void tracksReplaced() override;
-    void trackAdded(IMidiTrack& track) override;
-    void trackDeleting(IMidiTrack& track) override;
-    void trackChanged(IMidiTrack& track) override;
-    void trackSettingsChanged(IMidiTrack& track) override;
+    void trackAdded(const IMidiTrack& track) override;
+    void trackDeleting(const IMidiTrack& track) override;
+    void trackChanged(const IMidiTrack& track) override;
+    void trackSettingsChanged(const IMidiTrack& track) override;
     // The strips follow the track list once the event loop runs again: the list is still
     // changing when the notice comes.
     void updateSoon();

@@ -455,12 +455,12 @@ void ISysExWindow::tracksReplaced()
     refreshSoon();
 }
 
-void ISysExWindow::trackDeleting(IMidiTrack& /*track*/)
+void ISysExWindow::trackDeleting(const IMidiTrack& /*track*/)
 {
     refreshSoon();
 }
 
-void ISysExWindow::trackChanged(IMidiTrack& /*track*/)
+void ISysExWindow::trackChanged(const IMidiTrack& /*track*/)
 {
     // Some commands tell of every track in a row: the list is read once after them.
     refreshSoon();

@@ -130,8 +130,8 @@ class ISysExWindow : public QMainWindow, public ISysExLibrary, private ISongObse
 
   private:
     void tracksReplaced() override;
-    void trackDeleting(IMidiTrack& track) override;
-    void trackChanged(IMidiTrack& track) override;
+    void trackDeleting(const IMidiTrack& track) override;
+    void trackChanged(const IMidiTrack& track) override;
     // Reads the song's messages once the event loop runs again: the tracks may still be changing
     // when the notice comes, and one read serves a run of notices.
     void refreshSoon();

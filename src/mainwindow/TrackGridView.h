@@ -33,9 +33,9 @@ class TrackGridView final : private ISongObserver
     void showAll();
 
   private:
-    void trackAdded(IMidiTrack& track) override { showTrack(track); }
-    void trackChanged(IMidiTrack& track) override { showTrack(track); }
-    void trackSettingsChanged(IMidiTrack& track) override { showTrack(track); }
+    void trackAdded(const IMidiTrack& track) override { showTrack(track); }
+    void trackChanged(const IMidiTrack& track) override { showTrack(track); }
+    void trackSettingsChanged(const IMidiTrack& track) override { showTrack(track); }
     // A new song gets a row for each track, each showing its track.
     void songReplaced() override
     {

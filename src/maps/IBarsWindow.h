@@ -3,9 +3,9 @@
 // events span, and a worker thread that has every track recount its bars whenever the song tells
 // of a change (or the main window reports one). It only reads the song.
 //
-// Threads. Thread 1 owns the tracks and the song's meter state: barCount reads the track's events
-// and the meter map, which every edit changes, and sets the track's ticks per bar and the current
-// meter, so counting on another thread would race with every edit. The worker therefore never
+// Threads. Thread 1 owns the tracks and the song's meter map: barCount reads the track's events
+// and the meter map, which every edit changes, so counting on another thread would race with
+// every edit. The worker therefore never
 // touches a track: it waits at its gate and, when woken, rings thread 1 through an event counter
 // that thread 1's event loop watches, and thread 1 runs the recount. The worker creates no Qt
 // object and calls no Qt function, so everything the two threads share is the gate, the stop flag,
@@ -72,10 +72,10 @@ class IBarsWindow : public QMainWindow, public IBarCounter, private ISongObserve
 
   private:
     void tracksReplaced() override { postUpdate(); }
-    void trackAdded(IMidiTrack&) override { postUpdate(); }
+    void trackAdded(const IMidiTrack&) override { postUpdate(); }
     // The recount runs later, on thread 1's event loop, when the track is gone.
-    void trackDeleting(IMidiTrack&) override { postUpdate(); }
-    void trackChanged(IMidiTrack&) override { postUpdate(); }
+    void trackDeleting(const IMidiTrack&) override { postUpdate(); }
+    void trackChanged(const IMidiTrack&) override { postUpdate(); }
     void mapsChanged() override { postUpdate(); }
 
     void makeConnections();

@@ -341,19 +341,19 @@ void IEventList::tracksReplaced()
         closeOnTrack();
 }
 
-void IEventList::trackDeleting(IMidiTrack& track)
+void IEventList::trackDeleting(const IMidiTrack& track)
 {
     if (&track == m_Source)
         closeOnTrack();
 }
 
-void IEventList::trackChanged(IMidiTrack& track)
+void IEventList::trackChanged(const IMidiTrack& track)
 {
     if (&track == m_Source)
         reload();
 }
 
-void IEventList::trackSettingsChanged(IMidiTrack& track)
+void IEventList::trackSettingsChanged(const IMidiTrack& track)
 {
     if (&track == m_Source && track.number() != m_LoadedNumber)
         reload();

@@ -108,10 +108,10 @@ class IEventList : public QWidget, private ISongObserver
 
   private:
     void tracksReplaced() override;
-    void trackDeleting(IMidiTrack& track) override;
-    void trackChanged(IMidiTrack& track) override;
+    void trackDeleting(const IMidiTrack& track) override;
+    void trackChanged(const IMidiTrack& track) override;
     // The track's number is in every line: a track deleted before it renumbers them all.
-    void trackSettingsChanged(IMidiTrack& track) override;
+    void trackSettingsChanged(const IMidiTrack& track) override;
     void mapsChanged() override;
     // Stops a running load and loads the track again.
     void reload();

@@ -71,7 +71,7 @@ IMidiTrack::IMidiTrack(const IMidiTrack& other)
       m_Name(other.m_Name), m_Transposition(other.m_Transposition), m_EndTime(other.m_EndTime),
       m_Mute(other.isMuted()), m_Volume(other.volume()), m_Loop(other.m_Loop), m_Echo(other.echo()),
       m_Division(other.m_Division), m_Channel(other.m_Channel), m_LoopCount(other.m_LoopCount),
-      m_Port(other.m_Port), m_TicksPerBar(other.ticksPerBar()), m_Song(other.m_Song)
+      m_Port(other.m_Port), m_Song(other.m_Song)
 {
     assert(other.m_TrackLength <= INT_MAX && "track.m_TrackLength <= INT_MAX");
 }
@@ -591,19 +591,13 @@ void IMidiTrack::playEvent(int position, IMessageSender& sender) const
 
 void IMidiTrack::setSong(std::shared_ptr<SongState> song)
 {
-    if (song == nullptr || song == m_Song)
-        return;
-    m_Song = std::move(song);
-    m_Song->currentMeter.store(Meter{4, 4});
+    if (song != nullptr)
+        m_Song = std::move(song);
 }
 
 int IMidiTrack::ticksInBar(const MeterMap& map, int bar) const
 {
-    const Meter meter = meterAt(map, bar);
-    m_Song->currentMeter.store(meter);
-    const int ticks = ::ticksPerBar(meter, m_Division);
-    m_TicksPerBar.store(ticks, std::memory_order_relaxed);
-    return ticks;
+    return ::ticksPerBar(meterAt(map, bar), m_Division);
 }
 
 void IMidiTrack::meterAtBar(int bar, int& numerator, int& denominator) const
@@ -645,11 +639,9 @@ int IMidiTrack::buildMeterMap()
         int denominator = 0;
         if (!isMetaOfType(event, 0x58) || !validTimeSignature(event, numerator, denominator))
             continue;
-        globals.currentMeter.store(Meter{numerator, denominator});
         barTicks = static_cast<std::uint64_t>(::ticksPerBar(numerator, denominator, m_Division));
         globals.meterMap.add(MeterMapEntry{numerator, denominator, static_cast<int>(bar)});
     }
-    m_TicksPerBar.store(static_cast<int>(barTicks), std::memory_order_relaxed);
     return static_cast<int>(globals.meterMap.numberOfElements());
 }
 
@@ -663,41 +655,23 @@ int IMidiTrack::buildTempoMap()
         if (isMetaOfType(event, 0x51) && validTempo(event) != 0)
             globals.tempoMap.add(TempoMapEntry{event, walker.bar()});
     }
-    ticksInBar(walker.bar());
     return static_cast<int>(globals.tempoMap.numberOfElements());
 }
 
 int IMidiTrack::barCount(const MeterMap& map) const
 {
     BarWalker walker(map, m_Division);
-    if (m_Events.isEmpty()) {
-        ticksInBar(map, 1);
+    if (m_Events.isEmpty())
         return 0;
-    }
     if (m_Absolute) {
         walker.advanceStrict(m_Events.lastElement().utime());
     } else {
         for (const CEvent& event : m_Events)
             walker.advance(event.utime());
     }
-    ticksInBar(map, walker.bar());
     const std::int64_t fullBars = walker.bar64() - 1;
     if (fullBars == 0)
         return 1;
     const std::int64_t bars = fullBars + (walker.offset() != 0 ? 1 : 0);
     return bars > INT_MAX ? INT_MAX : static_cast<int>(bars);
-}
-
-void IMidiTrack::setMeterNumerator(int numerator)
-{
-    Meter meter = m_Song->currentMeter.load();
-    meter.numerator = numerator;
-    m_Song->currentMeter.store(meter);
-}
-
-void IMidiTrack::setMeterDenominator(int denominator)
-{
-    Meter meter = m_Song->currentMeter.load();
-    meter.denominator = denominator;
-    m_Song->currentMeter.store(meter);
 }

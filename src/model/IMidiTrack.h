@@ -19,9 +19,7 @@
 //     while the transport runs), and the engine's start and stop hand the track over with a
 //     happens-before edge (its gate semaphore);
 //   - eventText reads events on the event list's loader thread while the list window, which
-//     started it, offers no editing; barCount and ticksInBar may run on a worker (the bar
-//     counter) while no one edits the track or the maps: the ticks per bar and the current meter
-//     they set are atomic words.
+//     started it, offers no editing.
 // No operation takes a lock.
 #include "midi/MidiMessage.h"
 #include "model/CEvent.h"
@@ -98,8 +96,6 @@ class IMidiTrack
     int isLooping() const { return m_Loop; }
     int division() const { return m_Division; }
     int isAbsolute() const { return m_Absolute; }
-    // Ticks per bar last computed by ticksInBar.
-    int ticksPerBar() const { return m_TicksPerBar.load(std::memory_order_relaxed); }
 
     // Settings with side effects.
     // volume := percent. No range check.
@@ -174,18 +170,17 @@ class IMidiTrack
     void playEvent(int position, IMessageSender& sender) const;
     static int varLenSize(unsigned value);
 
-    // The song the track belongs to: its maps, current meter and system-exclusive list (see
-    // MusicalTime.h). A sequence points its tracks at its own; a track outside one carries one of
-    // its own, so this is never null. A track that joins another song sets that song's current
-    // meter to 4/4, as a new track always has.
-    SongState& song() const { return *m_Song; }
+    // The song the track belongs to: its maps and system-exclusive list (see MusicalTime.h). A
+    // sequence points its tracks at its own; a track outside one carries one of its own, so this
+    // is never null. A const track hands it out const.
+    SongState& song() { return *m_Song; }
+    const SongState& song() const { return *m_Song; }
     const std::shared_ptr<SongState>& songState() const { return m_Song; }
     void setSong(std::shared_ptr<SongState> song);
 
     // Musical time. The forms without a map work under the song's map, on thread 1 (or a worker
     // while no one edits the song); the engine passes the copy it plays from.
-    // Ticks of the bar under the meter in force there; also the song's current meter := that
-    // meter and the track's ticks per bar := the result.
+    // Ticks of the bar under the meter in force there.
     int ticksInBar(const MeterMap& map, int bar) const;
     int ticksInBar(int bar) const { return ticksInBar(m_Song->meterMap, bar); }
     // The meter in force at the bar; changes nothing.
@@ -200,9 +195,6 @@ class IMidiTrack
     // Bars of the track; an event exactly on a bar line counts in the bar before it.
     int barCount(const MeterMap& map) const;
     int barCount() const { return barCount(m_Song->meterMap); }
-    // The song's current meter, one half at a time.
-    void setMeterNumerator(int numerator);
-    void setMeterDenominator(int denominator);
     ILinkedSequence<CEvent>& sysExList() { return m_Song->sysExList; }
     const ILinkedSequence<CEvent>& sysExList() const { return m_Song->sysExList; }
 
@@ -246,7 +238,5 @@ class IMidiTrack
     int m_Channel = 1;
     int m_LoopCount = 0;
     int m_Port = -1;
-    // Set by bar arithmetic on any thread, also by the reading forms: a record of the last answer.
-    mutable std::atomic<int> m_TicksPerBar{1920};
     std::shared_ptr<SongState> m_Song;
 };

@@ -184,14 +184,9 @@ void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows)
     const bool wasDelta = conductor.isAbsolute() == 0;
     conductor.makeAbsolute();
     conductor.removeEvents(0x58, CEvent::Meta);
-    for (const MeterRow& row : rows) {
+    for (const MeterRow& row : rows)
         conductor.insertEvent(meterEvent(row.tick, row.numerator, row.denominator),
                               static_cast<int>(row.tick));
-        if (row.bar == 1) {
-            conductor.setMeterNumerator(row.numerator);
-            conductor.setMeterDenominator(row.denominator);
-        }
-    }
     if (wasDelta)
         conductor.makeDelta();
 }

@@ -64,8 +64,7 @@ void retimeMeterRows(std::vector<MeterRow>& rows, int fromBar, int division);
 // tick in list order); the track keeps its time mode. Its length, the maps built from it and its
 // play list are brought up to date by the song's edit that makes the change.
 void applyTempoRows(IMidiTrack& conductor, const std::vector<TempoRow>& rows);
-// The same for the time signatures; a row at bar 1 becomes the current meter (the last such row
-// wins).
+// The same for the time signatures.
 void applyMeterRows(IMidiTrack& conductor, const std::vector<MeterRow>& rows);
 
 // The exponent byte of a time signature for a denominator: log2, rounded down; 0 for 1 or less.

@@ -1,7 +1,7 @@
 #pragma once
 // Musical time: ticks per bar, the meter in force at a bar, the tempo and meter maps rebuilt from
-// the conductor track, and the state a song keeps beside its tracks (the maps, the current meter,
-// the system-exclusive list taken out of a file).
+// the conductor track, and the state a song keeps beside its tracks (the maps, the
+// system-exclusive list taken out of a file).
 //
 // Bar lengths are never below 1 tick and never above INT_MAX, whatever the meter or division
 // (a numerator or division of 0, a denominator of 0 or a huge one), and bar walks step over runs
@@ -9,7 +9,6 @@
 #include "model/CEvent.h"
 #include "platform/ISequence.h"
 
-#include <atomic>
 #include <cstdint>
 
 // One entry per tempo event of the conductor track: a copy of the event (0x51 0x03 t1 t2 t3) and
@@ -93,18 +92,14 @@ class BarWalker
     std::int64_t m_NextChange = 0;
 };
 
-// The state of one song kept beside its tracks: its maps, the meter last set and the
-// system-exclusive list taken out of a file. The sequence owns one and its tracks point at it; a
-// track outside a sequence carries one of its own. The maps and the list are written on thread 1
-// while the engine is stopped (file reading, the map dialogs); the engine plays from a copy of the
-// maps taken when it starts or moves, so no other thread reads them. The current meter is one
-// atomic word: bar arithmetic sets it wherever it runs (thread 1, the bar counter's worker).
+// The state of one song kept beside its tracks: its maps and the system-exclusive list taken out
+// of a file. The sequence owns one and its tracks point at it; a track outside a sequence carries
+// one of its own. The maps and the list are written on thread 1 while the engine is stopped (file
+// reading, the map dialogs); the engine plays from a copy of the maps taken when it starts or
+// moves, and the bar counter's worker reads them only while no one edits the song.
 struct SongState {
     TempoMap tempoMap;
     MeterMap meterMap;
-    // The meter last set: 4/4 for a new song, then by ticksInBar and buildMeterMap, and by the two
-    // meter setters.
-    std::atomic<Meter> currentMeter{Meter{}};
     // System-exclusive events taken out of a file by the reader, for the librarian.
     ILinkedSequence<CEvent> sysExList;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // The sequence in memory as the file reader, the writer and the conversions see it: the track
 // list (position 1 is the conductor track), the file-level values written in the header and the
-// song's state (its tempo and meter maps, current meter and system-exclusive list), which every
-// track added points at. The main window owns one; the windows that take the track list get
-// `tracks()`.
+// song's state (its tempo and meter maps and system-exclusive list), which every track added
+// points at. The song's document owns the song's sequence and hands it to its readers const: a
+// const sequence hands out only const tracks and const song state.
 #include "model/IMidiTrack.h"
+#include "model/SongTracks.h"
 #include "platform/ISequence.h"
 
 #include <cstdint>
@@ -26,15 +27,17 @@ class Sequence
     Sequence(Sequence&& other); // NOLINT(performance-noexcept-move-constructor)
     Sequence& operator=(Sequence&& other) noexcept;
 
-    // The tracks, owned by the sequence.
+    // The tracks, owned by the sequence; a const sequence hands them out const.
     ISequence<IMidiTrack*>& tracks() { return m_Tracks; }
-    const ISequence<IMidiTrack*>& tracks() const { return m_Tracks; }
+    SongTracks tracks() const { return m_Tracks; }
     std::size_t trackCount() const { return m_Tracks.numberOfElements(); }
     // 1-based; throws IPositionInvalidException outside 1..trackCount().
-    IMidiTrack& track(std::size_t position) const { return *m_Tracks.elementAtPosition(position); }
+    IMidiTrack& track(std::size_t position) { return *m_Tracks.elementAtPosition(position); }
+    const IMidiTrack& track(std::size_t position) const { return *m_Tracks.elementAtPosition(position); }
     // Takes the track and points it at this sequence's song.
     void addTrack(std::unique_ptr<IMidiTrack> track);
-    SongState& song() const { return *m_Song; }
+    SongState& song() { return *m_Song; }
+    const SongState& song() const { return *m_Song; }
     const std::shared_ptr<SongState>& songState() const { return m_Song; }
     // Deletes every track.
     void removeAllTracks();

@@ -7,7 +7,7 @@
 // tells every view what changed (SongChanges). A window never does any of that itself.
 //
 //     song.edit([&](SongWriter& writer) {
-//         writer.events(track).setLoopCount(2);   // asks for the track by what it changes
+//         writer.settings(track).setLoopCount(2); // asks for the track by what it changes
 //         return true;                            // false: nothing changed, nothing is told
 //     }, this);                                   // the window that already shows the change
 //
@@ -42,7 +42,8 @@ class ISongEditor
     virtual int isModified() const = 0;
 
     // Runs the edit. `from` (may be null) is the window that made the change and already shows it:
-    // it is not told.
+    // it is not told. An edit made while another runs (from inside its function or an observer of
+    // its notices) is refused: false, and nothing is called.
     bool edit(const Edit& change, ISongObserver* from = nullptr) { return apply(change, from, Scope::song); }
     bool editWhilePlaying(const Edit& change, ISongObserver* from = nullptr)
     {

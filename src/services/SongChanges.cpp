@@ -40,22 +40,22 @@ void SongChanges::songReplaced()
     tell(nullptr, [](ISongObserver& observer) { observer.songReplaced(); });
 }
 
-void SongChanges::trackAdded(IMidiTrack& track)
+void SongChanges::trackAdded(const IMidiTrack& track)
 {
     tell(nullptr, [&track](ISongObserver& observer) { observer.trackAdded(track); });
 }
 
-void SongChanges::trackDeleting(IMidiTrack& track)
+void SongChanges::trackDeleting(const IMidiTrack& track)
 {
     tell(nullptr, [&track](ISongObserver& observer) { observer.trackDeleting(track); });
 }
 
-void SongChanges::trackChanged(IMidiTrack& track, ISongObserver* from)
+void SongChanges::trackChanged(const IMidiTrack& track, ISongObserver* from)
 {
     tell(from, [&track](ISongObserver& observer) { observer.trackChanged(track); });
 }
 
-void SongChanges::trackSettingsChanged(IMidiTrack& track, ISongObserver* from)
+void SongChanges::trackSettingsChanged(const IMidiTrack& track, ISongObserver* from)
 {
     tell(from, [&track](ISongObserver& observer) { observer.trackSettingsChanged(track); });
 }

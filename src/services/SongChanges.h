@@ -7,6 +7,9 @@
 // changes the song while it is open; the comments window holds the song's comments itself, and the
 // main window sets them through ICommentsText when a song is made or opened.
 //
+// A notice passes the track it names const: a view reads the song and changes it only through the
+// song's edit call (ISongEditor.h), and not from inside a notice, where that call is refused.
+//
 // Thread 1 only. An observer may unsubscribe (or subscribe another) from inside a notice; one that
 // left is not called again.
 #include <functional>
@@ -24,14 +27,15 @@ class ISongObserver
     // A new song is in place (after tracksReplaced): a view takes everything it shows from it. Its
     // maps are new too, so a view that only follows the maps need not tell the two apart.
     virtual void songReplaced() { mapsChanged(); }
-    virtual void trackAdded(IMidiTrack& /*track*/) {}
+    virtual void trackAdded(const IMidiTrack& /*track*/) {}
     // The track is about to be deleted, and still exists: a window that shows it closes now.
-    virtual void trackDeleting(IMidiTrack& /*track*/) {}
-    // The track's events changed; what the engine plays of it is already rebuilt.
-    virtual void trackChanged(IMidiTrack& /*track*/) {}
-    // The track's settings (name, port, channel, program, bank, volume, mute, loop count, echo)
+    virtual void trackDeleting(const IMidiTrack& /*track*/) {}
+    // The track's events changed (its start program or bank among them); what the engine plays of
+    // it is already rebuilt.
+    virtual void trackChanged(const IMidiTrack& /*track*/) {}
+    // The track's settings (name, port, channel, volume, mute, loop count, echo, transposition)
     // changed; its events did not.
-    virtual void trackSettingsChanged(IMidiTrack& /*track*/) {}
+    virtual void trackSettingsChanged(const IMidiTrack& /*track*/) {}
     // The tempo or meter map changed: bar numbers and times of every track may have moved.
     virtual void mapsChanged() {}
     // The modified flag took this value.
@@ -58,10 +62,10 @@ class SongChanges
     // The notices. `from` (may be null) is the window that made the change and already shows it.
     void tracksReplaced();
     void songReplaced();
-    void trackAdded(IMidiTrack& track);
-    void trackDeleting(IMidiTrack& track);
-    void trackChanged(IMidiTrack& track, ISongObserver* from = nullptr);
-    void trackSettingsChanged(IMidiTrack& track, ISongObserver* from = nullptr);
+    void trackAdded(const IMidiTrack& track);
+    void trackDeleting(const IMidiTrack& track);
+    void trackChanged(const IMidiTrack& track, ISongObserver* from = nullptr);
+    void trackSettingsChanged(const IMidiTrack& track, ISongObserver* from = nullptr);
     void mapsChanged(ISongObserver* from = nullptr);
     void modifiedChanged(int modified);
 

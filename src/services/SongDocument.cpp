@@ -51,22 +51,41 @@ IMidiTrack& SongWriter::events(const IMidiTrack& track)
     return owned;
 }
 
-IMidiTrack& SongWriter::settings(const IMidiTrack& track)
+TrackSettingsWriter SongWriter::settings(const IMidiTrack& track)
 {
     IMidiTrack& owned = own(track, false);
     touch(owned, Change::settings);
     m_Modifies = true;
-    return owned;
+    return TrackSettingsWriter(owned, *this);
 }
 
-IMidiTrack& SongWriter::playSettings(const IMidiTrack& track)
+PlaySettingsWriter SongWriter::playSettings(const IMidiTrack& track)
 {
     IMidiTrack& owned = own(track, true);
     touch(owned, Change::settings);
     if (std::none_of(m_VolumesBefore.begin(), m_VolumesBefore.end(),
                      [&owned](const VolumeBefore& before) { return before.track == &owned; }))
         m_VolumesBefore.push_back({&owned, owned.volume()});
-    return owned;
+    return PlaySettingsWriter(owned);
+}
+
+TrackPreviewWriter SongWriter::preview(const IMidiTrack& track)
+{
+    IMidiTrack& owned = own(track, false);
+    touch(owned, Change::settings);
+    return TrackPreviewWriter(owned);
+}
+
+void TrackSettingsWriter::setStartProgram(int program)
+{
+    m_Writer.touch(m_Track, SongWriter::Change::events);
+    m_Track.setStartProgram(program);
+}
+
+void TrackSettingsWriter::setStartBank(int bank)
+{
+    m_Writer.touch(m_Track, SongWriter::Change::events);
+    m_Track.setStartBank(bank);
 }
 
 IMidiTrack& SongWriter::addTrack(std::unique_ptr<IMidiTrack> track)
@@ -154,12 +173,30 @@ void SongWriter::textsChanged()
 
 // --- SongDocument -------------------------------------------------------------------------------
 
+namespace
+{
+
+// Raises the document's editing flag for the length of one edit, whatever ends it.
+class HeldWhileEditing
+{
+  public:
+    explicit HeldWhileEditing(bool& editing) : m_Editing(editing) { m_Editing = true; }
+    ~HeldWhileEditing() { m_Editing = false; }
+    HeldWhileEditing(const HeldWhileEditing&) = delete;
+    HeldWhileEditing& operator=(const HeldWhileEditing&) = delete;
+
+  private:
+    bool& m_Editing;
+};
+
+} // namespace
+
 const IMidiTrack* SongDocument::conductor() const
 {
     return m_Tracks.isEmpty() ? nullptr : m_Tracks.firstElement();
 }
 
-IMidiTrack* SongDocument::ownTrack(const IMidiTrack& track) const
+IMidiTrack* SongDocument::ownTrack(const IMidiTrack& track)
 {
     const std::size_t position = m_Tracks.positionOf(track);
     return position == 0 ? nullptr : m_Sequence.tracks().elementAtPosition(position);
@@ -186,21 +223,16 @@ void SongDocument::setModified(int modified)
 
 bool SongDocument::apply(const Edit& change, ISongObserver* from, Scope scope)
 {
-    // An edit made from inside another (a notice's observer, say) would see the song half done.
+    // An edit made from inside another (its function, the engine's link or an observer of its
+    // notices) would see the song half done, or take away a track the other is still telling of:
+    // the first edit holds the song until its last notice is sent.
     if (m_Editing || !change)
         return false;
     if (scope == Scope::song && transportRunning())
         return false;
+    const HeldWhileEditing held(m_Editing);
     SongWriter writer(*this, scope == Scope::whilePlaying);
-    m_Editing = true;
-    bool changed = false;
-    try {
-        changed = change(writer);
-    } catch (...) {
-        m_Editing = false;
-        throw;
-    }
-    m_Editing = false;
+    const bool changed = change(writer);
     // What the edit already told (a deletion, a replacement) happened whatever it answers.
     if (changed || writer.m_Replaced || writer.m_Deleted)
         finish(writer, from);

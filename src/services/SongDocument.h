@@ -24,7 +24,8 @@ class SongDocument : public ISongEditor
     // maps it plays them under), given by whoever owns the engine (EnginePlayLists.h); without an
     // engine nothing is played. The document tells it each change once, after the change and
     // before the notice, and only while the transport is stopped (a change while playing touches
-    // nothing it plays); each call leaves the engine standing where the song stood.
+    // nothing it plays); each call leaves the engine standing where the song stood. The calls come
+    // inside the edit: an edit started from one is refused.
     class IPlayLists
     {
       public:
@@ -74,7 +75,7 @@ class SongDocument : public ISongEditor
     // What an edit that changed the song does afterwards, in this order: lengths and maps, what
     // the engine plays, the modified flag, the notices.
     void finish(SongWriter& writer, ISongObserver* from);
-    IMidiTrack* ownTrack(const IMidiTrack& track) const;
+    IMidiTrack* ownTrack(const IMidiTrack& track);
     bool isConductor(const IMidiTrack& track) const;
     bool transportRunning() const;
 
@@ -82,6 +83,7 @@ class SongDocument : public ISongEditor
     SongTracks m_Tracks{m_Sequence.tracks()};
     SongChanges m_Changes;
     int m_Modified = 0;
+    // From the start of an edit to its last notice: another edit is refused.
     bool m_Editing = false;
     const ITransportState* m_Transport = nullptr;
     IPlayLists* m_PlayLists = nullptr;

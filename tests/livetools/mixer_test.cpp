@@ -64,14 +64,14 @@ class MixerTest : public LiveToolsTest
         });
     }
     // A change of a track's settings as another window makes it.
-    void setTrack(std::size_t position, const std::function<void(IMidiTrack&)>& change)
+    void setTrack(std::size_t position, const std::function<void(TrackSettingsWriter)>& change)
     {
         song.edit([&](SongWriter& writer) {
             change(writer.settings(track(position)));
             return true;
         });
     }
-    void setPlay(std::size_t position, const std::function<void(IMidiTrack&)>& change)
+    void setPlay(std::size_t position, const std::function<void(PlaySettingsWriter)>& change)
     {
         song.editWhilePlaying([&](SongWriter& writer) {
             change(writer.playSettings(track(position)));
@@ -227,7 +227,7 @@ TEST_F(MixerTest, PanKnobSendsAPanChangeToTheTracksOutputAtOnce)
     int value = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setTrack(2, [&c](IMidiTrack& t) {
+        setTrack(2, [&c](TrackSettingsWriter t) {
             t.setChannel(c.channel);
             t.setPort(c.port);
         });
@@ -290,12 +290,12 @@ TEST_F(MixerTest, VolumeKnobSetsTheTrackAndItsBarAndTheEchoBoxSetsTheTracksEcho)
 
     // A new sequence: the knobs take the tracks' volumes and the echo boxes the tracks' echo.
     strip.echoBox()->click();
-    setPlay(4, [](IMidiTrack& t) { t.setVolume(80); });
-    setPlay(10, [](IMidiTrack& t) {
+    setPlay(4, [](PlaySettingsWriter t) { t.setVolume(80); });
+    setPlay(10, [](PlaySettingsWriter t) {
         t.setVolume(20);
         t.setEcho(1);
     });
-    setPlay(5, [](IMidiTrack& t) { t.setEcho(0); });
+    setPlay(5, [](PlaySettingsWriter t) { t.setEcho(0); });
     mixer->updateVolumeList();
     EXPECT_TRUE(strip.echoBox()->isChecked());
     EXPECT_EQ(track(4).echo(), 1);
@@ -324,7 +324,7 @@ TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
     // Another window changed a volume, or erased a track and its volume with it: the knob follows
     // and tells no one.
     other.lines.clear();
-    setPlay(3, [](IMidiTrack& t) { t.setVolume(30); });
+    setPlay(3, [](PlaySettingsWriter t) { t.setVolume(30); });
     EXPECT_EQ(mixer->strip(2)->volumeKnob()->value(), 30);
     EXPECT_EQ(mixer->bar(2)->level(), 30);
     song.edit([this](SongWriter& writer) {
@@ -364,7 +364,7 @@ TEST_F(MixerTest, TheMixerFollowsTheSongAndTellsItOfWhatAStripChanged)
     // A mixer that goes leaves the song: what it is told after would reach a freed window.
     song.changes().unsubscribe(other);
     mixer.reset();
-    setPlay(2, [](IMidiTrack& t) { t.setVolume(20); });
+    setPlay(2, [](PlaySettingsWriter t) { t.setVolume(20); });
 }
 
 // The knobs and the echo boxes change the track also while the transport runs (when the song

@@ -146,7 +146,7 @@ TEST_F(BarsWindowTest, PostAfterARecountGivesAnother)
     ASSERT_TRUE(waitForRecount(window));
     settle();
     EXPECT_EQ(window.recountCount(), 2);
-    EXPECT_EQ(song.tracks().elementAtPosition(4)->ticksPerBar(), 1440);
+    EXPECT_EQ(window.countsText(), counted + QStringLiteral("\nTrack 3: 3 bars"));
 }
 
 TEST_F(BarsWindowTest, NoPostNoRecount)

@@ -254,7 +254,7 @@ TEST_F(EventListTest, SilenceNeedsAChannelAndGoesToTheDefaultOutputForAPortNotHe
                           Case{3, -1, true, 77}, Case{15, 0, true, 100}}) {
         SCOPED_TRACE(testing::Message() << c.channel << " " << c.port);
         song.edit([&](SongWriter& writer) {
-            IMidiTrack& shown = writer.settings(track());
+            TrackSettingsWriter shown = writer.settings(track());
             shown.setChannel(c.channel);
             shown.setPort(c.port);
             return true;

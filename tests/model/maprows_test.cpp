@@ -188,9 +188,7 @@ TEST_F(MapRowsTest, MeterApplyWritesWhatBothMapsFollowAndSetsTheCurrentMeterFrom
     // The exact bytes of a written time signature.
     EXPECT_EQ(track.events().elementAtPosition(2), timeSignature(0, 3, 2));
 
-    // The bar-1 row is the current meter; no rows removes every time signature.
-    applyMeterRows(track, {MeterRow{1, 5, 4, 0}});
-    EXPECT_EQ(track.song().currentMeter.load(), (Meter{5, 4}));
+    // No rows removes every time signature.
     applyMeterRows(track, {});
     for (const CEvent& event : track.events())
         EXPECT_NE(event.byteAt(1), 0x58);

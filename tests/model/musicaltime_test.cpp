@@ -85,32 +85,20 @@ TEST_F(MusicalTimeTest, MeterInForceAtABar)
         EXPECT_EQ(meterAt(c.map, c.bar), c.expected) << c.what;
 }
 
-TEST_F(MusicalTimeTest, TicksInBarSetsTheCurrentMeterAndMeterAtBarDoesNot)
+TEST_F(MusicalTimeTest, TicksInBarAndMeterAtBarFollowTheSongsMap)
 {
     IMidiTrack track(1, 480);
     track.setSong(song);
     EXPECT_EQ(track.ticksInBar(3), 1920) << "empty map";
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4}));
 
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 5}});
     EXPECT_EQ(track.ticksInBar(6), 1440);
-    EXPECT_EQ(track.ticksPerBar(), 1440);
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{3, 4}));
 
     int numerator = 0;
     int denominator = 0;
     track.meterAtBar(2, numerator, denominator);
     EXPECT_EQ(numerator, 4);
     EXPECT_EQ(denominator, 4);
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{3, 4})) << "meterAtBar changes nothing";
-    EXPECT_EQ(track.ticksPerBar(), 1440);
-
-    track.setMeterNumerator(7);
-    track.setMeterDenominator(8);
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{7, 8}));
-    IMidiTrack another(2, 480);
-    another.setSong(song);
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{4, 4})) << "a track joining the song sets 4/4";
 }
 
 TEST_F(MusicalTimeTest, TicksBeforeBarAddsEachBarsLength)
@@ -169,16 +157,13 @@ TEST_F(MusicalTimeTest, BuildMeterMapPutsEachTimeSignatureInItsBar)
     EXPECT_EQ(conductor.buildMeterMap(), 3);
     const std::vector<MeterMapEntry> expected{{4, 4, 1}, {3, 4, 3}, {6, 8, 5}};
     EXPECT_EQ(globals().meterMap.elements(), expected);
-    EXPECT_EQ(globals().currentMeter.load(), (Meter{6, 8}));
 }
 
-// The meter last set (a bar count of a 3/4 bar, the meter field) does not change where the first
-// time signature lies: the bars before it are 4/4, as meterAt counts them.
+// The bars before the first time signature are 4/4, as meterAt counts them.
 TEST_F(MusicalTimeTest, BuildMeterMapCountsFourFourBeforeTheFirstTimeSignature)
 {
     IMidiTrack conductor(1, 480);
     conductor.setSong(song);
-    conductor.setMeterNumerator(3);
     conductor.addEvent(noteOn(1440));
     conductor.addEvent(timeSignature(0, 4, 2));
     conductor.addEvent(noteOn(1920 * 3)); // bar 4 of 4/4
@@ -189,7 +174,6 @@ TEST_F(MusicalTimeTest, BuildMeterMapCountsFourFourBeforeTheFirstTimeSignature)
 
     IMidiTrack late(1, 480);
     late.setSong(song);
-    late.setMeterNumerator(3);
     late.addEvent(noteOn(1920 * 2 + 10));
     late.addEvent(timeSignature(0, 6, 3));
     late.buildMeterMap();
@@ -279,7 +263,6 @@ TEST_F(MusicalTimeTest, BarCountFollowsTheMeterMap)
     track.setSong(song);
     track.addEvent(noteOn(1920 + 1440 + 1)); // into bar 3
     EXPECT_EQ(track.barCount(), 3);
-    EXPECT_EQ(track.ticksPerBar(), 1440) << "keeps the ticks of its last bar";
 }
 
 TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
@@ -291,7 +274,7 @@ TEST_F(MusicalTimeTest, DivisionZeroStillEnds)
     EXPECT_EQ(track.barCount(), 100);
 }
 
-// The bar counter recounts on its worker while thread 1 asks for bar lengths.
+// Bar arithmetic only reads: a worker may count bars while thread 1 asks for bar lengths.
 TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
 {
     globals().meterMap = mapOf({{4, 4, 1}, {3, 4, 3}});
@@ -309,7 +292,6 @@ TEST_F(MusicalTimeTest, BarArithmeticOnAWorkerBesideThread1)
         shown.ticksInBar(i % 5 + 1);
     worker.join();
     EXPECT_EQ(counts, 2000);
-    EXPECT_EQ(counted.ticksPerBar(), 1440);
 }
 
 TEST_F(MusicalTimeTest, EachSequenceHasASongOfItsOwn)
@@ -319,7 +301,6 @@ TEST_F(MusicalTimeTest, EachSequenceHasASongOfItsOwn)
     EXPECT_TRUE(first.song().meterMap.isEmpty());
     EXPECT_TRUE(first.song().tempoMap.isEmpty());
     EXPECT_TRUE(first.song().sysExList.isEmpty());
-    EXPECT_EQ(first.song().currentMeter.load(), (Meter{4, 4}));
 
     // The conductor's maps are its sequence's, and every track of it counts bars under them; a
     // second sequence is not touched.

@@ -85,15 +85,15 @@ class NoticeLog : public ISongObserver
 {
   public:
     void tracksReplaced() override { lines.emplace_back("replaced"); }
-    void trackAdded(IMidiTrack& track) override { note("added", track); }
-    void trackDeleting(IMidiTrack& track) override { note("deleting", track); }
-    void trackChanged(IMidiTrack& track) override { note("changed", track); }
-    void trackSettingsChanged(IMidiTrack& track) override { note("settings", track); }
+    void trackAdded(const IMidiTrack& track) override { note("added", track); }
+    void trackDeleting(const IMidiTrack& track) override { note("deleting", track); }
+    void trackChanged(const IMidiTrack& track) override { note("changed", track); }
+    void trackSettingsChanged(const IMidiTrack& track) override { note("settings", track); }
     void mapsChanged() override { lines.emplace_back("maps"); }
     std::vector<std::string> lines;
 
   private:
-    void note(const char* what, IMidiTrack& track)
+    void note(const char* what, const IMidiTrack& track)
     {
         lines.push_back(std::string(what) + " " + std::to_string(track.number()));
     }
