@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: a plain build, then once under
-# AddressSanitizer + UndefinedBehaviorSanitizer, then the headless tests under ThreadSanitizer, the
-# fuzzers for a bounded time, clang-tidy and clang-format. Any failing test, sanitizer report or
-# finding fails the script. At its end, passed or failed, it prints the time each stage took.
+# AddressSanitizer + UndefinedBehaviorSanitizer, then the headless tests and the cross-thread window
+# test under ThreadSanitizer, the fuzzers for a bounded time, clang-tidy and clang-format. Any
+# failing test, sanitizer report or finding fails the script. At its end, passed or failed, it
+# prints the time each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -68,19 +69,16 @@ LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
 run_suite asan "${lines_debug[@]}" -DARVELO_SANITIZE=address -DARVELO_BENCHMARKS=OFF
 
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
-run_suite tsan "${lines_release[@]}" -DARVELO_SANITIZE=thread -DARVELO_HEADLESS_ONLY=ON \
-  -DARVELO_BENCHMARKS=OFF -- -L tsan
-
-# The cross-thread window test (commands posted into a window from other threads) under TSan, in a
-# build with Qt: Qt itself is not instrumented, see tests/support/tsan.supp.
-stage "tsan-qt build"
-cmake -S . -B build/tsan-qt -G Ninja "${launcher[@]}" "${lines_release[@]}" -DARVELO_SANITIZE=thread \
-  -DARVELO_BENCHMARKS=OFF >/dev/null
-cmake --build build/tsan-qt --target platform_ui_tests -j "$jobs"
-stage "tsan-qt tests"
-ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
-  build/tsan-qt/platform_ui_tests --gtest_filter='Command.*:CommandPort.*'
+# One TSan build for the headless tests and the cross-thread window test (commands posted into a
+# window from other threads), which needs Qt's platform layer: Qt itself is not instrumented, see
+# tests/support/tsan.supp. It leaves out the windows, which no test under TSan runs (a build folder
+# of an older, headless TSan build is told to build Qt's layer again).
+tsan_options="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+TSAN_OPTIONS=$tsan_options run_suite tsan "${lines_release[@]}" -DARVELO_SANITIZE=thread -DARVELO_HEADLESS_ONLY=OFF \
+  -DARVELO_WINDOWS=OFF -DARVELO_BENCHMARKS=OFF -- -L tsan
+stage "tsan cross-thread window test"
+ARVELO_MIDI_BACKEND=virtual TSAN_OPTIONS=$tsan_options \
+  build/tsan/platform_ui_tests --gtest_filter='Command.*:CommandPort.*'
 
 # The sequence reader under libFuzzer for a bounded time, seeded with the corpus; any finding fails.
 # Then the writer's round trip (read -> write -> read -> write) for a shorter time on the same seeds.
