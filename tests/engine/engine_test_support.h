@@ -135,6 +135,18 @@ inline At meta(std::uint32_t tick, std::vector<unsigned char> bytes)
 {
     return At{tick, std::move(bytes), CEvent::Meta};
 }
+// A time signature of numerator / 2^exponent, and a tempo in microseconds per quarter note.
+inline At timeSignature(std::uint32_t tick, int numerator, int exponent)
+{
+    return meta(tick, {0x58, 0x04, static_cast<unsigned char>(numerator),
+                       static_cast<unsigned char>(exponent), 24, 8});
+}
+inline At tempoEvent(std::uint32_t tick, std::uint32_t microseconds)
+{
+    return meta(tick,
+                {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
+                 static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
+}
 
 // A controller message on every tick from `from` to 600: more than one fill queues, so that the
 // events after them come from a later fill.

@@ -13,19 +13,6 @@ using namespace enginetest;
 namespace
 {
 
-At timeSignature(std::uint32_t tick, int numerator, int exponent)
-{
-    return meta(tick, {0x58, 0x04, static_cast<unsigned char>(numerator),
-                       static_cast<unsigned char>(exponent), 24, 8});
-}
-
-At tempoEvent(std::uint32_t tick, std::uint32_t microseconds)
-{
-    return meta(tick,
-                {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                 static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
-}
-
 constexpr std::uint32_t kNinetyBpm = 666667;
 
 // Bars 1 and 2 in 4/4 at 120 BPM, then 3/4 at 90 BPM from bar 3 (tick 3840); a short note on

@@ -11,19 +11,6 @@ using namespace enginetest;
 namespace
 {
 
-At timeSignature(std::uint32_t tick, int numerator, int exponent)
-{
-    return meta(tick, {0x58, 0x04, static_cast<unsigned char>(numerator),
-                       static_cast<unsigned char>(exponent), 24, 8});
-}
-
-At tempoEvent(std::uint32_t tick, std::uint32_t microseconds)
-{
-    return meta(tick,
-                {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                 static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
-}
-
 // One short note every eighth from tick 0 to `last` (inclusive) on channel 1.
 std::vector<At> eighths(std::uint32_t last)
 {

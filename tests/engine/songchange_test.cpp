@@ -16,19 +16,6 @@ using namespace enginetest;
 namespace
 {
 
-At meterEvent(std::uint32_t tick, int numerator, int exponent)
-{
-    return meta(tick, {0x58, 0x04, static_cast<unsigned char>(numerator),
-                       static_cast<unsigned char>(exponent), 24, 8});
-}
-
-At tempoEvent(std::uint32_t tick, std::uint32_t microseconds)
-{
-    return meta(tick,
-                {0x51, 0x03, static_cast<unsigned char>(microseconds >> 16),
-                 static_cast<unsigned char>(microseconds >> 8), static_cast<unsigned char>(microseconds)});
-}
-
 // A short note on `channel` at each of the ticks, its key one higher each time from `firstKey`.
 std::vector<At> notesAt(int channel, int firstKey, const std::vector<std::uint32_t>& ticks)
 {
@@ -62,7 +49,7 @@ struct Part {
 
 // The song as a test builds it: the conductor's events and the tracks after it.
 struct SongParts {
-    std::vector<At> conductor{meterEvent(0, 4, 2), tempoEvent(0, 500000)};
+    std::vector<At> conductor{enginetest::timeSignature(0, 4, 2), tempoEvent(0, 500000)};
     std::vector<Part> tracks{
         {0, notesAt(0, 40, every(480, 0, kSongEnd))},       // on every beat
         {1, notesAt(1, 60, every(480, 240, kSongEnd))},     // between the beats
@@ -196,9 +183,9 @@ TEST(EngineFrontSongChange, PlayGoesOnFromWhereTheSongStandsAfterItChanged)
             front.followSong();
         };
     };
-    const std::vector<At> laterTempo{meterEvent(0, 4, 2), tempoEvent(0, 500000),
+    const std::vector<At> laterTempo{enginetest::timeSignature(0, 4, 2), tempoEvent(0, 500000),
                                      tempoEvent(5 * 1920 + 480, 750000)};
-    const std::vector<At> threeFour{meterEvent(0, 3, 2), tempoEvent(0, 500000)};
+    const std::vector<At> threeFour{enginetest::timeSignature(0, 3, 2), tempoEvent(0, 500000)};
     const Change changes[] = {
         {"a track added", [&](Rig& rig, IMidiTimerServices&) { rig.addTrack(3, added); },
          [&](SongParts& parts) {
@@ -325,7 +312,7 @@ TEST(EngineFrontSongChange, PlayAfterARecordingGoesOnFromWhereItStopped)
     for (const bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "the take kept" : "the take dropped");
         Rig rig;
-        IMidiTrack& conductor = rig.addTrack(-1, {meterEvent(0, 4, 2), tempoEvent(0, 500000)});
+        IMidiTrack& conductor = rig.addTrack(-1, {enginetest::timeSignature(0, 4, 2), tempoEvent(0, 500000)});
         conductor.buildMeterMap();
         conductor.buildTempoMap();
         IMidiTrack& armed = rig.addTrack(0, notesAt(0, 40, every(480, 0, kSongEnd)));
