@@ -16,7 +16,7 @@
 //   take timing at the port: played N, recorded N, missing 0, extra 0; deviation p50 A / p99 B / max C ms
 // ARVELO_BENCH_WORST=N lists the N notes furthest from where they were played, and every note
 // missing or extra.
-#include "../tests/platform/midiservice/jack_test_support.h"
+#include "JackBenchParts.h"
 #include "TimingFigures.h"
 #include "engine/EngineNotifier.h"
 #include "engine/IMidiTimerEngine.h"
@@ -89,110 +89,7 @@ std::vector<Played> makePattern()
 
 // The keyboard: writes each message of the pattern at its frame, counted from a start frame the
 // bench sets, and keeps the frame each went out at.
-class Keyboard
-{
-  public:
-    Keyboard(const std::string& server, std::vector<std::pair<jack_nframes_t, Played>> events)
-        : m_Events(std::move(events)), m_Written(m_Events.size())
-    {
-        jack_status_t status{};
-        m_Client = jack_client_open("arvelo-keyboard",
-                                    static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                                    server.c_str());
-        if (m_Client == nullptr)
-            return;
-        m_Out = jack_port_register(m_Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(m_Client, &Keyboard::process, this);
-        jack_activate(m_Client);
-    }
-    ~Keyboard()
-    {
-        if (m_Client != nullptr) {
-            jack_deactivate(m_Client);
-            jack_client_close(m_Client);
-        }
-    }
-    Keyboard(const Keyboard&) = delete;
-    Keyboard& operator=(const Keyboard&) = delete;
-
-    bool ok() const { return m_Client != nullptr && m_Out != nullptr; }
-    std::string outName() const { return std::string(jack_get_client_name(m_Client)) + ":out"; }
-    void connectTo(const std::string& port) { jack_connect(m_Client, outName().c_str(), port.c_str()); }
-    // Plays the pattern from `frame` on (from its first message again).
-    void startAt(jack_nframes_t frame)
-    {
-        m_Done.store(0, std::memory_order_relaxed);
-        m_Start.store(frame);
-        m_Started.store(true, std::memory_order_release);
-    }
-    // Stops playing; the callback has let go of the pattern once a period has passed.
-    void stop()
-    {
-        m_Started.store(false, std::memory_order_release);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    bool done() const { return m_Done.load(std::memory_order_acquire) == m_Events.size(); }
-    // The frame each message went out at (once done).
-    const std::vector<jack_nframes_t>& written() const { return m_Written; }
-
-  private:
-    static int process(jack_nframes_t frames, void* arg)
-    {
-        auto* self = static_cast<Keyboard*>(arg);
-        void* out = jack_port_get_buffer(self->m_Out, frames);
-        jack_midi_clear_buffer(out);
-        if (!self->m_Started.load(std::memory_order_acquire))
-            return 0;
-        const jack_nframes_t cycle = jack_last_frame_time(self->m_Client);
-        const jack_nframes_t start = self->m_Start.load();
-        std::size_t next = self->m_Done.load(std::memory_order_relaxed);
-        while (next < self->m_Events.size()) {
-            const auto& [offset, message] = self->m_Events[next];
-            const auto at = static_cast<std::int32_t>(start + offset - cycle);
-            if (at >= static_cast<std::int32_t>(frames))
-                break;
-            const jack_nframes_t placed = at < 0 ? 0 : static_cast<jack_nframes_t>(at);
-            jack_midi_event_write(out, placed, message.bytes, 3);
-            self->m_Written[next] = cycle + placed;
-            ++next;
-        }
-        self->m_Done.store(next, std::memory_order_release);
-        return 0;
-    }
-
-    jack_client_t* m_Client = nullptr;
-    jack_port_t* m_Out = nullptr;
-    std::vector<std::pair<jack_nframes_t, Played>> m_Events;
-    std::vector<jack_nframes_t> m_Written;
-    std::atomic<std::size_t> m_Done{0};
-    std::atomic<jack_nframes_t> m_Start{0};
-    std::atomic<bool> m_Started{false};
-};
-
-class Window : public IFrontWindow
-{
-  public:
-    void postCommand(int id) noexcept override { m_Notices.add(id); }
-    void startClockTimer(int) override {}
-    void stopClockTimer() override {}
-    bool isClockTimerStarted() const override { return false; }
-    void deliverTo(IMidiTimerServices& front)
-    {
-        m_Notices.drain([&](int id) { front.command(id); });
-    }
-
-  private:
-    PendingNotices m_Notices;
-};
-
-// Keeps every take.
-class Owner : public IFrontOwner
-{
-  public:
-    void postCommand(int) noexcept override {}
-    bool askKeepTake(const std::string&) override { return true; }
-    void tellNothingRecorded(const std::string&) override {}
-};
+using Keyboard = jackbench::FramePlayer<Played>;
 
 IMidiTrack* trackOf(int number, int channel, const std::vector<std::pair<std::uint32_t, CEvent>>& events)
 {
@@ -228,7 +125,7 @@ struct Figures {
 };
 
 // One take: record, play the pattern from the song's tick 0, stop and keep the take, and compare.
-Figures recordOnce(IMidiTimerServices& front, Window& window, Keyboard& keyboard,
+Figures recordOnce(IMidiTimerServices& front, jackbench::FrontWindow& window, Keyboard& keyboard,
                    jacktest::TestClient& listener, const std::vector<Played>& pattern, double rate)
 {
     Figures figures;
@@ -355,7 +252,7 @@ void recordTiming(benchmark::State& state)
     frames.reserve(pattern.size());
     for (const Played& message : pattern)
         frames.emplace_back(static_cast<jack_nframes_t>(std::llround(message.ms * rate / 1000.0)), message);
-    Keyboard keyboard(server.name(), frames);
+    Keyboard keyboard(server.name(), "arvelo-keyboard", frames);
     if (!listener.ok() || !keyboard.ok()) {
         state.SkipWithError("the JACK clients could not be opened");
         return;
@@ -395,8 +292,8 @@ void recordTiming(benchmark::State& state)
     tracks.add(trackOf(2, 1, guide));
     tracks.add(trackOf(3, 0, {}));
 
-    Owner owner;
-    Window window;
+    jackbench::FrontOwner owner(true);
+    jackbench::FrontWindow window;
     {
         IMidiTimerServices front(SongTracks(tracks), connection, owner, window,
                                  IMidiTimerEngine::Threads::started);

@@ -7,7 +7,7 @@
 // once the constant latency is taken out; for the engine also the process's CPU time while playing and while
 // stopped with the song loaded, and the engine's cycle thread alone while playing (its CPU and how often it
 // slept and woke). ARVELO_BENCH_SECONDS sets the song's length (default 60).
-#include "../tests/platform/midiservice/jack_test_support.h"
+#include "JackBenchParts.h"
 #include "ThreadCpu.h"
 #include "TimingFigures.h"
 #include "engine/EngineNotifier.h"
@@ -69,89 +69,7 @@ std::vector<std::vector<SongMessage>> makeSong(int seconds)
 }
 
 // Writes each message of the song at its exact frame from a start frame set by the bench.
-class ReferencePlayer
-{
-  public:
-    ReferencePlayer(const std::string& server, std::vector<std::pair<jack_nframes_t, SongMessage>> events)
-        : m_Events(std::move(events))
-    {
-        jack_status_t status{};
-        m_Client = jack_client_open("arvelo-reference",
-                                    static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                                    server.c_str());
-        if (m_Client == nullptr)
-            return;
-        m_Out = jack_port_register(m_Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(m_Client, &ReferencePlayer::process, this);
-        jack_activate(m_Client);
-    }
-    ~ReferencePlayer()
-    {
-        if (m_Client != nullptr) {
-            jack_deactivate(m_Client);
-            jack_client_close(m_Client);
-        }
-    }
-    jack_client_t* client() const { return m_Client; }
-    std::string outName() const { return std::string(jack_get_client_name(m_Client)) + ":out"; }
-    void startAt(jack_nframes_t frame)
-    {
-        m_Start.store(frame);
-        m_Started.store(true);
-    }
-
-  private:
-    static int process(jack_nframes_t frames, void* arg)
-    {
-        auto* self = static_cast<ReferencePlayer*>(arg);
-        void* out = jack_port_get_buffer(self->m_Out, frames);
-        jack_midi_clear_buffer(out);
-        if (!self->m_Started.load())
-            return 0;
-        const jack_nframes_t cycle = jack_last_frame_time(self->m_Client);
-        const jack_nframes_t start = self->m_Start.load();
-        while (self->m_Next < self->m_Events.size()) {
-            const auto& [offset, message] = self->m_Events[self->m_Next];
-            const auto at = static_cast<std::int32_t>(start + offset - cycle);
-            if (at >= static_cast<std::int32_t>(frames))
-                break;
-            jack_midi_event_write(out, at < 0 ? 0 : static_cast<jack_nframes_t>(at), message.bytes, 3);
-            ++self->m_Next;
-        }
-        return 0;
-    }
-
-    jack_client_t* m_Client = nullptr;
-    jack_port_t* m_Out = nullptr;
-    std::vector<std::pair<jack_nframes_t, SongMessage>> m_Events;
-    std::size_t m_Next = 0;
-    std::atomic<jack_nframes_t> m_Start{0};
-    std::atomic<bool> m_Started{false};
-};
-
-class Window : public IFrontWindow
-{
-  public:
-    void postCommand(int id) noexcept override { m_Notices.add(id); }
-    void startClockTimer(int) override {}
-    void stopClockTimer() override {}
-    bool isClockTimerStarted() const override { return false; }
-    void deliverTo(IMidiTimerServices& front)
-    {
-        m_Notices.drain([&](int id) { front.command(id); });
-    }
-
-  private:
-    PendingNotices m_Notices;
-};
-
-class Owner : public IFrontOwner
-{
-  public:
-    void postCommand(int) noexcept override {}
-    bool askKeepTake(const std::string&) override { return false; }
-    void tellNothingRecorded(const std::string&) override {}
-};
+using ReferencePlayer = jackbench::FramePlayer<SongMessage>;
 
 struct Figures {
     double missing = 0, drift = 0, p50 = 0, p99 = 0, max = 0;
@@ -244,7 +162,7 @@ void jackTiming(benchmark::State& state)
     for (const SongMessage& message : all)
         frames.emplace_back(
             static_cast<jack_nframes_t>(std::llround(message.tick * kMsPerTick * rate / 1000.0)), message);
-    ReferencePlayer reference(server.name(), frames);
+    ReferencePlayer reference(server.name(), "arvelo-reference", frames);
     if (!appRecorder.ok() || !refRecorder.ok() || reference.client() == nullptr) {
         state.SkipWithError("the JACK clients could not be opened");
         return;
@@ -288,8 +206,8 @@ void jackTiming(benchmark::State& state)
         tracks.add(track);
     }
 
-    Owner owner;
-    Window window;
+    jackbench::FrontOwner owner(false);
+    jackbench::FrontWindow window;
     {
         IMidiTimerServices front(tracks, connection, owner, window, IMidiTimerEngine::Threads::started);
         for (auto _ : state) {
