@@ -20,16 +20,22 @@
 
 #include <functional>
 
+// The first line of a loaded event list that holds `text`, or -1.
+inline int lineHolding(IEventList& list, const QString& text)
+{
+    for (int i = 0; i < list.listBox()->count(); ++i)
+        if (list.listBox()->item(i)->text().contains(text))
+            return i;
+    return -1;
+}
+
 inline void deleteFirstLineHolding(IArveloSequencer& window, const IMidiTrack& track, const QString& text)
 {
     auto& opener = static_cast<IMapWindowsOpener&>(drive(window).mapWindows());
     opener.openEventList(track);
     IEventList* list = opener.eventLists().back();
     ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-    int row = -1;
-    for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
-        if (list->listBox()->item(i)->text().contains(text))
-            row = i;
+    const int row = lineHolding(*list, text);
     ASSERT_GE(row, 0) << text.toStdString();
     list->listBox()->setCurrentRow(row);
     list->button(IEventList::deleteOffset)->click();
@@ -46,10 +52,7 @@ inline void addEventAtLineHolding(IArveloSequencer& window, const IMidiTrack& tr
     opener.openEventList(track);
     IEventList* list = opener.eventLists().back();
     ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-    int row = -1;
-    for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
-        if (list->listBox()->item(i)->text().contains(text))
-            row = i;
+    const int row = lineHolding(*list, text);
     ASSERT_GE(row, 0) << text.toStdString();
     list->listBox()->setCurrentRow(row);
     // The two dialogs come one after the other, each with a modal loop of its own.

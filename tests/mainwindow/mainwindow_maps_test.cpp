@@ -296,10 +296,7 @@ class MapDialogSpinTest : public ShownWindowTest
                 list = found;
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(settle([list] { return !list->isLoading(); }));
-        int row = -1;
-        for (int i = 0; i < list->listBox()->count() && row < 0; ++i)
-            if (list->listBox()->item(i)->text().contains(text))
-                row = i;
+        const int row = lineHolding(*list, text);
         ASSERT_GE(row, 0) << text.toStdString();
         list->listBox()->setCurrentRow(row);
         actOnModal<IEventWindow>([&] { list->button(IEventList::editOffset)->click(); }, act);
