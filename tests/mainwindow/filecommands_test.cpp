@@ -529,7 +529,8 @@ TEST_F(FileCommandTest, TheHistoryTheProfileKeptShowsEachPathAsItIs)
         QAction* item = drive(window).menuItem(firstHistoryItem + static_cast<unsigned long>(entry));
         ASSERT_NE(item, nullptr) << entry;
         EXPECT_EQ(actions[exit + 2 + i], item) << entry;
-        EXPECT_EQ(item->text(), QStringLiteral("&%1 ").arg(entry) + pathOf(name).replace('&', "&&"));
+        EXPECT_EQ(item->text().toStdString(),
+                  (QStringLiteral("&%1 ").arg(entry) + pathOf(name).replace('&', "&&")).toStdString());
         EXPECT_TRUE(item->isEnabled());
     }
 
