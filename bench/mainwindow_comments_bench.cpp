@@ -91,7 +91,7 @@ void overOpenedSongs(benchmark::State& state, bool timeTheOpen, Timed timed, qsi
         QApplication::processEvents();
 
         auto start = Clock::now();
-        window->openSequencerFile(path);
+        drive(window).openSequencerFile(path);
         QApplication::processEvents();
         window->repaint();
         if (!timeTheOpen)

@@ -113,7 +113,7 @@ void Open(benchmark::State& state)
         QApplication::processEvents();
 
         const auto start = std::chrono::steady_clock::now();
-        window->openSequencerFile(path);
+        drive(window).openSequencerFile(path);
         QApplication::processEvents();
         window->repaint();
         drive(window).mixerWindow()->repaint();

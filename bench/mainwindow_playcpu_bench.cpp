@@ -195,7 +195,7 @@ void PlayRealSong(benchmark::State& state)
         auto window = std::make_unique<IArveloSequencer>(CommandIds::windowId, nullptr, nullptr);
         window->initializePart();
         window->show();
-        window->openSequencerFile(g_SongPath);
+        drive(window).openSequencerFile(g_SongPath);
         QApplication::processEvents();
         IMidiTimerServices& front = *drive(window).engineFront();
         // Out to the sink, in from the loopback (a keyboard's port): a fresh profile names the

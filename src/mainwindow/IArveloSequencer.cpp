@@ -69,7 +69,8 @@ QString IArveloSequencer::defaultTitle()
 IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* owner, const IRectangle& rect,
                                    Qt::WindowFlags style, const QString& title)
     : QMainWindow(parent != nullptr ? parent : owner, style), m_Id(id),
-      m_Hosts(std::make_unique<Hosts>(*this)), m_FrameRect(rect)
+      m_Hosts(std::make_unique<Hosts>(*this)), m_Files(*this, m_Document, m_Hosts->files(), trackRows + 1),
+      m_FrameRect(rect)
 {
     // The frame and the empty fields.
     registerResources();
@@ -100,7 +101,7 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     m_GridView->follow(&songChanges());
     m_ViewPort->setWidgetResizable(true);
     // Sequence files dropped on the grid open (the provider is the grid's child).
-    new IMidiFileProvider(*this, m_TrackGrid);
+    new IMidiFileProvider(m_TrackGrid, m_Files, m_Hosts->transportState());
 
     // The connections and the grid's pop-up menu.
     createConnections();
@@ -119,21 +120,22 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
                        IMessageBoxKind::error);
     }
 
-    // The real-time MIDI connection.
+    // The real-time MIDI connection, and the choice of its ports.
     m_RealTimeMidi = std::make_unique<IRealTimeMidi>();
+    m_Ports = std::make_unique<PortChoice>(*this, *m_RealTimeMidi);
 
     // SEQUENCE.INI, with the MIDI start-up inside.
     ProfileHost profileHost(*this);
     SequencerProfile profile(profileHost);
     SequencerProfile::FileHistory history;
     profile.readOrSeed(m_Settings, history, m_MixerRect);
-    m_Document.setHistory(history);
+    m_Files.setHistory(history);
 
     // The engine front when MIDI started; without it the transport's controls stay disabled.
     if (m_MidiFailed == 0) {
         createEngineFront();
         profile.applyMetronome();
-        watchPorts();
+        m_Ports->watch(m_CommandPort);
     }
     refreshCommandStates();
 
@@ -320,18 +322,6 @@ bool IArveloSequencer::command(const ICommand& command)
 IRectangle IArveloSequencer::frameRect() const
 {
     return isVisible() ? desktop::frameRectangle(this) : m_FrameRect;
-}
-
-void IArveloSequencer::addFileMenuSeparator()
-{
-    m_FileMenu->addSeparator();
-}
-
-void IArveloSequencer::addFileMenuItem(unsigned long id, const std::string& text)
-{
-    QAction* action = addMenuItem(m_FileMenu, id, text.c_str());
-    m_MenuItems[id] = action;
-    action->setEnabled(commandEnabled(*findCommand(id)));
 }
 
 void IArveloSequencer::showBesideMainWindow(QWidget* tool)

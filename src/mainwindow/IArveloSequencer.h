@@ -21,16 +21,19 @@
 // start-up check), IArveloSequencerTracks.cpp (track commands and the track properties dialog),
 // IArveloSequencerTrackTools.cpp (the editing commands of src/editing) and
 // IArveloSequencerClosing.cpp (close and teardown); the grid file also takes over the settings
-// the settings notebook applied. The file commands live in IArveloSequencerFile.cpp (new, open,
-// save, history), IArveloSequencerConvert.cpp (File > Convert) and
-// IArveloSequencerSequenceHost.cpp (the window as the sequence writer sees it).
+// the settings notebook applied. Two jobs are classes of their own, which the window makes and
+// routes its commands to: the file commands (FileCommands.h: new, open, save, the save question,
+// File > Convert and the file history) and the choice of the MIDI ports (PortChoice.h: the ports
+// the settings chose, and the ports that go away).
 // IArveloSequencerServices.cpp hands out the services that the other windows call
 // (src/services); those windows never include this header, and the window holds theirs as
 // service pointers (WindowServices), null until the window exists. The window implements none of
 // the interfaces others call it through: small adapters do, IArveloSequencerHosts.h for the engine
-// front and the other windows, IArveloSequencerProfileHost.h for the profile code.
+// front, the other windows and the file commands, IArveloSequencerProfileHost.h for the profile
+// code.
+#include "mainwindow/FileCommands.h"
 #include "mainwindow/IArveloSequencerConnection.h"
-#include "mainwindow/PortWatch.h"
+#include "mainwindow/PortChoice.h"
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
 #include "mainwindow/TrackGridView.h"
@@ -122,8 +125,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // --- What the application's other code calls ---
     // Playing, paused or recording: the engine holds the tracks.
     bool transportRunning() const;
-    // A history item or a dropped file: opened without the dialog; the history stays as it is.
-    void openSequencerFile(const std::string& path);
     // Whether the id is one of the table's menu entries.
     static bool hasMenuAction(unsigned long id);
 
@@ -164,9 +165,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     IRealTimeMidi* realTimeMidi() const { return m_RealTimeMidi.get(); }
     // The engine front; null while MIDI has not started.
     IMidiTimerServices* engineFront() const { return m_Transport.engine(); }
-    const std::string& defaultFileTag() const { return m_Document.defaultTag(); }
-    int defaultDivision() const { return m_Document.defaultDivision(); }
-    const SequencerProfile::FileHistory& fileHistory() const { return m_Document.history(); }
     // The cut or copied material with the division it came from.
     Scrap& scrapBuffer() { return scrap; }
     int patchNumbering() const { return m_PatchRangeType; }
@@ -220,9 +218,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The librarian, null until it is first opened.
     ISysExLibrary* sysExLibrary() const;
     void showComments();
-    // The file and bar-range commands that have a tool-bar button too.
-    void createNewSequence();
-    void openSequencerFile();
+    // The bar-range commands that have a tool-bar button too.
     void cutBars();
     void copyBars();
     void paste();
@@ -241,16 +237,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void openDataFilter();
 
     // --- Start-up pieces ---
+    // The MIDI start-up's steps, each checked, then the ports the settings chose.
     void initializeMIDISystem();
-    // The saved input and output ports: by their full names where the profile keeps them, else by
-    // their names; a saved port that is not there is told, with the one taken instead.
-    void selectSavedPorts();
-    // Ports that go away while the program runs are told once each time they go, in a box that
-    // blocks no window (the service's watcher posts portsChangedCommand, never waiting for this
-    // thread).
-    static constexpr std::uint32_t portsChangedCommand = 4310;
-    void watchPorts();
-    void tellPortsGone();
     // The grid's colours, titles and the default texts of rows 2 .. n + 1.
     void setUpTrackGrid(int n);
     // The grid laid out afresh for the song: a row for every track (at least one track row).
@@ -301,20 +289,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     WindowServices& windowServices() { return m_WindowServices; }
     const WindowServices& windowServices() const { return m_WindowServices; }
 
-    // --- Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp) ---
-    enum class SaveType { save, saveAs };
-    // The sequence's file ("" for a new sequence) and header tag ("MThd" or "Arvq").
-    const std::string& currentPath() const { return m_Document.path(); }
-    const std::string& fileFormatTag() const { return m_Document.sequence().fileFormatTag; }
-    // 0 when the file was read and is now the sequence; else its refusal, already shown. What the
-    // song could not use and left out goes into `leftOut`, when given, for the open to tell.
-    int readSequencerFile(const std::string& path, std::string* leftOut = nullptr);
-    // False (after saying so) when the file could not be written; the old file is then whole.
-    bool writeSequencerFile(const std::string& path);
-    void convertToType0();
-    void convertToType1();
-    void convertToTypeA();
-
     // The close command of the close box or the system menu; true stops the close.
     bool systemCommand(unsigned long command);
     // File > Exit.
@@ -344,26 +318,15 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // Options > Step Record (IArveloSequencerStepRecorder.cpp): the step recorder on the armed
     // track; 1 when its Ok put notes into the track.
     void stepRecordCommand();
-    void closeSequencerFile();
     void showScrapViewer();
     // Grid clicks (4246, 4247), the engine front's notifications (4302, 4303, 4305) and the
-    // ports' comings and goings (portsChangedCommand).
+    // ports' comings and goings (PortChoice::portsChangedCommand).
     void handleGridAndEngineCommand(const ICommand& command);
     int checkMidiError(int code);
     // Edit > Erase Data Only: empties the track and keeps its settings.
     void eraseDataOnly();
     // Track > Append: the selected track repeated after its last bar.
     void appendTrack();
-    // False when nothing was saved (the dialog cancelled, the overwrite declined, a failed write).
-    bool saveSequencerFile(SaveType type);
-    // The save question (Yes, No, Cancel) when the sequence has changed; false when the user
-    // cancelled, or wanted the changes saved and they were not: the command that asked must then
-    // leave the sequence alone.
-    bool querySaveChanges();
-    // Enters the current path into the file history and its File-menu items.
-    void addToFileHistory();
-    // Opens the file of a File-menu history entry (0 the newest); an empty entry does nothing.
-    void openHistoryItem(std::size_t entry);
     // Closing: true vetoes the close.
     bool cleanUp();
     // Construction steps (IArveloSequencer.cpp and IArveloSequencerControls.cpp).
@@ -381,9 +344,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     QAction* addMenuItem(QWidget* menu, unsigned long id, const char* text);
     QMenu* addSubmenu(QWidget* parent, unsigned long id, const char* text);
     QToolButton* addButton(unsigned long id);
-    // The file history's items at the end of the File menu, after their separator.
-    void addFileMenuSeparator();
-    void addFileMenuItem(unsigned long id, const std::string& text);
     // A bar's controls after each other; `group` starts a new group before the control.
     void placeOnBar(QToolBar* bar, QWidget* control, bool group);
 
@@ -469,24 +429,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     void runTrackTool(bool (*tool)(const TrackToolContext&));
     void makePopUpMenu(const QPoint& position);
 
-    // Files (IArveloSequencerFile.cpp, IArveloSequencerConvert.cpp).
-    class SequenceHost;
-    // The displays of an opened song, then what the read left out (when anything), said once.
-    void sequenceOpened(const std::string& leftOut);
-    // The key the user chose in the key field (which a save writes) goes with the song: the next
-    // song's key shows.
-    void forgetChosenKey();
-    // The library a read brought to the librarian, made for it when need be; an empty list empties
-    // an existing librarian.
-    void loadLibrary(const ILinkedSequence<CEvent>& list);
-    // Each track's bank and program, sent at once to the default output.
-    void sendTrackPrograms();
-    void convertSequence(int target);
-    // Makes the sequence one that saves with `tag`, as File > Convert does; a type 0 sequence that
-    // the own format restructures is converted only when the user agrees. False when the sequence
-    // is not of that format afterwards (declined, or the conversion refused).
-    bool convertForSave(const std::string& tag);
-
     // Takes over what the settings notebook applied into the settings block: the grid's colours
     // and the defaults for new sequences, and the program numbering of the track properties dialog.
     void applySettings();
@@ -533,15 +475,13 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // front that it reads, so it leaves before they go.
     SongFields m_SongFields{*this};
     SongSubscription m_SongFieldsSubscription;
+    // New, open, save, the save question, the conversions and the file history; after the
+    // document and the window as they see it.
+    FileCommands m_Files;
     IError* m_ErrorDialog = nullptr;
-    std::string m_InputPortName;
-    std::string m_OutputPortName;
-    // The full names of those ports when the profile keeps them (empty: by the names alone).
-    std::string m_InputPortFullName;
-    std::string m_OutputPortFullName;
-    // The ports told as gone; made when MIDI started. The service's watcher posts
-    // portsChangedCommand, and the window tells the ports that went once each time they go.
-    std::unique_ptr<PortWatch> m_PortWatch;
+    // The ports the settings chose, and those that went away while the program runs; made with
+    // the real-time MIDI connection, and told by the profile which ports were chosen.
+    std::unique_ptr<PortChoice> m_Ports;
     ICellGrid* m_TrackGrid = nullptr;
     // The grid's track rows as a view of the song; it goes before the document it follows.
     std::unique_ptr<TrackGridView> m_GridView;

@@ -51,7 +51,7 @@ bool IArveloSequencer::cleanUp()
     }
     // Unsaved changes are asked about whatever the state of MIDI. Cancel, or a save the user
     // asked for that did not happen, keeps the window open.
-    if (!querySaveChanges())
+    if (!m_Files.querySaveChanges())
         return true;
     if (!profileFailure.empty() && !m_ProfileUnsavedTold)
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
@@ -109,8 +109,8 @@ IArveloSequencer::~IArveloSequencer()
     for (const auto& connection : m_Connections)
         connection->stopObserving();
     stopHandlingEventsFor(this);
-    if (m_PortWatch != nullptr)
-        m_RealTimeMidi->service().setPortWatcher(nullptr);
+    if (m_Ports != nullptr)
+        m_Ports->stopWatching();
     m_CommandPort->close();
     m_Connections.clear();
     // The engine front goes before the tracks and the grid: its threads read the tracks while it

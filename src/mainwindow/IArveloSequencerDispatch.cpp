@@ -65,31 +65,34 @@ std::span<const WindowCommand> IArveloSequencer::commands()
         // a key press chooses one item.
         submenuRow(fileMenu, menuBarId, "~File", When::idle),
         itemRow(
-            newItem, fileMenu, "~New", [](W& w, auto) { w.createNewSequence(); }, When::idle, 0,
+            newItem, fileMenu, "~New", [](W& w, auto) { w.m_Files.newSong(); }, When::idle, 0,
             onToolBar(newButton, 1, "New Sequence", "Create a new sequence", true)),
         itemRow(
-            openItem, fileMenu, "~Open", [](W& w, auto) { w.openSequencerFile(); }, When::idle, 0,
+            openItem, fileMenu, "~Open", [](W& w, auto) { w.m_Files.open(); }, When::idle, 0,
             onToolBar(openButton, 2, "Open", "Open a new sequence")),
         submenuRow(convertMenu, fileMenu, "Con~vert", When::always, separated),
         itemRow(
-            convertType0Item, convertMenu, "Type ~0", [](W& w, auto) { w.convertToType0(); }, When::format),
+            convertType0Item, convertMenu, "Type ~0", [](W& w, auto) { w.m_Files.convertToType0(); },
+            When::format),
         itemRow(
-            convertType1Item, convertMenu, "Type ~1", [](W& w, auto) { w.convertToType1(); }, When::format),
+            convertType1Item, convertMenu, "Type ~1", [](W& w, auto) { w.m_Files.convertToType1(); },
+            When::format),
         itemRow(
-            convertOwnItem, convertMenu, "Type ~Arvq", [](W& w, auto) { w.convertToTypeA(); }, When::format),
+            convertOwnItem, convertMenu, "Type ~Arvq", [](W& w, auto) { w.m_Files.convertToOwnFormat(); },
+            When::format),
         itemRow(
-            saveItem, fileMenu, "~Save", [](W& w, auto) { w.saveSequencerFile(SaveType::save); }, When::idle,
-            separated),
+            saveItem, fileMenu, "~Save", [](W& w, auto) { w.m_Files.save(FileCommands::SaveType::save); },
+            When::idle, separated),
         itemRow(
-            saveAsItem, fileMenu, "Save ~As", [](W& w, auto) { w.saveSequencerFile(SaveType::saveAs); },
-            When::idle),
+            saveAsItem, fileMenu, "Save ~As",
+            [](W& w, auto) { w.m_Files.save(FileCommands::SaveType::saveAs); }, When::idle),
         itemRow(
-            closeItem, fileMenu, "~Close", [](W& w, auto) { w.closeSequencerFile(); }, When::idle, 0,
+            closeItem, fileMenu, "~Close", [](W& w, auto) { w.m_Files.newSong(); }, When::idle, 0,
             onToolBar(closeButton, 3, "Close", "Close current sequence")),
         itemRow(
             exitItem, fileMenu, "E~xit", [](W& w, auto) { w.exitCommand(); }, When::always, separated),
         {firstHistoryItem, Place::history, fileMenu, nullptr,
-         [](W& w, auto id) { w.openHistoryItem(id - firstHistoryItem); }, When::idle, 0},
+         [](W& w, auto id) { w.m_Files.openHistoryItem(id - firstHistoryItem); }, When::idle, 0},
 
         submenuRow(editMenu, menuBarId, "~Edit", When::idle),
         itemRow(

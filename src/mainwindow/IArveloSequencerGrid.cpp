@@ -386,8 +386,8 @@ void IArveloSequencer::handleGridAndEngineCommand(const ICommand& command)
             m_MeterField->setText(QString::fromLatin1(text));
         }
         break;
-    case portsChangedCommand:
-        tellPortsGone();
+    case PortChoice::portsChangedCommand:
+        m_Ports->tellPortsGone();
         break;
     default:
         break;

@@ -1,8 +1,8 @@
 #pragma once
-// The main window as the engine front and the windows of the other subsystems see it. The window
-// implements none of their interfaces itself: each is a small adapter over the window's state,
-// made with the window. The window keeps them until after its engine front has stopped, since the
-// front posts its notices to the front owner from the engine's cycle thread.
+// The main window as the engine front, the windows of the other subsystems and its own file
+// commands see it. The window implements none of their interfaces itself: each is a small adapter
+// over the window's state, made with the window. The window keeps them until after its engine front
+// has stopped, since the front posts its notices to the front owner from the engine's cycle thread.
 #include "engine/EngineNotifier.h"
 #include "mainwindow/IArveloSequencer.h"
 #include "services/IAudioDevice.h"
@@ -13,7 +13,7 @@ class IArveloSequencer::Hosts
 {
   public:
     explicit Hosts(IArveloSequencer& window)
-        : m_Front(window), m_Settings(window), m_Document(window), m_Audio(window)
+        : m_Front(window), m_Settings(window), m_Document(window), m_Audio(window), m_Files(window)
     {
     }
     Hosts(const Hosts&) = delete;
@@ -28,6 +28,9 @@ class IArveloSequencer::Hosts
     ITransportState& transportState() { return m_Document; }
     // The audio device the window opened at start-up.
     IAudioDevice& audioDevice() { return m_Audio; }
+    // What the file commands reach of the window: its key field, comments and librarian, which
+    // hold what a save writes beside the tracks, the File menu and the Endless Loop item.
+    FileCommandsHost& files() { return m_Files; }
 
   private:
     class FrontOwner final : public IFrontOwner
@@ -77,8 +80,28 @@ class IArveloSequencer::Hosts
         IArveloSequencer& m_Window;
     };
 
+    class FileWindow final : public FileCommandsHost
+    {
+      public:
+        explicit FileWindow(IArveloSequencer& window) : m_Window(window) {}
+        std::string keyFieldText() const override;
+        std::string commentsText() const override;
+        ILinkedSequence<CEvent> libraryEvents(bool withDescriptions) const override;
+        void forgetChosenKey() override;
+        ICommentsText* comments() override { return m_Window.m_Comments; }
+        ISysExLibrary* sysExLibrary(bool open) override;
+        IMidiPorts* midiPorts() override { return m_Window.midiPorts(); }
+        void endlessLoopOff() override;
+        QAction* addFileMenuItem(unsigned long id, bool separated) override;
+        void refreshCommandStates() override { m_Window.refreshCommandStates(); }
+
+      private:
+        IArveloSequencer& m_Window;
+    };
+
     FrontOwner m_Front;
     SettingsHost m_Settings;
     DocumentState m_Document;
     AudioDevice m_Audio;
+    FileWindow m_Files;
 };

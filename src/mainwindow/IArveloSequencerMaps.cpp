@@ -75,11 +75,6 @@ void IArveloSequencer::followSongKey()
     m_SongKey = key;
 }
 
-void IArveloSequencer::forgetChosenKey()
-{
-    m_SongKey = m_KeySpin->currentText().toStdString();
-}
-
 void IArveloSequencer::openEventList()
 {
     if (m_SelectedRow == -1) {

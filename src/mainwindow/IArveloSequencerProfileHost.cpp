@@ -53,15 +53,13 @@ std::string IArveloSequencer::ProfileHost::firstPortName(bool input)
 void IArveloSequencer::ProfileHost::setPortNameFields(const std::string& inputPort,
                                                       const std::string& outputPort)
 {
-    m_Window.m_InputPortName = inputPort;
-    m_Window.m_OutputPortName = outputPort;
+    m_Window.m_Ports->setSavedNames(inputPort, outputPort);
 }
 
 void IArveloSequencer::ProfileHost::setPortFullNames(const std::string& inputPort,
                                                      const std::string& outputPort)
 {
-    m_Window.m_InputPortFullName = inputPort;
-    m_Window.m_OutputPortFullName = outputPort;
+    m_Window.m_Ports->setSavedFullNames(inputPort, outputPort);
 }
 
 void IArveloSequencer::ProfileHost::setCountoff(int quarters)

@@ -1,6 +1,6 @@
 #pragma once
-// The main window as its profile code sees it: the frame's geometry, the File menu's history items,
-// the MIDI start-up and the engine front's settings that SEQUENCE.INI holds. Made for each use of
+// The main window as its profile code sees it: the frame's geometry, the MIDI start-up and the ports
+// it chooses, and the engine front's settings that SEQUENCE.INI holds. Made for each use of
 // the profile (the start-up, an applied settings change, the close); it keeps nothing of its own.
 #include "mainwindow/IArveloSequencer.h"
 #include "mainwindow/SequencerProfile.h"
@@ -16,11 +16,6 @@ class IArveloSequencer::ProfileHost final : public SequencerProfileHost
     void sizeFrameTo(int width, int height) override;
     IRectangle frameRect() const override { return m_Window.frameRect(); }
     bool mixerWindowRect(IRectangle& rect) const override;
-    void addFileMenuSeparator() override { m_Window.addFileMenuSeparator(); }
-    void addFileMenuItem(unsigned long id, const std::string& text) override
-    {
-        m_Window.addFileMenuItem(id, text);
-    }
     int instanceNames(char* buffer, int size) override;
     std::string firstPortName(bool input) override;
     void setPortNameFields(const std::string& inputPort, const std::string& outputPort) override;

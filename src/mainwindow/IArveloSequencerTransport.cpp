@@ -183,58 +183,7 @@ void IArveloSequencer::initializeMIDISystem()
         return;
     if (checkMidiError(m_RealTimeMidi->addLinks()) != 0)
         return;
-    selectSavedPorts();
-}
-
-void IArveloSequencer::selectSavedPorts()
-{
-    std::string absent;
-    for (const bool input : {true, false}) {
-        const std::string& name = input ? m_InputPortName : m_OutputPortName;
-        const std::string& fullName = input ? m_InputPortFullName : m_OutputPortFullName;
-        IRealTimeMidi& midi = *m_RealTimeMidi;
-        if (fullName.empty() && midi.namesPort(name, input)) {
-            input ? midi.selectInputPort(name) : midi.selectOutputPort(name);
-            continue;
-        }
-        if (!fullName.empty() && (input ? midi.selectInputPortByFullName(fullName)
-                                        : midi.selectOutputPortByFullName(fullName)) == 0)
-            continue;
-        // Not there (and with a full name, the saved name may now be another port's): with nothing
-        // matched, the first port that can do the direction is taken. A saved port is told, with
-        // the one taken instead; "N/A" or "None Available" named none.
-        input ? midi.selectInputPort(std::string()) : midi.selectOutputPort(std::string());
-        if (fullName.empty() && !name.starts_with("MPU"))
-            continue;
-        const std::uint32_t selected = input ? midi.inputInstance() : midi.outputInstance();
-        std::string instead;
-        for (const midiservice::InstanceEntry& entry : midi.instanceList())
-            if (std::int64_t{entry.id} == midi.hardwareInstanceFor(selected))
-                instead.assign(entry.name, ::strnlen(entry.name, sizeof entry.name));
-        absent += (absent.empty() ? "" : "\n\n") + savedPortAbsentText(input, name, fullName, instead);
-    }
-    if (!absent.empty())
-        showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromStdString(absent),
-                       IMessageBoxKind::error);
-}
-
-void IArveloSequencer::watchPorts()
-{
-    m_PortWatch = std::make_unique<PortWatch>(*m_RealTimeMidi);
-    m_RealTimeMidi->service().setPortWatcher(
-        [port = m_CommandPort] { port->post(ICommand::plain(portsChangedCommand)); });
-}
-
-void IArveloSequencer::tellPortsGone()
-{
-    if (m_PortWatch == nullptr)
-        return;
-    // The song plays on meanwhile: the message stands beside the window, never between the
-    // musician and Stop. A port is told once each time it goes.
-    const std::vector<std::string> gone = m_PortWatch->newlyGone();
-    if (!gone.empty())
-        showMessageBoxModeless(this, QStringLiteral("Arvelo Sequencer"),
-                               QString::fromStdString(portsGoneText(gone)), IMessageBoxKind::error);
+    m_Ports->selectSavedPorts();
 }
 
 int IArveloSequencer::checkMidiError(int code)

@@ -1,6 +1,7 @@
 #include "mainwindow/IMidiFileProvider.h"
 
-#include "mainwindow/IArveloSequencer.h"
+#include "mainwindow/FileCommands.h"
+#include "services/ITransportState.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -11,26 +12,14 @@
 #include <QUrl>
 #include <QWidget>
 
-IMidiFileProvider::IMidiFileProvider(IArveloSequencer& window, QWidget* grid)
-    : QObject(grid), m_Window(window)
+IMidiFileProvider::IMidiFileProvider(QWidget* grid, FileCommands& files, const ITransportState& transport)
+    : QObject(grid), m_Files(files), m_Transport(transport)
 {
     grid->setAcceptDrops(true);
     grid->installEventFilter(this);
 }
 
 IMidiFileProvider::~IMidiFileProvider() = default;
-
-namespace
-{
-
-// A paused playback counts as running: opening a file under it would replace the tracks the
-// engine still holds and leave the window in its playing state.
-bool transportRuns(const IArveloSequencer& window)
-{
-    return window.transportRunning();
-}
-
-} // namespace
 
 QString IMidiFileProvider::droppedFile(const QMimeData* data)
 {
@@ -44,7 +33,9 @@ QString IMidiFileProvider::droppedFile(const QMimeData* data)
 
 bool IMidiFileProvider::acceptsDrag(const QMimeData* data) const
 {
-    return !transportRuns(m_Window) && !droppedFile(data).isEmpty();
+    // A paused playback counts as running: opening a file under it would replace the tracks the
+    // engine still holds and leave the window in its playing state.
+    return !m_Transport.isTransportRunning() && !droppedFile(data).isEmpty();
 }
 
 bool IMidiFileProvider::eventFilter(QObject* watched, QEvent* event)
@@ -69,10 +60,9 @@ bool IMidiFileProvider::eventFilter(QObject* watched, QEvent* event)
         // The save question and the read run after the drag has ended, not inside it; the
         // transport is asked again then.
         const std::string path = QFile::encodeName(droppedFile(drop->mimeData())).toStdString();
-        IArveloSequencer* window = &m_Window;
-        QTimer::singleShot(0, window, [window, path] {
-            if (!transportRuns(*window))
-                window->openSequencerFile(path);
+        QTimer::singleShot(0, this, [this, path] {
+            if (!m_Transport.isTransportRunning())
+                m_Files.open(path);
         });
         return true;
     }

@@ -9,7 +9,8 @@
 #include <QObject>
 #include <QString>
 
-class IArveloSequencer;
+class FileCommands;
+class ITransportState;
 class QMimeData;
 class QWidget;
 
@@ -17,7 +18,7 @@ class IMidiFileProvider : public QObject
 {
     Q_OBJECT
   public:
-    IMidiFileProvider(IArveloSequencer& window, QWidget* grid);
+    IMidiFileProvider(QWidget* grid, FileCommands& files, const ITransportState& transport);
     ~IMidiFileProvider() override;
 
     // The path of the first dragged item when it is a file on this machine; empty otherwise.
@@ -29,5 +30,6 @@ class IMidiFileProvider : public QObject
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    IArveloSequencer& m_Window;
+    FileCommands& m_Files;
+    const ITransportState& m_Transport;
 };

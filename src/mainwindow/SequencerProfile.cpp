@@ -225,14 +225,10 @@ bool SequencerProfile::readOrSeed(SequencerSettings& settings, FileHistory& hist
     }
 
     if (ini.containsApplication(fileHistory)) {
-        m_Host.addFileMenuSeparator();
         for (int i = 0; i < historySize; ++i) {
             const std::string key = historyKey(i);
-            if (!ini.containsKeyName(key, fileHistory))
-                continue;
-            history[static_cast<std::size_t>(i)] = ini.elementWithKey(key, fileHistory);
-            const std::string text = "~" + std::to_string(i) + " " + history[static_cast<std::size_t>(i)];
-            m_Host.addFileMenuItem(firstHistoryItemId + static_cast<unsigned long>(i), text);
+            if (ini.containsKeyName(key, fileHistory))
+                history[static_cast<std::size_t>(i)] = ini.elementWithKey(key, fileHistory);
         }
     }
 

@@ -6,7 +6,6 @@
 #include "model/SequenceIniValues.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IRectangle.h"
-#include "services/CommandIds.h"
 #include "services/SequencerSettings.h"
 
 #include <array>
@@ -31,9 +30,6 @@ class SequencerProfileHost
     virtual IRectangle frameRect() const = 0;
     // The mixer window's rectangle; false when no mixer exists.
     virtual bool mixerWindowRect(IRectangle& rect) const = 0;
-
-    virtual void addFileMenuSeparator() = 0;
-    virtual void addFileMenuItem(unsigned long id, const std::string& text) = 0;
 
     // IRealTimeMidi::portNames of the window's real-time MIDI connection.
     virtual int instanceNames(char* buffer, int size) = 0;
@@ -72,7 +68,6 @@ class SequencerProfile
   public:
     static constexpr const char* fileName = sequenceini::fileName;
     static constexpr int historySize = 10;
-    static constexpr unsigned long firstHistoryItemId = CommandIds::firstHistoryItem;
     using FileHistory = std::array<std::string, historySize>;
 
     // Opens the profile; it stays open until close() or destruction (the constructor's whole run).

@@ -94,11 +94,12 @@ inline std::string threeTracks(const std::string& tag = "MThd")
 }
 
 // Type 0: tempo, time signature, then notes on channels 1 and 10.
-inline std::string typeZero()
+inline std::string typeZero(const std::string& tag = "MThd")
 {
     return file(0, {events({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 0x04,
                             0x04, 0x02, 0x18, 0x08, 0x00, 0x90, 60,   100,  0x00, 0x99, 36,
-                            100,  0x83, 0x60, 0x80, 60,   0,    0x00, 0x89, 36,   0})});
+                            100,  0x83, 0x60, 0x80, 60,   0,    0x00, 0x89, 36,   0})},
+                480, tag);
 }
 
 inline void write(const QString& path, const std::string& bytes)

@@ -36,7 +36,7 @@ class OpenViewsTest : public MainWindowTest
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
         }
-        window->openSequencerFile(stdPathOf(QStringLiteral("song.mid")));
+        drive(window).openSequencerFile(stdPathOf(QStringLiteral("song.mid")));
         ASSERT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
     }
     std::string cell(int row, int column) const { return drive(window).trackGrid()->cellText(row, column); }

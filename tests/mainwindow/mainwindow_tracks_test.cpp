@@ -401,7 +401,7 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     seqfile::write(three, seqfile::threeTracks());
     seqfile::write(zero, seqfile::typeZero());
 
-    window->openSequencerFile(three.toStdString());
+    drive(window).openSequencerFile(three.toStdString());
     ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
     ASSERT_EQ(rows(), 3);
     const IMidiTrack* drums = &track(3);
@@ -422,7 +422,7 @@ TEST_F(TracksTest, TrackCommandsWorkOnTheTracksOfAnOpenedFile)
     doubleClickCell(2, 3);
     ASSERT_EQ(drive(window).trackEdit()->track(), drums);
     boxes.then(IMessageBoxReply::no); // the changes are not saved
-    window->openSequencerFile(zero.toStdString());
+    drive(window).openSequencerFile(zero.toStdString());
     ASSERT_EQ(drive(window).fileType(), 0);
     EXPECT_FALSE(drive(window).trackEdit()->isVisible());
     EXPECT_EQ(drive(window).trackEdit()->track(), nullptr);

@@ -9,12 +9,9 @@
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IMeterField.h"
 #include "support/PollUntil.h"
-#include "support/SettleEvents.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -152,53 +149,6 @@ TEST_F(MainWindowTest, EndOfPlaybackReturnsTheControlsToIdle)
     EXPECT_TRUE(drive(window).menuItem(M::fileMenu)->isEnabled());
     EXPECT_TRUE(drive(window).gridPopUp()->isEnabled());
     drive(window).engineFront()->stop();
-}
-
-// A port that goes away while the song plays is told in a box that blocks no window: Stop is at
-// hand while the message stands.
-TEST_F(MainWindowTest, APortGoneWhileTheSongPlaysIsToldWithoutStandingBeforeStop)
-{
-    start();
-    showWindow();
-    drive(window).button(Id::playButton)->click();
-    ASSERT_TRUE(drive(window).engineFront()->status().playing);
-
-    // The real boxes this time; a modal one is closed (and noted) so that the test cannot hang.
-    struct RealBoxes {
-        RealBoxes() : script(setMessageBoxAnswerer({})) {}
-        ~RealBoxes() { setMessageBoxAnswerer(std::move(script)); }
-        IMessageBoxAnswerer script;
-    } realBoxes;
-    bool modal = false;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&modal] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            modal = true;
-            box->done(0);
-        }
-    });
-    watch.start();
-
-    service->unplug(service->sinkInstance());
-    QPointer<QMessageBox> told;
-    ASSERT_TRUE(settle([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget);
-                box != nullptr && box->isVisible() && box->text().contains(QStringLiteral("went away")))
-                told = box;
-        return told != nullptr || modal;
-    }));
-    EXPECT_FALSE(modal) << "the message blocked the main window";
-    ASSERT_NE(told, nullptr);
-    EXPECT_EQ(told->windowTitle(), QStringLiteral("Arvelo Sequencer"));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-
-    drive(window).button(Id::stopButton)->click();
-    EXPECT_FALSE(drive(window).engineFront()->status().playing);
-    EXPECT_TRUE(told->isVisible());
-    told->button(QMessageBox::Ok)->click();
-    EXPECT_TRUE(settle([&told] { return told == nullptr; }));
 }
 
 TEST_F(MainWindowTest, RecordWithoutAnArmedTrackOnlyAsks)

@@ -51,11 +51,6 @@ class RecordingHost : public SequencerProfileHost
         rect = mixer;
         return mixerExists;
     }
-    void addFileMenuSeparator() override { add("separator"); }
-    void addFileMenuItem(unsigned long id, const std::string& text) override
-    {
-        add("item " + std::to_string(id) + " " + text);
-    }
     // Formats like IRealTimeMidi::portNames: 32-character fields while 32 * i + 32 < size.
     int instanceNames(char* buffer, int size) override
     {
@@ -359,7 +354,7 @@ TEST_F(SequencerProfileTest, ColorsAreReadIntoTheSettingsBlockAndMissingPortColo
     EXPECT_EQ(settings.colorsChanged, 0);
 }
 
-TEST_F(SequencerProfileTest, HistoryKeysWithAGapGiveOnlyTheirMenuItems)
+TEST_F(SequencerProfileTest, HistoryKeysWithAGapFillOnlyTheirEntries)
 {
     seed();
     {
@@ -370,22 +365,18 @@ TEST_F(SequencerProfileTest, HistoryKeysWithAGapGiveOnlyTheirMenuItems)
     }
     RecordingHost host;
     startUp(host);
-    EXPECT_EQ(host.with("separator").size(), 1u);
-    EXPECT_EQ(host.with("item"), (Log{"item 15030 ~0 /music/a.mid", "item 15032 ~2 /music/c.mid",
-                                      "item 15039 ~9 /music/j.mid"}));
     EXPECT_EQ(history[0], "/music/a.mid");
     EXPECT_EQ(history[1], "");
     EXPECT_EQ(history[2], "/music/c.mid");
     EXPECT_EQ(history[9], "/music/j.mid");
 }
 
-TEST_F(SequencerProfileTest, NoHistoryApplicationAddsNoSeparator)
+TEST_F(SequencerProfileTest, NoHistoryApplicationLeavesTheHistoryEmpty)
 {
     seed();
     RecordingHost host;
     startUp(host);
-    EXPECT_TRUE(host.with("separator").empty());
-    EXPECT_TRUE(host.with("item").empty());
+    EXPECT_EQ(history, SequencerProfile::FileHistory{});
 }
 
 TEST_F(SequencerProfileTest, MissingPortKeysGiveNotAvailable)
@@ -710,7 +701,6 @@ TEST_F(SequencerProfileTest, WhatCloseWritesTheNextStartReadsBack)
     startUp(host);
     EXPECT_EQ(host.with("move"), (Log{"move 50 60"}));
     EXPECT_EQ(host.with("size"), (Log{"size 700 650"}));
-    EXPECT_EQ(host.with("item"), (Log{"item 15031 ~1 /songs/x.mid"}));
     EXPECT_EQ(mixerRect, closing.mixer);
     EXPECT_EQ(history, entries);
 }
@@ -809,13 +799,14 @@ TEST_F(SequencerProfileTest, RepairResetsValuesOfTheWrongKindAndNamesThem)
     EXPECT_TRUE(SequencerProfile::repair(kDesktopHeight).empty());
 
     RecordingHost retry;
+    history = {};
     EXPECT_NO_THROW(startUp(retry));
     EXPECT_EQ(settings.color(SequencerSettings::TitleFore), 0x000000);
     EXPECT_EQ(settings.color(SequencerSettings::PortBack), 0xFFFFFF);
     EXPECT_EQ(retry.with("size"), (Log{"size 627 568"}));
     EXPECT_EQ(retry.with("note"), (Log{"note 15 60 100"}));
     EXPECT_EQ(retry.with("ports"), (Log{"ports [N/A] [" + kPort + "]"}));
-    EXPECT_EQ(retry.with("item"), (Log{"item 15030 ~0 /songs/a.mid"}));
+    EXPECT_EQ(history, (SequencerProfile::FileHistory{"/songs/a.mid"}));
 }
 
 TEST_F(SequencerProfileTest, ARefusedProfileIsNotWritten)

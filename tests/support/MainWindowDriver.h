@@ -39,11 +39,12 @@ class MainWindowDriver
     unsigned division() const { return m_Window.division(); }
     unsigned short fileType() const { return m_Window.fileType(); }
     int modified() const { return m_Window.modified(); }
-    const std::string& currentPath() const { return m_Window.currentPath(); }
-    const std::string& fileFormatTag() const { return m_Window.fileFormatTag(); }
-    const std::string& defaultFileTag() const { return m_Window.defaultFileTag(); }
-    int defaultDivision() const { return m_Window.defaultDivision(); }
-    const SequencerProfile::FileHistory& fileHistory() const { return m_Window.fileHistory(); }
+    // The song's file ("" for a new song) and header tag ("MThd" or "Arvq").
+    const std::string& currentPath() const { return m_Window.m_Document.path(); }
+    const std::string& fileFormatTag() const { return m_Window.m_Document.sequence().fileFormatTag; }
+    const std::string& defaultFileTag() const { return m_Window.m_Document.defaultTag(); }
+    int defaultDivision() const { return m_Window.m_Document.defaultDivision(); }
+    const SequencerProfile::FileHistory& fileHistory() const { return m_Window.m_Document.history(); }
     SongChanges& songChanges() const { return m_Window.songChanges(); }
     Scrap& scrapBuffer() const { return m_Window.scrapBuffer(); }
     bool checkForValidSequence() const { return m_Window.checkForValidSequence(); }
@@ -109,10 +110,13 @@ class MainWindowDriver
     ISysExLibrary* sysExLibrary() const { return m_Window.sysExLibrary(); }
 
     // --- Steps that no command takes ---
-    // A file read or written without the dialogs: the song as it came from disk, or a file
-    // to compare.
-    int readSequencerFile(const std::string& path) const { return m_Window.readSequencerFile(path); }
-    bool writeSequencerFile(const std::string& path) const { return m_Window.writeSequencerFile(path); }
+    // A file opened as a dropped file or a history item is: the save question, then the read
+    // without the dialog; the history stays as it is.
+    void openSequencerFile(const std::string& path) const { m_Window.m_Files.open(path); }
+    // A file read or written without the dialogs and the save question: the song as it came from
+    // disk, or a file to compare.
+    int readSequencerFile(const std::string& path) const { return m_Window.m_Files.read(path); }
+    bool writeSequencerFile(const std::string& path) const { return m_Window.m_Files.write(path); }
     // A test's song of another format, arranged as a read song is: its tracks stay, and it holds
     // nothing to save.
     void setFileType(unsigned short type) const

@@ -1,5 +1,7 @@
-// The file commands of the main window: New, Open (dialog and history), Save and Save As, the save
-// question, the file history, the overwrite question and refused files.
+// The main window's file commands (FileCommands), through the window's commands: New, Open (dialog
+// and history), Save and Save As, the save question before every command that ends the song, the
+// file history and its File-menu items, the overwrite question, refused files, and File > Convert
+// with each conversion's format rules.
 #include "MainWindowFixture.h"
 #include "SequenceFiles.h"
 #include "mainwindow/IArveloSequencerHosts.h"
@@ -9,10 +11,12 @@
 #include "mainwindow/SequencePath.h"
 #include "maps/IComments.h"
 #include "model/SequenceFile.h"
+#include "platform/IProfile.h"
 #include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QToolButton>
@@ -20,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace
@@ -33,7 +38,11 @@ constexpr unsigned long openItem = CommandIds::openItem;
 constexpr unsigned long closeItem = CommandIds::closeItem;
 constexpr unsigned long saveItem = CommandIds::saveItem;
 constexpr unsigned long saveAsItem = CommandIds::saveAsItem;
+constexpr unsigned long exitItem = CommandIds::exitItem;
 constexpr unsigned long firstHistoryItem = CommandIds::firstHistoryItem;
+constexpr unsigned long toType0 = CommandIds::convertType0Item;
+constexpr unsigned long toType1 = CommandIds::convertType1Item;
+constexpr unsigned long toOwn = CommandIds::convertOwnItem;
 
 const QString saveQuestion = QStringLiteral("Would you like to save your changes?");
 const QString overwriteQuestion = QStringLiteral("File Exists!! Overwrite?");
@@ -397,30 +406,143 @@ TEST_F(FileCommandTest, TheSaveQuestionGuardsTheChanges)
     }
 }
 
-// Cancel stops every command that replaces the sequence: nothing is saved, read or emptied.
-TEST_F(FileCommandTest, CancelOnTheSaveQuestionStopsTheCommandThatAsked)
+// Every command that ends a changed song asks first. Yes saves the song under its name and the
+// command goes on; No goes on without saving; Cancel, and a Yes whose save fails, stop the command:
+// nothing is read, emptied or closed, and the song keeps its changes, tracks and title.
+TEST_F(FileCommandTest, TheSaveQuestionComesBeforeEveryCommandThatEndsTheSong)
 {
-    seqfile::write(pathOf("other.mid"), seqfile::typeZero());
-    const unsigned long commands[] = {newItem, openItem, closeItem, firstHistoryItem};
-    for (const unsigned long id : commands) {
-        SCOPED_TRACE(id);
-        start();
-        openThroughDialog("other.mid"); // the history item's file
-        drive(window).markModified();
-        window->setWindowTitle(QStringLiteral("Arvelo Sequencer - edited"));
-        const auto before = trackPointers();
-        boxes.clear();
-        boxes.then(Reply::cancel);
-        const std::size_t dialogsBefore = dialogs.count();
-        command(id);
-        ASSERT_EQ(boxes.count(), 1u);
-        EXPECT_EQ(boxes.last().text, saveQuestion);
-        EXPECT_EQ(dialogs.count(), dialogsBefore);
-        EXPECT_EQ(trackPointers(), before);
-        EXPECT_EQ(drive(window).modified(), 1);
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - edited"));
-        window.reset();
+    enum class Answer { yes, yesButTheSaveFails, no, cancel };
+    const struct {
+        const char* name;
+        Answer answer;
+    } answers[] = {
+        {"yes", Answer::yes},
+        {"yes, but the disk is full", Answer::yesButTheSaveFails},
+        {"no", Answer::no},
+        {"cancel", Answer::cancel},
+    };
+    const struct {
+        const char* name;
+        unsigned long id;
+    } commands[] = {
+        {"New", newItem},   {"Open", openItem}, {"Close", closeItem}, {"a history item", firstHistoryItem},
+        {"Exit", exitItem},
+    };
+    seqfile::write(pathOf("next.mid"), seqfile::typeZero());
+    for (const auto& command : commands) {
+        for (const auto& answer : answers) {
+            SCOPED_TRACE(std::string(command.name) + ", " + answer.name);
+            seqfile::write(pathOf("song.mid"), seqfile::threeTracks()); // also the history's entry 0
+            start();
+            showWindow();
+            openThroughDialog("song.mid");
+            drive(window).editTrack(2, [](IMidiTrack& track) {
+                track.addEvent(CEvent(960, CEvent::Channel, {0x90, 64, 100}));
+                track.addEvent(CEvent(1200, CEvent::Channel, {0x80, 64, 0}));
+            });
+            ASSERT_EQ(drive(window).modified(), 1);
+            const std::string onDisk = seqfile::read(pathOf("song.mid"));
+            const auto before = trackPointers();
+            const QString title = window->windowTitle();
+            const bool goesOn = answer.answer == Answer::yes || answer.answer == Answer::no;
+            boxes.clear();
+            boxes.then(answer.answer == Answer::no       ? Reply::no
+                       : answer.answer == Answer::cancel ? Reply::cancel
+                                                         : Reply::yes);
+            if (command.id == openItem && goesOn)
+                dialogs.choose(pathOf("next.mid"));
+            const std::size_t dialogsBefore = dialogs.count();
+            {
+                std::optional<FileSizeLimit> fullDisk;
+                if (answer.answer == Answer::yesButTheSaveFails)
+                    fullDisk.emplace(64);
+                this->command(command.id);
+            }
+
+            ASSERT_GE(boxes.count(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, saveQuestion);
+            EXPECT_EQ(boxes.boxes()[0].kind, IMessageBoxKind::yesNoCancel);
+            if (answer.answer == Answer::yes)
+                EXPECT_NE(seqfile::read(pathOf("song.mid")), onDisk) << "the changes were not saved";
+            else
+                EXPECT_EQ(seqfile::read(pathOf("song.mid")), onDisk);
+            if (answer.answer == Answer::yesButTheSaveFails) {
+                ASSERT_EQ(boxes.count(), 2u);
+                EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Can't save ")))
+                    << boxes.last().text.toStdString();
+            }
+            EXPECT_EQ(dialogs.unusedReplies(), 0u);
+            if (!goesOn) {
+                EXPECT_EQ(trackPointers(), before);
+                EXPECT_EQ(drive(window).modified(), 1);
+                EXPECT_EQ(drive(window).currentPath(), stdPathOf("song.mid"));
+                EXPECT_EQ(window->windowTitle(), title);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_EQ(dialogs.count(), dialogsBefore) << "the command went on to its dialog";
+            } else if (command.id == exitItem) {
+                EXPECT_FALSE(window->isVisible());
+            } else {
+                EXPECT_NE(trackPointers(), before);
+                EXPECT_EQ(drive(window).modified(), 0);
+                const std::string path = command.id == openItem           ? stdPathOf("next.mid")
+                                         : command.id == firstHistoryItem ? stdPathOf("song.mid")
+                                                                          : std::string();
+                EXPECT_EQ(drive(window).currentPath(), path);
+            }
+            window.reset();
+        }
     }
+}
+
+// The files the profile kept show at the foot of the File menu from the start, after one
+// separator: each under its entry's digit (the item's mnemonic) and as its path is, whatever
+// characters the path holds ("&" and "~" among them); an item opens its file, and a file opened
+// later takes the first empty entry. Without a history the File menu ends with Exit.
+TEST_F(FileCommandTest, TheHistoryTheProfileKeptShowsEachPathAsItIs)
+{
+    start();
+    QMenu* fileMenu = qobject_cast<QMenu*>(drive(window).menuItem(exitItem)->parent());
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(fileMenu->actions().back(), drive(window).menuItem(exitItem));
+    window.reset();
+
+    ASSERT_TRUE(QDir::current().mkdir(QStringLiteral("~alt")));
+    const QString kept[] = {QStringLiteral("Müsik & Lieder.mid"), QStringLiteral("~alt/Été.mid"),
+                            QStringLiteral("plain.mid")};
+    {
+        IProfile ini("SEQUENCE.INI");
+        ini.addOrReplaceElementWithKey("File1", stdPathOf(kept[0]), "File History");
+        ini.addOrReplaceElementWithKey("File3", stdPathOf(kept[1]), "File History");
+        ini.addOrReplaceElementWithKey("File10", stdPathOf(kept[2]), "File History");
+    }
+    for (const QString& name : kept)
+        seqfile::write(pathOf(name), seqfile::threeTracks());
+    start();
+    fileMenu = qobject_cast<QMenu*>(drive(window).menuItem(exitItem)->parent());
+    const QList<QAction*> actions = fileMenu->actions();
+    const qsizetype exit = actions.indexOf(drive(window).menuItem(exitItem));
+    ASSERT_EQ(actions.size(), exit + 5);
+    EXPECT_TRUE(actions[exit + 1]->isSeparator());
+    const std::pair<int, QString> items[] = {{0, kept[0]}, {2, kept[1]}, {9, kept[2]}};
+    for (int i = 0; i < 3; ++i) {
+        const auto& [entry, name] = items[i];
+        QAction* item = drive(window).menuItem(firstHistoryItem + static_cast<unsigned long>(entry));
+        ASSERT_NE(item, nullptr) << entry;
+        EXPECT_EQ(actions[exit + 2 + i], item) << entry;
+        EXPECT_EQ(item->text().toStdString(),
+                  (QStringLiteral("&%1 ").arg(entry) + pathOf(name).replace('&', "&&")).toStdString());
+        EXPECT_TRUE(item->isEnabled());
+    }
+
+    command(firstHistoryItem + 2);
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf(kept[1]));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Arvelo Sequencer - ") + pathOf(kept[1]));
+
+    seqfile::write(pathOf("later.mid"), seqfile::threeTracks());
+    openThroughDialog("later.mid");
+    EXPECT_EQ(drive(window).fileHistory()[1], stdPathOf("later.mid"));
+    EXPECT_EQ(fileMenu->actions().back(), drive(window).menuItem(firstHistoryItem + 1));
+    EXPECT_EQ(historyItemText(1), "&1 " + stdPathOf("later.mid"));
 }
 
 TEST_F(FileCommandTest, TypedCommentsAreAChangeTheSaveQuestionGuards)
@@ -784,6 +906,300 @@ TEST_F(FileCommandTest, ALongCommentWaitsUntilTheCommentsWindowShowsIt)
     EXPECT_GT(edit->document()->characterCount(), static_cast<int>(length)) << "the edit area holds it";
     EXPECT_EQ(comments->commentText(), comment);
     EXPECT_EQ(drive(window).modified(), 0);
+}
+
+class ConvertTest : public MainWindowTest
+{
+  protected:
+    void open(const QString& name, const std::string& bytes)
+    {
+        seqfile::write(pathOf(name), bytes);
+        openThroughDialog(name);
+        ASSERT_EQ(drive(window).currentPath(), stdPathOf(name));
+    }
+    // Enabled states of Type 0, Type 1 and Type Arvq (Track Merge has no action in this build).
+    std::vector<bool> menuStates() const
+    {
+        std::vector<bool> states;
+        for (unsigned long id : {toType0, toType1, toOwn})
+            states.push_back(drive(window).menuItem(id)->isEnabled());
+        return states;
+    }
+    std::vector<std::uint32_t> absoluteTimes(const IMidiTrack& track)
+    {
+        std::vector<std::uint32_t> times;
+        std::uint32_t sum = 0;
+        for (const CEvent& e : track.events())
+            times.push_back(sum += e.utime());
+        return times;
+    }
+};
+
+TEST_F(ConvertTest, AnEmptySequenceIsNotConverted)
+{
+    start();
+    const auto before = trackPointers();
+    for (unsigned long id : {toType0, toOwn}) {
+        boxes.clear();
+        command(id);
+        ASSERT_EQ(boxes.count(), 1u) << id;
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Sequence is empty - Cannot convert"));
+        EXPECT_EQ(boxes.last().title, QStringLiteral("Arvelo Sequencer"));
+        EXPECT_EQ(trackPointers(), before);
+        EXPECT_EQ(drive(window).fileType(), 1);
+        EXPECT_EQ(drive(window).fileFormatTag(), "MThd");
+        EXPECT_EQ(drive(window).modified(), 0);
+    }
+}
+
+TEST_F(ConvertTest, ToType0MergesTheTracksAndDisarms)
+{
+    start();
+    showWindow();
+    open("three.arv", seqfile::threeTracks("Arvq"));
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, true, false}));
+    doubleClickCell(3, 2);
+    ASSERT_EQ(drive(window).armedRow(), 3);
+    const IMidiTrack* armed = drive(window).tracks().elementAtPosition(3);
+    ASSERT_NE(drive(window).recordsInto(*armed), 0); // still the record target when the conversion starts
+
+    command(toType0);
+    EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
+    EXPECT_EQ(drive(window).armedRow(), -1);
+    EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
+    EXPECT_EQ(drive(window).selectedRow(), -1);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 1u);
+    EXPECT_EQ(drive(window).fileType(), 0);
+    EXPECT_EQ(drive(window).fileFormatTag(), "MThd");
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("three.mid"));
+    EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 2);
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{false, true, true}));
+    const IMidiTrack& merged = *drive(window).tracks().elementAtPosition(1);
+    // The channel of its first channel message (the piano's), as the saved file read back gives it;
+    // the grid shows it, and a take records it.
+    EXPECT_EQ(merged.channel(), 0);
+    EXPECT_EQ(QString::fromStdString(drive(window).trackGrid()->cellText(2, 4)).trimmed(),
+              QStringLiteral("1"));
+    // Tempo, time signature, the two notes at 0, the drum's end at 96 and the piano's at 480.
+    EXPECT_EQ(absoluteTimes(merged), (std::vector<std::uint32_t>{0, 0, 0, 0, 96, 480}));
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 1u);
+}
+
+TEST_F(ConvertTest, ToType1DistributesByChannelAndShowsTheChannels)
+{
+    start();
+    open("zero.mid", seqfile::typeZero());
+    ASSERT_EQ(drive(window).fileType(), 0);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{false, true, true}));
+
+    command(toType1);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).fileType(), 1);
+    EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 3);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(1)->channel(), -1);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(2)->channel(), 0);
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(3)->channel(), 9);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(3, 4), " 10");
+    EXPECT_EQ(absoluteTimes(*drive(window).tracks().elementAtPosition(3)),
+              (std::vector<std::uint32_t>{0, 480}));
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, false, true}));
+
+    // Saved and read again, the sequence has its three tracks.
+    dialogs.choose(pathOf("split"));
+    command(saveAsItem);
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("split.mid"));
+    dialogs.choose(pathOf("split.mid"));
+    command(openItem);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).fileType(), 1);
+}
+
+// Each new track's row shows its program and bank, as opening the converted file would.
+TEST_F(ConvertTest, ToType1ShowsEachTracksProgramAndBank)
+{
+    start();
+    // Channel 1 begins with bank 2 and program 5; channel 10 has neither.
+    open("programs.mid", seqfile::file(0, {seqfile::events({0x00, 0xB0, 0x00, 2,    0x00, 0xC0, 5,   0x00,
+                                                            0x90, 60,   100,  0x00, 0x99, 36,   100, 0x83,
+                                                            0x60, 0x80, 60,   0,    0x00, 0x89, 36,  0})}));
+    command(toType1);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    const int fromOne = drive(window).patchNumbering() == 1 ? 1 : 0;
+    EXPECT_EQ(drive(window).trackGrid()->cellText(2, 5), std::to_string(5 + fromOne));
+    EXPECT_EQ(drive(window).trackGrid()->cellText(2, 6), "2");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(3, 5), "-");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(3, 6), "-");
+}
+
+TEST_F(ConvertTest, ToType1LeavesNoRowWithoutATrack)
+{
+    start();
+    showWindow();
+    open("zero.mid", seqfile::typeZero());
+    command(toType1);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    ASSERT_EQ(drive(window).trackGrid()->numberOfRows(), 3);
+
+    // An added track gets the next row, and a click on that row selects it.
+    command(CommandIds::addTrackItem);
+    ASSERT_EQ(drive(window).tracks().numberOfElements(), 4u);
+    ASSERT_EQ(drive(window).trackGrid()->numberOfRows(), 4);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(4, 1), "3");
+    EXPECT_EQ(drive(window).tracks().elementAtPosition(4)->number(), 4);
+    clickCell(4, 3);
+    EXPECT_EQ(drive(window).selectedRow(), 4);
+
+    // Delete then takes that track and its row, and nothing else.
+    boxes.then(Reply::yes);
+    command(CommandIds::deleteTrackItem);
+    EXPECT_EQ(drive(window).tracks().numberOfElements(), 3u);
+    EXPECT_EQ(drive(window).trackGrid()->numberOfRows(), 3);
+}
+
+TEST_F(ConvertTest, ToTheOwnFormatChangesTagPathAndMenus)
+{
+    start();
+    open("three.mid", seqfile::threeTracks());
+    const auto before = trackPointers();
+
+    command(toOwn);
+    EXPECT_EQ(trackPointers(), before); // a type 1 sequence keeps its tracks
+    EXPECT_EQ(drive(window).fileFormatTag(), "Arvq");
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("three.arv"));
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, true, false}));
+
+    command(saveItem);
+    EXPECT_EQ(seqfile::read(pathOf("three.arv")).substr(0, 4), "Arvq");
+    EXPECT_EQ(drive(window).modified(), 0);
+
+    // Back to a Standard MIDI File: the tracks stay; the sequence is modified, the menus and the
+    // path follow the new tag, so a save writes a Standard MIDI File under a .mid name.
+    command(toType1);
+    EXPECT_EQ(trackPointers(), before);
+    EXPECT_EQ(drive(window).fileFormatTag(), "MThd");
+    EXPECT_EQ(drive(window).modified(), 1);
+    EXPECT_EQ(drive(window).currentPath(), stdPathOf("three.mid"));
+    EXPECT_EQ(menuStates(), (std::vector<bool>{true, false, true}));
+    seqfile::write(pathOf("three.mid"), "");
+    command(saveItem);
+    EXPECT_EQ(seqfile::read(pathOf("three.mid")).substr(0, 4), "MThd");
+    EXPECT_EQ(seqfile::read(pathOf("three.arv")).substr(0, 4), "Arvq");
+}
+
+// Each conversion the menu offers, from each format: the type, tag and file name it leaves, whether
+// it put new tracks in place of the old, and the convert items the result allows (a format never
+// offers itself). Only the file name's own extension changes, in either case it is written in.
+TEST_F(ConvertTest, EachConversionLeavesTheFormatItsRulesSay)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* path;
+        unsigned long convert;
+        unsigned short type;
+        const char* tag;
+        const char* pathAfter;
+        std::size_t tracks; // 0: the same tracks as before
+        std::vector<bool> menus;
+    };
+    const Case cases[] = {
+        {"type 1 to type 0",
+         seqfile::threeTracks(),
+         "one.mid",
+         toType0,
+         0,
+         "MThd",
+         "one.mid",
+         1,
+         {false, true, true}},
+        {"type 1 to the own format",
+         seqfile::threeTracks(),
+         "song.midnight.mid",
+         toOwn,
+         1,
+         "Arvq",
+         "song.midnight.arv",
+         0,
+         {true, true, false}},
+        {"type 0 to type 1",
+         seqfile::typeZero(),
+         "zero.mid",
+         toType1,
+         1,
+         "MThd",
+         "zero.mid",
+         3,
+         {true, false, true}},
+        {"type 0 to the own format, through type 1",
+         seqfile::typeZero(),
+         "zero.MID",
+         toOwn,
+         1,
+         "Arvq",
+         "zero.arv",
+         3,
+         {true, true, false}},
+        {"own type 1 to type 0",
+         seqfile::threeTracks("Arvq"),
+         "own.arv",
+         toType0,
+         0,
+         "MThd",
+         "own.mid",
+         1,
+         {false, true, true}},
+        {"own type 1 to type 1: only the tag",
+         seqfile::threeTracks("Arvq"),
+         "OWN.ARV",
+         toType1,
+         1,
+         "MThd",
+         "OWN.mid",
+         0,
+         {true, false, true}},
+        {"own type 0 to type 1: only the tag",
+         seqfile::typeZero("Arvq"),
+         "own0.arv",
+         toType1,
+         0,
+         "MThd",
+         "own0.mid",
+         0,
+         {false, true, true}},
+        {"own type 0 to type 0",
+         seqfile::typeZero("Arvq"),
+         "own0.arv",
+         toType0,
+         0,
+         "MThd",
+         "own0.mid",
+         1,
+         {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        open(QString::fromLatin1(c.path), c.file);
+        const auto before = trackPointers();
+        ASSERT_TRUE(drive(window).menuItem(c.convert)->isEnabled());
+        command(c.convert);
+        EXPECT_EQ(boxes.count(), 0u) << boxes.last().text.toStdString();
+        EXPECT_EQ(drive(window).fileType(), c.type);
+        EXPECT_EQ(drive(window).fileFormatTag(), c.tag);
+        EXPECT_EQ(drive(window).currentPath(), stdPathOf(QString::fromLatin1(c.pathAfter)));
+        if (c.tracks == 0) {
+            EXPECT_EQ(trackPointers(), before);
+        } else {
+            EXPECT_EQ(drive(window).tracks().numberOfElements(), c.tracks);
+            EXPECT_NE(trackPointers(), before);
+        }
+        EXPECT_EQ(drive(window).modified(), 1);
+        EXPECT_EQ(menuStates(), c.menus);
+        window.reset();
+    }
 }
 
 } // namespace
