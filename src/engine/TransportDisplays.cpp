@@ -33,7 +33,8 @@ std::string TransportDisplays::timeText() const
 
 long long TransportDisplays::milliseconds() const
 {
-    return ((static_cast<long long>(m_Hours) * 60 + m_Minutes) * 60 + m_Seconds) * 1000 + m_Hundredths * 10;
+    return ((static_cast<long long>(m_Hours) * 60 + m_Minutes) * 60 + m_Seconds) * 1000 +
+           static_cast<long long>(m_Hundredths) * 10;
 }
 
 void TransportDisplays::writeTime()

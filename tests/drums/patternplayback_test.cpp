@@ -553,7 +553,7 @@ TEST(PatternPlaybackInARealSong, PlayAfterThePatternGoesOnWhereTheSongStood)
             editor.initializePart();
             editor.show();
             if (c.tempoInPattern) {
-                editor.setFileChooser([&](const QString&) { return withTempo; });
+                editor.setFileChooser([&](const QString&) { return std::string(withTempo); });
                 editor.button(IDrumGridEditor::openOffset)->click();
                 QApplication::processEvents();
             } else {

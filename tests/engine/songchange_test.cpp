@@ -173,7 +173,7 @@ TEST(EngineFrontSongChange, PlayGoesOnFromWhereTheSongStandsAfterItChanged)
     std::vector<At> edited = notesAt(1, 72, every(480, 240, kSongEnd));
     edited.push_back(note(0, 0x91, 100, 90));
     edited.push_back(note(30, 0x81, 100, 0));
-    const auto withConductor = [](std::vector<At> events) {
+    const auto withConductor = [](const std::vector<At>& events) {
         return [events](Rig& rig, IMidiTimerServices& front) {
             IMidiTrack& conductor = *rig.tracks.elementAtPosition(1);
             setEvents(conductor, events);
@@ -236,7 +236,7 @@ TEST(EngineFrontSongChange, PlayGoesOnFromWhereTheSongStandsAfterItChanged)
         // Forward to the bar line at tick 5760 (bar 4 in 4/4, bar 5 in 3/4).
         {"moved to a bar line",
          [](Rig&, IMidiTimerServices& front) {
-             while (front.engine().songTick() < 3 * 1920)
+             while (front.engine().songTick() < std::uint64_t{3} * 1920)
                  ASSERT_EQ(front.moveBars(1), 0);
          },
          nullptr},

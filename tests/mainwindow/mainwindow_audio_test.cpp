@@ -98,7 +98,7 @@ TEST_F(MainWindowAudioTest, AVoicePanelSpinSaysWhenATypedNumberIsOutOfRange)
             actOnModal<ISampler>(
                 [this] { command(CommandIds::waveBankItem); },
                 [&](ISampler& bank) {
-                    bank.setFileChooser([&](QWidget*) { return wave; });
+                    bank.setFileChooser([&](QWidget*) { return QString(wave); });
                     bank.menuItem(ISampler::openOffset)->trigger();
                     ASSERT_EQ(bank.waveWindows().size(), 1u);
                     IWaveWindow* shown = bank.waveWindows().front();

@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, PlayAfterTheRhythmEditorGoesOnWhereTheSongStands)
         bool played = false;
         inModal<IDrumGridEditor>([&](IDrumGridEditor& editor) {
             if (pattern == Pattern::withTempoToItsEnd) {
-                const std::string file = stdPathOf(QStringLiteral("tempo.dpf"));
+                std::string file = stdPathOf(QStringLiteral("tempo.dpf"));
                 editor.setFileChooser([file](const QString&) { return file; });
                 editor.button(IDrumGridEditor::openOffset)->click();
             } else {
