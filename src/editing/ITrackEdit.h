@@ -16,9 +16,12 @@
 // and shows the track's own again). Cancel, the close box and Escape put the track back as it was
 // when the dialog was filled. The port spin offers only the ports that can play; a track on a port
 // that is not offered (one a file names but this machine lacks) shows "-" and keeps its port until
-// the user chooses another. A number typed outside the range of the channel, transpose or loop
-// spin, or one that the program or bank spin does not offer, is told by Apply, which then changes
-// nothing and leaves the dialog open.
+// the user chooses another. Likewise a setting whose control the user leaves as it was filled keeps
+// the track's own value, exactly, when the control cannot show it (a loop count past 999, a track
+// without a channel): Apply writes back what the user changed, and Cancel gives back the track's
+// own values. A number typed outside the range of the channel, transpose or loop spin, or one that
+// the program or bank spin does not offer, is told by Apply, which then changes nothing and leaves
+// the dialog open.
 //
 // Every change of the track (an Apply, a live change of channel or port, the Cancel that puts them
 // back) is one edit of the song, whose document rebuilds what the engine plays, marks the song
@@ -226,6 +229,18 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // The 0-based port the spin stands for: the captured one while it shows what it showed when
     // filled (which is "-" for a port it does not offer), else the port it shows.
     int chosenPort() const;
+    // Likewise the name, the 0-based channel, the transposition and the loop count.
+    std::string chosenName() const;
+    int chosenChannel() const;
+    int chosenTransposition() const;
+    int chosenLoopCount() const;
+    // A control filled with the track's own value, which is captured, and what the control shows
+    // of it remembered.
+    void showName(const std::string& name);
+    void showChannel(int channel);
+    void showTransposition(int semitones);
+    void showLoopCount(int count);
+    void showPort(int port);
     // The steps of setParams: the title and the track of a row, then the controls from its cells.
     void findTrackOfRow(int row);
     void fillSoundFields(int row);
@@ -257,15 +272,21 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
 
     ICellGrid* m_Grid;
     std::vector<std::unique_ptr<ITrackEditConnection>> m_Connections;
+    // The track's own settings when the dialog was filled or last applied: the program and bank
+    // as their spins show them, the others exactly as the track has them.
     int m_CapturedProgram = -1;
     int m_CapturedBank = -1;
     int m_CapturedTransposition = 0;
-    int m_CapturedChannel = 1;
+    int m_CapturedChannel = 0;
     int m_CapturedLoopCount = 0;
     int m_CapturedPort = -1;
-    // The number the port spin showed when filled, -1 for "-".
-    int m_FilledPortItem = -1;
     std::string m_CapturedName;
+    // What the controls showed of them; the port spin's number -1 for "-".
+    int m_FilledPortItem = -1;
+    int m_FilledChannelItem = 1;
+    int m_FilledTransposition = 0;
+    int m_FilledLoopCount = 0;
+    QString m_FilledName;
     std::unique_ptr<IHelpWindow> m_HelpWindow;
     ISongEditor& m_Song;
     const IMidiTrack* m_Track = nullptr;

@@ -178,6 +178,39 @@ TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 
+// Cancel gives the track back its own settings, exactly, also those its spins cannot show (more
+// than 999 loops, no channel of its own), and marks nothing; Apply keeps them when their spins
+// were left as they were.
+TEST_F(TrackEditWindowTest, CancelAndApplyKeepTheTracksOwnValuesThatTheSpinsCannotShow)
+{
+    struct Case {
+        const char* what;
+        int loops;
+        int channel;
+    };
+    const Case cases[] = {{"loops past the spin", 1500, 4}, {"no channel", 2, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive(window).editTrack(6, [&c](IMidiTrack& t) {
+            t.setLoopCount(c.loops);
+            t.setChannel(c.channel);
+        });
+        drive(window).markSaved();
+        doubleClickCell(6, 3);
+        dialog().cancelButton()->click();
+        EXPECT_EQ(track(6).loopCount(), c.loops);
+        EXPECT_EQ(track(6).channel(), c.channel);
+        EXPECT_EQ(drive(window).modified(), 0);
+
+        doubleClickCell(6, 3);
+        dialog().nameField()->setText(QStringLiteral("Renamed"));
+        dialog().applyButton()->click();
+        EXPECT_EQ(track(6).name(), "Renamed");
+        EXPECT_EQ(track(6).loopCount(), c.loops);
+        EXPECT_EQ(track(6).channel(), c.channel);
+    }
+}
+
 TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)
 {
     doubleClickCell(3, 3);
