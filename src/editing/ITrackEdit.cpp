@@ -370,6 +370,7 @@ void ITrackEdit::setParams(int row, int column)
     m_Row = row;
     m_Column = column;
     findTrackOfRow(row);
+    m_FilledPosition = m_Track != nullptr ? m_Song.tracks().positionOf(*m_Track) : 0;
 
     // A number refused for the row shown before is not told for this one.
     for (INumericSpinButton* spin : {m_ChannelSpin, m_TransposeSpin, m_LoopSpin})
@@ -727,14 +728,16 @@ void ITrackEdit::reject()
     systemCommand(closeCommand);
 }
 
-// The tracks go in an edit of the song: there is nothing to put back, and no edit to put it with.
 void ITrackEdit::tracksReplaced()
 {
+    m_GiveBack.reset();
     letGo();
 }
 
 void ITrackEdit::trackDeleting(const IMidiTrack& track)
 {
+    if (m_GiveBack && m_GiveBack->track == &track)
+        m_GiveBack.reset();
     if (&track == m_Track)
         letGo();
 }
@@ -743,6 +746,11 @@ void ITrackEdit::trackChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;
+    // Emptied (Erase), the track is no longer what the dialog shows.
+    if (track.eventCount() == 0 || movedOrRewritten(track)) {
+        letGoOfChangedTrack();
+        return;
+    }
     // The track's events changed under the open dialog (a merge, a paste, an event list): it shows
     // the program and bank the track now starts with, but keeps a choice the user already made.
     const int program = shownNumber(*m_ProgramSpin);
@@ -762,18 +770,56 @@ void ITrackEdit::trackSettingsChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;
-    // Only the mute flag is changed elsewhere while the dialog shows the track; Apply would
-    // otherwise write back what the box showed before.
+    if (movedOrRewritten(track)) {
+        letGoOfChangedTrack();
+        return;
+    }
+    // The mute flag, which the grid's mute column changes while the dialog shows the track: Apply
+    // would otherwise write back what the box showed before.
     m_Filling = true;
     m_MuteBox->setChecked(track.isMuted() != 0);
     m_Filling = false;
 }
 
-void ITrackEdit::reset()
+bool ITrackEdit::movedOrRewritten(const IMidiTrack& track) const
 {
-    if (isVisible())
-        restoreLiveSettings(false);
+    // The channel and port hold what the dialog tried on the track, if anything.
+    return m_Song.tracks().positionOf(track) != m_FilledPosition || track.name() != m_CapturedName ||
+           track.channel() != chosenChannel() || track.port() != chosenPort() ||
+           track.transposition() != m_CapturedTransposition || track.loopCount() != m_CapturedLoopCount;
+}
+
+void ITrackEdit::letGoOfChangedTrack()
+{
+    const IMidiTrack& track = *m_Track;
+    GiveBack giveBack{&track, std::nullopt, std::nullopt};
+    if (const int tried = chosenChannel(); tried != m_CapturedChannel && track.channel() == tried)
+        giveBack.channel = m_CapturedChannel;
+    if (const int tried = chosenPort(); tried != m_CapturedPort && track.port() == tried)
+        giveBack.port = m_CapturedPort;
+    if (giveBack.channel || giveBack.port)
+        m_GiveBack = giveBack;
     letGo();
+}
+
+void ITrackEdit::editDone()
+{
+    if (!m_GiveBack)
+        return;
+    const GiveBack giveBack = *m_GiveBack;
+    m_GiveBack.reset();
+    if (!m_Song.tracks().contains(*giveBack.track))
+        return;
+    m_Song.edit(
+        [&giveBack](SongWriter& song) {
+            TrackPreviewWriter restored = song.preview(*giveBack.track);
+            if (giveBack.channel)
+                restored.setChannel(*giveBack.channel);
+            if (giveBack.port)
+                restored.setPort(*giveBack.port);
+            return true;
+        },
+        this);
 }
 
 void ITrackEdit::letGo()
