@@ -370,6 +370,7 @@ void ITrackEdit::setParams(int row, int column)
     m_Row = row;
     m_Column = column;
     findTrackOfRow(row);
+    m_FilledPosition = m_Track != nullptr ? m_Song.tracks().positionOf(*m_Track) : 0;
 
     // A number refused for the row shown before is not told for this one.
     for (INumericSpinButton* spin : {m_ChannelSpin, m_TransposeSpin, m_LoopSpin})
@@ -394,21 +395,18 @@ void ITrackEdit::findTrackOfRow(int row)
         m_Track = tracks.elementAtPosition(static_cast<std::size_t>(position));
 }
 
-// Name, channel, program, bank and transposition, each remembered as the row had it.
+// Name, channel, program, bank and transposition, each remembered as the track has it.
 void ITrackEdit::fillSoundFields(int row)
 {
-    m_CapturedName = m_Track != nullptr ? m_Track->name() : m_Grid->cellText(row, nameColumn);
-    m_NameField->setText(qt(m_CapturedName));
-
-    m_ChannelSpin->setValue(m_Track != nullptr ? m_Track->channel() + 1
-                                               : tp::leadingNumber(m_Grid->cellText(row, channelColumn)));
-    m_CapturedChannel = m_ChannelSpin->value();
+    showName(m_Track != nullptr ? m_Track->name() : m_Grid->cellText(row, nameColumn));
+    showChannel(m_Track != nullptr ? m_Track->channel()
+                                   : tp::leadingNumber(m_Grid->cellText(row, channelColumn)) - 1);
 
     // The program and bank the track starts with, as its events hold them: another window may
     // have changed them since the row was last written.
     if (m_Track != nullptr) {
         fillProgramAndBank();
-        m_TransposeSpin->setValue(m_Track->transposition());
+        showTransposition(m_Track->transposition());
     } else {
         auto fillNumberSpin = [&](IListSpinButton* spin, int cellColumn) {
             const QString cell = qt(m_Grid->cellText(row, cellColumn)).trimmed();
@@ -419,9 +417,66 @@ void ITrackEdit::fillSoundFields(int row)
         m_CapturedProgram = fillNumberSpin(m_ProgramSpin, programColumn);
         showProgramInList();
         m_CapturedBank = fillNumberSpin(m_BankSpin, bankColumn);
-        m_TransposeSpin->setValue(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
+        showTransposition(tp::leadingNumber(m_Grid->cellText(row, transposeColumn)));
     }
-    m_CapturedTransposition = m_TransposeSpin->value();
+}
+
+void ITrackEdit::showName(const std::string& name)
+{
+    m_CapturedName = name;
+    m_NameField->setText(qt(name));
+    m_FilledName = m_NameField->text();
+}
+
+void ITrackEdit::showChannel(int channel)
+{
+    m_CapturedChannel = channel;
+    m_ChannelSpin->setValue(channel + 1);
+    m_FilledChannelItem = m_ChannelSpin->value();
+}
+
+void ITrackEdit::showTransposition(int semitones)
+{
+    m_CapturedTransposition = semitones;
+    m_TransposeSpin->setValue(semitones);
+    m_FilledTransposition = m_TransposeSpin->value();
+}
+
+void ITrackEdit::showLoopCount(int count)
+{
+    m_CapturedLoopCount = count;
+    m_LoopSpin->setValue(count);
+    m_FilledLoopCount = m_LoopSpin->value();
+}
+
+void ITrackEdit::showPort(int port)
+{
+    m_CapturedPort = port;
+    if (port < 0 || !m_PortSpin->spinTo(QString::number(port + 1)))
+        m_PortSpin->spinTo(none());
+    m_FilledPortItem = shownNumber(*m_PortSpin);
+    showPortName();
+}
+
+std::string ITrackEdit::chosenName() const
+{
+    return m_NameField->text() == m_FilledName ? m_CapturedName : m_NameField->text().toStdString();
+}
+
+int ITrackEdit::chosenChannel() const
+{
+    return m_ChannelSpin->value() == m_FilledChannelItem ? m_CapturedChannel : m_ChannelSpin->value() - 1;
+}
+
+int ITrackEdit::chosenTransposition() const
+{
+    return m_TransposeSpin->value() == m_FilledTransposition ? m_CapturedTransposition
+                                                             : m_TransposeSpin->value();
+}
+
+int ITrackEdit::chosenLoopCount() const
+{
+    return m_LoopSpin->value() == m_FilledLoopCount ? m_CapturedLoopCount : m_LoopSpin->value();
 }
 
 void ITrackEdit::fillProgramAndBank()
@@ -447,9 +502,8 @@ void ITrackEdit::fillPlaybackFields(int row)
         m_MuteBox->setChecked(mute.size() > 2 && mute[2] == 'X');
     }
 
-    m_LoopSpin->setValue(m_Track != nullptr ? m_Track->loopCount()
-                                            : tp::leadingNumber(m_Grid->cellText(row, loopColumn)));
-    m_CapturedLoopCount = m_LoopSpin->value();
+    showLoopCount(m_Track != nullptr ? m_Track->loopCount()
+                                     : tp::leadingNumber(m_Grid->cellText(row, loopColumn)));
 }
 
 void ITrackEdit::offerPorts()
@@ -467,26 +521,18 @@ void ITrackEdit::offerPorts()
 void ITrackEdit::fillPortFields(int row)
 {
     offerPorts();
-    if (m_Track != nullptr) {
-        m_CapturedPort = m_Track->port();
-    } else {
-        const std::string port = m_Grid->cellText(row, portColumn);
-        m_CapturedPort = !port.empty() && port.front() == '-' ? -1 : tp::leadingNumber(port) - 1;
-    }
-    if (m_CapturedPort < 0 || !m_PortSpin->spinTo(QString::number(m_CapturedPort + 1)))
-        m_PortSpin->spinTo(none());
-    m_FilledPortItem = shownNumber(*m_PortSpin);
-
     m_PortNames.clear();
     if (m_Ports != nullptr) {
         const std::unique_ptr<IProfile> profile = openProfile(sequencerProfileName);
         m_PortNames =
             tp::portDisplayNames(m_Ports->portInstanceNames(), profile.get(), m_Ports->portFullNames());
     }
-    const int shownPort = shownNumber(*m_PortSpin);
-    m_PortName->setText(shownPort >= 1 && static_cast<std::size_t>(shownPort) <= m_PortNames.size()
-                            ? qt(m_PortNames[static_cast<std::size_t>(shownPort - 1)])
-                            : QString());
+    if (m_Track != nullptr) {
+        showPort(m_Track->port());
+    } else {
+        const std::string port = m_Grid->cellText(row, portColumn);
+        showPort(!port.empty() && port.front() == '-' ? -1 : tp::leadingNumber(port) - 1);
+    }
 }
 
 // ---- live changes and previews -----------------------------------------------------------------
@@ -515,14 +561,16 @@ void ITrackEdit::updateTrack()
 {
     if (m_Track == nullptr)
         return;
-    const std::string name = m_NameField->text().toStdString();
-    const int channel = m_ChannelSpin->value();
+    // A setting whose control shows what it showed when filled keeps the track's own value, also
+    // one that the control cannot show (a loop count past the spin's range, a track without a
+    // channel, a port not offered).
+    const std::string name = chosenName();
+    const int channel = chosenChannel();
     const int bank = shownNumber(*m_BankSpin);
     const int program = shownNumber(*m_ProgramSpin);
-    const int transposition = m_TransposeSpin->value();
+    const int transposition = chosenTransposition();
     const int mute = m_MuteBox->isChecked() ? 1 : 0;
-    const int loopCount = m_LoopSpin->value();
-    // A port the spin cannot show stays unless the user chose another.
+    const int loopCount = chosenLoopCount();
     const int port = chosenPort();
 
     // Only a program or bank the user chose is written, and only at the track's start: the changes
@@ -534,7 +582,7 @@ void ITrackEdit::updateTrack()
         [&](SongWriter& song) {
             TrackSettingsWriter track = song.settings(edited);
             track.setName(name);
-            track.setChannel(channel - 1);
+            track.setChannel(channel);
             if (bankChosen)
                 track.setStartBank(bank);
             if (programChosen)
@@ -551,11 +599,15 @@ void ITrackEdit::updateTrack()
 
     // Captured values now are the applied ones, so that a later close of the dialog keeps them.
     m_CapturedName = name;
+    m_FilledName = m_NameField->text();
     m_CapturedChannel = channel;
+    m_FilledChannelItem = m_ChannelSpin->value();
     m_CapturedProgram = program;
     m_CapturedBank = bank;
     m_CapturedTransposition = transposition;
+    m_FilledTransposition = m_TransposeSpin->value();
     m_CapturedLoopCount = loopCount;
+    m_FilledLoopCount = m_LoopSpin->value();
     m_CapturedPort = port;
     m_FilledPortItem = shownNumber(*m_PortSpin);
 }
@@ -577,7 +629,7 @@ bool ITrackEdit::previewStands(bool loopCount) const
         return false;
     // The loop fields belong to the engine while it plays; only Apply changes them, so they
     // normally hold the captured count already.
-    return m_Track->channel() != m_CapturedChannel - 1 || m_Track->port() != m_CapturedPort ||
+    return m_Track->channel() != m_CapturedChannel || m_Track->port() != m_CapturedPort ||
            (loopCount && m_Track->loopCount() != m_CapturedLoopCount);
 }
 
@@ -608,7 +660,7 @@ void ITrackEdit::restoreLiveSettings(bool loopCount)
     if (!previewStands(loopCount))
         return;
     const IMidiTrack& track = *m_Track;
-    const int channel = m_CapturedChannel - 1;
+    const int channel = m_CapturedChannel;
     const int port = m_CapturedPort;
     const int loops = m_CapturedLoopCount;
     const bool channelBack = track.channel() != channel;
@@ -641,14 +693,17 @@ void ITrackEdit::revert()
         return;
     restoreLiveSettings(true);
 
-    // What the previews played is undone by sending the track's bank and program again.
+    // What the previews played is undone by sending the track's bank and program again, on the
+    // track's channel (a track without one: where the previews played while the spin was left).
     if (m_Ports == nullptr)
         return;
     const std::uint32_t instance = m_Ports->instanceForPort(m_CapturedPort);
+    const int channel =
+        m_Track->channel() >= 0 && m_Track->channel() <= 15 ? m_Track->channel() : m_FilledChannelItem - 1;
     if (m_CapturedBank != -1)
-        send(instance, true, m_CapturedBank, m_Track->channel());
+        send(instance, true, m_CapturedBank, channel);
     if (m_CapturedProgram != -1)
-        send(instance, false, tp::storedProgram(m_CapturedProgram, m_RangeType), m_Track->channel());
+        send(instance, false, tp::storedProgram(m_CapturedProgram, m_RangeType), channel);
 }
 
 void ITrackEdit::showHelp()
@@ -673,14 +728,16 @@ void ITrackEdit::reject()
     systemCommand(closeCommand);
 }
 
-// The tracks go in an edit of the song: there is nothing to put back, and no edit to put it with.
 void ITrackEdit::tracksReplaced()
 {
+    m_GiveBack.reset();
     letGo();
 }
 
 void ITrackEdit::trackDeleting(const IMidiTrack& track)
 {
+    if (m_GiveBack && m_GiveBack->track == &track)
+        m_GiveBack.reset();
     if (&track == m_Track)
         letGo();
 }
@@ -689,6 +746,11 @@ void ITrackEdit::trackChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;
+    // Emptied (Erase), the track is no longer what the dialog shows.
+    if (track.eventCount() == 0 || movedOrRewritten(track)) {
+        letGoOfChangedTrack();
+        return;
+    }
     // The track's events changed under the open dialog (a merge, a paste, an event list): it shows
     // the program and bank the track now starts with, but keeps a choice the user already made.
     const int program = shownNumber(*m_ProgramSpin);
@@ -708,18 +770,56 @@ void ITrackEdit::trackSettingsChanged(const IMidiTrack& track)
 {
     if (&track != m_Track)
         return;
-    // Only the mute flag is changed elsewhere while the dialog shows the track; Apply would
-    // otherwise write back what the box showed before.
+    if (movedOrRewritten(track)) {
+        letGoOfChangedTrack();
+        return;
+    }
+    // The mute flag, which the grid's mute column changes while the dialog shows the track: Apply
+    // would otherwise write back what the box showed before.
     m_Filling = true;
     m_MuteBox->setChecked(track.isMuted() != 0);
     m_Filling = false;
 }
 
-void ITrackEdit::reset()
+bool ITrackEdit::movedOrRewritten(const IMidiTrack& track) const
 {
-    if (isVisible())
-        restoreLiveSettings(false);
+    // The channel and port hold what the dialog tried on the track, if anything.
+    return m_Song.tracks().positionOf(track) != m_FilledPosition || track.name() != m_CapturedName ||
+           track.channel() != chosenChannel() || track.port() != chosenPort() ||
+           track.transposition() != m_CapturedTransposition || track.loopCount() != m_CapturedLoopCount;
+}
+
+void ITrackEdit::letGoOfChangedTrack()
+{
+    const IMidiTrack& track = *m_Track;
+    GiveBack giveBack{&track, std::nullopt, std::nullopt};
+    if (const int tried = chosenChannel(); tried != m_CapturedChannel && track.channel() == tried)
+        giveBack.channel = m_CapturedChannel;
+    if (const int tried = chosenPort(); tried != m_CapturedPort && track.port() == tried)
+        giveBack.port = m_CapturedPort;
+    if (giveBack.channel || giveBack.port)
+        m_GiveBack = giveBack;
     letGo();
+}
+
+void ITrackEdit::editDone()
+{
+    if (!m_GiveBack)
+        return;
+    const GiveBack giveBack = *m_GiveBack;
+    m_GiveBack.reset();
+    if (!m_Song.tracks().contains(*giveBack.track))
+        return;
+    m_Song.edit(
+        [&giveBack](SongWriter& song) {
+            TrackPreviewWriter restored = song.preview(*giveBack.track);
+            if (giveBack.channel)
+                restored.setChannel(*giveBack.channel);
+            if (giveBack.port)
+                restored.setPort(*giveBack.port);
+            return true;
+        },
+        this);
 }
 
 void ITrackEdit::letGo()

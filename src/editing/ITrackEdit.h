@@ -16,17 +16,23 @@
 // and shows the track's own again). Cancel, the close box and Escape put the track back as it was
 // when the dialog was filled. The port spin offers only the ports that can play; a track on a port
 // that is not offered (one a file names but this machine lacks) shows "-" and keeps its port until
-// the user chooses another. A number typed outside the range of the channel, transpose or loop
-// spin, or one that the program or bank spin does not offer, is told by Apply, which then changes
-// nothing and leaves the dialog open.
+// the user chooses another. Likewise a setting whose control the user leaves as it was filled keeps
+// the track's own value, exactly, when the control cannot show it (a loop count past 999, a track
+// without a channel): Apply writes back what the user changed, and Cancel gives back the track's
+// own values. A number typed outside the range of the channel, transpose or loop spin, or one that
+// the program or bank spin does not offer, is told by Apply, which then changes nothing and leaves
+// the dialog open.
 //
 // Every change of the track (an Apply, a live change of channel or port, the Cancel that puts them
 // back) is one edit of the song, whose document rebuilds what the engine plays, marks the song
 // modified (only an Apply: what is only tried marks nothing) and tells the other windows. The
-// dialog follows the song: it hides and lets go of its track when the track is deleted or the track
-// list replaced, its program and bank follow the track's events when another window (a merge, a
-// paste, an event list) changes them, and its mute box follows the track when another window (the
-// grid's mute column) mutes it.
+// dialog follows the song's notices itself, and no caller resets it. It hides and lets go of its
+// track when the track is deleted or the track list replaced, and also when another window moves
+// the track (a deletion before it) or rewrites what the dialog shows of it (Erase empties it, a
+// copy onto it or a rechannel change its settings): a channel or port tried that still stands on
+// the track is then given back as soon as that window's edit is done. Its program and bank follow
+// the track's events when another window changes only those (a merge, a paste, an event list),
+// and its mute box follows the track when another window (the grid's mute column) mutes it.
 #include "platform/ui/IColor.h"
 #include "platform/ui/INumericSpinButton.h"
 #include "platform/ui/IRectangle.h"
@@ -39,6 +45,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,12 +133,6 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // The close box (closeCommand) cancels like the Cancel button; true when handled.
     bool systemCommand(unsigned long command);
 
-    // Call before any track leaves the track list (Track Delete, New, Open, the conversions),
-    // while the tracks are still there: the track being edited gets back the channel and port it
-    // had when the dialog was filled, the dialog hides and forgets its row and track, and its
-    // actions change no grid row and no track until setParams fills it again. From inside an edit
-    // of the song (a notice) nothing can be given back: the dialog only lets go.
-    void reset() override;
     // Apply is refused while the transport runs (playing, recording or paused), and so is every
     // edit of the song; a track's channel and port are then not changed live either (the engine
     // reads the record track's channel, and plays the port its play list was built with): the
@@ -180,10 +181,21 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // a handler that drops the library's exceptions.
     class ITrackEditConnection;
 
+    // The tracks go in an edit of the song: there is nothing to put back, and no edit to put it
+    // with. The dialog hides and forgets its row and track, and its actions change no track until
+    // setParams fills it again.
     void tracksReplaced() override;
     void trackDeleting(const IMidiTrack& track) override;
     void trackChanged(const IMidiTrack& track) override;
     void trackSettingsChanged(const IMidiTrack& track) override;
+    // Gives back what letGoOfChangedTrack kept to give back.
+    void editDone() override;
+    // Whether another window moved the track (a deletion before it) or rewrote what the dialog
+    // holds of it: its name, channel, port, transposition or loop count.
+    bool movedOrRewritten(const IMidiTrack& track) const;
+    // Lets go of such a track, keeping the channel and port tried on it that still stand there to
+    // give back once the edit that changed it is done (no edit can start inside its notices).
+    void letGoOfChangedTrack();
 
     void makeConnections();
     QLabel* addLabel(ChildOffset offset, const char* text, QWidget* canvas);
@@ -226,6 +238,25 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
     // The 0-based port the spin stands for: the captured one while it shows what it showed when
     // filled (which is "-" for a port it does not offer), else the port it shows.
     int chosenPort() const;
+    // Likewise the name, the 0-based channel, the transposition and the loop count.
+    std::string chosenName() const;
+    int chosenChannel() const;
+    int chosenTransposition() const;
+    int chosenLoopCount() const;
+    // A control filled with the track's own value, which is captured, and what the control shows
+    // of it remembered.
+    void showName(const std::string& name);
+    void showChannel(int channel);
+    void showTransposition(int semitones);
+    void showLoopCount(int count);
+    void showPort(int port);
+
+    // What a track another window changed under the dialog gets back once that edit is done.
+    struct GiveBack {
+        const IMidiTrack* track;
+        std::optional<int> channel;
+        std::optional<int> port;
+    };
     // The steps of setParams: the title and the track of a row, then the controls from its cells.
     void findTrackOfRow(int row);
     void fillSoundFields(int row);
@@ -257,18 +288,27 @@ class ITrackEdit : public QDialog, public ITrackPropertiesWindow, private ISongO
 
     ICellGrid* m_Grid;
     std::vector<std::unique_ptr<ITrackEditConnection>> m_Connections;
+    // The track's own settings when the dialog was filled or last applied: the program and bank
+    // as their spins show them, the others exactly as the track has them.
     int m_CapturedProgram = -1;
     int m_CapturedBank = -1;
     int m_CapturedTransposition = 0;
-    int m_CapturedChannel = 1;
+    int m_CapturedChannel = 0;
     int m_CapturedLoopCount = 0;
     int m_CapturedPort = -1;
-    // The number the port spin showed when filled, -1 for "-".
-    int m_FilledPortItem = -1;
     std::string m_CapturedName;
+    // What the controls showed of them; the port spin's number -1 for "-".
+    int m_FilledPortItem = -1;
+    int m_FilledChannelItem = 1;
+    int m_FilledTransposition = 0;
+    int m_FilledLoopCount = 0;
+    QString m_FilledName;
     std::unique_ptr<IHelpWindow> m_HelpWindow;
     ISongEditor& m_Song;
     const IMidiTrack* m_Track = nullptr;
+    // The track's position when the dialog was filled: a deletion before it moves it.
+    std::size_t m_FilledPosition = 0;
+    std::optional<GiveBack> m_GiveBack;
     IMidiPorts* m_Ports;
     int m_Row = -1;
     int m_Column = -1;

@@ -55,14 +55,15 @@ void ITrackEdit::channelChanged()
 {
     if (m_Filling || m_Track == nullptr)
         return;
-    const int channel = m_ChannelSpin->value() - 1;
+    const int channel = chosenChannel();
     if (m_Track->channel() == channel)
         return;
     // The engine records the armed track's channel while the transport runs: the spin goes back
     // to the channel the track has.
     if (refusedLive("channel")) {
+        const int playing = m_Track->channel();
         m_Filling = true;
-        m_ChannelSpin->setValue(m_Track->channel() + 1);
+        m_ChannelSpin->setValue(playing == m_CapturedChannel ? m_FilledChannelItem : playing + 1);
         m_Filling = false;
         return;
     }

@@ -7,11 +7,9 @@
 #include "model/IMidiTrack.h"
 #include "model/Sequence.h"
 #include "model/TrackTools.h"
-#include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IWaitPointer.h"
 #include "services/ISongEditor.h"
-#include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
 
 #include <QDialog>
@@ -55,12 +53,6 @@ bool isType0(const TrackToolContext& context)
     return context.song != nullptr && context.song->sequence().fileType == 0;
 }
 
-void letGoOf(const TrackToolContext& context, const IMidiTrack* track)
-{
-    if (context.trackEdit != nullptr && context.trackEdit->track() == track)
-        context.trackEdit->reset();
-}
-
 } // namespace
 
 bool copySelectedTrack(const TrackToolContext& context)
@@ -93,8 +85,6 @@ bool copySelectedTrack(const TrackToolContext& context)
                    QStringLiteral("     This track has events!!\nAre you sure you want to copy over them?")))
         return false;
 
-    if (target != source)
-        letGoOf(context, target);
     // A copy onto the track itself changes nothing, and counts as a change all the same.
     return context.song->edit([source, target](SongWriter& song) {
         IMidiTrack& copy = song.events(*target);
@@ -141,7 +131,6 @@ bool rechannelSelectedTrack(const TrackToolContext& context)
         return false;
 
     IWaitPointer wait;
-    letGoOf(context, track);
     // The channel the track already has is rechannelled too, and counts as a change.
     return context.song->edit([track, newChannel](SongWriter& song) {
         return rechannelTrack(song.events(*track), newChannel - 1);

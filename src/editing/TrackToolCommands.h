@@ -1,18 +1,17 @@
 #pragma once
 // The commands behind Track > Copy, Edit > Rechannel, Track > Merge and Options > Data Filter:
 // each refuses what it cannot do, opens its dialog modally and acts on Ok in one edit of the song,
-// whose document marks the song modified and tells the windows that show it. The main window
-// fills a context with what they reach of it.
+// whose document marks the song modified and tells the windows that show it (the track properties
+// dialog among them, which follows a track changed under it). The main window fills a context with
+// what they reach of it.
 //
 // Grid rows and tracks: row r shows the track at list position r (row 1 holds the titles); in a
 // type 0 sequence the single track at position 1 stands for every row.
 #include <functional>
 
-class ICellGrid;
 struct EditFilters;
 class IMidiTrack;
 class ISongEditor;
-class ITrackPropertiesWindow;
 class ITransportState;
 class QDialog;
 class QWidget;
@@ -20,15 +19,12 @@ class QWidget;
 struct TrackToolContext {
     // The main window: owner of the dialogs and the message boxes.
     QWidget* owner = nullptr;
-    ICellGrid* grid = nullptr;
     // The song they read and change. Null: they change nothing.
     ISongEditor* song = nullptr;
     // Null: the transport never runs. While it runs the commands do nothing (the engine holds the
     // play lists their edits rebuild).
     const ITransportState* transport = nullptr;
-    // Let go of a track whose channel or content a command changes, so that its Cancel cannot put
-    // back a channel or port the track no longer has. Null when there is none.
-    ITrackPropertiesWindow* trackEdit = nullptr;
+    // The grid's selected row (-1: none).
     int selectedRow = -1;
     int screenWidth = 0;
     // The filters Options > Data Filter edits. Null: the dialog edits a pair of its own.

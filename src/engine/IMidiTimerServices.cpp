@@ -565,6 +565,13 @@ void IMidiTimerServices::setRecordTrack(int position)
     const IMidiTrack* track = nullptr;
     if (position > 0 && static_cast<std::size_t>(position) <= m_Tracks.numberOfElements())
         track = m_Tracks.elementAtPosition(static_cast<std::size_t>(position));
+    setRecordTrack(track);
+}
+
+void IMidiTimerServices::setRecordTrack(const IMidiTrack* track)
+{
+    if (track != nullptr && !m_Tracks.contains(*track))
+        track = nullptr;
     m_RecordTrack = track;
     m_Engine->setRecordTrack(track);
 }

@@ -118,13 +118,18 @@ class IMidiTimerServices
     void setThru(int n);
     void setEcho(int flag);
     void setEndlessLoop(int flag);
+    // The track a recording goes into: the track at the position, or the track itself, when it is
+    // one of the song's; anything else (-1, null) records into none.
     void setRecordTrack(int position);
+    void setRecordTrack(const IMidiTrack* track);
 
     // Queries.
     int beatsPerMinute() const;
     void meter(int& numerator, int& denominator) const;
     int division() const;
     int tempo() const { return m_TempoBpm; }
+    // The track a recording goes into; null for none (also once the track left the song).
+    const IMidiTrack* recordTrack() const { return m_RecordTrack; }
     int allTracksEnded();
 
     void resetPosition();

@@ -88,20 +88,13 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     createDisplays();
     createClientArea();
 
-    // The track grid, in the view port; its clicks come to this window.
-    m_SelectedRow = -1;
-    m_ArmedRow = -1;
-    m_TrackGrid = new ICellGrid(CommandIds::trackGridId, nullptr, this, trackRows + 1, GridColumn::Count,
-                                IPair{5, 0}, IPair{0, 0});
-    m_TrackGrid->setObjectName(QStringLiteral("trackGrid%1").arg(CommandIds::trackGridId));
-    m_ViewPort->setWidget(m_TrackGrid);
-    m_GridView = std::make_unique<TrackGridView>(
-        *m_TrackGrid, [this](int row) { return trackOfRow(row); }, [this] { layOutTrackGrid(); },
-        m_PatchRangeType);
-    m_GridView->follow(&songChanges());
+    // The track grid, in the view port; its clicks come to this window. It lays itself out for
+    // each song.
+    m_Grid = std::make_unique<TrackGrid>(this, m_Document, m_Settings, m_Transport);
+    m_ViewPort->setWidget(&m_Grid->cells());
     m_ViewPort->setWidgetResizable(true);
     // Sequence files dropped on the grid open (the provider is the grid's child).
-    new IMidiFileProvider(m_TrackGrid, m_Files, m_Hosts->transportState());
+    new IMidiFileProvider(&m_Grid->cells(), m_Files, m_Hosts->transportState());
 
     // The connections and the grid's pop-up menu.
     createConnections();
@@ -177,9 +170,10 @@ IArveloSequencer::IArveloSequencer(unsigned long id, QWidget* parent, QWidget* o
     // The track properties dialog, hidden, and the default patch lists.
     createTrackEdit();
 
-    // The dialog's program numbering from the profile.
+    // The dialog's and the grid's program numbering from the profile.
     profile.applyPatchNames();
     m_TrackEdit->setRangeType(m_PatchRangeType, m_PatchListTitle);
+    m_Grid->setProgramNumbering(m_PatchRangeType);
 
     setFocus();
     profile.close();

@@ -4,22 +4,26 @@
 // real-time MIDI connection, the engine front (only when MIDI started), the audio device object,
 // the song's document (SequenceDocument.h, the song's only writer) and the windows that live as
 // long as it does (comments, bar counter). Its grid and its tempo, time-signature and key fields
-// are views of the song like any other: they follow the document's notices (TrackGridView,
-// SongFields).
+// are views of the song like any other: they follow the document's notices. The grid is a class of
+// its own (TrackGrid.h), which owns its rows, the selection the track commands act on and the mark
+// of the engine's record track, and opens the track properties dialog on a double-clicked row: the
+// window creates it, hands it its clicks and the settings, and asks it for the selected track. The fields are
+// the window's (SongFields).
 //
 // Its commands are one table (commands(), IArveloSequencerDispatch.cpp): each menu entry and
 // tool-bar button with what it runs and when the transport and the sequence allow it. The menu
 // bar, the tool bars and the grid's pop-up menu are made from it, and refreshCommandStates
 // enables them from it. A menu selection, and every id that the track grid, the time-signature
 // field or the engine front posts, arrives as an ICommand on the frame; one connection object
-// hands the menu ids to runCommand, another every id to the grid and engine notifications. Each
-// button and the tempo spin button have a connection object of their own.
+// hands the menu ids to runCommand, another every id to handleGridAndEngineCommand, which passes
+// the grid's clicks to the grid. Each button and the tempo spin button have a connection object of
+// their own.
 //
 // The constructor is split by concern over several files: IArveloSequencer.cpp (construction and
 // start-up), IArveloSequencerControls.cpp (menus, tool bars, displays), IArveloSequencerGrid.cpp
-// (the track grid and its notifications), IArveloSequencerTransport.cpp (transport and the MIDI
-// start-up check), IArveloSequencerTracks.cpp (track commands and the track properties dialog),
-// IArveloSequencerTrackTools.cpp (the editing commands of src/editing) and
+// (the commands the grid and the engine front post), IArveloSequencerTransport.cpp (transport and
+// the MIDI start-up check), IArveloSequencerTracks.cpp (track commands and the track properties
+// dialog), IArveloSequencerTrackTools.cpp (the editing commands of src/editing) and
 // IArveloSequencerClosing.cpp (close and teardown); the grid file also takes over the settings
 // the settings notebook applied. Two jobs are classes of their own, which the window makes and
 // routes its commands to: the file commands (FileCommands.h: new, open, save, the save question,
@@ -36,7 +40,7 @@
 #include "mainwindow/PortChoice.h"
 #include "mainwindow/SequenceDocument.h"
 #include "mainwindow/SequencerProfile.h"
-#include "mainwindow/TrackGridView.h"
+#include "mainwindow/TrackGrid.h"
 #include "mainwindow/TransportController.h"
 #include "mainwindow/WindowCommands.h"
 #include "mainwindow/WindowServices.h"
@@ -72,7 +76,6 @@
 #include <vector>
 
 class IBarsWindow;
-class ICellGrid;
 class IComments;
 class IError;
 class IHelpWindow;
@@ -153,8 +156,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     unsigned short fileType() const { return static_cast<unsigned short>(m_Document.sequence().fileType); }
     int midiFailed() const { return m_MidiFailed; }
     int modified() const { return m_Document.isModified(); }
-    int selectedRow() const { return m_SelectedRow; }
-    int armedRow() const { return m_ArmedRow; }
     int audioAvailable() const { return m_AudioAvailable; }
     int screenWidth() const { return m_ScreenWidth; }
     // 1 while the tempo field sends the user's changes to the engine, 0 while the window shows a
@@ -171,7 +172,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     const std::string& patchListTitle() const { return m_PatchListTitle; }
 
     // --- Controls ---
-    ICellGrid* trackGrid() const { return m_TrackGrid; }
     QToolButton* button(unsigned long id) const;
     QAction* menuItem(unsigned long id) const;
     QMenu* gridPopUp() const { return m_GridPopUp; }
@@ -239,24 +239,10 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // --- Start-up pieces ---
     // The MIDI start-up's steps, each checked, then the ports the settings chose.
     void initializeMIDISystem();
-    // The grid's colours, titles and the default texts of rows 2 .. n + 1.
-    void setUpTrackGrid(int n);
-    // The grid laid out afresh for the song: a row for every track (at least one track row).
-    void layOutTrackGrid();
-
-    // Forgets the armed row: the track loses its record-target mark, the engine its record track.
-    // For every replacement of the track list (new, opened or converted sequence), whose rows no
-    // longer show the armed track.
-    void clearArming();
-    // Every track is about to go (New, Open, the conversions, a drop) and still exists: the track
-    // properties dialog lets go of its track and hides, the event lists close, the arming and the
-    // selection are cleared.
-    void aboutToReplaceTracks();
-
     // --- Track commands (IArveloSequencerTracks.cpp) ---
     void addNewTrack();
     void deleteTrack();
-    // Edit > Erase: empties the track and blanks its name and arm cell.
+    // Edit > Erase: empties the track and blanks its name; it is no longer armed.
     void emptyTrack();
     // True when at least one track holds an event.
     bool checkForValidSequence() const;
@@ -371,7 +357,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     {
       public:
         explicit SongFields(IArveloSequencer& window) : m_Window(window) {}
-        void tracksReplaced() override { m_Window.aboutToReplaceTracks(); }
         // A new song starts at its beginning: the position and the clock, its tempo, meter and key,
         // and the commands its format allows.
         void songReplaced() override;
@@ -388,23 +373,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
         IArveloSequencer& m_Window;
     };
 
-    // Grid notifications (IArveloSequencerGrid.cpp).
-    void gridClicked();
-    void gridDoubleClicked();
-    void restoreRowColors(int row);
-    const IMidiTrack* trackOfRow(int row) const;
-    bool rowIsArmed(int row) const;
-    void disarm();
-    void highlightRow(int row);
-    // The grid's layout and alignments as its set-up makes them (also after a row is added).
-    void setTrackGridLayout();
-    void setTrackGridAlignments();
-    // Colours and default texts of a row that Track > Add appended; `number` goes in column 1.
-    void formatAddedRow(int row, int number);
     // Start-up: the track properties dialog and the patch lists.
     void createTrackEdit();
-    // The grid's colours from the settings block; the armed and the selected row keep their marks.
-    void recolorTrackGrid();
 
     void showBarsWindow();
     // The Window menu's item of a tool window just made (its row's text), once.
@@ -418,7 +388,7 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // screen allows, and shown without taking the focus from this window.
     void showBesideMainWindow(QWidget* tool);
     void toggleCheck(unsigned long id);
-    // The selected row's track; null, after showing `refusal`, when no row is selected.
+    // The grid's selected track; null, after showing `refusal`, when no row is selected.
     const IMidiTrack* selectedTrackOrRefuse(const char* refusal);
     // What the editing commands of src/editing reach of the window.
     BarToolContext barToolContext();
@@ -482,9 +452,8 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     // The ports the settings chose, and those that went away while the program runs; made with
     // the real-time MIDI connection, and told by the profile which ports were chosen.
     std::unique_ptr<PortChoice> m_Ports;
-    ICellGrid* m_TrackGrid = nullptr;
-    // The grid's track rows as a view of the song; it goes before the document it follows.
-    std::unique_ptr<TrackGridView> m_GridView;
+    // The track grid, a view of the song; it goes before the document it follows.
+    std::unique_ptr<TrackGrid> m_Grid;
     std::unique_ptr<IBarCounter> m_BarsWindow;
     std::unique_ptr<IMapWindows> m_MapOpener;
     std::unique_ptr<IDrumWindows> m_DrumOpener;
@@ -497,8 +466,6 @@ class IArveloSequencer : public QMainWindow, public ICommandHandler
     int m_AudioAvailable = 0;
     // The start-up told the user that SEQUENCE.INI cannot be written; closing does not say it again.
     bool m_ProfileUnsavedTold = false;
-    int m_SelectedRow = -1;
-    int m_ArmedRow = -1;
     int m_ScreenWidth = 0;
     std::vector<std::unique_ptr<IArveloSequencerConnection>> m_Connections;
 

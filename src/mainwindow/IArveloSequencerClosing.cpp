@@ -124,16 +124,16 @@ IArveloSequencer::~IArveloSequencer()
     m_WindowServices.mixer = nullptr;
     m_Mixer.reset();
     m_Controllers.reset();
-    // The track properties dialog follows the song, which goes with the members.
+    // The track properties dialog follows the song, which goes with the members; the grid opens it
+    // no more.
+    m_Grid->setTrackProperties(nullptr);
     delete m_TrackEdit;
     m_TrackEdit = nullptr;
-    // The grid's view, then the grid; the song goes with the document.
-    m_GridView.reset();
+    // The grid; the song goes with the document.
     try {
-        delete m_TrackGrid;
+        m_Grid.reset();
     } catch (const IException&) {
     }
-    m_TrackGrid = nullptr;
     // The real-time MIDI connection.
     m_RealTimeMidi.reset();
     // The comments window.

@@ -157,7 +157,8 @@ void IArveloSequencer::createMenuBar()
 
 void IArveloSequencer::createGridPopUp()
 {
-    m_GridPopUp = new QMenu(m_TrackGrid);
+    ICellGrid& grid = m_Grid->cells();
+    m_GridPopUp = new QMenu(&grid);
     m_GridPopUp->setObjectName(QStringLiteral("gridPopUp%1").arg(CommandIds::gridPopUpId));
     m_GridPopUp->setFont(windowFont(QStringLiteral("WarpSans Bold"), 9));
     // The Edit menu itself, and a Track menu with the track commands marked for it: the pop-up's
@@ -168,14 +169,14 @@ void IArveloSequencer::createGridPopUp()
         if ((command.flags & WindowCommand::inPopUp) != 0)
             track->addAction(m_MenuItems.at(command.id));
     }
-    m_TrackGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_TrackGrid, &QWidget::customContextMenuRequested, this, &IArveloSequencer::makePopUpMenu);
+    grid.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&grid, &QWidget::customContextMenuRequested, this, &IArveloSequencer::makePopUpMenu);
 }
 
 void IArveloSequencer::makePopUpMenu(const QPoint& position)
 {
     if (m_GridPopUp->isEnabled())
-        m_GridPopUp->popup(m_TrackGrid->mapToGlobal(position));
+        m_GridPopUp->popup(m_Grid->cells().mapToGlobal(position));
 }
 
 QToolButton* IArveloSequencer::addButton(unsigned long id)

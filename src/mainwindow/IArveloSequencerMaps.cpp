@@ -77,17 +77,15 @@ void IArveloSequencer::followSongKey()
 
 void IArveloSequencer::openEventList()
 {
-    if (m_SelectedRow == -1) {
+    // In a type 0 song the one row stands for the one track.
+    const IMidiTrack* track = m_Grid->selectedTrack();
+    if (track == nullptr) {
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"),
                        QStringLiteral("You must select a track to view"), IMessageBoxKind::error);
         return;
     }
     IWaitPointer wait;
-    const IMidiTrack* track =
-        m_Document.sequence().fileType == 0 && m_Document.tracks().numberOfElements() >= 1
-            ? m_Document.tracks().elementAtPosition(1)
-            : trackOfRow(m_SelectedRow);
-    if (track == nullptr || track->eventCount() == 0) {
+    if (track->eventCount() == 0) {
         wait.restore();
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QStringLiteral("Track is empty"),
                        IMessageBoxKind::error);

@@ -13,10 +13,10 @@ void IArveloSequencer::stepRecordCommand()
     // stands.
     if (transportRunning() || m_Transport.engine() == nullptr)
         return;
-    const IMidiTrack* track = trackOfRow(m_ArmedRow);
+    const IMidiTrack* track = m_Transport.recordTrack();
     if (track == nullptr) {
         // A selected row is not yet a target: say how it becomes one.
-        const QString text = trackOfRow(m_SelectedRow) != nullptr
+        const QString text = m_Grid->selectedTrack() != nullptr
                                  ? QStringLiteral("The selected track is not armed for step recording: "
                                                   "double-click its Pc cell to arm it")
                                  : QStringLiteral("You must select a track for step recording");

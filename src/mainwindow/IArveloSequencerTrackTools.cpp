@@ -18,7 +18,7 @@ constexpr const char* selectFirst = "You must select a track first";
 
 const IMidiTrack* IArveloSequencer::selectedTrackOrRefuse(const char* refusal)
 {
-    const IMidiTrack* track = m_SelectedRow == -1 ? nullptr : trackOfRow(m_SelectedRow);
+    const IMidiTrack* track = m_Grid->selectedTrack();
     if (track == nullptr)
         showMessageBox(this, QStringLiteral("Arvelo Sequencer"), QString::fromLatin1(refusal),
                        IMessageBoxKind::error);
@@ -79,11 +79,9 @@ TrackToolContext IArveloSequencer::trackToolContext()
 {
     TrackToolContext context;
     context.owner = this;
-    context.grid = m_TrackGrid;
     context.song = &m_Document;
     context.transport = &m_Hosts->transportState();
-    context.trackEdit = m_TrackEdit;
-    context.selectedRow = m_SelectedRow;
+    context.selectedRow = m_Grid->selectedRow();
     context.screenWidth = m_ScreenWidth;
     context.filters = &m_EditFilters;
     return context;

@@ -43,9 +43,10 @@ IColor colorOf(const SequencerSettings& settings, SequencerSettings::Color which
 void IArveloSequencer::createTrackEdit()
 {
     // Without MIDI the dialog sends nothing and offers only the default port.
-    auto* dialog = new ITrackEdit(m_TrackGrid, midiPorts(), m_Document, m_ScreenWidth,
+    auto* dialog = new ITrackEdit(&m_Grid->cells(), midiPorts(), m_Document, m_ScreenWidth,
                                   CommandIds::trackEditWindowId, nullptr, this);
     m_TrackEdit = dialog;
+    m_Grid->setTrackProperties(dialog);
     // The lists must be there before the dialog reads its program names.
     buildPatchFile();
     dialog->setColors(colorOf(m_Settings, SequencerSettings::TitleBack),
@@ -83,10 +84,8 @@ void IArveloSequencer::addNewTrack()
         return;
     // Position, number and grid row of the new track are one value.
     const int position = static_cast<int>(m_Document.tracks().numberOfElements()) + 1;
-    m_TrackGrid->addRow();
-    formatAddedRow(m_TrackGrid->numberOfRows(), position - 1);
-    // The row shows channel 1: the track must record and send on it too. The grid, the bar
-    // counter and the mixer follow the notice with every other view.
+    // A new track plays and records on channel 1. The grid, the bar counter and the mixer follow
+    // the notice with every other view.
     m_Document.edit([this, position](SongWriter& song) {
         auto track = std::make_unique<IMidiTrack>(position, static_cast<int>(m_Document.sequence().division));
         track->setChannel(0);
@@ -110,35 +109,23 @@ void IArveloSequencer::deleteTrack()
     // A warning sound before a question whose Yes cannot be undone (the desktop's own bell).
     QApplication::beep();
     // The track by the number and the name the grid shows for it, so that the user sees which one goes.
-    const QString number = QString::fromStdString(m_TrackGrid->cellText(m_SelectedRow, 1)).trimmed();
-    const QString name = QString::fromStdString(m_TrackGrid->cellText(m_SelectedRow, 3)).trimmed();
+    const ICellGrid& grid = m_Grid->cells();
+    const int row = m_Grid->selectedRow();
+    const QString number = QString::fromStdString(grid.cellText(row, GridColumn::Number)).trimmed();
+    const QString name = QString::fromStdString(grid.cellText(row, GridColumn::Name)).trimmed();
     const QString question =
         QStringLiteral("Are you sure you want to delete track ") + number +
         (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QStringLiteral("\"")) +
         QStringLiteral("?\nDeletion is permanent!!");
     if (!confirmed(this, QStringLiteral("Track Delete"), question))
         return;
-    const int row = m_SelectedRow;
-    // The dialog holds a row and a track that are about to move or go.
-    if (m_TrackEdit != nullptr)
-        m_TrackEdit->reset();
-    // The arming goes with the deleted track, and follows a track that moves up.
-    if (m_ArmedRow == row)
-        clearArming();
-    m_TrackGrid->deleteRow(row);
-    // Every window on the track closes while it is still there; the tracks after it move up a
-    // number, and the windows that show a number follow.
+    // Every window on the track closes while it is still there, its row goes and the engine
+    // records into it no more; the tracks after it move up a number, and the windows that show a
+    // number follow.
     m_Document.edit([track](SongWriter& song) {
         song.deleteTrack(*track);
         return true;
     });
-    if (m_ArmedRow > row)
-        --m_ArmedRow;
-    m_SelectedRow = -1;
-    for (int moved = row; moved <= m_TrackGrid->numberOfRows(); ++moved)
-        m_TrackGrid->setCellText(moved, GridColumn::Number, std::to_string(moved - 1).c_str());
-    m_TrackGrid->setMinimumSize(720, 18 * m_TrackGrid->numberOfRows());
-    m_TrackGrid->layoutCells();
 }
 
 void IArveloSequencer::emptyTrack()
@@ -150,13 +137,10 @@ void IArveloSequencer::emptyTrack()
                              QString(13, u' ') + QStringLiteral("Erasure is permanent!");
     if (!confirmed(this, productTitle, question))
         return;
-    const int row = m_SelectedRow;
-    // An erased track is no longer a record target; the engine must not record into it either.
-    if (m_ArmedRow == row)
-        clearArming();
-    if (m_TrackEdit != nullptr && m_TrackEdit->track() == track)
-        m_TrackEdit->reset();
-    m_TrackGrid->setCellText(row, GridColumn::Arm, "  ");
+    // An erased track is no longer a record target: the engine records into it no more, and its
+    // row shows it with the notice.
+    if (m_Transport.recordTrack() == track)
+        m_Transport.setRecordTrack(nullptr);
     // Undefined: the track loses its name too; its row follows the notice.
     m_Document.edit([track](SongWriter& song) {
         IMidiTrack& erased = song.events(*track);

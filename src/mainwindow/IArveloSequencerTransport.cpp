@@ -31,7 +31,7 @@ void IArveloSequencer::restoreIdleControls()
 
 void IArveloSequencer::startRecording()
 {
-    if (m_ArmedRow == -1) {
+    if (m_Transport.recordTrack() == nullptr) {
         showMessageBox(this, QStringLiteral("Recording"),
                        QStringLiteral("You must select a track for recording"), IMessageBoxKind::error);
         return;
@@ -72,7 +72,7 @@ void IArveloSequencer::recordingEnded()
     if (m_Transport.engine() == nullptr)
         return;
     const std::optional<Take> take = m_Transport.engine()->keptTake();
-    const IMidiTrack* armed = trackOfRow(m_ArmedRow);
+    const IMidiTrack* armed = m_Transport.recordTrack();
     const IMidiTrack* conductor = m_Document.conductor();
     if (!take || armed == nullptr || conductor == nullptr)
         return;

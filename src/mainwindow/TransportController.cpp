@@ -42,3 +42,16 @@ void TransportController::stopEngine()
     m_ClockSink.reset();
     m_PositionSink.reset();
 }
+
+const IMidiTrack* TransportController::recordTrack() const
+{
+    return m_Engine != nullptr ? m_Engine->recordTrack() : m_RecordTrackWithoutEngine;
+}
+
+void TransportController::setRecordTrack(const IMidiTrack* track)
+{
+    if (m_Engine != nullptr)
+        m_Engine->setRecordTrack(track);
+    else
+        m_RecordTrackWithoutEngine = track;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The transport side of the main window: the engine front with the object window and the two
-// displays it writes into, and which controls each transport state leaves enabled. The window's
-// buttons and menu items call it; it owns nothing of the sequence.
+// displays it writes into, which controls each transport state leaves enabled, and the track a
+// recording goes into. The window's buttons and menu items call it; it owns nothing of the
+// sequence.
 #include "model/SongTracks.h"
 
 #include <memory>
@@ -46,12 +47,20 @@ class TransportController
     void stopEngine();
     // Null when MIDI failed to start (or after stopEngine).
     IMidiTimerServices* engine() const { return m_Engine.get(); }
+    // The track a recording goes into (null: none). It is the engine's record track, which the
+    // engine keeps; without an engine (MIDI did not start) it is kept here in the engine's place,
+    // so that arming a track still shows. The grid, which arms, sets it to none before its track
+    // leaves the song.
+    const IMidiTrack* recordTrack() const;
+    void setRecordTrack(const IMidiTrack* track);
     // What the transport does, as the window's buttons and the engine's end of data left it.
     State state() const { return m_State; }
     void setState(State state) { m_State = state; }
 
   private:
     State m_State = State::idle;
+    // The record track while there is no engine.
+    const IMidiTrack* m_RecordTrackWithoutEngine = nullptr;
     // Declared before the front so that they outlive it.
     std::unique_ptr<IArveloFrontWindow> m_FrontWindow;
     std::unique_ptr<IArveloTextDisplay> m_PositionSink;

@@ -28,7 +28,9 @@ class IMapWindowsOpener : public IMapWindows
     int openMeterMap(int division) override;
     // Nothing for a track the song does not hold.
     void openEventList(const IMidiTrack& track) override;
-    void closeEventLists() override;
+    // Closes every event list (each closes itself when its track goes); the opener's end closes
+    // them too.
+    void closeEventLists();
     // The event lists still open.
     std::vector<IEventList*> eventLists() const;
 

@@ -12,8 +12,7 @@ class IMapWindows
     // Options > Tempo Map and Meter Map (also the time-signature field's double click).
     virtual int openTempoMap(int division) = 0;
     virtual int openMeterMap(int division) = 0;
-    // A new event list window on the track, filled by its own loader thread.
+    // A new event list window on the track, filled by its own loader thread. It follows the song
+    // itself and closes when its track goes.
     virtual void openEventList(const IMidiTrack& track) = 0;
-    // Closes every event list: for tracks that are about to leave the track list.
-    virtual void closeEventLists() = 0;
 };

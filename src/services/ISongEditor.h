@@ -43,7 +43,7 @@ class ISongEditor
 
     // Runs the edit. `from` (may be null) is the window that made the change and already shows it:
     // it is not told. An edit made while another runs (from inside its function or an observer of
-    // its notices) is refused: false, and nothing is called.
+    // its notices) is refused: false, and nothing is called; one made from editDone runs.
     bool edit(const Edit& change, ISongObserver* from = nullptr) { return apply(change, from, Scope::song); }
     bool editWhilePlaying(const Edit& change, ISongObserver* from = nullptr)
     {

@@ -1,6 +1,7 @@
 #pragma once
 // The track properties dialog as the main window uses it: a double click on a track row fills and
-// shows it, a replaced track list resets it, and the settings change its colours and numbering.
+// shows it, and the settings change its colours and numbering. It follows the song's notices
+// itself (a deleted track, a replaced song, a change made elsewhere): no caller resets it.
 #include <string>
 
 class IMidiTrack;
@@ -8,7 +9,7 @@ class IMidiTrack;
 class ITrackPropertiesWindow
 {
   public:
-    // The mute column's texts, written by the dialog and by the grid's own mute toggle.
+    // The mute column's texts, which the grid writes.
     static constexpr const char* muteOnText = "     X  ";
     static constexpr const char* muteOffText = "        ";
 
@@ -18,8 +19,6 @@ class ITrackPropertiesWindow
     // Shows the dialog in front with the focus.
     virtual void showDialog() = 0;
     virtual bool isDialogShown() const = 0;
-    // Lets go of the track being edited (which gets back its live settings) and hides.
-    virtual void reset() = 0;
     // The labels' colours (0xRRGGBB).
     virtual void setLabelColors(unsigned long background, unsigned long foreground) = 0;
     // The program numbering (non-zero: 1..128) and the patch list to name programs from.

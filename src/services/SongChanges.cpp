@@ -69,3 +69,8 @@ void SongChanges::modifiedChanged(int modified)
 {
     tell(nullptr, [modified](ISongObserver& observer) { observer.modifiedChanged(modified); });
 }
+
+void SongChanges::editDone()
+{
+    tell(nullptr, [](ISongObserver& observer) { observer.editDone(); });
+}

@@ -8,7 +8,8 @@
 // main window sets them through ICommentsText when a song is made or opened.
 //
 // A notice passes the track it names const: a view reads the song and changes it only through the
-// song's edit call (ISongEditor.h), and not from inside a notice, where that call is refused.
+// song's edit call (ISongEditor.h), and not from inside a notice, where that call is refused; once
+// an edit has told everything, editDone says so, and the song takes edits again.
 //
 // Thread 1 only. An observer may unsubscribe (or subscribe another) from inside a notice; one that
 // left is not called again.
@@ -40,6 +41,10 @@ class ISongObserver
     virtual void mapsChanged() {}
     // The modified flag took this value.
     virtual void modifiedChanged(int /*modified*/) {}
+    // The edit whose notices came before is done, and the song takes edits again: a window that
+    // let go of a track in one of them gives back here what it had tried on it. Told once after
+    // each edit that told anything.
+    virtual void editDone() {}
 };
 
 class SongChanges
@@ -68,6 +73,7 @@ class SongChanges
     void trackSettingsChanged(const IMidiTrack& track, ISongObserver* from = nullptr);
     void mapsChanged(ISongObserver* from = nullptr);
     void modifiedChanged(int modified);
+    void editDone();
 
     void tell(ISongObserver* from, const std::function<void(ISongObserver&)>& notice);
 

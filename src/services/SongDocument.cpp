@@ -230,12 +230,19 @@ bool SongDocument::apply(const Edit& change, ISongObserver* from, Scope scope)
         return false;
     if (scope == Scope::song && transportRunning())
         return false;
-    const HeldWhileEditing held(m_Editing);
-    SongWriter writer(*this, scope == Scope::whilePlaying);
-    const bool changed = change(writer);
-    // What the edit already told (a deletion, a replacement) happened whatever it answers.
-    if (changed || writer.m_Replaced || writer.m_Deleted)
-        finish(writer, from);
+    bool changed = false;
+    bool told = false;
+    {
+        const HeldWhileEditing held(m_Editing);
+        SongWriter writer(*this, scope == Scope::whilePlaying);
+        changed = change(writer);
+        // What the edit already told (a deletion, a replacement) happened whatever it answers.
+        told = changed || writer.m_Replaced || writer.m_Deleted;
+        if (told)
+            finish(writer, from);
+    }
+    if (told)
+        m_Changes.editDone();
     return changed;
 }
 

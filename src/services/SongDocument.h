@@ -4,7 +4,8 @@
 // writer: every change goes through edit() (ISongEditor.h), which applies it, brings each changed
 // track's length and the tempo and meter maps up to date, tells the engine once what changed of
 // what it plays (IPlayLists), marks the song modified and sends the notice, in that order and here
-// alone. Everyone else gets the song read-only.
+// alone, and then says that the edit is done (editDone), when the next edit may start. Everyone
+// else gets the song read-only.
 //
 // Thread 1 only.
 #include "model/Sequence.h"
@@ -83,7 +84,8 @@ class SongDocument : public ISongEditor
     SongTracks m_Tracks{m_Sequence.tracks()};
     SongChanges m_Changes;
     int m_Modified = 0;
-    // From the start of an edit to its last notice: another edit is refused.
+    // From the start of an edit to the last notice of what it changed: another edit is refused
+    // (from editDone on, one runs).
     bool m_Editing = false;
     const ITransportState* m_Transport = nullptr;
     IPlayLists* m_PlayLists = nullptr;

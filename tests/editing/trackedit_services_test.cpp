@@ -146,7 +146,6 @@ TEST_F(TrackEditServicesTest, PortNamesAreTheServicesInstanceNamesUnlessTheProfi
         IProfile profile("SEQUENCE.INI");
         profile.addOrReplaceElementWithKey(ports.names[0], "Strings", "Ports");
     }
-    view().reset();
     openRow();
     EXPECT_EQ(dialog->portNames(), (std::vector<std::string>{"Strings", "Drum Machine"}));
 }
@@ -212,7 +211,7 @@ TEST_F(TrackEditServicesTest, TheChannelChangesAndApplyMarksTheSongOnlyWhenTheTr
     EXPECT_EQ(track().channel(), 9);
 }
 
-TEST_F(TrackEditServicesTest, ResetThroughTheMainWindowsViewGivesBackTheLiveSettings)
+TEST_F(TrackEditServicesTest, TheMainWindowsViewShowsTheRowAndItsTrackAndLetsGoWhenTheSongGoes)
 {
     openRow();
     EXPECT_EQ(view().row(), 2);
@@ -221,12 +220,19 @@ TEST_F(TrackEditServicesTest, ResetThroughTheMainWindowsViewGivesBackTheLiveSett
     dialog->channelSpin()->setValue(12);
     dialog->portSpin()->spinTo(QStringLiteral("1"));
 
-    view().reset();
+    // A song read from a file replaces this one: the dialog follows the notice by itself.
+    std::vector<std::unique_ptr<IMidiTrack>> next;
+    next.push_back(std::make_unique<IMidiTrack>(1, 480));
+    next.push_back(std::make_unique<IMidiTrack>(2, 480));
+    arrangeSong(song, std::move(next));
     EXPECT_FALSE(view().isDialogShown());
     EXPECT_EQ(view().track(), nullptr);
     EXPECT_EQ(view().row(), -1);
-    EXPECT_EQ(track().channel(), 2);
-    EXPECT_EQ(track().port(), 1);
+    // A late Cancel touches nothing of the new song.
+    ports.sent.clear();
+    notices.lines.clear();
+    dialog->cancelButton()->click();
+    EXPECT_TRUE(notices.lines.empty());
     EXPECT_TRUE(ports.sent.empty());
 }
 

@@ -10,7 +10,8 @@
 #include "EditingSong.h"
 #include "editing/ITrackEdit.h"
 #include "engine/ConnectionPorts.h"
-#include "mainwindow/TrackGridView.h"
+#include "mainwindow/TrackGrid.h"
+#include "mainwindow/TransportController.h"
 #include "model/IMidiTrack.h"
 #include "model/PatchFile.h"
 #include "model/PlayList.h"
@@ -23,6 +24,7 @@
 #include "services/ITransportState.h"
 #include "services/RealTimeMidiPorts.h"
 #include "services/RecordedPlayLists.h"
+#include "services/SequencerSettings.h"
 #include "support/ServiceFakes.h"
 
 #include <QApplication>
@@ -79,8 +81,9 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
 
         ASSERT_NO_FATAL_FAILURE(startMidi());
 
-        grid = std::make_unique<ICellGrid>(CommandIds::trackGridId, nullptr, nullptr, 33, 12, IPair{5, 0},
-                                           IPair{0, 0});
+        view = std::make_unique<TrackGrid>(nullptr, song, settings, transport);
+        view->setProgramNumbering(1);
+        grid = &view->cells();
         std::vector<std::unique_ptr<IMidiTrack>> tracks;
         for (int number = 1; number <= trackCount; ++number) {
             tracks.push_back(std::make_unique<IMidiTrack>(number, 480));
@@ -90,15 +93,6 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
         song.setTransport(this);
         song.setPlayLists(&playLists);
         ports = std::make_unique<RealTimeMidiPorts>(*connection);
-        view = std::make_unique<TrackGridView>(
-            *grid,
-            [this](int row) -> const IMidiTrack* {
-                return row <= static_cast<int>(song.tracks().numberOfElements())
-                           ? &songTrack(song, static_cast<std::size_t>(row))
-                           : nullptr;
-            },
-            [] {}, numbering);
-        view->follow(&song.changes());
         song.changes().subscribe(other);
         for (int row = 2; row <= trackCount; ++row)
             writeRow(row, Row{});
@@ -113,7 +107,6 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
         dialog.reset();
         view.reset();
         song.changes().unsubscribe(other);
-        grid.reset();
         stopMidi();
         fs::current_path(m_Previous);
         std::error_code ignored;
@@ -125,8 +118,8 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
 
     void makeDialog(IMidiPorts* midi)
     {
-        dialog = std::make_unique<ITrackEdit>(grid.get(), midi, song, 1024, CommandIds::trackEditWindowId,
-                                              nullptr, nullptr);
+        dialog = std::make_unique<ITrackEdit>(grid, midi, song, 1024, CommandIds::trackEditWindowId, nullptr,
+                                              nullptr);
         dialog->initializePart();
         dialog->setTransportState(this);
         dialog->setRangeType(1, "General MIDI");
@@ -158,7 +151,8 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
         grid->setCellText(row, 8, r.mute);
         grid->setCellText(row, 9, r.loop);
         grid->setCellText(row, 10, r.port);
-        view->showTrack(track(row));
+        // The grid writes what of that differs from the track, as for any change of the track.
+        change(row, [](IMidiTrack&) {});
         // As if the song had just been read with the row so.
         song.setModified(0);
         other.lines.clear();
@@ -202,7 +196,6 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
     }
 
     std::unique_ptr<RealTimeMidiPorts> ports;
-    std::unique_ptr<ICellGrid> grid;
     bool running = false;
     // What the song's document asks the engine to rebuild; it outlives the document.
     fakes::RecordedPlayLists playLists;
@@ -210,8 +203,11 @@ class TrackEditTest : public ::testing::Test, protected VirtualMidiRig, public I
     SongDocument song;
     // Another window that shows the song: what it hears.
     fakes::NoticeLog other;
-    int numbering = 1;
-    std::unique_ptr<TrackGridView> view;
+    // The main window's grid (programs numbered from 1), over its colours and without an engine.
+    SequencerSettings settings;
+    TransportController transport;
+    std::unique_ptr<TrackGrid> view;
+    ICellGrid* grid = nullptr;
     std::unique_ptr<ITrackEdit> dialog;
 
   private:
@@ -604,25 +600,21 @@ TEST_F(TrackEditTest, TheCloseBoxAndEscapeCancelToo)
     EXPECT_FALSE(dialog->systemCommand(0x8001));
 }
 
-TEST_F(TrackEditTest, ResetBeforeATrackGoesLeavesNothingPointingAtIt)
+TEST_F(TrackEditTest, ADeletedTrackLeavesNothingPointingAtIt)
 {
     open(3);
     dialog->channelSpin()->setValue(14);
     dialog->portSpin()->spinTo(QStringLiteral("2"));
-    dialog->reset();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->track(), nullptr);
-    EXPECT_EQ(dialog->row(), -1);
-    // The track got back what the grid still shows.
-    EXPECT_EQ(track(3).channel(), 1);
-    EXPECT_EQ(track(3).port(), -1);
 
-    // The track goes (Track Delete); whatever reaches the hidden dialog now touches nothing.
+    // The track goes (Track Delete) with what was tried on it; the dialog hides and lets go, and
+    // whatever reaches it now touches nothing.
     song.edit([this](SongWriter& writer) {
         writer.deleteTrack(track(3));
         return true;
     });
-    grid->deleteRow(3);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->track(), nullptr);
+    EXPECT_EQ(dialog->row(), -1);
     other.lines.clear();
     dialog->show();
     dialog->channelSpin()->setValue(3);
@@ -630,7 +622,6 @@ TEST_F(TrackEditTest, ResetBeforeATrackGoesLeavesNothingPointingAtIt)
     dialog->applyButton()->click();
     dialog->cancelButton()->click();
     dialog->close();
-    dialog->reset();
     EXPECT_TRUE(other.lines.empty());
 
     // Filled again from the renumbered row, it works on the track now in that row.
@@ -732,7 +723,7 @@ TEST_F(TrackEditTest, WithoutMidiOnlyTheDefaultPortAndNothingIsSent)
 
 TEST_F(TrackEditTest, ConstructionLabelsHelpAndColours)
 {
-    ITrackEdit fresh(grid.get(), ports.get(), song, 640, CommandIds::trackEditWindowId, nullptr, nullptr);
+    ITrackEdit fresh(grid, ports.get(), song, 640, CommandIds::trackEditWindowId, nullptr, nullptr);
     QSignalSpy freshReady(&fresh, &ITrackEdit::ready);
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("Track Edit"));
     EXPECT_EQ(fresh.rangeType(), -1);

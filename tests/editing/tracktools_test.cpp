@@ -1,6 +1,6 @@
 // Track copy, rechannel, merge and the data filter dialog on their own: a real cell grid and song
-// document, a fake main window (transport, track properties dialog), the message boxes answered by
-// a script and each modal dialog answered by the test in place of its event loop.
+// document, a fake main window (its transport), the message boxes answered by a script and each
+// modal dialog answered by the test in place of its event loop.
 #include "EditingSong.h"
 
 #include "editing/IDataFilter.h"
@@ -13,7 +13,6 @@
 #include "model/TrackEvents.h"
 #include "platform/ui/ICellGrid.h"
 #include "platform/ui/IMessageBox.h"
-#include "services/ITrackPropertiesWindow.h"
 #include "services/ITransportState.h"
 #include "support/EventBuilders.h"
 #include "support/ServiceFakes.h"
@@ -35,28 +34,12 @@ namespace
 
 using Reply = IMessageBoxReply;
 
-class FakeMainWindow : public ITransportState, public ITrackPropertiesWindow
+class FakeMainWindow : public ITransportState
 {
   public:
     bool isTransportRunning() const override { return running; }
 
-    void setParams(int, int) override {}
-    void showDialog() override {}
-    bool isDialogShown() const override { return false; }
-    void reset() override
-    {
-        ++resets;
-        edited = nullptr;
-    }
-    void setLabelColors(unsigned long, unsigned long) override {}
-    void setRangeType(int, const std::string&) override {}
-    int row() const override { return -1; }
-    int column() const override { return -1; }
-    const IMidiTrack* track() const override { return edited; }
-
     bool running = false;
-    int resets = 0;
-    const IMidiTrack* edited = nullptr;
 };
 
 // A conductor and four tracks (numbers 1..4 in grid rows 2..5). Track 1 plays two notes on
@@ -115,10 +98,8 @@ class TrackToolsTest : public ::testing::Test
     TrackToolContext context(int row, const std::function<int(QDialog&)>& answer)
     {
         TrackToolContext c;
-        c.grid = grid.get();
         c.song = &song;
         c.transport = &window;
-        c.trackEdit = &window;
         c.selectedRow = row;
         c.screenWidth = 1024;
         c.runDialog = [this, answer](QDialog& dialog) {
@@ -179,7 +160,6 @@ TEST_F(TrackToolsTest, MergeInAType0SequenceIsRefused)
 TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCells)
 {
     IMessageBoxScript boxes;
-    window.edited = &track(3);
     // The source's file ended it after its last event.
     editTrack(song, track(1), [](IMidiTrack& t) { t.setEndTime(1500); });
     song.setModified(0);
@@ -213,7 +193,6 @@ TEST_F(TrackToolsTest, CopyToAnEmptyTrackCopiesEventsAndTheSettingsOfTheCopiedCe
     EXPECT_EQ(track(3).volume(), 60);
     EXPECT_EQ(cell(4, 3), "Old");
     EXPECT_EQ(song.isModified(), 1);
-    EXPECT_EQ(window.resets, 1); // the properties dialog let go of the overwritten track
     // Later edits of one track do not reach the other: the copy is deep.
     editTrack(song, track(1), [](IMidiTrack& t) { t.events().removeAll(); });
     EXPECT_EQ(track(3).eventCount(), 5u);
@@ -259,7 +238,6 @@ TEST_F(TrackToolsTest, CopyOverEventsAsksAndCancelChangesNothing)
 TEST_F(TrackToolsTest, RechannelMovesEveryChannelMessageAndMarksTheSequence)
 {
     IMessageBoxScript boxes;
-    window.edited = &track(1);
     EXPECT_TRUE(rechannelSelectedTrack(context(2, [](QDialog& dialog) {
         auto& rechannel = static_cast<IRechannel&>(dialog);
         EXPECT_EQ(rechannel.prompt()->text(), QStringLiteral("Current channel is: 10 Change to:"));
@@ -276,7 +254,6 @@ TEST_F(TrackToolsTest, RechannelMovesEveryChannelMessageAndMarksTheSequence)
     EXPECT_EQ(notices.lines, (std::vector<std::string>{"changed 2"}));
     EXPECT_EQ(cell(2, 4), " 10") << "the row follows the song's notice, not the command";
     EXPECT_EQ(song.isModified(), 1);
-    EXPECT_EQ(window.resets, 1);
 }
 
 TEST_F(TrackToolsTest, RechannelRefusesWithoutARowAndCancelChangesNothing)

@@ -94,18 +94,19 @@ TEST_F(GridTest, ArmingMovesFromRowToRowAndDisarmsOnTheArmedRow)
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
 }
 
-TEST_F(GridTest, ClearingTheArmingLeavesNoTrackArmed)
+TEST_F(GridTest, ANewSongLeavesNoTrackArmed)
 {
     doubleClickCell(5, 2);
     ASSERT_EQ(drive(window).armedRow(), 5);
-    drive(window).clearArming();
+    command(CommandIds::newItem);
     EXPECT_EQ(drive(window).armedRow(), -1);
     EXPECT_EQ(drive(window).recordsInto(*drive(window).tracks().elementAtPosition(5)), 0);
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
+    EXPECT_EQ(drive(window).trackGrid()->cellText(5, 2), "");
     // Arming another row afterwards touches no stale row.
     doubleClickCell(3, 2);
     EXPECT_EQ(drive(window).armedRow(), 3);
-    EXPECT_EQ(drive(window).trackGrid()->cellText(5, 2), "     ");
+    EXPECT_EQ(drive(window).trackGrid()->cellText(5, 2), "");
 }
 
 TEST_F(GridTest, MuteTogglesTwiceBackToTheStart)

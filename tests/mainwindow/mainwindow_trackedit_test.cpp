@@ -1,14 +1,18 @@
 // The track properties dialog as the main window holds it: made hidden at start-up with the patch
-// lists, opened by a double click on a track row, in one language with the grid about mute, let go
-// of its track whenever tracks go, and telling a number typed outside a spin's range.
+// lists, opened by a double click on a track row, in one language with the grid about mute,
+// following its track through the window's commands by the song's notices alone (let go of when it
+// goes, kept under its new number, showing what a command changed), giving back exactly what the
+// track had, and telling a number typed outside a spin's range.
 #include "MainWindowFixture.h"
 #include "RefusedEntries.h"
 
+#include "editing/IRechannel.h"
 #include "editing/ITrackEdit.h"
 #include "engine/IMidiTimerEngine.h"
 #include "engine/IMidiTimerServices.h"
 #include "mainwindow/IArveloSequencerHosts.h"
 #include "mainwindow/SequencerProfile.h"
+#include "model/CEvent.h"
 #include "model/PatchFile.h"
 #include "platform/IProfile.h"
 #include "platform/ui/IListSpinButton.h"
@@ -18,6 +22,8 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <functional>
 
 namespace
 {
@@ -159,7 +165,78 @@ TEST_F(TrackEditWindowTest, ErasingTheDialogsTrackResetsIt)
     EXPECT_EQ(dialog().track(), nullptr);
 }
 
-TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
+// What the dialog tried on its track goes back when another command moves the track (a deletion
+// before it) or empties it, once that command's edit is done; a command that rewrites the channel
+// (a rechannel, a copy onto the track) keeps what it wrote, and the port tried goes back.
+TEST_F(TrackEditWindowTest, WhatTheDialogTriedGoesBackWhenACommandTakesItsTrack)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        int channelAfter; // of the track the dialog showed; -1: the one it had
+    };
+    const Case cases[] = {
+        {"a deletion before it",
+         [this] {
+             clickCell(4, 3);
+             boxes.then(IMessageBoxReply::yes);
+             drive(window).menuItem(CommandIds::deleteTrackItem)->trigger();
+         },
+         -1},
+        {"Erase",
+         [this] {
+             boxes.then(IMessageBoxReply::yes);
+             drive(window).menuItem(CommandIds::eraseItem)->trigger();
+         },
+         -1},
+        {"Rechannel",
+         [this] {
+             actOnModal<IRechannel>([this] { drive(window).menuItem(CommandIds::rechannelItem)->trigger(); },
+                                    [](IRechannel& dialog) {
+                                        dialog.channelSpin()->setValue(12);
+                                        dialog.okButton()->click();
+                                    });
+         },
+         11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        command(CommandIds::newItem);
+        drive(window).editTrack(7, [](IMidiTrack& t) { t.addEvent(CEvent(0, 0, {0x96, 60, 100})); });
+        drive(window).markSaved();
+        const IMidiTrack* shown = &track(7);
+        const int channel = shown->channel();
+        const int port = shown->port();
+        doubleClickCell(7, 3);
+        dialog().channelSpin()->setValue(channel + 4);
+        dialog().portSpin()->spinTo(QStringLiteral("2"));
+        ASSERT_EQ(shown->channel(), channel + 3);
+        ASSERT_EQ(shown->port(), 1);
+        c.command();
+        EXPECT_FALSE(dialog().isVisible());
+        EXPECT_EQ(dialog().track(), nullptr);
+        EXPECT_EQ(shown->channel(), c.channelAfter == -1 ? channel : c.channelAfter);
+        EXPECT_EQ(shown->port(), port);
+    }
+}
+
+// What the dialog does not hold of its track (mute, which it follows, the volume), changed from the
+// grid or the mixer, keeps it open, on an empty track too.
+TEST_F(TrackEditWindowTest, MuteAndVolumeChangedElsewhereKeepTheDialogOnItsTrack)
+{
+    doubleClickCell(4, 3);
+    ASSERT_EQ(track(4).eventCount(), 0u);
+    doubleClickCell(4, 8);
+    drive(window).song().editWhilePlaying([this](SongWriter& song) {
+        song.playSettings(track(4)).setVolume(40);
+        return true;
+    });
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_EQ(dialog().track(), &track(4));
+    EXPECT_TRUE(dialog().muteBox()->isChecked());
+}
+
+TEST_F(TrackEditWindowTest, ANewSongLetsTheDialogGoAndClearsTheArming)
 {
     doubleClickCell(5, 2);
     ASSERT_EQ(drive(window).armedRow(), 5);
@@ -168,14 +245,51 @@ TEST_F(TrackEditWindowTest, ReplacingTheTracksResetsTheDialogAndClearsTheArming)
     dialog().channelSpin()->setValue(channel + 3); // the spin shows channels from 1
     ASSERT_EQ(track(3).channel(), channel + 2);
 
-    drive(window).aboutToReplaceTracks();
+    drive(window).menuItem(CommandIds::newItem)->trigger();
+    EXPECT_EQ(boxes.count(), 0u) << "what was only tried marks nothing to save";
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(dialog().track(), nullptr);
-    // The live channel change was undone while the track was still there.
-    EXPECT_EQ(track(3).channel(), channel);
+    EXPECT_EQ(dialog().row(), -1);
     EXPECT_EQ(drive(window).armedRow(), -1);
     EXPECT_EQ(drive(window).recordsInto(track(5)), 0);
     EXPECT_EQ(drive(window).engineFront()->engine().status().recordTrack, nullptr);
+    // A late Cancel touches none of the new song's tracks.
+    dialog().cancelButton()->click();
+    EXPECT_EQ(track(3).channel(), channel);
+    EXPECT_EQ(drive(window).modified(), 0);
+}
+
+// Cancel gives the track back its own settings, exactly, also those its spins cannot show (more
+// than 999 loops, no channel of its own), and marks nothing; Apply keeps them when their spins
+// were left as they were.
+TEST_F(TrackEditWindowTest, CancelAndApplyKeepTheTracksOwnValuesThatTheSpinsCannotShow)
+{
+    struct Case {
+        const char* what;
+        int loops;
+        int channel;
+    };
+    const Case cases[] = {{"loops past the spin", 1500, 4}, {"no channel", 2, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive(window).editTrack(6, [&c](IMidiTrack& t) {
+            t.setLoopCount(c.loops);
+            t.setChannel(c.channel);
+        });
+        drive(window).markSaved();
+        doubleClickCell(6, 3);
+        dialog().cancelButton()->click();
+        EXPECT_EQ(track(6).loopCount(), c.loops);
+        EXPECT_EQ(track(6).channel(), c.channel);
+        EXPECT_EQ(drive(window).modified(), 0);
+
+        doubleClickCell(6, 3);
+        dialog().nameField()->setText(QStringLiteral("Renamed"));
+        dialog().applyButton()->click();
+        EXPECT_EQ(track(6).name(), "Renamed");
+        EXPECT_EQ(track(6).loopCount(), c.loops);
+        EXPECT_EQ(track(6).channel(), c.channel);
+    }
 }
 
 TEST_F(TrackEditWindowTest, ApplyIsRefusedWhileTheTransportRuns)

@@ -370,7 +370,7 @@ TEST_F(TrackTest, ModeConversions)
     EXPECT_EQ(timesOf(track), (std::vector<int>{0, 10, 0, 2000, 5}));
 }
 
-// The track grid shows these settings from the track (mainwindow/TrackGridView.h).
+// The track grid shows these settings from the track (mainwindow/TrackGrid.h).
 TEST_F(TrackTest, RechannelAndVolume)
 {
     struct Case {

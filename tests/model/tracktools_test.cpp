@@ -83,7 +83,7 @@ TEST(CopyTrack, AbsoluteSourceAndSelfCopy)
     EXPECT_EQ(content(destination), (std::vector<std::pair<int, int>>{{100, 0}, {200, 1}}));
 }
 
-// The grid row shows the new channel through the song's notice (the main window's TrackGridView).
+// The grid row shows the new channel through the song's notice (the main window's TrackGrid).
 TEST(RechannelTrack, MovesChannelEventsAndTheTracksChannel)
 {
     IMidiTrack track(4, 480);

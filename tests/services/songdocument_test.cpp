@@ -1,7 +1,7 @@
 // The song's edit call and its own rules: an edit of the song waits while the transport runs; an
-// edit made while another runs (from its function, the engine's link or a notice) is refused; an
-// edit tells each change once, after it, and marks the song modified as a save would see it; a
-// track that goes is told of while it still exists.
+// edit made while another runs (from its function, the engine's link or a notice) is refused, and
+// one made once it says it is done runs; an edit tells each change once, after it, and marks the
+// song modified as a save would see it; a track that goes is told of while it still exists.
 #include "model/IMidiTrack.h"
 #include "model/Sequence.h"
 #include "services/ArrangedSong.h"
@@ -108,6 +108,30 @@ class TrackWitness : public ISongObserver
     }
 
     const SongDocument& m_Document;
+};
+
+// The notices in order, "done" for editDone; at its first editDone it renames the song's last
+// track, and notes whether the song took that edit.
+class EditAfterDone : public fakes::NoticeLog
+{
+  public:
+    explicit EditAfterDone(SongDocument& document) : m_Document(document) {}
+    void editDone() override
+    {
+        lines.emplace_back("done");
+        if (m_Edited)
+            return;
+        m_Edited = true;
+        answers.push_back(m_Document.edit([this](SongWriter& writer) {
+            writer.settings(*m_Document.tracks().lastElement()).setName("After");
+            return true;
+        }));
+    }
+    std::vector<bool> answers;
+
+  private:
+    SongDocument& m_Document;
+    bool m_Edited = false;
 };
 
 class SongDocumentTest : public ::testing::Test
@@ -526,5 +550,62 @@ TEST_F(SongDocumentTest, TracksThatGoAreToldWhileTheyExist)
         const SongSubscription subscription(&document.changes(), witness);
         document.edit(c.change);
         EXPECT_EQ(witness.told, c.told);
+    }
+}
+
+// Once an edit has told everything it says so, once; an edit started then runs, and is told like
+// any other. An edit that tells nothing (refused, or one that changed nothing) is not done either.
+TEST_F(SongDocumentTest, AnEditSaysOnceThatItIsDoneAndTheSongTakesAnEditThen)
+{
+    struct Case {
+        const char* name;
+        bool running;
+        Edit change;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases{
+        {"rename",
+         false,
+         [this](SongWriter& writer) {
+             writer.settings(track(2)).setName("Bass");
+             return true;
+         },
+         {"settings 2", "done", "settings 3", "done"}},
+        {"delete",
+         false,
+         [this](SongWriter& writer) {
+             writer.deleteTrack(track(2));
+             return true;
+         },
+         {"deleting 2", "settings 2", "done", "settings 2", "done"}},
+        {"replace",
+         false,
+         [](SongWriter& writer) {
+             writer.replaceSong(threeTracks());
+             return true;
+         },
+         {"replaced", "maps", "done", "settings 3", "done"}},
+        {"nothing changed", false, [](SongWriter&) { return false; }, {}},
+        {"refused while running",
+         true,
+         [this](SongWriter& writer) {
+             writer.settings(track(2)).setName("Bass");
+             return true;
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrangeSong(document, threeTracks());
+        EditAfterDone finisher(document);
+        const SongSubscription subscription(&document.changes(), finisher);
+        transport.running = c.running;
+        document.edit(c.change);
+        transport.running = false;
+        EXPECT_EQ(finisher.lines, c.told);
+        if (!c.told.empty()) {
+            EXPECT_EQ(finisher.answers, std::vector<bool>{true});
+            EXPECT_EQ(document.tracks().lastElement()->name(), "After");
+        }
     }
 }

@@ -50,8 +50,9 @@ class MainWindowDriver
     bool checkForValidSequence() const { return m_Window.checkForValidSequence(); }
 
     // --- The window's state ---
-    int selectedRow() const { return m_Window.selectedRow(); }
-    int armedRow() const { return m_Window.armedRow(); }
+    // The grid's selected row and the row that shows the armed track (-1: none).
+    int selectedRow() const { return m_Window.m_Grid->selectedRow(); }
+    int armedRow() const { return m_Window.m_Grid->armedRow(); }
     int midiFailed() const { return m_Window.midiFailed(); }
     int audioAvailable() const { return m_Window.audioAvailable(); }
     int tempoEchoGuard() const { return m_Window.tempoEchoGuard(); }
@@ -88,7 +89,7 @@ class MainWindowDriver
     IMapWindows& mapWindows() const { return m_Window.mapWindows(); }
 
     // --- Controls ---
-    ICellGrid* trackGrid() const { return m_Window.trackGrid(); }
+    ICellGrid* trackGrid() const { return &m_Window.m_Grid->cells(); }
     QToolButton* button(unsigned long id) const { return m_Window.button(id); }
     QAction* menuItem(unsigned long id) const { return m_Window.menuItem(id); }
     QMenu* gridPopUp() const { return m_Window.gridPopUp(); }
@@ -127,9 +128,6 @@ class MainWindowDriver
         });
         markSaved();
     }
-    // What every command that replaces the track list does first.
-    void aboutToReplaceTracks() const { m_Window.aboutToReplaceTracks(); }
-    void clearArming() const { m_Window.clearArming(); }
 
     // --- The command table and the texts it gives ---
     static std::span<const WindowCommand> commands() { return IArveloSequencer::commands(); }
